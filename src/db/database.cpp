@@ -1,0 +1,167 @@
+#include "db/database.h"
+
+#include "db/odbc_backend.h"
+#include "platform/drive.h"
+
+#include <QProcessEnvironment>
+
+namespace db {
+
+namespace {
+
+class EmbeddedBackend : public Backend {
+public:
+    explicit EmbeddedBackend(std::unique_ptr<server::Connection> c) : conn_(std::move(c)) {}
+    server::Result execute(const QString& sql, const QVariantList& params) override {
+        return conn_->execute(sql, params);
+    }
+    QStringList tableNames() override { return conn_->tableNames(); }
+    int connectionNumber() override { return conn_->number(); }
+
+private:
+    std::unique_ptr<server::Connection> conn_;
+};
+
+}  // namespace
+
+ConnectionSettings defaultSettings() {
+    ConnectionSettings s;
+    const auto env = QProcessEnvironment::systemEnvironment();
+    if (env.value("TAVIX_SERVER").compare("odbc", Qt::CaseInsensitive) == 0) {
+        s.kind = ConnectionSettings::Kind::Odbc;
+        s.dataSource = env.value("TAVIX_ODBC_DSN", "Tavix");
+    } else {
+        s.databaseFile = platform::mapPath(QStringLiteral("C:\\Tavix\\Db\\Tavix.db"));
+    }
+    return s;
+}
+
+void Database::open(const ConnectionSettings& settings, const QString& password) {
+    close();
+    if (settings.kind == ConnectionSettings::Kind::Odbc) {
+        backend_ = makeOdbcBackend(databaseName_, settings, password);
+    } else {
+        backend_ = std::make_unique<EmbeddedBackend>(server::Connection::connect(
+            settings.databaseFile, settings.user, password, databaseName_));
+    }
+}
+
+void Database::close() { backend_.reset(); }
+
+server::Result Database::execute(const QString& sql, const QVariantList& params) {
+    if (!backend_) throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), sql);
+    return backend_->execute(sql, params);
+}
+
+QStringList Database::tableNames() {
+    if (!backend_) throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_));
+    return backend_->tableNames();
+}
+
+int Database::connectionNumber() { return backend_ ? backend_->connectionNumber() : 0; }
+
+QString bindNamedParams(const QString& sql, QStringList* names) {
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {            // copy a quoted text or name whole
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            int j = sql.indexOf('\n', i);
+            if (j < 0) j = n;
+            out += sql.mid(i, j - i);
+            i = j - 1;
+        } else if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_') &&
+                   (i == 0 || sql[i - 1] != ':')) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_')) ++j;
+            if (names) names->append(sql.mid(i + 1, j - i - 1));
+            out += '?';
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+server::Result Query::run() {
+    if (!db_) throw Error(QStringLiteral("Query has no database"));
+    QStringList names;
+    const QString sql = bindNamedParams(text(), &names);
+    QVariantList values;
+    for (const QString& name : names) {
+        auto it = params_.find(name.toLower());
+        if (it == params_.end())
+            throw Error(QStringLiteral("Parameter '%1' has no value").arg(name), text());
+        values << it.value();
+    }
+    return db_->execute(sql, values);
+}
+
+void Query::open() {
+    close();
+    result_ = run();
+    active_ = true;
+    row_ = 0;
+}
+
+void Query::execSQL() {
+    close();
+    result_ = run();
+}
+
+void Query::close() {
+    active_ = false;
+    row_ = 0;
+    result_ = server::Result();
+}
+
+QVariant Query::field(const QString& name) const {
+    if (eof()) throw Error(QStringLiteral("No current row for field '%1'").arg(name), text());
+    const int idx = result_.columns.indexOf(name, 0) >= 0
+                        ? int(result_.columns.indexOf(name))
+                        : [&] {
+                              for (int i = 0; i < result_.columns.size(); ++i)
+                                  if (result_.columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+                              return -1;
+                          }();
+    if (idx < 0) throw Error(QStringLiteral("Field '%1' not found").arg(name), text());
+    return result_.rows[row_].value(idx);
+}
+
+QVariant Query::fieldAt(int index) const {
+    if (eof() || index < 0 || index >= result_.columns.size())
+        throw Error(QStringLiteral("No field %1 in the current row").arg(index), text());
+    return result_.rows[row_].value(index);
+}
+
+void Table::open() {
+    close();
+    if (!db_) throw Error(QStringLiteral("Table has no database"));
+    QString name = tableName;
+    const int dot = name.lastIndexOf('.');
+    if (dot >= 0) name = name.mid(dot + 1);
+    name.remove('"');
+    // The table must exist: reading no rows still names its columns in order.
+    const server::Result cols =
+        db_->execute(QStringLiteral("SELECT * FROM \"%1\" WHERE 1 = 0").arg(name));
+    fields_ = cols.columns;
+    const server::Result idx = db_->execute(
+        QStringLiteral("SELECT iname FROM sysindexes WHERE tname = ? ORDER BY iname"), {name});
+    for (const auto& row : idx.rows) indexes_ << row.value(0).toString();
+    active_ = true;
+}
+
+}  // namespace db

@@ -1,0 +1,124 @@
+// The data-access layer the tasks use: named database connections on the alias "Tavix",
+// query components with the habits of the original data-access components, a table
+// component for column tests, and the table-name list of a database.
+#pragma once
+
+#include "server/server.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+
+using Error = server::Error;
+
+// Where a connection goes: the embedded server on a database file, or an ODBC data source.
+struct ConnectionSettings {
+    enum class Kind { Embedded, Odbc } kind = Kind::Embedded;
+    QString databaseFile;   // embedded: the database file on this machine
+    QString dataSource = "Tavix";  // ODBC data source name
+    QString user = "dba";
+};
+
+// The settings chosen by the environment: TAVIX_SERVER=odbc picks ODBC; otherwise the
+// embedded server on C:\Tavix\Db\Tavix.db under the drive folder.
+ConnectionSettings defaultSettings();
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual server::Result execute(const QString& sql, const QVariantList& params) = 0;
+    virtual QStringList tableNames() = 0;
+    virtual int connectionNumber() = 0;
+};
+
+// A named database connection ("AAA", "bdeCon").
+class Database {
+public:
+    explicit Database(QString databaseName) : databaseName_(std::move(databaseName)) {}
+    const QString& databaseName() const { return databaseName_; }
+
+    void open(const ConnectionSettings& settings, const QString& password);  // throws Error
+    void close();
+    bool connected() const { return backend_ != nullptr; }
+
+    server::Result execute(const QString& sql, const QVariantList& params = {});
+    QStringList tableNames();      // owner-qualified ("DBA.name"), system tables left out
+    int connectionNumber();        // the server's number of this connection, 0 when closed
+
+    // Tests and the embedded server hand in a backend directly.
+    void attach(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
+
+private:
+    QString databaseName_;
+    std::unique_ptr<Backend> backend_;
+};
+
+// A query component: SQL text added line by line, named parameters (":name"), open/exec,
+// a cursor over the fully read result.
+class Query {
+public:
+    explicit Query(Database* db = nullptr) : db_(db) {}
+    void setDatabase(Database* db) { db_ = db; }
+    Database* database() const { return db_; }
+
+    QStringList SQL;                     // the statement text, one entry a line
+    void clear() { SQL.clear(); params_.clear(); }
+    void add(const QString& line) { SQL << line; }
+    void setParam(const QString& name, const QVariant& value) { params_[name.toLower()] = value; }
+
+    void open();      // runs a query and keeps its rows; throws Error
+    void execSQL();   // runs a statement; throws Error
+    void close();
+    bool active() const { return active_; }
+
+    bool eof() const { return !active_ || row_ >= result_.rows.size(); }
+    void first() { row_ = 0; }
+    void next() { ++row_; }
+    int recordCount() const { return active_ ? int(result_.rows.size()) : 0; }
+    qint64 rowsAffected() const { return result_.rowsAffected; }
+    QStringList fieldNames() const { return result_.columns; }
+
+    // The current row's value of a column, found ignoring case; throws Error for an unknown
+    // column or when there is no current row.
+    QVariant field(const QString& name) const;
+    QString str(const QString& name) const { return field(name).toString(); }
+    QVariant fieldAt(int index) const;
+
+    // The statement as sent: lines joined with new lines.
+    QString text() const { return SQL.join('\n'); }
+
+private:
+    server::Result run();
+    Database* db_;
+    QMap<QString, QVariant> params_;
+    server::Result result_;
+    bool active_ = false;
+    int row_ = 0;
+};
+
+// A table component: opens a table by name to read its column and index names.
+class Table {
+public:
+    explicit Table(Database* db = nullptr) : db_(db) {}
+    void setDatabase(Database* db) { db_ = db; }
+    QString tableName;
+    void open();   // throws Error when the table does not exist
+    void close() { active_ = false; fields_.clear(); indexes_.clear(); }
+    bool active() const { return active_; }
+    const QStringList& fieldNames() const { return fields_; }  // in column order
+    const QStringList& indexNames() const { return indexes_; }
+
+private:
+    Database* db_;
+    bool active_ = false;
+    QStringList fields_, indexes_;
+};
+
+// Turns ":name" markers (outside quotes and comments) into '?' and lists the names in order.
+QString bindNamedParams(const QString& sql, QStringList* names);
+
+}  // namespace db

@@ -1,0 +1,78 @@
+#include "db/odbc_backend.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace db {
+
+namespace {
+
+class OdbcBackend : public Backend {
+public:
+    OdbcBackend(const QString& name, const ConnectionSettings& s, const QString& password)
+        : connName_(name + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QODBC", connName_);
+        d.setDatabaseName(s.dataSource);
+        d.setUserName(s.user);
+        d.setPassword(password);
+        if (!d.open()) {
+            const QString msg = d.lastError().text();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connName_);
+            throw Error(msg);
+        }
+    }
+    ~OdbcBackend() override {
+        { QSqlDatabase::database(connName_, false).close(); }
+        QSqlDatabase::removeDatabase(connName_);
+    }
+    server::Result execute(const QString& sql, const QVariantList& params) override {
+        QSqlQuery q(QSqlDatabase::database(connName_, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) throw Error(q.lastError().text(), sql);
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+        if (!q.exec()) throw Error(q.lastError().text(), sql);
+        server::Result r;
+        r.isQuery = q.isSelect();
+        if (r.isQuery) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) r.columns << rec.fieldName(i);
+            while (q.next()) {
+                QVariantList row;
+                for (int i = 0; i < rec.count(); ++i) row << q.value(i);
+                r.rows << row;
+            }
+        } else {
+            r.rowsAffected = q.numRowsAffected();
+        }
+        return r;
+    }
+    QStringList tableNames() override {
+        const server::Result r = execute(
+            "SELECT u.user_name + '.' + t.table_name FROM sys.systable t JOIN sys.sysuserperm u "
+            "ON t.creator = u.user_id WHERE t.table_type <> 'VIEW' AND u.user_name <> 'SYS' "
+            "AND u.user_name <> 'dbo'", {});
+        QStringList out;
+        for (const auto& row : r.rows) out << row.value(0).toString();
+        return out;
+    }
+    int connectionNumber() override {
+        const server::Result r = execute("SELECT connection_property('Number')", {});
+        return r.rows.isEmpty() ? 0 : r.rows[0].value(0).toInt();
+    }
+
+private:
+    QString connName_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeOdbcBackend(const QString& name, const ConnectionSettings& s,
+                                         const QString& password) {
+    return std::make_unique<OdbcBackend>(name, s, password);
+}
+
+}  // namespace db

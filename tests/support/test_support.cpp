@@ -1,0 +1,34 @@
+#include "test_support.h"
+
+#include "platform/drive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
+
+namespace testing_support {
+
+TempDrive::TempDrive() : dir_(std::make_unique<QTemporaryDir>()) {
+    hadOld_ = qEnvironmentVariableIsSet("TAVIX_DRIVE_C");
+    oldValue_ = qgetenv("TAVIX_DRIVE_C");
+    qputenv("TAVIX_DRIVE_C", dir_->path().toUtf8());
+}
+
+TempDrive::~TempDrive() {
+    if (hadOld_) qputenv("TAVIX_DRIVE_C", oldValue_);
+    else qunsetenv("TAVIX_DRIVE_C");
+}
+
+QString TempDrive::writeFile(const QString& windowsPath, const QByteArray& content) const {
+    const QString path = platform::mapPath(windowsPath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
+    return path;
+}
+
+QString sourceDir() { return QStringLiteral(VIX_SOURCE_DIR); }
+QString binaryDir() { return QStringLiteral(VIX_BINARY_DIR); }
+
+}  // namespace testing_support

@@ -1,0 +1,28 @@
+// Helpers shared by the tests: a fresh temporary drive folder per test.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testing_support {
+
+// Points TAVIX_DRIVE_C at a new empty folder for the life of the object.
+class TempDrive {
+public:
+    TempDrive();
+    ~TempDrive();
+    QString root() const { return dir_->path(); }
+    // Writes a file under the drive folder (a Windows or relative path), creating folders.
+    QString writeFile(const QString& windowsPath, const QByteArray& content) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QByteArray oldValue_;
+    bool hadOld_ = false;
+};
+
+QString sourceDir();
+QString binaryDir();
+
+}  // namespace testing_support
