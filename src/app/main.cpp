@@ -1,6 +1,109 @@
+// The program: consent window for its name, the main window's start-up, the data module, then
+// the user's turn (the window's event loop, or the script of an unattended run).
+#include "gui/consent_window.h"
+#include "gui/main_window.h"
+#include "gui/qt_ui.h"
+#include "platform/exe_name.h"
+#include "platform/headless_ui.h"
+#include "shell/consent.h"
+#include "shell/dm_mst.h"
+#include "shell/form1.h"
+#include "shell/script_actions.h"
+
 #include <QApplication>
+#include <QCoreApplication>
+#include <memory>
+
+namespace {
+
+constexpr int kHalted = 1;   // a start-up failure ended the program after its box
+
+// Runs the consent window; false when the program is to end here.
+bool consentGiven(platform::Ui& ui, bool headless, int* exitCode) {
+    shell::TFHtml fh(ui);
+    fh.FormCreate();
+    ui.windowShown(fh.caption, fh.width, fh.height);
+    try {
+        fh.FormShow();
+    } catch (const std::exception& e) {
+        ui.messageBox(platform::MsgType::Error, shell::errorText(e), platform::Buttons::Ok);
+        *exitCode = kHalted;
+        return false;
+    }
+    // An unattended run closes it with its close box at once.
+    if (!headless) gui::showConsentWindow(fh);
+    if (fh.Declined) {
+        *exitCode = 0;
+        return false;
+    }
+    return true;
+}
+
+void createDataModule(shell::TForm1& f, shell::TDMmst& dm) {
+    try {
+        dm.DataModuleCreate();
+    } catch (const std::exception& e) {
+        f.ShowError(shell::errorText(e));   // start-up goes on without the DUR client
+    }
+}
+
+int runHeadless(platform::HeadlessUi& ui, const QString& exeName, const QStringList& args) {
+    int code = 0;
+    if (shell::needsConsent(exeName) && !consentGiven(ui, true, &code)) return code;
+    shell::TForm1 f(ui);
+    f.ExeName = exeName;
+    f.Args = args;
+    f.FormCreate();
+    shell::TDMmst dm(f);
+    createDataModule(f, dm);
+    if (f.terminateRequested) return 0;
+    ui.windowShown(f.caption, f.width, f.height);
+    f.FormActivate();
+    if (!f.closeRequested) {
+        ui.runActions([&f](const platform::ScriptAction& a) { return shell::applyScriptAction(f, a); });
+        if (!f.closeRequested) f.Close();   // the script is used up: the window closes
+    }
+    f.FormCloseQuery();
+    f.FormClose();
+    return 0;
+}
+
+int runWindow(gui::QtUi& ui, const QString& exeName, const QStringList& args) {
+    int code = 0;
+    if (shell::needsConsent(exeName) && !consentGiven(ui, false, &code)) return code;
+    shell::TForm1 f(ui);
+    f.ExeName = exeName;
+    f.Args = args;
+    f.FormCreate();
+    shell::TDMmst dm(f);
+    createDataModule(f, dm);
+    if (f.terminateRequested) return 0;
+    gui::MainWindow w(f, ui);
+    ui.windowShown(f.caption, f.width, f.height);
+    w.show();
+    return QApplication::exec();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    std::unique_ptr<platform::HeadlessUi> headless;
+    if (!qEnvironmentVariable("TAVIX_UI_SCRIPT").isEmpty()) {
+        QCoreApplication app(argc, argv);
+        headless = platform::HeadlessUi::fromEnvironment();
+        const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
+        try {
+            return runHeadless(*headless, exeName, app.arguments().mid(1));
+        } catch (const shell::HaltError&) {
+            return kHalted;
+        }
+    }
     QApplication app(argc, argv);
-    return 0;
+    gui::QtUi ui;
+    const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
+    try {
+        return runWindow(ui, exeName, app.arguments().mid(1));
+    } catch (const shell::HaltError&) {
+        return kHalted;
+    }
 }

@@ -68,7 +68,10 @@ public:
     QStringList SQL;                     // the statement text, one entry a line
     void clear() { SQL.clear(); params_.clear(); }
     void add(const QString& line) { SQL << line; }
-    void setParam(const QString& name, const QVariant& value) { params_[name.toLower()] = value; }
+    // The name may be given with or without its leading colon.
+    void setParam(const QString& name, const QVariant& value) {
+        params_[(name.startsWith(':') ? name.mid(1) : name).toLower()] = value;
+    }
 
     void open();      // runs a query and keeps its rows; throws Error
     void execSQL();   // runs a statement; throws Error

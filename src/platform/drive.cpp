@@ -2,47 +2,62 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 namespace platform {
 
 QString driveRoot() {
-    const QString env = QProcessEnvironment::systemEnvironment().value("TAVIX_DRIVE_C");
+    const QString env = qEnvironmentVariable("TAVIX_DRIVE_C");
     if (!env.isEmpty()) return QDir::cleanPath(QDir(env).absolutePath());
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty()) base = QDir::homePath() + "/.local/share";
     return QDir::cleanPath(base + "/tavix/c");
 }
 
+namespace {
+
+bool hasDriveLetter(const QString& p) {
+    return p.size() >= 2 && p[1] == ':' && p[0].isLetter();
+}
+
+// The entry of dir whose name equals part ignoring case; part itself when none does.
+QString matchEntry(const QString& dir, const QString& part) {
+    if (QFileInfo::exists(dir + "/" + part)) return part;
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        if (e.compare(part, Qt::CaseInsensitive) == 0) return e;
+    }
+    return part;
+}
+
+}  // namespace
+
 QString mapPath(const QString& windowsPath) {
     const QString root = driveRoot();
+    const QString clean = QDir::cleanPath(windowsPath);
+    if (clean == root || clean.startsWith(root + "/")) return windowsPath;
     QString p = windowsPath;
-    if (p.startsWith(root + "/") || p == root) return p;
     p.replace('\\', '/');
-    if (p.size() >= 2 && p[1] == ':') p = p.mid(2);
-    const bool trailingSlash = p.endsWith('/');
-    QString cur = root;
-    const QStringList parts = p.split('/', Qt::SkipEmptyParts);
-    bool exists = true;
-    for (const QString& part : parts) {
+    if (hasDriveLetter(p)) p = p.mid(2);
+    QStringList resolved;          // components below the root, as found or as written
+    for (const QString& part : p.split('/', Qt::SkipEmptyParts)) {
         if (part == ".") continue;
-        QString next = part;
-        if (exists) {
-            QDir dir(cur);
-            if (!QFileInfo::exists(cur + "/" + part)) {
-                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-                bool found = false;
-                for (const QString& e : entries) {
-                    if (e.compare(part, Qt::CaseInsensitive) == 0) { next = e; found = true; break; }
-                }
-                if (!found) exists = false;
-            }
+        if (part == "..") {
+            if (!resolved.isEmpty()) resolved.removeLast();
+            continue;
         }
-        cur += "/" + next;
+        const QString dir = resolved.isEmpty() ? root : root + "/" + resolved.join('/');
+        resolved << matchEntry(dir, part);
     }
-    if (trailingSlash) cur += "/";
-    return cur;
+    QString out = resolved.isEmpty() ? root : root + "/" + resolved.join('/');
+    if (p.endsWith('/')) out += "/";
+    return out;
+}
+
+QString localPath(const QString& path) {
+    if (path.contains('\\') || hasDriveLetter(path)) return mapPath(path);
+    return path;
 }
 
 QString windowsDir() { return mapPath(QStringLiteral("C:\\Windows")); }

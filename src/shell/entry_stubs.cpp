@@ -13,14 +13,4 @@ namespace {
 }  // namespace
 
 namespace shell {
-void btnAddTable2008Click(TForm1&) { notBuilt("btnAddTable2008Click"); }
-void btn_OneclickClick(TForm1&) { notBuilt("btn_OneclickClick"); }
-void Drop_Connection(TForm1&) { notBuilt("Drop_Connection"); }
-void Add_DbSpace(TForm1&) { notBuilt("Add_DbSpace"); }
-void Make_DbBackup(TForm1&) { notBuilt("Make_DbBackup"); }
 }  // namespace shell
-
-namespace yearly {
-void SpFieldAdd2011Click(shell::TForm1&) { notBuilt("SpFieldAdd2011Click"); }
-void Restore_FieldName2011(shell::TForm1&) { notBuilt("Restore_FieldName2011"); }
-}  // namespace yearly

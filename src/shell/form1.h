@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -26,7 +27,42 @@ private:
     QString text_;
 };
 
+// Ends the program at once after its error box was shown (start-up failures only).
+class HaltError : public std::runtime_error {
+public:
+    explicit HaltError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    QString text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// The text an error shows in the application's error box.
+QString errorText(const std::exception& e);
+
+// What start-up takes from the platform. The defaults use the platform layer; tests replace
+// single entries.
+struct StartupHooks {
+    // The database password; throws HaltError after showing the provider's error box.
+    std::function<QString(platform::Ui&)> password;
+    // Opens a connection with the password; throws on failure. Answers whether the embedded
+    // server, which runs inside this program, serves it.
+    std::function<bool(db::Database&, const QString&)> connect;
+    // Executable file names of the running processes, in snapshot order.
+    std::function<QStringList()> processes;
+    // Starts a companion program hidden, without waiting.
+    std::function<void(const QString& program, const QStringList& args)> startProgram;
+    // Whether a Windows path exists under the drive folder.
+    std::function<bool(const QString& windowsPath)> fileExists;
+};
+StartupHooks defaultStartupHooks();
+
 class TForm1 {
+    // Declared first: the component references below are bound while these are in use.
+    std::map<QString, std::unique_ptr<Component>> components_;   // keyed by lower-cased name
+    std::map<QString, std::function<void()>> changeHandlers_;     // keyed by lower-cased name
+    QStringList order_;                                           // front-most last
+
 public:
     explicit TForm1(platform::Ui& ui);
     ~TForm1();
@@ -44,7 +80,9 @@ public:
     Button& btn(const QString& name) const;
     Panel& pnl(const QString& name) const;
     bool checked(const QString& name) const { return chk(name).checked; }
-    void setChecked(const QString& name, bool on) { chk(name).checked = on; }
+    // Changes a box's state; a change runs the box's click handler, as the window does.
+    void setChecked(const QString& name, bool on);
+    void onChange(const QString& boxName, std::function<void()> handler);
     template <class T> T& add(std::unique_ptr<T> c) {
         T& ref = *c;
         order_.push_back(c->name);
@@ -52,6 +90,8 @@ public:
         return ref;
     }
     const QStringList& componentOrder() const { return order_; }
+    // Brings a component in front of the others that share its place (drawn last).
+    void BringToFront(const QString& name);
 
     // Progress labels and gauges every task uses.
     Label& lbl_info;
@@ -78,6 +118,8 @@ public:
     bool closeRequested = false;   // the window closes when the outermost handler returns
     bool terminateRequested = false;  // the program ends when the message loop starts
     int timerInterval = 5000;      // Timer2
+    bool timerEnabled = true;
+    QString focused;               // the component with the input focus
 
     // ---- Database connections and query components on "AAA" ------------------------------
     db::Database Db2002{"AAA"};
@@ -105,6 +147,19 @@ public:
     QString Password;         // never logged or shown
     QStringList Args;         // command-line arguments after the program name
     bool RunActive = false;   // a run is under way; a second start is refused
+    QString RoleName;         // the role chosen at start-up, for logs and tests
+    QStringList Memo1;        // process names of the server-PC test
+    bool EmbeddedServer = false;  // the database server runs inside this program
+    bool Activated = false;   // the role's job runs at the first activation only
+    StartupHooks hooks = defaultStartupHooks();
+
+    // Runs a user's click of a button: refused while a run is under way; an escaping error
+    // shows the application's error box. Returns false when the click was refused.
+    bool UserClick(const QString& buttonName);
+    // Runs `job` as the outermost handler: RunActive while it runs, an escaping error shown.
+    // Returns false when it ended with an error or was refused.
+    bool RunOutermost(const std::function<void()>& job);
+    void ShowError(const QString& text);
 
     // ---- Start-up and window life (start-up) ----------------------------------------------
     void FormCreate();
@@ -115,6 +170,22 @@ public:
     void SpeedButton1Click() { Close(); }
     void SpeedButton3Click() { Close(); }
     void Close();
+    bool FormCloseQuery();   // allows the close
+    void FormClose();
+    void ApplyLayout();      // start-up step 10
+    void ConnectDatabases(const QString& password);      // start-up step 7
+    void ReadSiteValues();   // start-up step 8
+    void DecideServerPC();   // start-up step 9
+    void ChooseRole();       // start-up steps 5 and 6
+    QString ReadBrandPg();   // start-up step 4: the edition, upper-cased
+    void PriceListSteps();   // start-up steps 12 to 14
+
+    // ---- Linked price boxes: each runs when its box's state changes ------------------------
+    void chkYYakClick();       // chkYYak and chkYYak_bi: ChkYak and chkYYak_bi follow chkYYak
+    void ChkYSugaClick();      // ChkSuga follows
+    void ChkYJaeryoClick();    // ChkJaeryo follows
+    void chkTot_SugaClick();   // the full or temporary fee-list edit to the front
+    void chkTot_YakaClick();   // the full or temporary drug-list edit to the front
 
     // ---- Schema primitives -----------------------------------------------------------------
     void FillTableList();                       // TableList from database "AAA"
@@ -127,7 +198,9 @@ public:
                  const QString& size, const QString& deflt);
     void Rename_Field(const QString& table, const QString& oldName, const QString& newName);
     bool Chk_PrimaryKey(const QString& table, const QString& column);
-    void Add_Index(const QString& table, const QString& index, const QString& columns);
+    // action: "Add", "Modify" or "Drop"
+    void Add_Index(const QString& table, const QString& index, const QString& columns,
+                   const QString& action);
 
     // ---- Run log -------------------------------------------------------------------------
     void Add_UtilMngr();
@@ -136,8 +209,7 @@ public:
                         const QString& actSuga, const QString& memo);
 
 private:
-    std::map<QString, std::unique_ptr<Component>> components_;   // keyed by lower-cased name
-    QStringList order_;
+    void CreateComponents();
     template <class T> T& typed(const QString& name, Component::Kind kind) const;
 };
 

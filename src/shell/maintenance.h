@@ -1,9 +1,30 @@
 // Database maintenance before an upgrade run: connections, space, backup.
 #pragma once
 
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
 namespace shell {
 class TForm1;
 void Drop_Connection(TForm1& f);
 void Add_DbSpace(TForm1& f);
 void Make_DbBackup(TForm1& f);
+
+// True when the database file the server uses and its copy in `backupDir` (a Windows path)
+// have the same size; false when either cannot be found.
+bool FileSizeChk(TForm1& f, const QString& backupDir);
+
+// The free space of a drive, in GiB cut to two decimals and scaled by 100 (1.999 GiB -> 199).
+qint64 FreeGiBHundredths(qint64 freeBytes);
+
+// The clock the backup reads; tests replace it.
+struct MaintenanceHooks {
+    std::function<QDateTime()> now;
+};
+MaintenanceHooks& maintenanceHooks();
+
+// Connects the main connection when it is not connected, as the data-access layer does
+// before a statement on a closed database.
+void Connect_Db2002(TForm1& f);
 }  // namespace shell

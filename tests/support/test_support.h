@@ -26,3 +26,8 @@ QString sourceDir();
 QString binaryDir();
 
 }  // namespace testing_support
+
+#include <ostream>
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,45 @@
+// The main window drawn from TForm1's components: one widget per component, placed where the
+// model says, refreshed from the model while the window lives.
+#pragma once
+
+#include "gui/qt_ui.h"
+#include "shell/form1.h"
+
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace gui {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(shell::TForm1& form, QtUi& ui);
+
+    // Brings every widget in line with the model (captions, states, gauges, places, size).
+    void refresh();
+    // The widget drawn for a component; nullptr when it has none.
+    QWidget* widgetFor(const QString& componentName) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build();
+    QWidget* parentFor(const shell::Component& c);
+    // After a handler of the user's returns: a close asked for during it takes effect now.
+    void afterHandler();
+    void guarded(const std::function<void()>& handler);
+
+    shell::TForm1& form_;
+    QtUi& ui_;
+    QHash<QString, QWidget*> widgets_;   // keyed by lower-cased component name
+    QTimer refreshTimer_;
+    bool activated_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace gui

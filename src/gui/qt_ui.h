@@ -1,0 +1,37 @@
+// The Ui of the real window: Qt message boxes, the event loop, the desktop's opener.
+#pragma once
+
+#include "platform/ui.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace gui {
+
+class QtUi : public platform::Ui {
+public:
+    QtUi() = default;
+
+    // The window the boxes are centred on; may be left unset.
+    void setParentWindow(QWidget* w) { parent_ = w; }
+    // What closing the main window does; the window sets it.
+    void setCloseHandler(std::function<void()> fn) { close_ = std::move(fn); }
+
+    // A modal box with the type's icon and the buttons; "\r" breaks lines; the text is shown
+    // as plain text, never as markup.
+    platform::Answer messageBox(platform::MsgType type, const QString& text,
+                                platform::Buttons buttons) override;
+    void processMessages() override;
+    void openDocument(const QString& path) override;
+    void closeMainWindow() override;
+
+    // The box's title for each type.
+    static QString title(platform::MsgType type);
+
+private:
+    QPointer<QWidget> parent_;
+    std::function<void()> close_;
+};
+
+}  // namespace gui

@@ -1,0 +1,178 @@
+#include "platform/headless_ui.h"
+
+#include "platform/ui_log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+std::optional<Answer> answerWord(const QString& w) {
+    if (w.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0) return Answer::Ok;
+    if (w.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) return Answer::Yes;
+    if (w.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0) return Answer::No;
+    return std::nullopt;
+}
+
+[[noreturn]] void exitProcess(int code) {
+    std::fflush(nullptr);
+    // The window and the connections are not torn down: every statement is already committed.
+    std::_Exit(code);
+}
+
+}  // namespace
+
+HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitHandler)
+    : scriptPath_(scriptPath),
+      logPath_(scriptPath + QStringLiteral(".log")),
+      exit_(exitHandler ? std::move(exitHandler) : std::function<void(int)>(exitProcess)) {
+    QFile f(scriptPath_);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: cannot read the UI script\n", qPrintable(scriptPath_));
+        exit_(3);
+        throw std::runtime_error("UI script unreadable");
+    }
+    parse(f.readAll());
+}
+
+std::unique_ptr<HeadlessUi> HeadlessUi::fromEnvironment() {
+    const QString path = qEnvironmentVariable("TAVIX_UI_SCRIPT");
+    if (path.isEmpty()) return nullptr;
+    return std::make_unique<HeadlessUi>(path);
+}
+
+void HeadlessUi::parse(const QByteArray& content) {
+    const QStringList raw = QString::fromUtf8(content).split('\n');
+    for (int i = 0; i < raw.size(); ++i) {
+        QString src = raw[i];
+        if (src.endsWith('\r')) src.chop(1);
+        const QString t = src.trimmed();
+        if (t.isEmpty() || t.startsWith('#')) continue;
+        const int lineNo = i + 1;
+        const QStringList w = t.split(' ', Qt::SkipEmptyParts);
+        const QString verb = w[0].toLower();
+        Line line;
+        line.source = t;
+        auto bad = [&]() {
+            fail(QStringLiteral("line %1 not understood: %2").arg(lineNo).arg(t));
+        };
+        if (const auto a = answerWord(verb); a && w.size() == 1) {
+            line.kind = Line::Kind::Answer;
+            line.answer = *a;
+        } else if (verb == "default") {
+            const auto d = w.size() == 2 ? answerWord(w[1]) : std::nullopt;
+            if (!d) bad();
+            line.kind = Line::Kind::Default;
+            line.answer = *d;
+        } else {
+            line.kind = Line::Kind::Action;
+            ScriptAction& act = line.action;
+            act.line = lineNo;
+            if ((verb == "tick" || verb == "untick" || verb == "click") && w.size() == 2) {
+                act.kind = verb == "tick" ? ScriptAction::Kind::Tick
+                         : verb == "untick" ? ScriptAction::Kind::Untick
+                                            : ScriptAction::Kind::Click;
+                act.name = w[1];
+            } else if (verb == "set" && w.size() >= 2) {
+                // The text is the rest of the line after the name and one blank, as written.
+                static const QRegularExpression re(QStringLiteral("^\\s*\\S+\\s+(\\S+)(?: (.*))?$"));
+                const QRegularExpressionMatch m = re.match(src);
+                act.kind = ScriptAction::Kind::Set;
+                act.name = m.captured(1);
+                act.text = m.captured(2);
+            } else if (verb == "key" && w.size() == 2 &&
+                       (w[1].compare("F9", Qt::CaseInsensitive) == 0 ||
+                        w[1].compare("F12", Qt::CaseInsensitive) == 0)) {
+                act.kind = ScriptAction::Kind::Key;
+                act.name = w[1].toUpper();
+            } else if (verb == "close" && w.size() == 1) {
+                act.kind = ScriptAction::Kind::Close;
+            } else {
+                bad();
+            }
+        }
+        lines_.push_back(line);
+    }
+}
+
+void HeadlessUi::append(const QString& line) const {
+    QFile f(logPath_);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + '\n').toUtf8());
+}
+
+void HeadlessUi::fail(const QString& message) {
+    append(QStringLiteral("error ") + message);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(scriptPath_), message.toUtf8().constData());
+    exit_(3);
+    throw std::runtime_error(message.toStdString());
+}
+
+Answer HeadlessUi::messageBox(MsgType type, const QString& text, Buttons buttons) {
+    while (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Default)
+        standing_ = lines_[cursor_++].answer;
+    const QString box = uiWord(type) + ' ' + uiWord(buttons) + ' ' + quoteForLog(text);
+    std::optional<Answer> answer;
+    if (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Answer) {
+        const Line& l = lines_[cursor_++];
+        const bool fits = buttons == Buttons::Ok ? l.answer == Answer::Ok : l.answer != Answer::Ok;
+        if (!fits)
+            fail(QStringLiteral("answer \"%1\" does not fit the box %2").arg(l.source, box));
+        answer = l.answer;
+    } else if (standing_) {
+        if (buttons == Buttons::Ok) answer = Answer::Ok;
+        else if (*standing_ != Answer::Ok) answer = standing_;
+    }
+    if (!answer) fail(QStringLiteral("no answer left for the box ") + box);
+    append(boxLogLine(type, buttons, text, *answer));
+    return *answer;
+}
+
+void HeadlessUi::processMessages() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void HeadlessUi::openDocument(const QString& path) { append(documentLogLine(path)); }
+
+void HeadlessUi::closeMainWindow() {
+    if (closed_) return;
+    closed_ = true;
+    append(QStringLiteral("close"));
+}
+
+void HeadlessUi::windowShown(const QString& caption, int width, int height) {
+    append(windowLogLine(caption, width, height));
+}
+
+void HeadlessUi::programStarted(const QString& path, const QStringList& args) {
+    append(programLogLine(path, args));
+}
+
+bool HeadlessUi::runActions(const std::function<bool(const ScriptAction&)>& apply) {
+    if (applying_) return !closed_;
+    applying_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{applying_};
+    while (cursor_ < lines_.size() && !closed_) {
+        const Line line = lines_[cursor_++];
+        if (line.kind == Line::Kind::Answer) continue;
+        if (line.kind == Line::Kind::Default) {
+            standing_ = line.answer;
+            continue;
+        }
+        append(QStringLiteral("action ") + line.source);
+        if (!apply(line.action))
+            fail(QStringLiteral("line %1: no component for: %2").arg(line.action.line).arg(line.source));
+        if (line.action.kind == ScriptAction::Kind::Close) closeMainWindow();
+    }
+    return !closed_;
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// The Ui of an unattended run, chosen by the setting TAVIX_UI_SCRIPT=<file>. No window is
+// shown. Boxes take their answers from the script; the actions of the script drive the window
+// whenever it waits for the user; everything the Ui is asked to do is appended, one line each,
+// to <file>.log. The file format is described in README.md.
+#pragma once
+
+#include "platform/ui.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+struct ScriptAction {
+    enum class Kind { Tick, Untick, Set, Click, Key, Close };
+    Kind kind;
+    QString name;   // component name; for Key the key ("F9", "F12")
+    QString text;   // for Set: the edit's new text
+    int line = 0;   // line number in the script, for messages
+};
+
+class HeadlessUi : public Ui {
+public:
+    // Reads the script. A file that cannot be read or a line that is not understood ends the
+    // program with exit code 3 (through the exit handler) before anything runs. The exit
+    // handler replaces the way the program ends (tests); it must not return, and if it does
+    // the caller gets a std::runtime_error. By default the process ends at once.
+    explicit HeadlessUi(const QString& scriptPath, std::function<void(int code)> exitHandler = {});
+    // The headless Ui when TAVIX_UI_SCRIPT is set, else nullptr.
+    static std::unique_ptr<HeadlessUi> fromEnvironment();
+
+    // Takes the next script line when it is an answer, or else the standing answer of an earlier
+    // "default" line; with neither, says so on stderr and ends the program with exit code 3.
+    Answer messageBox(MsgType type, const QString& text, Buttons buttons) override;
+    void processMessages() override;
+    void openDocument(const QString& path) override;   // logged, not opened
+    void closeMainWindow() override;
+    void windowShown(const QString& caption, int width, int height) override;
+    void programStarted(const QString& path, const QStringList& args) override;
+
+    // Called whenever the window waits for the user. Applies the script's actions in order
+    // (answer lines met here are skipped) until the script is used up or the window closes.
+    // apply returns false for a component it does not know; that ends the program with exit
+    // code 3. Returns true when the script is used up with the window still open: the caller
+    // then closes the window and ends the program with exit code 0. Returns false when the
+    // window was closed. A call made while an action is being applied returns at once.
+    bool runActions(const std::function<bool(const ScriptAction&)>& apply);
+
+    bool closed() const { return closed_; }
+    bool usedUp() const { return cursor_ >= lines_.size(); }
+    QString logPath() const { return logPath_; }
+
+private:
+    struct Line {
+        enum class Kind { Answer, Default, Action } kind;
+        Answer answer = Answer::Ok;
+        ScriptAction action{};
+        QString source;
+    };
+    void parse(const QByteArray& content);
+    void append(const QString& line) const;
+    [[noreturn]] void fail(const QString& message);
+
+    QString scriptPath_, logPath_;
+    std::vector<Line> lines_;
+    size_t cursor_ = 0;
+    std::optional<Answer> standing_;
+    bool closed_ = false;
+    bool applying_ = false;
+    std::function<void(int)> exit_;
+};
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "platform/ini_file.h"
+
+#include "platform/drive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace platform {
+
+namespace {
+
+// Lines are kept as bytes so that a write leaves the others exactly as they were; they are
+// decoded only to be compared. Files written on the original system are in CP949.
+QString decode(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError()) return s;
+    QStringDecoder cp949("CP949");
+    if (cp949.isValid()) return cp949.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+struct Lines {
+    QList<QByteArray> lines;   // without their line ends
+    QByteArray eol = "\n";
+    bool endsWithEol = true;
+    bool bom = false;
+};
+
+Lines readLines(const QString& path) {
+    Lines out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    QByteArray all = f.readAll();
+    if (all.startsWith("\xEF\xBB\xBF")) {
+        out.bom = true;
+        all.remove(0, 3);
+    }
+    if (all.contains("\r\n")) out.eol = "\r\n";
+    out.endsWithEol = all.isEmpty() || all.endsWith('\n');
+    out.lines = all.split('\n');
+    if (out.endsWithEol) out.lines.removeLast();
+    for (QByteArray& l : out.lines) {
+        if (l.endsWith('\r')) l.chop(1);
+    }
+    return out;
+}
+
+// The section name of a header line "[name]", or a null text for any other line.
+QString sectionOf(const QByteArray& line) {
+    const QString t = decode(line).trimmed();
+    if (!t.startsWith('[')) return {};
+    const int close = t.indexOf(']');
+    const QString name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return name.isNull() ? QString("") : name;
+}
+
+bool keyLine(const QByteArray& line, QString* key, QString* value) {
+    const QString t = decode(line);
+    const int eq = t.indexOf('=');
+    if (eq < 0) return false;
+    *key = t.left(eq).trimmed();
+    *value = t.mid(eq + 1).trimmed();
+    return true;
+}
+
+QString unquote(const QString& v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
+QString resolve(const QString& name) {
+    if (!name.contains('/') && !name.contains('\\') && !name.contains(':'))
+        return mapPath(QStringLiteral("C:\\Windows\\") + name);
+    return localPath(name);
+}
+
+}  // namespace
+
+IniFile::IniFile(const QString& name) : path_(resolve(name)) {}
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& deflt) const {
+    const Lines f = readLines(path_);
+    bool inSection = false;
+    for (const QByteArray& line : f.lines) {
+        const QString s = sectionOf(line);
+        if (!s.isNull()) {
+            // The first section of the name counts, as on Windows.
+            if (inSection) break;
+            inSection = s.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        QString k, v;
+        if (inSection && keyLine(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
+            return unquote(v);
+    }
+    return deflt;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') ||
+        section.contains('\n') || section.contains('\r'))
+        throw IniError(QStringLiteral("Unable to write to %1: a line break in the value").arg(path_).toStdString());
+    Lines f = readLines(path_);
+    int sectionAt = -1, lastInSection = -1, keyAt = -1;
+    QString keyAsWritten;
+    for (int i = 0; i < f.lines.size(); ++i) {
+        const QString s = sectionOf(f.lines[i]);
+        if (!s.isNull()) {
+            if (sectionAt >= 0) break;
+            if (s.compare(section, Qt::CaseInsensitive) == 0) sectionAt = lastInSection = i;
+            continue;
+        }
+        if (sectionAt < 0) continue;
+        if (!decode(f.lines[i]).trimmed().isEmpty()) lastInSection = i;
+        QString k, v;
+        if (keyLine(f.lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            keyAt = i;
+            keyAsWritten = k;
+            break;
+        }
+    }
+    if (keyAt >= 0) {
+        f.lines[keyAt] = (keyAsWritten + "=" + value).toUtf8();
+    } else if (sectionAt >= 0) {
+        f.lines.insert(lastInSection + 1, (key + "=" + value).toUtf8());
+    } else {
+        if (!f.lines.isEmpty() && !f.lines.last().trimmed().isEmpty()) f.lines.append(QByteArray());
+        f.lines.append(("[" + section + "]").toUtf8());
+        f.lines.append((key + "=" + value).toUtf8());
+        f.endsWithEol = true;
+    }
+    QByteArray out = f.lines.join(f.eol);
+    if (f.endsWithEol) out += f.eol;
+    if (f.bom) out.prepend("\xEF\xBB\xBF");
+
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile save(path_);
+    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
+        throw IniError(QStringLiteral("Unable to write to %1").arg(path_).toStdString());
+}
+
+}  // namespace platform

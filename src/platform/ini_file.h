@@ -1,0 +1,38 @@
+// INI files as Windows reads and writes them: sections and keys matched ignoring case, blanks
+// around keys and values ignored, and a write that keeps every other line of the file.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+// A write that could not be carried out; its text names the file.
+class IniError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class IniFile {
+public:
+    // A bare file name ("BRAND.INI") opens the file of that name in the Windows folder, matched
+    // ignoring case; a Windows path is mapped onto the drive folder; any other path is used as
+    // it is. The file need not exist.
+    explicit IniFile(const QString& name);
+
+    QString path() const { return path_; }
+
+    // The value of key in section (leading and trailing blanks removed, one pair of enclosing
+    // quotes removed), or deflt when the file, the section or the key is missing.
+    QString readString(const QString& section, const QString& key, const QString& deflt) const;
+
+    // Sets key in section to value, creating the file, the section or the key as needed. Every
+    // other line of the file stays byte for byte. Throws IniError when the file cannot be
+    // written or the value holds a line break (it would split the file's lines).
+    void writeString(const QString& section, const QString& key, const QString& value);
+
+private:
+    QString path_;
+};
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/password.h"
+
+#include <QFile>
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+
+std::function<PasswordResult(const QString&)>& passwordOverride() {
+    static std::function<PasswordResult(const QString&)> fn;
+    return fn;
+}
+
+}  // namespace
+
+PasswordResult obtainPassword(const QString& programDir) {
+    if (passwordOverride()) return passwordOverride()(programDir);
+    PasswordResult r;
+    // An absolute path, so the loader never searches its own paths for the provider.
+    const QByteArray lib = QFile::encodeName(programDir + QStringLiteral("/libPwdCall.so"));
+    void* handle = lib.startsWith('/') ? ::dlopen(lib.constData(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!handle) {
+        r.errorText = QStringLiteral("\rDll Load 실패!");
+        return r;
+    }
+    using PasswordCallFn = const char* (*)();
+    auto call = reinterpret_cast<PasswordCallFn>(::dlsym(handle, "PasswordCall"));
+    if (!call) {
+        ::dlclose(handle);
+        r.errorText = QStringLiteral("\rDLL에서 Fuction Address 호출실패");
+        return r;
+    }
+    const char* text = call();
+    r.password = text ? QString::fromUtf8(text) : QString();
+    ::dlclose(handle);
+    r.ok = true;
+    return r;
+}
+
+void setPasswordOverride(std::function<PasswordResult(const QString&)> fn) {
+    passwordOverride() = std::move(fn);
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// Starting companion programs, opening documents, disk space, file sizes and waits.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+
+namespace platform {
+
+// The file a companion program name stands for: a Windows path ("c:\tavix\bin\x.exe") is
+// mapped onto the drive folder, a bare name is looked for in programDir(); the file name is
+// matched ignoring case, and "x.exe" is also found as "x". Empty when no such file exists.
+// Never searched along PATH.
+QString resolveProgram(const QString& program);
+
+// Starts the program resolved as above, detached, without waiting. False when it is missing
+// or cannot be started.
+bool startDetached(const QString& program, const QStringList& args);
+
+// Opens a document (Windows or local path) with the desktop's opener. False on failure.
+bool openDocument(const QString& path);
+
+// Free bytes for this user on the disk of path (its nearest existing folder); -1 when unknown.
+qint64 freeSpace(const QString& path);
+
+// The size of a file in bytes; -1 when it does not exist.
+qint64 fileSize(const QString& path);
+
+void sleepMs(int ms);
+
+// Test seams: each set function replaces one service; an empty function restores it.
+struct ProgramHooks {
+    std::function<bool(const QString& resolvedPath, const QStringList& args)> startDetached;
+    std::function<bool(const QString& localPath)> openDocument;
+    std::function<qint64(const QString& localPath)> freeSpace;
+    std::function<qint64(const QString& localPath)> fileSize;
+    std::function<void(int ms)> sleepMs;
+};
+void setProgramHooks(const ProgramHooks& hooks);
+ProgramHooks programHooks();
+
+}  // namespace platform

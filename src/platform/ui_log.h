@@ -1,0 +1,29 @@
+// The one-line descriptions of what a Ui was asked to do, shared by the scripted and the
+// headless Ui so that test records and script logs read alike.
+#pragma once
+
+#include "platform/ui.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+QString uiWord(MsgType type);     // error, warning, information, confirmation
+QString uiWord(Buttons buttons);  // ok, yesno
+QString uiWord(Answer answer);    // ok, yes, no
+
+// The text in double quotes with backslash, quote, CR, LF and tab escaped, so that any text
+// fits on one line.
+QString quoteForLog(const QString& text);
+
+// box <type> <buttons> "<text>" -> <answer>
+QString boxLogLine(MsgType type, Buttons buttons, const QString& text, Answer answer);
+// window "<caption>" <width>x<height>
+QString windowLogLine(const QString& caption, int width, int height);
+// document "<path>"
+QString documentLogLine(const QString& path);
+// program "<path>" "<arg>"...
+QString programLogLine(const QString& path, const QStringList& args);
+
+}  // namespace platform

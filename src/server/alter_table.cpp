@@ -1,0 +1,520 @@
+// ALTER TABLE: add, modify, rename and delete columns; primary, foreign and unique keys;
+// renaming the table. Column types, defaults, NULL rules and keys have no on-disk form in
+// SQLite, so most forms only rewrite the table's CREATE text; no table is rebuilt.
+#include "server/ddl_parse.h"
+#include "server/schema_ops.h"
+
+#include <QSet>
+
+namespace server {
+
+namespace {
+
+struct Alter {
+    StatementContext& ctx;
+    Parser& p;
+    Catalog cat;
+    TableInfo* t = nullptr;
+
+    sqlite3* db() const { return ctx.db(); }
+    QString table() const { return quoteIdent(t->name); }
+    [[noreturn]] void fail(const QString& m) const { ctx.fail(m); }
+
+    int columnOrFail(const QString& name) const {
+        const int i = t->columnIndex(name);
+        if (i < 0) fail(QStringLiteral("Column '%1' not found in table '%2'").arg(name, t->name));
+        return i;
+    }
+
+    bool anyNull(const QString& column) const {
+        return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE %2 IS NULL)")
+                                .arg(table(), quoteIdent(column))).toInt() != 0;
+    }
+
+    // A primary key or unique index/constraint of `table` on exactly these columns.
+    static bool hasUniqueKeyOn(const TableInfo& table, const QStringList& columns) {
+        QSet<QString> want;
+        for (const QString& c : columns) want.insert(c.toLower());
+        for (const IndexInfo& ix : table.indexes) {
+            if (ix.kind == IndexInfo::Index) continue;
+            QSet<QString> have;
+            for (const IndexColumn& c : ix.columns) have.insert(c.name.toLower());
+            if (have == want) return true;
+        }
+        return false;
+    }
+
+    // Is the column part of a key of this table, or referenced by another table's key?
+    QString keyUse(const QString& column) const {
+        for (const IndexInfo& ix : t->indexes) {
+            if (ix.kind == IndexInfo::Index) continue;
+            for (const IndexColumn& c : ix.columns)
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                    return ix.kind == IndexInfo::PrimaryKey ? QStringLiteral("the primary key")
+                                                            : QStringLiteral("a unique constraint");
+        }
+        for (const ForeignKeyInfo& fk : t->foreignKeys)
+            for (const QString& c : fk.columns)
+                if (c.compare(column, Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("foreign key '%1'").arg(fk.role);
+        for (const TableInfo& other : cat.tables)
+            for (const ForeignKeyInfo& fk : other.foreignKeys)
+                if (fk.parentTable.compare(t->name, Qt::CaseInsensitive) == 0)
+                    for (const QString& c : fk.parentColumns)
+                        if (c.compare(column, Qt::CaseInsensitive) == 0)
+                            return QStringLiteral("foreign key '%1' of table '%2'").arg(fk.role, other.name);
+        return {};
+    }
+
+    void finish(Savepoint& sp) {
+        Catalog::saveTable(db(), *t);
+        ctx.engine.bumpTempGeneration(t->name);
+        commitSchemaChange(ctx, sp, std::move(cat));
+    }
+
+    // ------------------------------------------------------------------ ADD column
+    void addColumn() {
+        ColumnDef def = parseColumnDef(p);
+        p.expectEnd();
+        ColumnInfo c = def.column;
+        if (def.primaryKey || def.unique)
+            fail(QStringLiteral("Statement not supported by this server: a key in ADD column"));
+        if (t->column(c.name)) fail(QStringLiteral("Item '%1' already exists").arg(c.name));
+        checkDefaultFits(ctx, c);
+        const bool rows = tableHasRows(db(), t->name);
+        if (rows) {
+            // Existing rows take the default, which must convert to the column's type.
+            if (!defaultConverts(c))
+                fail(QStringLiteral("Cannot convert %1 to a %2 (column '%3')").arg(*c.defaultText, c.type, c.name));
+            const bool noValue = !c.defaultText || *c.defaultText == QLatin1String("NULL");
+            if (!c.nullable && noValue)
+                fail(QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(c.name, t->name));
+        }
+        Savepoint sp(db());
+        const QString physical = physicalDefault(c);
+        const bool constantDefault = !physical.startsWith('(');
+        // SQLite's own ADD COLUMN is the same schema text edit; rows written before it read
+        // the column's default from the schema text.
+        c.shortRows = rows && constantDefault;
+        t->columns << c;
+        rewriteTableSchema(db(), *t);
+        if (c.autoincrement() && rows) {
+            // Existing rows are numbered in their order, as inserts would have numbered them.
+            withoutUserTriggers(db(), t->name, [&] {
+                execSql(db(), QStringLiteral(
+                    "UPDATE main.%1 SET %2 = (SELECT n FROM (SELECT rowid AS r, row_number() OVER (ORDER BY rowid) AS n "
+                    "FROM main.%1) WHERE r = %1.rowid)").arg(table(), quoteIdent(c.name)));
+            });
+            t->columns.last().shortRows = false;
+        }
+        if (!constantDefault && rows) {
+            // A time default is taken by every existing row now, as the server does.
+            withoutUserTriggers(db(), t->name, [&] {
+                execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = %3").arg(table(), quoteIdent(c.name), physical));
+            });
+        }
+        if (rows) {
+            // The width and type checks hold for the rows that read the default.
+            const QString col = quoteIdent(c.name);
+            if (c.type == QLatin1String("char") || c.type == QLatin1String("varchar")) {
+                if (scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
+                                                "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")
+                                     .arg(table(), col).arg(c.width)).toInt())
+                    fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
+            }
+        }
+        finish(sp);
+    }
+
+    // ------------------------------------------------------------------ MODIFY column
+    void modifyColumn() {
+        const int i = columnOrFail(p.name("column name"));
+        ColumnDef def;
+        def.column = t->columns[i];
+        const ColumnInfo before = def.column;
+        if (parseType(p, def.column)) def.typeWritten = true;
+        parseColumnAttributes(p, def);
+        p.expectEnd();
+        if (def.primaryKey || def.unique)
+            fail(QStringLiteral("Statement not supported by this server: a key in MODIFY"));
+        if (!def.typeWritten && !def.nullWritten && !def.defaultWritten) p.syntaxError();
+        ColumnInfo c = def.column;
+        checkDefaultFits(ctx, c);
+        const bool typeChanged = c.type != before.type || c.width != before.width || c.scale != before.scale;
+        if (typeChanged) {
+            const QString use = keyUse(c.name);
+            if (!use.isEmpty())
+                fail(QStringLiteral("Cannot modify column '%1': it is in %2; delete the key first").arg(c.name, use));
+        }
+        if (c.nullable && c.inPrimaryKey)
+            fail(QStringLiteral("Column '%1' is in the primary key of table '%2' and cannot allow NULL").arg(c.name, t->name));
+
+        Savepoint sp(db());
+        const bool defaultChanged = c.defaultText != before.defaultText;
+        if (defaultChanged && c.shortRows) materializeColumn(db(), *t, i);
+        c.shortRows = t->columns[i].shortRows;
+        if (!c.nullable || !before.nullable) {
+            if (!c.nullable && before.nullable && !c.autoincrement() && anyNull(c.name))
+                fail(QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(c.name, t->name));
+        }
+        const QString col = quoteIdent(c.name);
+        if (typeChanged && (c.type == QLatin1String("char") || c.type == QLatin1String("varchar"))) {
+            if (scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
+                                            "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")
+                                 .arg(table(), col).arg(c.width)).toInt())
+                fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
+        }
+        const QString beforeAffinity = affinityType(before);
+        const QString afterAffinity = affinityType(c);
+        t->columns[i] = c;
+        rewriteTableSchema(db(), *t);
+        if (beforeAffinity != afterAffinity) {
+            // Values take the new type (and its checks) by being written again.
+            withoutUserTriggers(db(), t->name, [&] {
+                execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(table(), col), ctx.sql);
+            });
+            t->columns[i].shortRows = false;
+        }
+        finish(sp);
+    }
+
+    // ------------------------------------------------------------------ DELETE column
+    void deleteColumn(const QString& name) {
+        p.expectEnd();
+        const int i = columnOrFail(name);
+        const QString colName = t->columns[i].name;
+        const QString use = keyUse(colName);
+        if (!use.isEmpty())
+            fail(QStringLiteral("Cannot delete column '%1': it is in %2; delete the key first").arg(colName, use));
+        if (t->columns.size() == 1) fail(QStringLiteral("Cannot delete the only column of table '%1'").arg(t->name));
+        for (const IndexInfo& ix : t->indexes) {
+            bool uses = false;
+            for (const IndexColumn& c : ix.columns) uses = uses || c.name.compare(colName, Qt::CaseInsensitive) == 0;
+            if (uses && ix.columns.size() > 1)
+                fail(QStringLiteral("Cannot delete column '%1': it is in index '%2'; delete the index first").arg(colName, ix.name));
+        }
+        Savepoint sp(db());
+        // A single-column index goes with its column.
+        for (int k = int(t->indexes.size()) - 1; k >= 0; --k) {
+            const IndexInfo& ix = t->indexes[k];
+            if (ix.columns.size() == 1 && ix.columns[0].name.compare(colName, Qt::CaseInsensitive) == 0) {
+                execSql(db(), QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(ix.internalName)));
+                t->indexes.removeAt(k);
+            }
+        }
+        const bool wasAutoincrement = t->columns[i].autoincrement();
+        t->columns[i].defaultText.reset();
+        if (wasAutoincrement) syncAutoincrementTriggers(db(), *t);
+        execSql(db(), QStringLiteral("ALTER TABLE main.%1 DROP COLUMN %2").arg(table(), quoteIdent(colName)), ctx.sql);
+        t->columns.removeAt(i);
+        rewriteTableSchema(db(), *t);
+        finish(sp);
+    }
+
+    // ------------------------------------------------------------------ RENAME
+    void rename() {
+        const QString first = p.name();
+        if (p.accept("to")) {
+            const QString to = p.name("column name");
+            p.expectEnd();
+            const int i = columnOrFail(first);
+            const QString old = t->columns[i].name;
+            if (t->column(to) && to.compare(old, Qt::CaseInsensitive) != 0)
+                fail(QStringLiteral("Item '%1' already exists").arg(to));
+            Savepoint sp(db());
+            execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
+                              .arg(table(), quoteIdent(old), quoteIdent(to)), ctx.sql);
+            t->columns[i].name = to;
+            auto same = [&](const QString& n) { return n.compare(old, Qt::CaseInsensitive) == 0; };
+            for (IndexInfo& ix : t->indexes)
+                for (IndexColumn& c : ix.columns)
+                    if (same(c.name)) c.name = to;
+            for (ForeignKeyInfo& fk : t->foreignKeys)
+                for (QString& c : fk.columns)
+                    if (same(c)) c = to;
+            // Children name the column in their keys; SQLite renamed it in their texts.
+            for (TableInfo& other : cat.tables) {
+                bool changed = false;
+                for (ForeignKeyInfo& fk : other.foreignKeys) {
+                    if (fk.parentTable.compare(t->name, Qt::CaseInsensitive) != 0) continue;
+                    for (QString& c : fk.parentColumns)
+                        if (same(c)) {
+                            c = to;
+                            changed = true;
+                        }
+                }
+                // A self-reference is saved with the table itself.
+                if (changed && &other != t) Catalog::saveTable(db(), other);
+            }
+            rewriteTableSchema(db(), *t);
+            finish(sp);
+            return;
+        }
+        p.expectEnd();
+        const QString to = first;
+        if (to.compare(t->name, Qt::CaseInsensitive) != 0 &&
+            (cat.find(to) || sqliteObjectExists(db(), to)))
+            fail(QStringLiteral("Item '%1' already exists").arg(to));
+        if (isPrivateName(to)) fail(QStringLiteral("Table name '%1' is reserved").arg(to));
+        Savepoint sp(db());
+        const QString old = t->name;
+        execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table(), quoteIdent(to)), ctx.sql);
+        for (TableInfo& other : cat.tables) {
+            bool changed = false;
+            for (ForeignKeyInfo& fk : other.foreignKeys)
+                if (fk.parentTable.compare(old, Qt::CaseInsensitive) == 0) {
+                    fk.parentTable = to;
+                    changed = true;
+                }
+            if (changed && &other != t) Catalog::saveTable(db(), other);
+        }
+        t->name = to;
+        for (IndexInfo& ix : t->indexes)
+            if (ix.kind == IndexInfo::PrimaryKey) ix.name = to;
+        rewriteTableSchema(db(), *t);
+        ctx.engine.bumpTempGeneration(old);
+        finish(sp);
+    }
+
+    // ------------------------------------------------------------------ keys
+    void addPrimaryKey() {
+        const QStringList names = p.nameList();
+        p.expectEnd();
+        if (t->primaryKey()) fail(QStringLiteral("Table '%1' already has a primary key").arg(t->name));
+        IndexInfo pk;
+        pk.kind = IndexInfo::PrimaryKey;
+        pk.name = t->name;
+        for (const QString& n : names) {
+            const int i = columnOrFail(n);
+            for (const IndexColumn& o : pk.columns)
+                if (o.name.compare(t->columns[i].name, Qt::CaseInsensitive) == 0)
+                    fail(QStringLiteral("Column '%1' is named twice").arg(o.name));
+            pk.columns << IndexColumn{t->columns[i].name, false};
+        }
+        for (const IndexColumn& ic : pk.columns)
+            if (anyNull(ic.name))
+                fail(QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(ic.name, t->name));
+        Savepoint sp(db());
+        pk.internalName = newInternalIndexName(cat, db());
+        for (const IndexColumn& ic : pk.columns) {
+            ColumnInfo& c = t->columns[t->columnIndex(ic.name)];
+            c.inPrimaryKey = true;
+            c.nullable = false;
+        }
+        try {
+            execSql(db(), createIndexSql(*t, pk), ctx.sql);
+        } catch (const Error& e) {
+            if (e.message().contains(QLatin1String("not unique")))
+                fail(QStringLiteral("Primary key for table '%1' is not unique").arg(t->name));
+            throw;
+        }
+        t->indexes << pk;
+        rewriteTableSchema(db(), *t);
+        finish(sp);
+    }
+
+    void deletePrimaryKey() {
+        p.expectEnd();
+        const IndexInfo* pk = t->primaryKey();
+        if (!pk) fail(QStringLiteral("Primary key for table '%1' not found").arg(t->name));
+        const QString internal = pk->internalName;
+        Savepoint sp(db());
+        // The server deletes every foreign key that references the table along with its key.
+        removeForeignKeysTo(db(), cat, t->name, t->name);
+        for (int k = int(t->foreignKeys.size()) - 1; k >= 0; --k)
+            if (t->foreignKeys[k].parentTable.compare(t->name, Qt::CaseInsensitive) == 0)
+                t->foreignKeys.removeAt(k);
+        execSql(db(), QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(internal)), ctx.sql);
+        for (int k = int(t->indexes.size()) - 1; k >= 0; --k)
+            if (t->indexes[k].kind == IndexInfo::PrimaryKey) t->indexes.removeAt(k);
+        for (ColumnInfo& c : t->columns) c.inPrimaryKey = false;
+        rewriteTableSchema(db(), *t);
+        finish(sp);
+    }
+
+    QString parseAction() {
+        if (p.accept("cascade")) return QStringLiteral("CASCADE");
+        if (p.accept("restrict")) return {};
+        if (p.peekIs("set") && p.peekIs("null", 1)) {
+            p.next();
+            p.next();
+            return QStringLiteral("SET NULL");
+        }
+        if (p.peekIs("set") && p.peekIs("default", 1)) {
+            p.next();
+            p.next();
+            return QStringLiteral("SET DEFAULT");
+        }
+        p.syntaxError();
+    }
+
+    void addForeignKey(QString role) {
+        if (role.isEmpty() && !p.peekPunct("(")) role = p.name("foreign key name");
+        ForeignKeyInfo fk;
+        fk.columns = p.nameList();
+        p.expect("references");
+        const QualifiedName parentName = p.qualifiedName();
+        QStringList parentCols;
+        if (p.peekPunct("(")) parentCols = p.nameList();
+        while (p.accept("on")) {
+            if (p.accept("update")) fk.onUpdate = parseAction();
+            else if (p.accept("delete")) fk.onDelete = parseAction();
+            else p.syntaxError();
+        }
+        p.expectEnd();
+        const TableInfo* parent = cat.find(parentName.name);
+        if (!parent) fail(QStringLiteral("Table '%1' not found").arg(parentName.name));
+        fk.parentTable = parent->name;
+        if (parentCols.isEmpty()) {
+            const IndexInfo* ppk = parent->primaryKey();
+            if (!ppk) fail(QStringLiteral("Table '%1' has no primary key").arg(parent->name));
+            for (const IndexColumn& c : ppk->columns) parentCols << c.name;
+        }
+        for (QString& c : fk.columns) c = t->columns[columnOrFail(c)].name;
+        for (const QString& c : parentCols) {
+            const ColumnInfo* pc = parent->column(c);
+            if (!pc) fail(QStringLiteral("Column '%1' not found in table '%2'").arg(c, parent->name));
+            fk.parentColumns << pc->name;
+        }
+        if (fk.columns.size() != fk.parentColumns.size())
+            fail(QStringLiteral("Foreign key columns do not match the primary key of table '%1'").arg(parent->name));
+        if (!hasUniqueKeyOn(*parent, fk.parentColumns))
+            fail(QStringLiteral("Table '%1' has no primary key or unique constraint on (%2)")
+                     .arg(parent->name, fk.parentColumns.join(',')));
+        if (role.isEmpty()) {
+            // Named after the parent, numbered when that name is taken on this table.
+            role = parent->name;
+            for (int n = 1; t->foreignKeyIndex(role) >= 0; ++n)
+                role = parent->name + QStringLiteral("%1").arg(n, 3, 10, QChar('0'));
+        }
+        if (t->foreignKeyIndex(role) >= 0) fail(QStringLiteral("Item '%1' already exists").arg(role));
+        fk.role = role;
+
+        // Rows whose key has no parent row refuse the key.
+        QStringList notNull, match;
+        for (int k = 0; k < fk.columns.size(); ++k) {
+            notNull << QStringLiteral("c.%1 IS NOT NULL").arg(quoteIdent(fk.columns[k]));
+            match << QStringLiteral("p.%1 = c.%2").arg(quoteIdent(fk.parentColumns[k]), quoteIdent(fk.columns[k]));
+        }
+        const bool orphans = scalar(db(), QStringLiteral(
+            "SELECT EXISTS(SELECT 1 FROM main.%1 c WHERE %2 AND NOT EXISTS(SELECT 1 FROM main.%3 p WHERE %4))")
+            .arg(table(), notNull.join(QStringLiteral(" AND ")), quoteIdent(parent->name),
+                 match.join(QStringLiteral(" AND ")))).toInt() != 0;
+        if (orphans)
+            fail(QStringLiteral("No primary key value for foreign key '%1' in table '%2'").arg(role, t->name));
+        Savepoint sp(db());
+        t->foreignKeys << fk;
+        rewriteTableSchema(db(), *t);
+        finish(sp);
+    }
+
+    void deleteForeignKey() {
+        const QString role = p.name("foreign key name");
+        p.expectEnd();
+        const int k = t->foreignKeyIndex(role);
+        if (k < 0) fail(QStringLiteral("Foreign key '%1' for table '%2' not found").arg(role, t->name));
+        Savepoint sp(db());
+        t->foreignKeys.removeAt(k);
+        rewriteTableSchema(db(), *t);
+        finish(sp);
+    }
+
+    void addUnique(const QString& constraintName) {
+        const QStringList names = p.nameList();
+        p.expectEnd();
+        IndexInfo ix;
+        ix.kind = IndexInfo::UniqueConstraint;
+        for (const QString& n : names) ix.columns << IndexColumn{t->columns[columnOrFail(n)].name, false};
+        int n = 1;
+        ix.name = constraintName;
+        if (ix.name.isEmpty()) {
+            do {
+                ix.name = QStringLiteral("%1 UNIQUE %2").arg(t->name).arg(n++);
+            } while (t->indexIndex(ix.name) >= 0);
+        }
+        if (t->indexIndex(ix.name) >= 0) fail(QStringLiteral("Item '%1' already exists").arg(ix.name));
+        Savepoint sp(db());
+        ix.internalName = newInternalIndexName(cat, db());
+        try {
+            execSql(db(), createIndexSql(*t, ix), ctx.sql);
+        } catch (const Error& e) {
+            if (e.message().contains(QLatin1String("not unique")))
+                fail(QStringLiteral("Index '%1' for table '%2' would not be unique").arg(ix.name, t->name));
+            throw;
+        }
+        t->indexes << ix;
+        finish(sp);
+    }
+};
+
+}  // namespace
+
+Result handleAlterTable(StatementContext& ctx) {
+    Parser p(ctx, 2);
+    const QualifiedName qn = p.qualifiedName();
+    Alter a{ctx, p, ctx.catalog()};
+    a.t = a.cat.find(qn.name);
+    if (!a.t) ctx.fail(QStringLiteral("Table '%1' not found").arg(qn.name));
+
+    if (p.accept("add")) {
+        if (p.peekIs("primary") && p.peekIs("key", 1)) {
+            p.next();
+            p.next();
+            a.addPrimaryKey();
+        } else if (p.peekIs("foreign") && p.peekIs("key", 1)) {
+            p.next();
+            p.next();
+            a.addForeignKey({});
+        } else if (p.peekIs("unique")) {
+            p.next();
+            a.addUnique({});
+        } else if (p.accept("constraint")) {
+            const QString name = p.name("constraint name");
+            if (p.peekIs("foreign") && p.peekIs("key", 1)) {
+                p.next();
+                p.next();
+                a.addForeignKey(name);
+            } else if (p.accept("unique")) {
+                a.addUnique(name);
+            } else {
+                ctx.fail(QStringLiteral("Statement not supported by this server: this constraint"));
+            }
+        } else {
+            p.accept("column");
+            a.addColumn();
+        }
+    } else if (p.accept("modify") || p.accept("alter")) {
+        p.accept("column");
+        a.modifyColumn();
+    } else if (p.accept("delete") || p.accept("drop")) {
+        if (p.peekIs("primary") && p.peekIs("key", 1)) {
+            p.next();
+            p.next();
+            a.deletePrimaryKey();
+        } else if (p.peekIs("foreign") && p.peekIs("key", 1)) {
+            p.next();
+            p.next();
+            a.deleteForeignKey();
+        } else if (p.accept("constraint")) {
+            const QString name = p.name("constraint name");
+            p.expectEnd();
+            if (a.t->foreignKeyIndex(name) >= 0) {
+                p.seek(p.position() - 1);
+                a.deleteForeignKey();
+            } else {
+                ctx.fail(QStringLiteral("Constraint '%1' not found").arg(name));
+            }
+        } else {
+            p.accept("column");
+            a.deleteColumn(p.name("column name"));
+        }
+    } else if (p.accept("rename")) {
+        p.accept("column");
+        a.rename();
+    } else {
+        p.syntaxError();
+    }
+    return {};
+}
+
+}  // namespace server

@@ -1,0 +1,105 @@
+#include "server/backup.h"
+
+#include "platform/drive.h"
+#include "server/extensions.h"
+#include "server/server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+}  // namespace
+
+QString backupDatabase(sqlite3* db, const QString& folder) {
+    const char* live = sqlite3_db_filename(db, "main");
+    if (!live || !*live) throw Error(QStringLiteral("The database has no file to back up"));
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Cannot create the backup directory '%1'").arg(folder));
+    const QString target = QDir(folder).filePath(QFileInfo(QString::fromUtf8(live)).fileName());
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(QString::fromUtf8(live)).canonicalFilePath())
+        throw Error(QStringLiteral("The backup directory holds the database file itself"));
+
+    // Fold the log into the file first, so that the copy and the live file show one size. A
+    // passive checkpoint never waits for the other connections' writes.
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+
+    // Written beside the target and renamed over it, so that a failed backup never leaves a
+    // half-written copy under the database's name.
+    const QString partial = target + QStringLiteral(".partial");
+    QFile::remove(partial);
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(partial.toUtf8().constData(), &dest,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = dest ? sqliteMessage(dest) : QStringLiteral("out of memory");
+        sqlite3_close(dest);
+        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(target, msg));
+    }
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db, "main");
+    if (!b) {
+        QString msg = sqliteMessage(dest);
+        sqlite3_close(dest);
+        QFile::remove(partial);
+        throw Error(QStringLiteral("Cannot start the backup: %1").arg(msg));
+    }
+    // All pages in one step: the source stays read-locked on one snapshot for the whole copy,
+    // so rows committed meanwhile by other connections are either wholly in it or not at all.
+    do {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
+    // The copy keeps no log of its own: it must open alone, as a backup does.
+    if (rc == SQLITE_DONE &&
+        sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        msg = sqliteMessage(dest);
+    sqlite3_close(dest);
+    if (!msg.isEmpty()) {
+        QFile::remove(partial);
+        throw Error(QStringLiteral("The backup failed: %1").arg(msg));
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw Error(QStringLiteral("Cannot write the backup file '%1'").arg(target));
+    }
+    // The log truncation: what the log holds goes into the file, as far as no other
+    // connection's open read or write holds it back; the copy above is complete either way.
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return target;
+}
+
+// BACKUP DATABASE DIRECTORY '<folder>' [TRANSACTION LOG TRUNCATE | TRANSACTION LOG ONLY ...]
+Result handleBackup(StatementContext& ctx) {
+    const QList<Token>& t = ctx.tokens;
+    int i = 0;
+    auto word = [&](const char* w) { return i < t.size() && t[i].is(w) ? (++i, true) : false; };
+    if (!word("backup") || !word("database") || !word("directory") || i >= t.size() ||
+        t[i].kind != TokenKind::String)
+        ctx.fail(QStringLiteral("Syntax error near '%1'").arg(i < t.size() ? t[i].text : QString()));
+    const QString folder = t[i++].value();
+    // The database is one file: its copy is the whole backup, and the log is folded into the
+    // file afterwards. Other log treatments are not served.
+    if (word("transaction")) {
+        if (!word("log") || !word("truncate"))
+            ctx.fail(QStringLiteral("Syntax error near '%1'").arg(i < t.size() ? t[i].text : QString()));
+    }
+    if (i < t.size() && !(t[i].isPunct(";") && i + 1 == t.size()))
+        ctx.fail(QStringLiteral("Syntax error near '%1'").arg(t[i].text));
+    try {
+        backupDatabase(ctx.db(), platform::mapPath(folder));
+    } catch (const Error& e) {
+        ctx.fail(e.message());
+    }
+    return Result{};
+}
+
+}  // namespace server

@@ -1,0 +1,108 @@
+// The server's own description of the user tables: what SQL Anywhere's catalogue shows
+// (type words, widths, default texts as written, keys, index and foreign-key names). SQLite's
+// schema is only the physical form; this catalogue is the truth that the catalogue views read.
+// It is stored in the private tables __vix_table, __vix_column, __vix_index, __vix_fkey and
+// cached in memory by the Engine.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct sqlite3;
+
+namespace server {
+
+// Names starting with this prefix belong to the server; they never show in a listing.
+inline constexpr const char* kPrivatePrefix = "__vix_";
+bool isPrivateName(const QString& name);
+
+struct ColumnInfo {
+    QString name;
+    QString type;            // SQL Anywhere type word: char varchar "long varchar" integer ...
+    int width = 0;           // length of a string, precision of numeric, bytes otherwise
+    int scale = 0;           // digits after the point (numeric)
+    bool nullable = true;
+    std::optional<QString> defaultText;  // as written: '' 'Y' 0 autoincrement "current time"
+    bool inPrimaryKey = false;
+    // Added to a table that held rows: SQLite reads those rows' value from the default in the
+    // schema text, so the values must be written out before that default changes.
+    bool shortRows = false;
+
+    bool autoincrement() const;
+    bool isText() const;     // char, varchar, long varchar
+    QString domainName() const;   // coltype: the domain (datetime shows as timestamp)
+    QString baseTypeStr() const;  // systabcol.base_type_str: varchar(20), numeric(10,2), integer
+};
+
+struct IndexColumn {
+    QString name;
+    bool descending = false;
+};
+
+struct IndexInfo {
+    enum Kind { Index = 'I', UniqueIndex = 'U', UniqueConstraint = 'C', PrimaryKey = 'P' };
+    QString name;            // as the statement named it (per table)
+    QString internalName;    // SQLite's index name (unique in the file, private prefix)
+    Kind kind = Index;
+    QList<IndexColumn> columns;
+    QString colnames() const;     // "a ASC,b DESC"
+};
+
+struct ForeignKeyInfo {
+    QString role;            // per child table
+    QString parentTable;
+    QStringList columns;     // of the child
+    QStringList parentColumns;
+    QString onUpdate;        // "" (restrict), "CASCADE", "SET NULL", "SET DEFAULT"
+    QString onDelete;
+};
+
+struct TableInfo {
+    qint64 id = 0;
+    QString name;
+    QString type = QStringLiteral("BASE");   // BASE or GBL TEMP
+    QList<ColumnInfo> columns;                // in column order
+    QList<IndexInfo> indexes;                 // primary key (kind P) included
+    QList<ForeignKeyInfo> foreignKeys;        // where this table is the child
+
+    bool isGlobalTemporary() const { return type == QLatin1String("GBL TEMP"); }
+    int columnIndex(const QString& column) const;          // ignoring case; -1 when absent
+    const ColumnInfo* column(const QString& column) const;
+    const IndexInfo* primaryKey() const;
+    int indexIndex(const QString& name) const;              // user-visible name, ignoring case
+    int foreignKeyIndex(const QString& role) const;
+};
+
+class Catalog {
+public:
+    QList<TableInfo> tables;
+    qint64 nextTableId = 1;
+    qint64 nextIndexNo = 1;
+
+    TableInfo* find(const QString& name);                    // ignoring case
+    const TableInfo* find(const QString& name) const;
+    QStringList tableNames() const;
+    // Child tables with a foreign key whose parent is `table`.
+    QList<TableInfo*> childrenOf(const QString& table);
+
+    // Reads the private tables (creating them when missing).
+    static Catalog load(sqlite3* db);
+    static void createPrivateTables(sqlite3* db);
+
+    // Write-through of one table's rows (columns, indexes, keys) to the private tables.
+    static void saveTable(sqlite3* db, const TableInfo& t);
+    static void deleteTable(sqlite3* db, qint64 tableId);
+};
+
+// The SQLite CREATE TABLE text of a table (no owner, no primary key: keys are unique
+// indexes; widths are checks; autoincrement is a trigger).
+QString physicalCreateSql(const TableInfo& t);
+// One column's physical definition, and its default as SQLite text (empty: none).
+QString physicalColumnSql(const ColumnInfo& c);
+QString physicalDefault(const ColumnInfo& c);
+// SQLite's type word for the column: INTEGER, NUMERIC, REAL or TEXT.
+QString affinityType(const ColumnInfo& c);
+
+}  // namespace server

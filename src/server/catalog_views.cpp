@@ -1,0 +1,44 @@
+#include "server/catalog_views.h"
+
+#include "server/engine.h"
+
+namespace server {
+
+void createCatalogViews(sqlite3* db) {
+    // creator 1 is the user DBA, as in the server's own catalogue.
+    execSql(db, QStringLiteral(
+        "CREATE TEMP VIEW IF NOT EXISTS systable AS SELECT t.table_id AS table_id, 0 AS file_id,"
+        " 0 AS count, 0 AS first_page, 0 AS last_page, 0 AS primary_root, 1 AS creator,"
+        " t.table_name AS table_name, t.table_type AS table_type, NULL AS view_def, NULL AS remarks,"
+        " 'N' AS replicate, NULL AS existing_obj, NULL AS remote_location, NULL AS remote_objtype,"
+        " NULL AS srvid FROM main.__vix_table t;"
+
+        "CREATE TEMP VIEW IF NOT EXISTS syscolumn AS SELECT c.table_id AS table_id,"
+        " c.column_id AS column_id, c.pkey AS pkey, c.domain_id AS domain_id, c.nulls AS nulls,"
+        " c.width AS width, c.scale AS scale, 0 AS estimate, NULL AS max_identity,"
+        " c.column_name AS column_name, NULL AS remarks, c.default_text AS \"default\","
+        " NULL AS \"check\", NULL AS user_type, NULL AS format_str, 'R' AS column_type,"
+        " NULL AS remote_name, NULL AS remote_type FROM main.__vix_column c;"
+
+        "CREATE TEMP VIEW IF NOT EXISTS systabcol AS SELECT c.table_id AS table_id,"
+        " c.column_id AS column_id, c.domain_id AS domain_id, c.nulls AS nulls, c.width AS width,"
+        " c.scale AS scale, NULL AS object_id, NULL AS max_identity, c.column_name AS column_name,"
+        " c.default_text AS \"default\", NULL AS user_type, 'R' AS column_type, 0 AS compressed,"
+        " 1 AS collect_stats, NULL AS inline_max, NULL AS inline_long, NULL AS lob_index,"
+        " c.base_type_str AS base_type_str FROM main.__vix_column c;"
+
+        "CREATE TEMP VIEW IF NOT EXISTS syscolumns AS SELECT 'DBA' AS creator,"
+        " c.column_name AS cname, t.table_name AS tname, c.coltype AS coltype, c.nulls AS nulls,"
+        " c.width AS length, c.scale AS syslength, c.pkey AS in_primary_key, c.column_id AS colno,"
+        " c.default_text AS default_value, 'R' AS column_kind, NULL AS remarks"
+        " FROM main.__vix_column c JOIN main.__vix_table t ON t.table_id = c.table_id;"
+
+        "CREATE TEMP VIEW IF NOT EXISTS sysindexes AS SELECT 'DBA' AS icreator,"
+        " i.index_name AS iname, 'system' AS fname, 'DBA' AS creator, t.table_name AS tname,"
+        " CASE i.kind WHEN 'U' THEN 'Unique' ELSE 'Non-unique' END AS indextype,"
+        " i.colnames AS colnames, 0 AS interval, 0 AS level_num"
+        " FROM main.__vix_index i JOIN main.__vix_table t ON t.table_id = i.table_id"
+        " WHERE i.kind IN ('I','U')"));
+}
+
+}  // namespace server

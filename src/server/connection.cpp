@@ -1,0 +1,96 @@
+#include "server/engine.h"
+#include "server/login.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace server {
+
+Error::Error(const QString& m, const QString& s)
+    : std::runtime_error((s.isEmpty() ? m : m + QStringLiteral(" [statement: ") + s + ']').toStdString()),
+      message_(m),
+      statement_(s) {}
+
+struct Connection::Impl {
+    std::shared_ptr<Engine> engine;
+    ConnectionState* state = nullptr;
+
+    ~Impl() {
+        if (state) {
+            sqlite3* db = state->db;
+            engine->unregisterConnection(state);
+            Engine::closeHandle(db);
+        }
+    }
+};
+
+Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Connection::~Connection() = default;
+
+std::unique_ptr<Connection> Connection::connect(const QString& file, const QString& user,
+                                                const QString& password, const QString& appName) {
+    if (!QFileInfo(file).isFile())
+        throw Error(QStringLiteral("Specified database not found: %1").arg(file));
+    auto impl = std::make_unique<Impl>();
+    impl->engine = Engine::open(file);
+    sqlite3* db = impl->engine->openHandle();
+    try {
+        if (!verifyLogin(db, user, password))
+            throw Error(QStringLiteral("Invalid user ID or password"));
+    } catch (...) {
+        Engine::closeHandle(db);
+        throw;
+    }
+    impl->state = impl->engine->registerConnection(db, user.toLower(), appName);
+    return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+Result Connection::execute(const QString& sql, const QVariantList& params) {
+    ConnectionState& st = *impl_->state;
+    if (st.dropped) {
+        logStatement(st.number, sql, false, connectionDroppedMessage());
+        throw Error(connectionDroppedMessage(), sql);
+    }
+    StatementContext ctx{*impl_->engine, st, sql, params, {}};
+    return dispatch(ctx);
+}
+
+int Connection::number() const { return impl_->state->number; }
+
+QStringList Connection::tableNames() {
+    ConnectionState& st = *impl_->state;
+    if (st.dropped) throw Error(connectionDroppedMessage());
+    QStringList out;
+    std::lock_guard lock(impl_->engine->mutex());
+    for (const QString& name : impl_->engine->catalog(st.db).tableNames())
+        out << QStringLiteral("DBA.") + name;
+    return out;
+}
+
+void createDatabase(const QString& file, const QString& dbaPassword) {
+    if (QFileInfo::exists(file)) throw Error(QStringLiteral("Database file already exists: %1").arg(file));
+    if (dbaPassword.isEmpty()) throw Error(QStringLiteral("The dba password must not be empty"));
+    sqlite3* db = nullptr;
+    const QByteArray path = file.toUtf8();
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close(db);
+        throw Error(QStringLiteral("Unable to create database %1: %2").arg(file, m));
+    }
+    try {
+        execSql(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        execSql(db, QStringLiteral("BEGIN"));
+        Catalog::createPrivateTables(db);
+        createLoginTable(db);
+        storeLogin(db, QStringLiteral("dba"), dbaPassword);
+        execSql(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(file);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+}  // namespace server

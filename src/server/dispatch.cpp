@@ -1,0 +1,166 @@
+#include "server/engine.h"
+#include "server/extensions.h"
+#include "server/row_checks.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+bool isOwnerWord(const Token& t) {
+    if (!t.isName()) return false;
+    const QString v = t.value();
+    return v.compare(QLatin1String("DBA"), Qt::CaseInsensitive) == 0 ||
+           v.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0 ||
+           v.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+}
+
+// Makes this connection's private copy of each global temporary table the statement names,
+// and drops copies whose table changed since they were made.
+void prepareTempCopies(StatementContext& ctx, const QList<Token>& tokens) {
+    ConnectionState& c = ctx.conn;
+    Catalog& cat = ctx.catalog();
+    // Stale copies first: their table was altered, renamed or dropped.
+    for (auto it = c.tempCopies.begin(); it != c.tempCopies.end();) {
+        const TableInfo* t = cat.find(it.key());
+        if (!t || !t->isGlobalTemporary() || ctx.engine.tempGeneration(it.key()) != it.value()) {
+            execSql(c.db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(it.key())));
+            it = c.tempCopies.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool any = false;
+    for (const TableInfo& t : cat.tables) any = any || t.isGlobalTemporary();
+    if (!any) return;
+    for (const Token& tok : tokens) {
+        if (!tok.isName()) continue;
+        const TableInfo* t = cat.find(tok.value());
+        if (!t || !t->isGlobalTemporary()) continue;
+        const QString key = t->name.toLower();
+        if (c.tempCopies.contains(key)) continue;
+        TableInfo copy = *t;
+        copy.foreignKeys.clear();
+        QString sql = physicalCreateSql(copy);
+        sql.replace(0, int(strlen("CREATE TABLE")), QStringLiteral("CREATE TEMP TABLE"));
+        execSql(c.db, sql);
+        if (const IndexInfo* pk = t->primaryKey()) {
+            QStringList cols;
+            for (const IndexColumn& ic : pk->columns) cols << quoteIdent(ic.name);
+            execSql(c.db, QStringLiteral("CREATE UNIQUE INDEX temp.%1 ON %2(%3)")
+                              .arg(quoteIdent(pk->internalName), quoteIdent(t->name), cols.join(',')));
+        }
+        c.tempCopies.insert(key, ctx.engine.tempGeneration(key));
+    }
+}
+
+}  // namespace
+
+QString prepassDml(StatementContext& ctx) {
+    if (ctx.tokens.isEmpty()) ctx.tokens = tokenize(ctx.sql);
+    const QList<Token>& toks = ctx.tokens;
+    Splicer out(ctx.sql);
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (isOwnerWord(t) && i + 2 < toks.size() && toks[i + 1].isPunct(".") && toks[i + 2].isName() &&
+            (i == 0 || !toks[i - 1].isPunct("."))) {
+            out.replace(t.pos, toks[i + 2].pos - t.pos, QString());
+            i += 1;
+        } else if (t.kind == TokenKind::String && t.text.contains('\\')) {
+            out.replace(t, quoteString(t.value()));
+        }
+    }
+    prepareTempCopies(ctx, toks);
+    return out.result();
+}
+
+namespace {
+
+// Runs a statement that writes rows: atomic, and its rows checked before it commits.
+template <typename Fn>
+Result writingRows(StatementContext& ctx, Fn&& fn) {
+    RowCheck check(ctx);
+    Savepoint sp(ctx.db(), "vix_rows");
+    Result r = fn();
+    if (!ctx.rowsChecked) check.validate();
+    sp.release();
+    return r;
+}
+
+Result runDml(StatementContext& ctx) {
+    const bool writes = !ctx.tokens[0].is("SELECT") && !ctx.tokens[0].isPunct("(");
+    auto run = [&]() -> Result {
+        if (std::optional<Result> r = handleDml(ctx)) return *r;
+        return runSql(ctx.db(), prepassDml(ctx), ctx.params, ctx.sql);
+    };
+    return writes ? writingRows(ctx, run) : run();
+}
+
+Result classify(StatementContext& ctx) {
+    const QList<Token>& t = ctx.tokens;
+    if (t.isEmpty()) ctx.fail(QStringLiteral("Syntax error: empty statement"));
+    auto at = [&](int i, const char* word) { return i < t.size() && t[i].is(word); };
+
+    if (at(0, "SELECT") || at(0, "INSERT") || at(0, "UPDATE") || at(0, "DELETE") ||
+        at(0, "TRUNCATE") || at(0, "WITH") || (t[0].isPunct("(") && at(1, "SELECT")))
+        return runDml(ctx);
+    if (at(0, "CREATE")) {
+        int i = 1;
+        if (at(i, "GLOBAL") || at(i, "LOCAL")) ++i;
+        if (at(i, "TEMPORARY")) ++i;
+        if (at(i, "TABLE")) return handleCreateTable(ctx);
+        i = 1;
+        if (at(i, "UNIQUE")) ++i;
+        if (at(i, "CLUSTERED") || at(i, "NONCLUSTERED") || at(i, "VIRTUAL")) ++i;
+        if (at(i, "INDEX")) return handleCreateIndex(ctx);
+        if (at(1, "TRIGGER")) return handleCreateTrigger(ctx);
+        if (at(1, "VIEW")) return handleCreateView(ctx);
+        if (at(1, "FUNCTION")) return handleCreateFunction(ctx);
+    } else if (at(0, "DROP")) {
+        if (at(1, "TABLE")) return handleDropTable(ctx);
+        if (at(1, "INDEX")) return handleDropIndex(ctx);
+        if (at(1, "TRIGGER")) return handleDropTrigger(ctx);
+        if (at(1, "VIEW")) return handleDropView(ctx);
+        if (at(1, "FUNCTION")) return handleDropFunction(ctx);
+        if (at(1, "CONNECTION")) return handleDropConnection(ctx);
+    } else if (at(0, "ALTER")) {
+        if (at(1, "TABLE")) return handleAlterTable(ctx);
+        if (at(1, "TRIGGER")) return handleAlterTrigger(ctx);
+        if (at(1, "DBSPACE")) return handleAlterDbspace(ctx);
+    } else if (at(0, "LOAD") && (at(1, "TABLE") || at(1, "INTO"))) {
+        return writingRows(ctx, [&] { return handleLoadTable(ctx); });
+    } else if (at(0, "BACKUP")) {
+        return handleBackup(ctx);
+    } else if (at(0, "sa_conn_info") || (at(0, "CALL") && at(1, "sa_conn_info"))) {
+        return handleConnInfo(ctx);
+    } else if (at(0, "COMMIT") && t.size() <= 2) {
+        return {};  // every statement is committed on its own already
+    }
+    ctx.fail(QStringLiteral("Statement not supported by this server"));
+}
+
+}  // namespace
+
+Result dispatch(StatementContext& ctx) {
+    try {
+        std::lock_guard lock(ctx.engine.mutex());
+        ctx.tokens = tokenize(ctx.sql);
+        Result r = classify(ctx);
+        logStatement(ctx.conn.number, ctx.sql, true, {});
+        return r;
+    } catch (const Error& e) {
+        // Handlers change the cached catalogue only after their statement committed, so a
+        // refused statement leaves it as it was.
+        logStatement(ctx.conn.number, ctx.sql, false, e.message());
+        if (e.statement().isEmpty()) throw Error(e.message(), ctx.sql);
+        throw;
+    } catch (const std::exception& e) {
+        ctx.engine.invalidateCatalog();
+        const QString m = QString::fromUtf8(e.what());
+        logStatement(ctx.conn.number, ctx.sql, false, m);
+        throw Error(m, ctx.sql);
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,593 @@
+#include "server/dml_rewrite.h"
+
+#include "server/extensions.h"
+
+#include <QHash>
+#include <QSet>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+bool isAnyWord(const Token& t, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (t.is(w)) return true;
+    return false;
+}
+
+// Nesting level of every token; a parenthesis has the level outside it.
+QList<int> levels(const QList<Token>& t) {
+    QList<int> d;
+    d.reserve(t.size());
+    int depth = 0;
+    for (const Token& tk : t) {
+        if (tk.isPunct(")")) --depth;
+        d.append(depth);
+        if (tk.isPunct("(")) ++depth;
+    }
+    return d;
+}
+
+int matchingParen(const QList<Token>& t, int open) {
+    int depth = 0;
+    for (int k = open; k < t.size(); ++k) {
+        if (t[k].isPunct("(")) ++depth;
+        else if (t[k].isPunct(")") && --depth == 0) return k;
+    }
+    return -1;
+}
+
+// Index just past the statement's last token, a final ';' left out.
+int statementEnd(const QList<Token>& t) {
+    int n = int(t.size());
+    while (n > 0 && t[n - 1].isPunct(";")) --n;
+    return n;
+}
+
+// [owner.]name starting at token i: the name's index (the owner skipped), or -1.
+int nameAt(const QList<Token>& t, int i) {
+    if (i >= t.size() || !t[i].isName()) return -1;
+    if (i + 2 < t.size() && t[i + 1].isPunct(".") && t[i + 2].isName()) return i + 2;
+    return i;
+}
+
+bool isClauseWord(const Token& t) {
+    return isAnyWord(t, {"set", "from", "where", "join", "inner", "left", "right", "full", "outer",
+                         "cross", "natural", "key", "on", "group", "order", "having", "union",
+                         "except", "intersect", "limit", "into", "values", "select"});
+}
+
+// An optional [AS] alias at token i; moves i past it.
+QString aliasAt(const QList<Token>& t, int& i, int end) {
+    if (i < end && t[i].is("as") && i + 1 < end && t[i + 1].isName()) {
+        i += 2;
+        return t[i - 1].value();
+    }
+    if (i < end && t[i].isName() && !isClauseWord(t[i])) return t[i++].value();
+    return {};
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// --- the function behind the scalar-subquery check ------------------------------------------
+
+struct OneValue {
+    sqlite3_value* value;
+    qint64 rows;
+};
+
+void oneStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* acc = static_cast<OneValue*>(sqlite3_aggregate_context(ctx, sizeof(OneValue)));
+    if (!acc) return;
+    if (++acc->rows == 1) acc->value = sqlite3_value_dup(argv[0]);
+}
+
+void oneFinal(sqlite3_context* ctx) {
+    auto* acc = static_cast<OneValue*>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || acc->rows == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (acc->rows > 1) sqlite3_result_error(ctx, "Subquery cannot return more than one row", -1);
+    else sqlite3_result_value(ctx, acc->value);
+    sqlite3_value_free(acc->value);
+}
+
+int registerOnOpen(sqlite3* db, char**, const struct sqlite3_api_routines*) {
+    registerServerFunctions(db);
+    return SQLITE_OK;
+}
+
+// Every handle the process opens gets the functions, so that views and triggers using them
+// work on every connection.
+const bool kFunctionsRegistered = [] {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOnOpen));
+    return true;
+}();
+
+// --- stored functions ------------------------------------------------------------------------
+
+std::mutex& functionCacheMutex() {
+    static std::mutex m;
+    return m;
+}
+QHash<QString, QSet<QString>>& functionCache() {  // database file -> lower-case names
+    static QHash<QString, QSet<QString>> c;
+    return c;
+}
+
+bool procedureTableExists(sqlite3* db) {
+    return scalar(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' "
+                                     "AND name = '__vix_procedure'"))
+               .toInt() > 0;
+}
+
+QSet<QString> storedFunctionNames(StatementContext& ctx) {
+    std::lock_guard lock(functionCacheMutex());
+    auto it = functionCache().constFind(ctx.engine.file());
+    if (it != functionCache().constEnd()) return *it;
+    QSet<QString> names;
+    if (procedureTableExists(ctx.db())) {
+        const Result r = runSql(ctx.db(), QStringLiteral("SELECT proc_name FROM main.__vix_procedure"));
+        for (const QVariantList& row : r.rows) names.insert(row.value(0).toString().toLower());
+    }
+    functionCache().insert(ctx.engine.file(), names);
+    return names;
+}
+
+void refuseStoredFunctionCalls(StatementContext& ctx) {
+    const QSet<QString> names = storedFunctionNames(ctx);
+    if (names.isEmpty()) return;
+    const QList<Token>& t = ctx.tokens;
+    for (int k = 0; k + 1 < t.size(); ++k) {
+        if (t[k].isName() && t[k + 1].isPunct("(") && names.contains(t[k].value().toLower()))
+            ctx.fail(QStringLiteral("Function '%1' is stored in the database, but this server does "
+                                    "not run stored functions")
+                         .arg(t[k].value()));
+    }
+}
+
+// --- multi-table UPDATE ------------------------------------------------------------------------
+
+struct UpdateEntry {
+    QString table;  // without owner
+    QString alias;
+    QString text;   // as written: [owner.]table [AS alias]
+    QString ref() const { return quoteIdent(alias.isEmpty() ? table : alias); }
+};
+
+struct SetItem {
+    QString qualifier, column, expr;
+    int entry = -1;
+};
+
+// The statements that carry out an UPDATE naming several tables, or with qualified SET
+// columns; empty when the statement is SQLite's as it is.
+QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
+    const QList<Token>& t = ctx.tokens;
+    const QString& sql = ctx.sql;
+    const int end = statementEnd(t);
+    const QList<int> d = levels(t);
+    QList<UpdateEntry> entries;
+    int i = 1;
+    for (;;) {
+        const int n = nameAt(t, i);
+        if (n < 0) return {};
+        UpdateEntry e;
+        e.table = t[n].value();
+        int k = n + 1;
+        e.alias = aliasAt(t, k, end);
+        e.text = sliceText(sql, t, i, k);
+        entries.append(e);
+        i = k;
+        if (i < end && t[i].isPunct(",")) { ++i; continue; }
+        break;
+    }
+    if (i >= end || !t[i].is("set")) return {};
+    ++i;
+    int fromIdx = -1, whereIdx = -1;
+    QList<SetItem> items;
+    int itemStart = i;
+    bool qualified = false;
+    for (int k = i; k <= end; ++k) {
+        const bool stop = k == end || (d[k] == 0 && (t[k].is("from") || t[k].is("where")));
+        if (stop || (d[k] == 0 && t[k].isPunct(","))) {
+            SetItem s;
+            const int a = itemStart;
+            if (a + 3 < k && t[a].isName() && t[a + 1].isPunct(".") && t[a + 2].isName() &&
+                t[a + 3].isPunct("=")) {
+                s.qualifier = t[a].value();
+                s.column = t[a + 2].value();
+                s.expr = sliceText(sql, t, a + 4, k);
+                qualified = true;
+            } else if (a + 1 < k && t[a].isName() && t[a + 1].isPunct("=")) {
+                s.column = t[a].value();
+                s.expr = sliceText(sql, t, a + 2, k);
+            } else {
+                return {};  // not a shape this rewrite knows: SQLite reports it
+            }
+            items.append(s);
+            itemStart = k + 1;
+        }
+        if (stop) {
+            if (k < end && t[k].is("from")) fromIdx = k;
+            if (k < end && t[k].is("where")) whereIdx = k;
+            break;
+        }
+    }
+    if (fromIdx >= 0) {
+        for (int k = fromIdx; k < end; ++k)
+            if (d[k] == 0 && t[k].is("where")) { whereIdx = k; break; }
+    }
+    if (entries.size() == 1 && !qualified) return {};
+
+    // Which table each SET column belongs to.
+    Catalog& cat = ctx.catalog();
+    for (SetItem& s : items) {
+        QList<int> owners;
+        for (int e = 0; e < entries.size(); ++e) {
+            if (!s.qualifier.isEmpty()) {
+                if (sameName(s.qualifier, entries[e].alias) ||
+                    (entries[e].alias.isEmpty() && sameName(s.qualifier, entries[e].table)))
+                    owners << e;
+            } else if (const TableInfo* ti = cat.find(entries[e].table)) {
+                if (ti->columnIndex(s.column) >= 0) owners << e;
+            }
+        }
+        if (owners.isEmpty()) ctx.fail(QStringLiteral("Column '%1' not found").arg(s.column));
+        if (owners.size() > 1)
+            ctx.fail(QStringLiteral("Column '%1' found in more than one table -- need a correlation name")
+                         .arg(s.column));
+        s.entry = owners.first();
+    }
+    QList<int> targets;
+    for (const SetItem& s : items)
+        if (!targets.contains(s.entry)) targets << s.entry;
+
+    const QString fromExtra = fromIdx >= 0 ? sliceText(sql, t, fromIdx + 1, whereIdx >= 0 ? whereIdx : end) : QString();
+    const QString where = whereIdx >= 0 ? QStringLiteral(" ") + sliceText(sql, t, whereIdx, end) : QString();
+
+    if (targets.size() == 1) {
+        const int target = targets.first();
+        QStringList sets, from;
+        for (const SetItem& s : items) sets << quoteIdent(s.column) + QStringLiteral(" = ") + s.expr;
+        for (int e = 0; e < entries.size(); ++e)
+            if (e != target) from << entries[e].text;
+        if (!fromExtra.isEmpty()) from << fromExtra;
+        const UpdateEntry& te = entries[target];
+        QString out = QStringLiteral("UPDATE ") + quoteIdent(te.table) +
+                      (te.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteIdent(te.alias)) +
+                      QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        if (!from.isEmpty()) out += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+        *snapshot = false;
+        return {out + where};
+    }
+
+    // Columns of several tables: every new value is computed from the rows as they were,
+    // then each table is updated from that snapshot.
+    QStringList cols, from;
+    for (int j = 0; j < targets.size(); ++j)
+        cols << entries[targets[j]].ref() + QStringLiteral(".rowid AS __r%1").arg(j);
+    for (int m = 0; m < items.size(); ++m)
+        cols << QStringLiteral("(%1) AS __v%2").arg(items[m].expr).arg(m);
+    for (const UpdateEntry& e : entries) from << e.text;
+    if (!fromExtra.isEmpty()) from << fromExtra;
+    QStringList out;
+    out << QStringLiteral("DROP TABLE IF EXISTS temp.__vix_upd");
+    out << QStringLiteral("CREATE TEMP TABLE __vix_upd AS SELECT ") + cols.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM ") + from.join(QStringLiteral(", ")) + where;
+    for (int j = 0; j < targets.size(); ++j) {
+        const QString table = quoteIdent(entries[targets[j]].table);
+        QStringList sets;
+        for (int m = 0; m < items.size(); ++m) {
+            if (items[m].entry != targets[j]) continue;
+            sets << QStringLiteral("%1 = (SELECT __v%2 FROM temp.__vix_upd WHERE __r%3 = %4.rowid LIMIT 1)")
+                        .arg(quoteIdent(items[m].column)).arg(m).arg(j).arg(table);
+        }
+        out << QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT __r%3 FROM temp.__vix_upd)")
+                   .arg(table, sets.join(QStringLiteral(", "))).arg(j);
+    }
+    out << QStringLiteral("DROP TABLE temp.__vix_upd");
+    *snapshot = true;
+    return out;
+}
+
+// The remaining text rewrites, then the common pre-pass: SQLite text.
+QString finish(StatementContext& ctx, QString text) {
+    const QList<Token> t = tokenize(text);
+    bool keyJoin = false, top = false, subquery = false;
+    for (int k = 0; k < t.size(); ++k) {
+        if (t[k].is("key") && k + 1 < t.size() && t[k + 1].is("join")) keyJoin = true;
+        if ((t[k].is("top") || t[k].is("first")) && k > 0 &&
+            (t[k - 1].is("select") || t[k - 1].is("distinct") || t[k - 1].is("all")))
+            top = true;
+        if (k > 0 && t[k].isPunct("(") && k + 1 < t.size() && t[k + 1].is("select")) subquery = true;
+    }
+    if (keyJoin) text = rewriteKeyJoin(text, ctx.catalog());
+    if (subquery) text = guardScalarSubqueries(text);
+    if (top) text = rewriteTop(text);
+    StatementContext sub{ctx.engine, ctx.conn, text, ctx.params, tokenize(text)};
+    return prepassDml(sub);
+}
+
+}  // namespace
+
+// --- pure rewrites ---------------------------------------------------------------------------
+
+QString rewriteTop(const QString& sql) {
+    const QList<Token> t = tokenize(sql);
+    const QList<int> d = levels(t);
+    const int end = statementEnd(t);
+    Splicer out(sql);
+    for (int k = 0; k < end; ++k) {
+        if (!t[k].is("select")) continue;
+        int j = k + 1;
+        if (j < end && (t[j].is("distinct") || t[j].is("all"))) ++j;
+        QString limit;
+        int to = j;
+        if (j + 1 < end && t[j].is("top") && t[j + 1].kind == TokenKind::Number) {
+            limit = QStringLiteral(" LIMIT ") + t[j + 1].text;
+            to = j + 2;
+            if (to + 2 < end && t[to].is("start") && t[to + 1].is("at") && t[to + 2].kind == TokenKind::Number) {
+                limit += QStringLiteral(" OFFSET %1").arg(qMax(0LL, t[to + 2].text.toLongLong() - 1));
+                to += 3;
+            }
+        } else if (j < end && t[j].is("first")) {
+            limit = QStringLiteral(" LIMIT 1");
+            to = j + 1;
+        } else {
+            continue;
+        }
+        out.replace(t[j].pos, t[to - 1].end() - t[j].pos, QString());
+        int e = to;
+        while (e < end && d[e] >= d[k]) ++e;
+        out.insert(t[e - 1].end(), limit);
+    }
+    return out.result();
+}
+
+QString guardScalarSubqueries(const QString& sql) {
+    const QList<Token> t = tokenize(sql);
+    static const std::initializer_list<const char*> aggregates = {
+        "count", "sum", "min", "max", "avg", "list", "group_concat", "total", "stddev", "variance"};
+    Splicer out(sql);
+    QList<bool> inFrom{false};
+    for (int k = 0; k < t.size(); ++k) {
+        const Token& tk = t[k];
+        if (tk.isPunct(")")) {
+            if (inFrom.size() > 1) inFrom.removeLast();
+            continue;
+        }
+        if (tk.is("from")) { inFrom.last() = true; continue; }
+        if (isAnyWord(tk, {"where", "group", "having", "order", "union", "except", "intersect", "limit"})) {
+            inFrom.last() = false;
+            continue;
+        }
+        if (!tk.isPunct("(")) continue;
+        const bool fromList = inFrom.last();
+        inFrom.append(false);
+        if (k == 0 || k + 1 >= t.size() || !t[k + 1].is("select")) continue;
+        const Token& prev = t[k - 1];
+        if (isAnyWord(prev, {"in", "exists", "any", "all", "some", "from", "join", "as", "union",
+                             "intersect", "except"}) ||
+            prev.isPunct(")") || (prev.isPunct(",") && fromList) ||
+            (prev.isName() && k >= 2 && t[k - 2].is("into")))
+            continue;
+        const int close = matchingParen(t, k);
+        if (close < 0) continue;
+        // The subquery's own top level.
+        int j = k + 2;
+        int distinctTok = -1;
+        if (j < close && t[j].is("distinct")) distinctTok = j++;
+        else if (j < close && t[j].is("all")) ++j;
+        if (j >= close || t[j].is("top") || t[j].is("first") || t[j].isPunct("*")) continue;
+        int fromIdx = close, depth = 0;
+        bool simple = true;
+        for (int m = j; m < close; ++m) {
+            if (t[m].isPunct("(")) ++depth;
+            else if (t[m].isPunct(")")) --depth;
+            if (depth == 0 && fromIdx == close && t[m].is("from")) fromIdx = m;
+            if (fromIdx == close) {  // in the select list
+                if (depth == 0 && t[m].isPunct(",")) simple = false;
+                if (t[m].kind == TokenKind::Identifier && m + 1 < close && t[m + 1].isPunct("(") &&
+                    isAnyWord(t[m], aggregates))
+                    simple = false;
+                if (t[m].isPunct("*")) simple = false;
+            } else if (depth == 0 && isAnyWord(t[m], {"group", "having", "union", "except", "intersect",
+                                                      "order", "limit"})) {
+                simple = false;
+            }
+        }
+        if (!simple || fromIdx == j) continue;
+        if (distinctTok >= 0) out.remove(t[distinctTok]);
+        out.insert(t[j].pos, distinctTok >= 0 ? QStringLiteral("__vix_one(DISTINCT ") : QStringLiteral("__vix_one("));
+        out.insert(t[fromIdx - 1].end(), QStringLiteral(")"));
+    }
+    return out.result();
+}
+
+QString rewriteDeleteFrom(const QString& sql) {
+    const QList<Token> t = tokenize(sql);
+    const int end = statementEnd(t);
+    if (end == 0 || !t[0].is("delete")) return sql;
+    int i = 1;
+    if (i < end && t[i].is("from")) ++i;
+    const int n = nameAt(t, i);
+    if (n < 0) return sql;
+    const QString table = t[n].value();
+    i = n + 1;
+    const QString alias = aliasAt(t, i, end);
+    if (i >= end || !t[i].is("from")) return sql;  // a plain DELETE
+    const int listStart = i + 1;
+    const QList<int> d = levels(t);
+    int whereIdx = end;
+    for (int k = listStart; k < end; ++k)
+        if (d[k] == 0 && t[k].is("where")) { whereIdx = k; break; }
+
+    // Is the deleted table one of the joined ones? Then that instance is the one deleted.
+    QString ref;
+    for (int k = listStart; k < whereIdx && ref.isEmpty(); ++k) {
+        const bool entryStart = k == listStart || (d[k] == 0 && (t[k - 1].isPunct(",") || t[k - 1].is("join")));
+        if (!entryStart) continue;
+        const int nm = nameAt(t, k);
+        if (nm < 0) continue;
+        int a = nm + 1;
+        const QString entryAlias = aliasAt(t, a, whereIdx);
+        if ((!alias.isEmpty() && sameName(entryAlias, alias)) ||
+            (sameName(t[nm].value(), table) && (alias.isEmpty() || entryAlias.isEmpty() || sameName(entryAlias, alias))))
+            ref = entryAlias.isEmpty() ? t[nm].value() : entryAlias;
+    }
+    QString list = sliceText(sql, t, listStart, whereIdx);
+    if (ref.isEmpty()) {
+        list = quoteIdent(table) + (alias.isEmpty() ? QString() : QStringLiteral(" ") + quoteIdent(alias)) +
+               QStringLiteral(", ") + list;
+        ref = alias.isEmpty() ? table : alias;
+    }
+    QString out = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT %2.rowid FROM %3")
+                      .arg(quoteIdent(table), quoteIdent(ref), list);
+    if (whereIdx < end) out += QStringLiteral(" ") + sliceText(sql, t, whereIdx, end);
+    return out + QStringLiteral(")");
+}
+
+QString rewriteTruncate(const QString& sql) {
+    const QList<Token> t = tokenize(sql);
+    const int end = statementEnd(t);
+    if (end < 3 || !t[0].is("truncate") || !t[1].is("table")) return sql;
+    const int n = nameAt(t, 2);
+    if (n < 0 || n + 1 != end) return sql;
+    return QStringLiteral("DELETE FROM ") + quoteIdent(t[n].value());
+}
+
+QString rewriteKeyJoin(const QString& sql, const Catalog& catalog) {
+    const QList<Token> t = tokenize(sql);
+    const int end = statementEnd(t);
+    Splicer out(sql);
+    for (int k = 1; k + 2 < end; ++k) {
+        if (!(t[k].is("key") && t[k + 1].is("join"))) continue;
+        // Left side: table [[AS] alias] just before KEY.
+        int p = k - 1;
+        QString leftAlias, leftTable;
+        if (!t[p].isName()) throw Error(QStringLiteral("Syntax error near 'KEY JOIN'"), sql);
+        if (p >= 1 && t[p - 1].is("as") && p >= 2) {
+            leftAlias = t[p].value();
+            leftTable = t[p - 2].value();
+        } else if (p >= 1 && t[p - 1].isName() && !isClauseWord(t[p - 1])) {
+            leftAlias = t[p].value();
+            leftTable = t[p - 1].value();
+        } else {
+            leftTable = t[p].value();
+        }
+        // Right side: [owner.]table [[AS] alias].
+        const int rn = nameAt(t, k + 2);
+        if (rn < 0) throw Error(QStringLiteral("Syntax error near 'KEY JOIN'"), sql);
+        int q = rn + 1;
+        const QString rightAlias = aliasAt(t, q, end);
+        const QString rightTable = t[rn].value();
+
+        const TableInfo* a = catalog.find(leftTable);
+        const TableInfo* b = catalog.find(rightTable);
+        if (!a) throw Error(QStringLiteral("Table '%1' not found").arg(leftTable), sql);
+        if (!b) throw Error(QStringLiteral("Table '%1' not found").arg(rightTable), sql);
+        struct Link { const ForeignKeyInfo* fk; bool leftIsChild; };
+        QList<Link> links;
+        for (const ForeignKeyInfo& fk : a->foreignKeys)
+            if (sameName(fk.parentTable, b->name)) links.append({&fk, true});
+        for (const ForeignKeyInfo& fk : b->foreignKeys)
+            if (sameName(fk.parentTable, a->name)) links.append({&fk, false});
+        if (links.size() > 1) {  // a key named like a correlation name decides
+            QList<Link> named;
+            for (const Link& l : links)
+                if ((!leftAlias.isEmpty() && sameName(l.fk->role, leftAlias)) ||
+                    (!rightAlias.isEmpty() && sameName(l.fk->role, rightAlias)))
+                    named.append(l);
+            links = named;
+        }
+        if (links.isEmpty())
+            throw Error(QStringLiteral("There is no way to join '%1' to '%2'").arg(a->name, b->name), sql);
+        if (links.size() > 1)
+            throw Error(QStringLiteral("Key join of '%1' and '%2' is ambiguous").arg(a->name, b->name), sql);
+        const Link& l = links.first();
+        const QString leftRef = quoteIdent(leftAlias.isEmpty() ? a->name : leftAlias);
+        const QString rightRef = quoteIdent(rightAlias.isEmpty() ? b->name : rightAlias);
+        const QString childRef = l.leftIsChild ? leftRef : rightRef;
+        const QString parentRef = l.leftIsChild ? rightRef : leftRef;
+        QStringList terms;
+        for (int c = 0; c < l.fk->columns.size() && c < l.fk->parentColumns.size(); ++c)
+            terms << QStringLiteral("%1.%2 = %3.%4").arg(childRef, quoteIdent(l.fk->columns[c]), parentRef,
+                                                       quoteIdent(l.fk->parentColumns[c]));
+        out.remove(t[k]);
+        out.insert(t[q - 1].end(), QStringLiteral(" ON (") + terms.join(QStringLiteral(" AND ")) + ')');
+    }
+    return out.result();
+}
+
+// --- glue ------------------------------------------------------------------------------------
+
+void registerServerFunctions(sqlite3* db) {
+    sqlite3_create_function_v2(db, "__vix_one", 1, SQLITE_UTF8, nullptr, nullptr, oneStep, oneFinal, nullptr);
+}
+
+void createProcedureTable(sqlite3* db) {
+    execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS main.__vix_procedure ("
+                               "proc_name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, "
+                               "proc_defn TEXT NOT NULL, creator TEXT)"));
+}
+
+QString storedFunction(sqlite3* db, const QString& name) {
+    if (!procedureTableExists(db)) return {};
+    return scalar(db, QStringLiteral("SELECT proc_name FROM main.__vix_procedure WHERE proc_name = ?1"), {name})
+        .toString();
+}
+
+void storedFunctionsChanged(Engine& engine) {
+    std::lock_guard lock(functionCacheMutex());
+    functionCache().remove(engine.file());
+}
+
+QString rewriteQueryText(StatementContext& ctx, const QString& select) { return finish(ctx, select); }
+
+std::optional<Result> handleDml(StatementContext& ctx) {
+    (void)kFunctionsRegistered;
+    refuseStoredFunctionCalls(ctx);
+    const QList<Token>& t = ctx.tokens;
+    if (t.isEmpty()) return std::nullopt;
+
+    QStringList statements;
+    bool snapshot = false;
+    if (t[0].is("update")) {
+        statements = planUpdate(ctx, &snapshot);
+    } else if (t[0].is("truncate")) {
+        statements << rewriteTruncate(ctx.sql);
+    } else if (t[0].is("delete")) {
+        const QString d = rewriteDeleteFrom(ctx.sql);
+        if (d != ctx.sql) statements << d;
+    }
+    bool other = false;
+    for (int k = 0; k < t.size() && !other; ++k) {
+        other = (t[k].is("key") && k + 1 < t.size() && t[k + 1].is("join")) ||
+                ((t[k].is("top") || t[k].is("first")) && k > 0 &&
+                 (t[k - 1].is("select") || t[k - 1].is("distinct") || t[k - 1].is("all"))) ||
+                (k > 0 && t[k].isPunct("(") && k + 1 < t.size() && t[k + 1].is("select"));
+    }
+    if (statements.isEmpty() && !other) return std::nullopt;
+    if (statements.isEmpty()) statements << ctx.sql;
+
+    if (!snapshot)
+        return runSql(ctx.db(), finish(ctx, statements.first()), ctx.params, ctx.sql);
+
+    // DROP, CREATE snapshot (with the statement's parameters), one UPDATE per table, DROP.
+    Savepoint sp(ctx.db(), "vix_update");
+    Result total;
+    for (int s = 0; s < statements.size(); ++s) {
+        const bool withParams = statements[s].startsWith(QLatin1String("CREATE TEMP TABLE"));
+        const QString text = withParams ? finish(ctx, statements[s]) : statements[s];
+        const Result r = runSql(ctx.db(), text, withParams ? ctx.params : QVariantList{}, ctx.sql);
+        if (statements[s].startsWith(QLatin1String("UPDATE"))) total.rowsAffected += r.rowsAffected;
+    }
+    sp.release();
+    return total;
+}
+
+}  // namespace server

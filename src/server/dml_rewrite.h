@@ -1,0 +1,42 @@
+// Data statements in SQL Anywhere's dialect that SQLite does not take as written:
+//   SELECT TOP n / FIRST          -> LIMIT n at the end of that SELECT
+//   a KEY JOIN b                  -> a JOIN b ON the columns of their one foreign key
+//   UPDATE t1, t2 SET ... WHERE   -> UPDATE t1 SET ... FROM t2 WHERE, or, when columns of
+//                                    both tables are set, one UPDATE per table over a
+//                                    snapshot of the matched rows taken before any change
+//   DELETE t [c] FROM list WHERE  -> DELETE FROM t WHERE rowid IN (SELECT c.rowid FROM ...)
+//   TRUNCATE TABLE t              -> DELETE FROM t
+//   a scalar subquery             -> fails when it yields more than one row, as the server
+//                                    refuses it, instead of quietly taking the first
+// and a call of a stored function fails saying that such functions are kept, not run.
+#pragma once
+
+#include "server/engine.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace server {
+
+// Pure text rewrites (SQL Anywhere text in, the same text with the construct replaced).
+QString rewriteTop(const QString& sql);
+QString guardScalarSubqueries(const QString& sql);
+QString rewriteDeleteFrom(const QString& sql);
+QString rewriteTruncate(const QString& sql);
+// Needs the foreign keys of the catalogue.
+QString rewriteKeyJoin(const QString& sql, const Catalog& catalog);
+
+// A query text (SELECT ...) made ready for SQLite: the rewrites above and the common
+// pre-pass. Used for view bodies.
+QString rewriteQueryText(StatementContext& ctx, const QString& select);
+
+// The functions the rewritten statements call; registered on every handle of the process.
+void registerServerFunctions(sqlite3* db);
+
+// The private list of stored functions.
+void createProcedureTable(sqlite3* db);
+QString storedFunction(sqlite3* db, const QString& name);  // stored name, or empty
+void storedFunctionsChanged(Engine& engine);
+
+}  // namespace server

@@ -1,0 +1,349 @@
+#include "server/engine.h"
+
+#include "server/catalog_views.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTime>
+#include <sqlite3.h>
+
+namespace server {
+
+QString connectionDroppedMessage() { return QStringLiteral("Connection was terminated"); }
+
+// ---------------------------------------------------------------------------------------
+// SQLite helpers
+
+namespace {
+
+QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(st, i, qint64(v.toULongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QByteArray s = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QTime: {
+        const QByteArray s = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray s = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray s = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                   sqlite3_column_bytes(st, i)));
+    default:
+        return QVariant();
+    }
+}
+
+struct StmtGuard {
+    sqlite3_stmt* st = nullptr;
+    ~StmtGuard() { sqlite3_finalize(st); }
+};
+
+}  // namespace
+
+Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const QString& statement) {
+    const QString shown = statement.isEmpty() ? sql : statement;
+    const QByteArray text = sql.toUtf8();
+    StmtGuard g;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &g.st, &tail) != SQLITE_OK)
+        throw Error(translateSqliteError(sqliteMessage(db)), shown);
+    if (!g.st) return {};  // only blanks or comments
+    for (const char* p = tail; p && *p; ++p) {
+        if (!isspace(static_cast<unsigned char>(*p)) && *p != ';')
+            throw Error(QStringLiteral("Syntax error: more than one statement in one text"), shown);
+    }
+    const int markers = sqlite3_bind_parameter_count(g.st);
+    if (markers != params.size())
+        throw Error(QStringLiteral("Wrong number of parameters: the statement has %1, %2 given")
+                        .arg(markers).arg(params.size()),
+                    shown);
+    for (int i = 0; i < params.size(); ++i) bindValue(g.st, i + 1, params[i]);
+
+    Result r;
+    const int ncol = sqlite3_column_count(g.st);
+    r.isQuery = ncol > 0 && sqlite3_stmt_readonly(g.st);
+    if (ncol > 0) {
+        for (int c = 0; c < ncol; ++c) r.columns << QString::fromUtf8(sqlite3_column_name(g.st, c));
+    }
+    for (;;) {
+        const int rc = sqlite3_step(g.st);
+        if (rc == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(ncol);
+            for (int c = 0; c < ncol; ++c) row << columnValue(g.st, c);
+            r.rows << row;
+        } else if (rc == SQLITE_DONE) {
+            break;
+        } else {
+            throw Error(translateSqliteError(sqliteMessage(db)), shown);
+        }
+    }
+    if (!r.isQuery) {
+        r.rowsAffected = sqlite3_stmt_readonly(g.st) ? 0 : sqlite3_changes64(db);
+        r.columns.clear();
+        r.rows.clear();
+    }
+    return r;
+}
+
+void execSql(sqlite3* db, const QString& sql, const QString& statement) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString m = err ? QString::fromUtf8(err) : sqliteMessage(db);
+        sqlite3_free(err);
+        throw Error(translateSqliteError(m), statement.isEmpty() ? sql : statement);
+    }
+}
+
+QVariant scalar(sqlite3* db, const QString& sql, const QVariantList& params) {
+    const Result r = runSql(db, sql, params);
+    if (r.rows.isEmpty() || r.rows[0].isEmpty()) return {};
+    return r.rows[0][0];
+}
+
+Savepoint::Savepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
+    execSql(db_, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name_)));
+}
+
+Savepoint::~Savepoint() {
+    if (done_) return;
+    const QByteArray undo = "ROLLBACK TO " + name_ + "; RELEASE " + name_;
+    sqlite3_exec(db_, undo.constData(), nullptr, nullptr, nullptr);
+}
+
+void Savepoint::release() {
+    execSql(db_, QStringLiteral("RELEASE %1").arg(QLatin1String(name_)));
+    done_ = true;
+}
+
+QString translateSqliteError(const QString& m) {
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.|temp\\.)?(.+)$"));
+    static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
+    static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: ([^.]+)\\.(.+)$"));
+    static const QRegularExpression unique(QStringLiteral("^UNIQUE constraint failed: ([^.]+)\\."));
+    static const QRegularExpression check(QStringLiteral("^CHECK constraint failed: __vix_(len|typ)_(.+)$"));
+    QRegularExpressionMatch mm;
+    if ((mm = noTable.match(m)).hasMatch())
+        return QStringLiteral("Table '%1' not found").arg(mm.captured(1));
+    if ((mm = noColumn.match(m)).hasMatch())
+        return QStringLiteral("Column '%1' not found").arg(mm.captured(1));
+    if ((mm = notNull.match(m)).hasMatch())
+        return QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(mm.captured(2), mm.captured(1));
+    if ((mm = unique.match(m)).hasMatch())
+        return QStringLiteral("Primary key or unique index for table '%1' is not unique").arg(mm.captured(1));
+    if ((mm = check.match(m)).hasMatch()) {
+        if (mm.captured(1) == QLatin1String("len"))
+            return QStringLiteral("Right truncation of string data (column '%1')").arg(mm.captured(2));
+        return QStringLiteral("Cannot convert a value of column '%1' to its type").arg(mm.captured(2));
+    }
+    if (m == QLatin1String("FOREIGN KEY constraint failed"))
+        return QStringLiteral("Foreign key violated: no primary key value for a foreign key, or a "
+                              "row still referenced by a foreign key");
+    if (m == QLatin1String("incomplete input")) return QStringLiteral("Syntax error near end of statement");
+    if (m.startsWith(QLatin1String("near ")) || m.contains(QLatin1String("syntax error")))
+        return QStringLiteral("Syntax error %1").arg(m);
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------
+// Engine
+
+namespace {
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+QMap<QString, std::weak_ptr<Engine>>& registry() {
+    static QMap<QString, std::weak_ptr<Engine>> r;
+    return r;
+}
+
+}  // namespace
+
+std::shared_ptr<Engine> Engine::open(const QString& file) {
+    const QString key = QFileInfo(file).absoluteFilePath();
+    std::lock_guard lock(registryMutex());
+    if (auto e = registry().value(key).lock()) return e;
+    std::shared_ptr<Engine> e(new Engine(key));
+    registry()[key] = e;
+    return e;
+}
+
+Engine::Engine(QString file) : file_(std::move(file)) {}
+
+Engine::~Engine() {
+    std::lock_guard lock(registryMutex());
+    auto it = registry().find(file_);
+    if (it != registry().end() && it->expired()) registry().erase(it);
+}
+
+sqlite3* Engine::openHandle() {
+    sqlite3* db = nullptr;
+    const QByteArray path = file_.toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw Error(QStringLiteral("Unable to start specified database: %1 (%2)").arg(file_, m));
+    }
+    sqlite3_busy_timeout(db, 10000);
+    // Mistyped names must fail, not turn into texts.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    try {
+        // Refuse a file that is not a database of this server before touching it.
+        const QVariant n = scalar(db, QStringLiteral(
+            "SELECT count(*) FROM main.sqlite_schema WHERE type='table' AND name='__vix_user'"));
+        if (n.toInt() != 1)
+            throw Error(QStringLiteral("Unable to start specified database: %1 is not a database of this server").arg(file_));
+        execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
+        createCatalogViews(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
+void Engine::closeHandle(sqlite3* db) { sqlite3_close_v2(db); }
+
+Catalog& Engine::catalog(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    const int v = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    if (!catalogValid_ || v != catalogSchemaVersion_) {
+        catalog_ = Catalog::load(db);
+        catalogValid_ = true;
+        catalogSchemaVersion_ = v;
+    }
+    return catalog_;
+}
+
+void Engine::catalogCommitted(sqlite3* db, Catalog&& changed) {
+    std::lock_guard lock(mutex_);
+    catalog_ = std::move(changed);
+    catalogValid_ = true;
+    catalogSchemaVersion_ = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+}
+
+void Engine::catalogCommitted(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    catalogSchemaVersion_ = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+}
+
+void Engine::invalidateCatalog() {
+    std::lock_guard lock(mutex_);
+    catalogValid_ = false;
+}
+
+int Engine::tempGeneration(const QString& table) const {
+    std::lock_guard lock(mutex_);
+    return tempGenerations_.value(table.toLower(), 0);
+}
+
+void Engine::bumpTempGeneration(const QString& table) {
+    std::lock_guard lock(mutex_);
+    tempGenerations_[table.toLower()] += 1;
+}
+
+ConnectionState* Engine::registerConnection(sqlite3* db, const QString& user, const QString& appName) {
+    std::lock_guard lock(mutex_);
+    int number = 1;
+    for (ConnectionState* c : connections_) number = std::max(number, c->number + 1);
+    static int lastNumber = 0;  // numbers are not reused within a process, as on the server
+    number = std::max(number, lastNumber + 1);
+    lastNumber = number;
+    auto* c = new ConnectionState;
+    c->number = number;
+    c->name = appName;
+    c->userid = user;
+    c->db = db;
+    c->engine = this;
+    connections_.append(c);
+    return c;
+}
+
+void Engine::unregisterConnection(ConnectionState* c) {
+    std::lock_guard lock(mutex_);
+    connections_.removeAll(c);
+    delete c;
+}
+
+QList<ConnectionState*> Engine::connections() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+ConnectionState* Engine::findConnection(int number) const {
+    std::lock_guard lock(mutex_);
+    for (ConnectionState* c : connections_)
+        if (c->number == number) return c;
+    return nullptr;
+}
+
+void StatementContext::fail(const QString& message) const { throw Error(message, sql); }
+
+}  // namespace server

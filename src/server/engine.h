@@ -1,0 +1,156 @@
+// Internals of the embedded server, shared by its statement handlers. Not for src/db: the
+// data-access layer sees only server.h.
+//
+// One Engine per database file, shared by every Connection of the process that opens that
+// file. Each Connection has its own SQLite handle (so its statements autocommit on their own
+// and global temporary rows stay per connection); the Engine holds what is shared: the cached
+// catalogue and the registry of connections.
+#pragma once
+
+#include "server/catalog.h"
+#include "server/lexer.h"
+#include "server/server.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+
+namespace server {
+
+class Engine;
+
+// One client connection as the server sees it (sa_conn_info's row).
+struct ConnectionState {
+    int number = 0;          // sa_conn_info.number
+    QString name;            // the application name given at connect
+    QString userid;          // "dba"
+    bool dropped = false;    // set by DROP CONNECTION: every later statement fails
+    sqlite3* db = nullptr;   // this connection's own handle
+    Engine* engine = nullptr;
+    // Global temporary tables this connection has a private copy of, with the definition
+    // generation the copy was made from.
+    QHash<QString, int> tempCopies;
+};
+
+// The text of the error a dropped connection gets on its next statement.
+QString connectionDroppedMessage();
+
+class Engine {
+public:
+    // The shared engine of a database file (opened on first use, closed with its last user).
+    static std::shared_ptr<Engine> open(const QString& file);
+    ~Engine();
+
+    const QString& file() const { return file_; }
+
+    // A new SQLite handle on the file, configured as the server needs it: foreign keys on,
+    // double-quoted strings off, WAL, busy timeout, the catalogue views as TEMP views.
+    sqlite3* openHandle();
+    static void closeHandle(sqlite3* db);
+
+    // The catalogue, reloaded when another process or handle changed the schema.
+    Catalog& catalog(sqlite3* db);
+    // After a schema statement committed: `changed` (the handler's working copy, made from
+    // catalog() and changed along with the file) becomes the cache.
+    void catalogCommitted(sqlite3* db, Catalog&& changed);
+    // After a statement that changed SQLite's schema but not the catalogue (triggers, views):
+    // the cache still matches the file.
+    void catalogCommitted(sqlite3* db);
+    // Forces a reload on the next use.
+    void invalidateCatalog();
+
+    // Definition generation of a global temporary table (bumped by every change of it), so
+    // that connections rebuild their private copies.
+    int tempGeneration(const QString& table) const;
+    void bumpTempGeneration(const QString& table);
+
+    // The connection registry.
+    ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName);
+    void unregisterConnection(ConnectionState* c);
+    QList<ConnectionState*> connections() const;
+    ConnectionState* findConnection(int number) const;
+
+    std::recursive_mutex& mutex() { return mutex_; }
+
+private:
+    explicit Engine(QString file);
+    QString file_;
+    Catalog catalog_;
+    bool catalogValid_ = false;
+    int catalogSchemaVersion_ = -1;
+    QHash<QString, int> tempGenerations_;
+    QList<ConnectionState*> connections_;
+    mutable std::recursive_mutex mutex_;
+};
+
+// What a statement handler gets.
+struct StatementContext {
+    Engine& engine;
+    ConnectionState& conn;
+    QString sql;             // the statement as received
+    QVariantList params;     // bound to '?' in order
+    QList<Token> tokens;     // tokenize(sql)
+    // Data statements and LOAD TABLE run inside a savepoint of the dispatcher, which checks
+    // the widths and number types of every row they wrote (row_checks.h) before committing.
+    // A handler that checked every row it wrote itself sets this to skip that pass.
+    bool rowsChecked = false;
+
+    sqlite3* db() const { return conn.db; }
+    // The cached catalogue. Schema handlers change a copy and hand it to commitSchemaChange,
+    // so that a refused statement leaves the cache as it was.
+    Catalog& catalog() { return engine.catalog(conn.db); }
+    // An Error naming this statement.
+    [[noreturn]] void fail(const QString& message) const;
+};
+
+// Runs SQLite text on `db`, binding `params` to its markers, reading every row. Errors
+// become server::Error with the server's wording and `statement` (the client's text).
+Result runSql(sqlite3* db, const QString& sql, const QVariantList& params = {},
+              const QString& statement = {});
+// Runs SQLite text that returns no rows (several statements separated by ';' allowed).
+void execSql(sqlite3* db, const QString& sql, const QString& statement = {});
+// The first column of the first row, or an invalid QVariant.
+QVariant scalar(sqlite3* db, const QString& sql, const QVariantList& params = {});
+
+// Makes a statement atomic: everything between construction and release() is undone when
+// the helper dies unreleased (an exception left the handler).
+class Savepoint {
+public:
+    explicit Savepoint(sqlite3* db, const char* name = "vix_stmt");
+    ~Savepoint();
+    void release();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+private:
+    sqlite3* db_;
+    QByteArray name_;
+    bool done_ = false;
+};
+
+// Rewrites SQLite's error text into the server's wording where the caller relies on it.
+QString translateSqliteError(const QString& sqliteMessage);
+
+// The common pre-pass for data statements: owner qualifiers stripped (DBA. "DBA". dba. SYS.),
+// string literals re-written without SQL Anywhere escapes, private copies of global temporary
+// tables made for this connection. Returns SQLite text.
+QString prepassDml(StatementContext& ctx);
+
+// Runs one statement (the dispatcher): classifies it by its leading words and calls the
+// handler, inside the statement log.
+Result dispatch(StatementContext& ctx);
+
+// Schema statement handlers of this folder (dispatch calls them).
+Result handleCreateTable(StatementContext& ctx);
+Result handleDropTable(StatementContext& ctx);
+Result handleCreateIndex(StatementContext& ctx);
+Result handleDropIndex(StatementContext& ctx);
+Result handleAlterTable(StatementContext& ctx);
+
+// Appends to the statement log (memory and the TAVIX_STATEMENT_LOG file).
+void logStatement(int connection, const QString& sql, bool ok, const QString& error);
+
+}  // namespace server

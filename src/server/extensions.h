@@ -1,0 +1,46 @@
+// Hooks for the statements whose handlers live in their own files of this folder. The
+// dispatcher (dispatch.cpp) calls them; extensions_stub.cpp holds a temporary definition of
+// each hook not yet written, which fails loudly.
+//
+// Which file implements which hook:
+//   handleLoadTable                      load_table.cpp   (LOAD TABLE ... FROM '...')
+//   handleBackup                         backup.cpp       (BACKUP DATABASE DIRECTORY '...')
+//   handleConnInfo, handleDropConnection,
+//   handleAlterDbspace                   conn_admin.cpp   (sa_conn_info, DROP CONNECTION n,
+//                                                         ALTER DBSPACE ...)
+//   handleCreateTrigger, handleAlterTrigger,
+//   handleDropTrigger                    triggers.cpp     (+ trigger_translate.cpp)
+//   handleCreateView, handleDropView,
+//   handleCreateFunction, handleDropFunction   views.cpp
+//   handleDml                            dml_rewrite.cpp  (SELECT/INSERT/UPDATE/DELETE/TRUNCATE
+//                                                         shapes beyond the common pre-pass)
+#pragma once
+
+#include "server/engine.h"
+
+#include <optional>
+
+namespace server {
+
+Result handleLoadTable(StatementContext& ctx);
+Result handleBackup(StatementContext& ctx);
+
+Result handleConnInfo(StatementContext& ctx);        // a statement that is just "sa_conn_info"
+Result handleDropConnection(StatementContext& ctx);
+Result handleAlterDbspace(StatementContext& ctx);
+
+Result handleCreateTrigger(StatementContext& ctx);
+Result handleAlterTrigger(StatementContext& ctx);
+Result handleDropTrigger(StatementContext& ctx);
+
+Result handleCreateView(StatementContext& ctx);
+Result handleDropView(StatementContext& ctx);
+Result handleCreateFunction(StatementContext& ctx);
+Result handleDropFunction(StatementContext& ctx);
+
+// A data statement (SELECT, INSERT, UPDATE, DELETE, TRUNCATE). Returns the result when the
+// hook served it (TOP, multi-table UPDATE, DELETE ... FROM, KEY JOIN, TRUNCATE ...), or
+// nothing, and the dispatcher then runs prepassDml(ctx) as it is.
+std::optional<Result> handleDml(StatementContext& ctx);
+
+}  // namespace server

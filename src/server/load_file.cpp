@@ -1,0 +1,264 @@
+#include "server/load_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace server::loadfile {
+
+namespace {
+
+int lineOfOffset(std::string_view bytes, size_t offset) {
+    return 1 + int(std::count(bytes.begin(), bytes.begin() + std::min(offset, bytes.size()), '\n'));
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool isValidUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        // Most data-file bytes are ASCII: skip eight of them at a time.
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p >= end) break;
+        unsigned char c = *p;
+        if (c < 0x80) { ++p; continue; }
+        int n;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
+        else return false;
+        if (end - p <= n) return false;
+        for (int i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+std::string_view decodeToUtf8(std::string_view bytes, std::string& storage, std::string* encoding) {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.remove_prefix(3);
+    if (isValidUtf8(bytes)) {
+        if (encoding) *encoding = "UTF-8";
+        return bytes;
+    }
+    iconv_t cd = iconv_open("UTF-8", "CP949");
+    if (cd == iconv_t(-1)) throw ParseError("the CP949 code page is not available", 0);
+    storage.assign(bytes.size() * 3 / 2 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());  // iconv does not write through it
+    size_t inLeft = bytes.size();
+    char* o = storage.data();
+    size_t outLeft = storage.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1)) break;
+        if (errno == E2BIG) {
+            size_t used = size_t(o - storage.data());
+            storage.resize(storage.size() * 2);
+            o = storage.data() + used;
+            outLeft = storage.size() - used;
+            continue;
+        }
+        size_t at = size_t(in - bytes.data());
+        iconv_close(cd);
+        throw ParseError("the file is neither UTF-8 nor CP949 text", lineOfOffset(bytes, at));
+    }
+    iconv_close(cd);
+    storage.resize(size_t(o - storage.data()));
+    if (encoding) *encoding = "CP949";
+    return storage;
+}
+
+Reader::Reader(std::string_view data, Format format)
+    : p_(data.data()), end_(data.data() + data.size()), format_(format) {}
+
+// Replaces the escape at `p` (pointing at the backslash) into `out` and moves past it.
+void Reader::escape(const char*& p, std::string& out) {
+    if (p + 1 >= end_) { out += '\\'; ++p; return; }
+    char c = p[1];
+    switch (c) {
+    case 'n': out += '\n'; p += 2; return;
+    case 'r': out += '\r'; p += 2; return;
+    case 't': out += '\t'; p += 2; return;
+    case '\\': out += '\\'; p += 2; return;
+    case 'x':
+    case 'X':
+        if (p + 3 < end_ && hexValue(p[2]) >= 0 && hexValue(p[3]) >= 0) {
+            out += char(hexValue(p[2]) * 16 + hexValue(p[3]));
+            p += 4;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Not an escape: the backslash and the character after it are data.
+    if (c == '\n' || c == '\r') { out += '\\'; ++p; return; }
+    out += '\\';
+    out += c;
+    p += 2;
+}
+
+void Reader::readUnquoted() {
+    const char delim = format_.delimiter;
+    const bool esc = format_.escapes;
+    const char* start = p_;
+    const char* p = p_;
+    bool inScratch = false;
+    size_t offset = 0;
+    for (;;) {
+        if (p == end_) break;
+        char c = *p;
+        if (c == delim || c == '\n') break;
+        if (c == '\r' && p + 1 < end_ && p[1] == '\n') break;
+        if (c == '\\' && esc) {
+            if (!inScratch) {
+                inScratch = true;
+                offset = scratch_.size();
+            }
+            scratch_.append(start, size_t(p - start));
+            escape(p, scratch_);
+            start = p;
+            continue;
+        }
+        ++p;
+    }
+    Pending f;
+    f.quoted = false;
+    if (inScratch) {
+        scratch_.append(start, size_t(p - start));
+        f.ptr = nullptr;
+        f.offset = offset;
+        f.size = scratch_.size() - offset;
+    } else {
+        f.ptr = start;
+        f.offset = 0;
+        f.size = size_t(p - start);
+    }
+    if (format_.strip) {
+        const char* base = f.ptr ? f.ptr : scratch_.data() + f.offset;
+        while (f.size > 0 && isBlank(base[f.size - 1])) --f.size;
+    }
+    pending_.push_back(f);
+    p_ = p;
+}
+
+void Reader::readQuoted(char quote) {
+    const char* p = p_ + 1;  // past the opening quote
+    const char* start = p;
+    const bool esc = format_.escapes;
+    bool inScratch = false;
+    size_t offset = 0;
+    auto toScratch = [&](const char* upTo) {
+        if (!inScratch) {
+            inScratch = true;
+            offset = scratch_.size();
+        }
+        scratch_.append(start, size_t(upTo - start));
+    };
+    for (;;) {
+        if (p == end_) throw ParseError("a quoted field is not closed", rowLine_);
+        char c = *p;
+        if (c == quote) {
+            if (p + 1 < end_ && p[1] == quote) {  // a doubled quote stands for one
+                toScratch(p + 1);
+                p += 2;
+                start = p;
+                continue;
+            }
+            break;
+        }
+        if (c == '\\' && esc) {
+            toScratch(p);
+            escape(p, scratch_);
+            start = p;
+            continue;
+        }
+        if (c == '\n') ++lineNo_;
+        ++p;
+    }
+    Pending f;
+    f.quoted = true;
+    if (inScratch) {
+        scratch_.append(start, size_t(p - start));
+        f.ptr = nullptr;
+        f.offset = offset;
+        f.size = scratch_.size() - offset;
+    } else {
+        f.ptr = start;
+        f.offset = 0;
+        f.size = size_t(p - start);
+    }
+    ++p;  // past the closing quote
+    while (p < end_ && isBlank(*p)) ++p;
+    if (p < end_ && *p != format_.delimiter && *p != '\n' &&
+        !(*p == '\r' && p + 1 < end_ && p[1] == '\n'))
+        throw ParseError("text follows a closing quote", lineNo_);
+    pending_.push_back(f);
+    p_ = p;
+}
+
+bool Reader::next(std::vector<Field>& fields) {
+    fields.clear();
+    // Skip empty lines; a DOS end-of-file mark ends the data.
+    for (;;) {
+        if (p_ == end_) return false;
+        if (*p_ == '\n') { ++p_; ++lineNo_; continue; }
+        if (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') { p_ += 2; ++lineNo_; continue; }
+        if (*p_ == '\x1A') {
+            const char* q = p_;
+            while (q < end_ && (*q == '\x1A' || *q == '\r' || *q == '\n')) ++q;
+            if (q == end_) { p_ = end_; return false; }
+        }
+        break;
+    }
+    rowLine_ = lineNo_;
+    scratch_.clear();
+    pending_.clear();
+    for (;;) {
+        bool quotedField = false;
+        if (format_.quotes) {
+            const char* q = p_;
+            while (q < end_ && isBlank(*q)) ++q;
+            if (q < end_ && (*q == '"' || *q == '\'')) {
+                p_ = q;
+                readQuoted(*q);
+                quotedField = true;
+            }
+        }
+        if (!quotedField) readUnquoted();
+        if (p_ == end_) break;
+        if (*p_ == format_.delimiter) { ++p_; continue; }
+        if (*p_ == '\n') { ++p_; ++lineNo_; break; }
+        if (*p_ == '\r') { p_ += 2; ++lineNo_; break; }  // CR LF, checked by the readers
+    }
+    fields.reserve(pending_.size());
+    for (const Pending& f : pending_) {
+        const char* base = f.ptr ? f.ptr : scratch_.data() + f.offset;
+        fields.push_back(Field{std::string_view(base, f.size), f.quoted});
+    }
+    return true;
+}
+
+}  // namespace server::loadfile

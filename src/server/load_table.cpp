@@ -1,0 +1,343 @@
+// LOAD [INTO] TABLE t FROM 'file' [FORMAT 'ascii'] [QUOTES ON|OFF] [ESCAPES ON|OFF]
+// [STRIP ON|OFF] [DELIMITED BY 'c']: the server reads a data file from its own disk into a
+// table, all rows or none.
+//
+// How a field becomes a value (the table's columns in order, one field each):
+//  - an empty unquoted field is "no value": NULL in a nullable column, the next number in an
+//    autoincrement column (as an INSERT without it), and in a NOT NULL column the empty
+//    string converted to the column's type ('' for text, 0 for numbers);
+//  - a quoted field is always its text, '' included;
+//  - numbers may carry blanks around them; anything else in a numeric column is refused;
+//  - text keeps its blanks and must fit the column as an INSERT must.
+#include "server/extensions.h"
+#include "server/load_file.h"
+#include "platform/drive.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace server {
+
+namespace {
+
+struct LoadClause {
+    QString table;
+    QString path;
+    loadfile::Format format;
+};
+
+bool isOnOff(const Token& t, bool* value) {
+    if (t.is("on")) { *value = true; return true; }
+    if (t.is("off")) { *value = false; return true; }
+    return false;
+}
+
+LoadClause parseClause(StatementContext& ctx) {
+    const QList<Token>& t = ctx.tokens;
+    int i = 0;
+    auto at = [&](int k) -> const Token* { return k < t.size() ? &t[k] : nullptr; };
+    auto syntax = [&]() -> void { ctx.fail(QStringLiteral("Syntax error near '%1'")
+                                      .arg(i < t.size() ? t[i].text : QStringLiteral("end of statement"))); };
+    if (!at(i) || !at(i)->is("load")) syntax();
+    ++i;
+    if (at(i) && at(i)->is("into")) ++i;
+    if (!at(i) || !at(i)->is("table")) syntax();
+    ++i;
+    LoadClause c;
+    if (!at(i) || !at(i)->isName()) syntax();
+    c.table = t[i].value();
+    ++i;
+    if (at(i) && at(i)->isPunct(".")) {  // owner qualifier
+        ++i;
+        if (!at(i) || !at(i)->isName()) syntax();
+        c.table = t[i].value();
+        ++i;
+    }
+    if (!at(i) || !at(i)->is("from")) syntax();
+    ++i;
+    if (!at(i) || at(i)->kind != TokenKind::String) syntax();
+    c.path = t[i].value();
+    ++i;
+    while (i < t.size()) {
+        const Token& w = t[i];
+        bool v = false;
+        if (w.isPunct(";") && i + 1 == t.size()) break;
+        if (w.is("format") && at(i + 1) && at(i + 1)->kind == TokenKind::String) {
+            const QString f = t[i + 1].value().toLower();
+            if (f != QLatin1String("ascii") && f != QLatin1String("text"))
+                ctx.fail(QStringLiteral("Unsupported load format '%1'").arg(t[i + 1].value()));
+            i += 2;
+        } else if (w.is("quotes") && at(i + 1) && isOnOff(t[i + 1], &v)) {
+            c.format.quotes = v;
+            i += 2;
+        } else if (w.is("escapes") && at(i + 1) && isOnOff(t[i + 1], &v)) {
+            c.format.escapes = v;
+            i += 2;
+        } else if (w.is("strip") && at(i + 1) && isOnOff(t[i + 1], &v)) {
+            c.format.strip = v;
+            i += 2;
+        } else if (w.is("delimited") && at(i + 1) && at(i + 1)->is("by") && at(i + 2) &&
+                   at(i + 2)->kind == TokenKind::String) {
+            const QByteArray d = t[i + 2].value().toUtf8();
+            if (d.isEmpty() || uchar(d[0]) >= 0x80)
+                ctx.fail(QStringLiteral("The delimiter must be one ASCII character"));
+            c.format.delimiter = d[0];  // only its first character counts
+            i += 3;
+        } else {
+            syntax();
+        }
+    }
+    return c;
+}
+
+enum class Kind { Text, Integer, Decimal, Other };
+
+struct Target {
+    Kind kind = Kind::Other;
+    bool nullable = true;
+    bool autoincrement = false;
+    qint64 min = 0, max = 0;  // range of an integer column
+    int width = 0;            // of a char or varchar column, in code-page bytes; 0: no limit
+    QString typeWord;
+};
+
+Target targetOf(const ColumnInfo& c) {
+    Target t;
+    t.nullable = c.nullable;
+    t.autoincrement = c.autoincrement();
+    t.typeWord = c.type.toLower();
+    const QString& w = t.typeWord;
+    if (c.isText()) {
+        t.kind = Kind::Text;
+        if (w == QLatin1String("char") || w == QLatin1String("varchar")) t.width = c.width;
+    } else if (w == QLatin1String("integer") || w == QLatin1String("int")) {
+        t.kind = Kind::Integer; t.min = INT32_MIN; t.max = INT32_MAX;
+    } else if (w == QLatin1String("smallint")) {
+        t.kind = Kind::Integer; t.min = -32768; t.max = 32767;
+    } else if (w == QLatin1String("tinyint")) {
+        t.kind = Kind::Integer; t.min = 0; t.max = 255;
+    } else if (w == QLatin1String("bigint")) {
+        t.kind = Kind::Integer; t.min = INT64_MIN; t.max = INT64_MAX;
+    } else if (w == QLatin1String("numeric") || w == QLatin1String("decimal") ||
+               w == QLatin1String("double") || w == QLatin1String("float") ||
+               w == QLatin1String("real")) {
+        t.kind = Kind::Decimal;
+    }
+    return t;
+}
+
+// Width of UTF-8 text in bytes of the Korean double-byte code page: 1 for an ASCII
+// character, 2 for any other, as the table's width checks count.
+qint64 codePageWidth(std::string_view s) {
+    qint64 chars = 0;
+    for (unsigned char c : s) chars += (c & 0xC0) != 0x80;
+    const qint64 bytes = qint64(s.size());
+    return chars + (bytes - chars) / 2;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// One failed row: the server's message with the line that caused it.
+[[noreturn]] void failRow(StatementContext& ctx, int line, const QString& why) {
+    ctx.fail(QStringLiteral("%1 (line %2 of the data file)").arg(why).arg(line));
+}
+
+// Binds one field to parameter `p`. The field's text must outlive the step (it points into
+// the decoded file or the reader's row buffer).
+void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::Field& f,
+               const Target& t, const ColumnInfo& col, int line) {
+    std::string_view s = f.text;
+    if (s.empty() && !f.quoted) {
+        if (t.autoincrement || t.nullable) { sqlite3_bind_null(st, p); return; }
+        if (t.kind == Kind::Text) { sqlite3_bind_text(st, p, "", 0, SQLITE_STATIC); return; }
+        if (t.kind == Kind::Integer || t.kind == Kind::Decimal) { sqlite3_bind_int(st, p, 0); return; }
+        sqlite3_bind_null(st, p);  // the column's NOT NULL refuses it
+        return;
+    }
+    switch (t.kind) {
+    case Kind::Text:
+        if (t.width > 0 && qint64(s.size()) > t.width && codePageWidth(s) > t.width)
+            failRow(ctx, line, QStringLiteral("Right truncation of string data (column '%1')").arg(col.name));
+        sqlite3_bind_text(st, p, s.data(), int(s.size()), SQLITE_STATIC);
+        return;
+    case Kind::Integer: {
+        std::string_view n = trimBlanks(s);
+        if (n.empty()) {  // blanks only: no number, as an empty field
+            if (t.nullable || t.autoincrement) sqlite3_bind_null(st, p);
+            else sqlite3_bind_int(st, p, 0);
+            return;
+        }
+        if (n.front() == '+') n.remove_prefix(1);
+        qint64 v = 0;
+        auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), v);
+        if (ec == std::errc() && end == n.data() + n.size()) {
+            if (v < t.min || v > t.max)
+                failRow(ctx, line, QStringLiteral("Value %1 out of range for destination")
+                                       .arg(QString::fromUtf8(n.data(), int(n.size()))));
+            sqlite3_bind_int64(st, p, v);
+            return;
+        }
+        // A decimal text in an integer column loses its fraction, as a conversion does.
+        std::string tmp(n);
+        char* stop = nullptr;
+        double d = std::strtod(tmp.c_str(), &stop);
+        if (!tmp.empty() && stop == tmp.c_str() + tmp.size() && std::isfinite(d) &&
+            std::trunc(d) >= double(t.min) && std::trunc(d) <= double(t.max)) {
+            sqlite3_bind_int64(st, p, qint64(std::trunc(d)));
+            return;
+        }
+        break;
+    }
+    case Kind::Decimal: {
+        std::string_view n = trimBlanks(s);
+        if (n.empty()) {
+            if (t.nullable) sqlite3_bind_null(st, p);
+            else sqlite3_bind_int(st, p, 0);
+            return;
+        }
+        if (n.front() == '+') n.remove_prefix(1);
+        double d = 0;
+        auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
+        if (ec == std::errc() && end == n.data() + n.size() && std::isfinite(d)) {
+            sqlite3_bind_double(st, p, d);
+            return;
+        }
+        break;
+    }
+    case Kind::Other:
+        sqlite3_bind_text(st, p, s.data(), int(s.size()), SQLITE_STATIC);
+        return;
+    }
+    failRow(ctx, line, QStringLiteral("Cannot convert '%1' to a %2 (column %3)")
+                           .arg(QString::fromUtf8(s.data(), int(s.size())), t.typeWord, col.name));
+}
+
+// The data file mapped read-only: the server reads it once, front to back.
+class MappedFile {
+public:
+    // Returns false with errno set when the file cannot be opened or mapped.
+    bool open(const QString& path) {
+        fd_ = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return false;
+        struct stat st {};
+        if (fstat(fd_, &st) != 0) return false;
+        if (!S_ISREG(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        size_ = size_t(st.st_size);
+        if (size_ == 0) return true;
+        void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+        if (p == MAP_FAILED) return false;
+        data_ = static_cast<const char*>(p);
+        return true;
+    }
+    ~MappedFile() {
+        if (data_) munmap(const_cast<char*>(data_), size_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::string_view view() const { return {data_ ? data_ : "", data_ ? size_ : 0}; }
+
+private:
+    int fd_ = -1;
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
+Result handleLoadTable(StatementContext& ctx) {
+    const LoadClause clause = parseClause(ctx);
+    const TableInfo* table = ctx.catalog().find(clause.table);
+    if (!table) ctx.fail(QStringLiteral("Table '%1' not found").arg(clause.table));
+    const TableInfo tableCopy = *table;  // the cache may be reloaded while we run
+
+    const QString local = platform::mapPath(clause.path);
+    MappedFile file;
+    if (!file.open(local))
+        ctx.fail(QStringLiteral("Cannot access file '%1' -- %2")
+                     .arg(clause.path, QString::fromLocal8Bit(std::strerror(errno))));
+    std::string converted;
+    std::string_view data;
+    try {
+        data = loadfile::decodeToUtf8(file.view(), converted);
+    } catch (const loadfile::ParseError& e) {
+        failRow(ctx, e.line(), QString::fromUtf8(e.what()));
+    }
+
+    // The insert goes through the same pre-pass as a client's INSERT, so global temporary
+    // tables get this connection's own rows.
+    QStringList names, marks;
+    for (const ColumnInfo& c : tableCopy.columns) {
+        names << quoteIdent(c.name);
+        marks << QStringLiteral("?");
+    }
+    StatementContext insertCtx{ctx.engine, ctx.conn,
+                               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quoteIdent(tableCopy.name), names.join(','), marks.join(',')),
+                               {}, {}};
+    insertCtx.tokens = tokenize(insertCtx.sql);
+    const QByteArray insertSql = prepassDml(insertCtx).toUtf8();
+
+    std::vector<Target> targets;
+    for (const ColumnInfo& c : tableCopy.columns) targets.push_back(targetOf(c));
+    const int ncols = int(targets.size());
+
+    Savepoint sp(ctx.db(), "vix_load");
+    sqlite3_stmt* st = nullptr;
+    const int prepared = sqlite3_prepare_v3(ctx.db(), insertSql.constData(), int(insertSql.size()),
+                                            SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const QString prepareError = QString::fromUtf8(sqlite3_errmsg(ctx.db()));
+    if (prepared != SQLITE_OK) ctx.fail(translateSqliteError(prepareError));
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{st};
+
+    qint64 rows = 0;
+    loadfile::Reader reader(data, clause.format);
+    std::vector<loadfile::Field> fields;
+    fields.reserve(size_t(ncols));
+    try {
+        while (reader.next(fields)) {
+            if (int(fields.size()) != ncols)
+                failRow(ctx, reader.line(),
+                        QStringLiteral("The row has %1 fields but table '%2' has %3 columns")
+                            .arg(fields.size()).arg(tableCopy.name).arg(ncols));
+            for (int k = 0; k < ncols; ++k)
+                bindField(ctx, st, k + 1, fields[size_t(k)], targets[size_t(k)],
+                          tableCopy.columns[k], reader.line());
+            if (sqlite3_step(st) != SQLITE_DONE) {
+                const QString msg = translateSqliteError(QString::fromUtf8(sqlite3_errmsg(ctx.db())));
+                sqlite3_reset(st);
+                failRow(ctx, reader.line(), msg);
+            }
+            sqlite3_reset(st);
+            ++rows;
+        }
+    } catch (const loadfile::ParseError& e) {
+        failRow(ctx, e.line(), QString::fromUtf8(e.what()));
+    }
+    // Every row was checked while it was bound. Rows that triggers wrote (an autoincrement
+    // number, another table) were not: those the dispatcher checks after the load.
+    ctx.rowsChecked = scalar(ctx.db(), QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE "
+                                                      "type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"),
+                             {tableCopy.name})
+                          .toInt() == 0;
+    sp.release();
+    Result r;
+    r.rowsAffected = rows;
+    return r;
+}
+
+}  // namespace server

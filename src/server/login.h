@@ -1,0 +1,21 @@
+// Logins of the server: user names with a salted, slow hash of the password
+// (PBKDF2-HMAC-SHA256). The password itself is never stored, logged or shown.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace server {
+
+void createLoginTable(sqlite3* db);
+// Stores (or replaces) the login of `user` with a fresh salt.
+void storeLogin(sqlite3* db, const QString& user, const QString& password);
+// True when `user` exists and `password` is its password.
+bool verifyLogin(sqlite3* db, const QString& user, const QString& password);
+
+// PBKDF2 with HMAC-SHA256 (RFC 8018), `length` bytes of derived key.
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
+}  // namespace server

@@ -1,0 +1,42 @@
+// Widths and number types of the rows a statement writes. SQL Anywhere refuses a text longer
+// than its column and a value its column's type cannot hold; SQLite stores anything, so the
+// server checks the rows each data statement inserted or updated before it commits them.
+#pragma once
+
+#include "server/engine.h"
+
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+// Length of a text as the server counts it: the bytes of the Korean double-byte code page,
+// 1 for an ASCII character and 2 for any other.
+int codePageLength(std::string_view utf8);
+
+// An SQL expression, true when the column's value does not fit the column (NULL when there is
+// nothing to check for its type). `col` is the column as SQL text.
+QString violationSql(const ColumnInfo& c, const QString& col);
+// The server's message for a value that does not fit.
+QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value);
+
+// Collects the rows written while it lives (an update hook on the connection's handle) and
+// checks them against the catalogue. Private tables are not watched.
+class RowCheck {
+public:
+    explicit RowCheck(StatementContext& ctx);
+    ~RowCheck();
+    // Throws Error for the first row that does not fit.
+    void validate();
+
+private:
+    static void hook(void* self, int op, const char* schema, const char* table, long long rowid);
+    StatementContext& ctx_;
+    struct Changed {
+        QString schema, table;
+        std::vector<long long> rowids;
+    };
+    std::vector<Changed> changed_;
+};
+
+}  // namespace server

@@ -1,0 +1,124 @@
+#include "server/schema_ops.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+void rewriteTableSchema(sqlite3* db, const TableInfo& t) {
+    const QString sql = physicalCreateSql(t);
+    const QVariant old = scalar(db, QStringLiteral(
+        "SELECT sql FROM main.sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"), {t.name});
+    if (!old.isValid()) throw Error(QStringLiteral("Table '%1' not found").arg(t.name));
+    if (old.toString() != sql) {
+        const int version = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+        execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
+        try {
+            runSql(db, QStringLiteral(
+                "UPDATE main.sqlite_schema SET sql=? WHERE type='table' AND name=? COLLATE NOCASE"),
+                   {sql, t.name});
+            execSql(db, QStringLiteral("PRAGMA main.schema_version=%1").arg(version + 1));
+        } catch (...) {
+            execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+            throw;
+        }
+        execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+        // The new text must parse; a failure here undoes the statement.
+        runSql(db, QStringLiteral("SELECT 1 FROM main.%1 WHERE 0").arg(quoteIdent(t.name)));
+    }
+    syncAutoincrementTriggers(db, t);
+}
+
+void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t) {
+    const QString prefix = QStringLiteral("__vix_ai_%1_").arg(t.id);
+    const Result old = runSql(db, QStringLiteral(
+        "SELECT name FROM main.sqlite_schema WHERE type='trigger' AND substr(name,1,?)=?"),
+        {prefix.size(), prefix});
+    for (const QVariantList& r : old.rows)
+        execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(r[0].toString())));
+    for (int i = 0; i < t.columns.size(); ++i) {
+        const ColumnInfo& c = t.columns[i];
+        if (!c.autoincrement()) continue;
+        const QString tq = quoteIdent(t.name), cq = quoteIdent(c.name);
+        // Fills the column after the insert with one more than the greatest value; the key's
+        // unique index lets the NULL in until then.
+        execSql(db, QStringLiteral(
+            "CREATE TRIGGER main.%1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN "
+            "UPDATE %2 SET %3 = (SELECT coalesce(max(%3),0)+1 FROM %2) WHERE rowid = NEW.rowid; END")
+                        .arg(quoteIdent(prefix + QString::number(i + 1)), tq, cq));
+    }
+}
+
+QString createIndexSql(const TableInfo& t, const IndexInfo& ix) {
+    QStringList cols;
+    for (const IndexColumn& c : ix.columns)
+        cols << quoteIdent(c.name) + (c.descending ? QStringLiteral(" DESC") : QString());
+    const bool unique = ix.kind != IndexInfo::Index;
+    return QStringLiteral("CREATE %1INDEX main.%2 ON %3(%4)")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(ix.internalName),
+             quoteIdent(t.name), cols.join(','));
+}
+
+void withoutUserTriggers(sqlite3* db, const QString& table, const std::function<void()>& fn) {
+    const Result triggers = runSql(db, QStringLiteral(
+        "SELECT name, sql FROM main.sqlite_schema WHERE type='trigger' AND tbl_name=? COLLATE NOCASE"
+        " AND substr(name,1,6) <> '__vix_'"),
+        {table});
+    for (const QVariantList& r : triggers.rows)
+        execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(r[0].toString())));
+    fn();
+    for (const QVariantList& r : triggers.rows) execSql(db, r[1].toString());
+}
+
+void materializeColumn(sqlite3* db, TableInfo& t, int column) {
+    ColumnInfo& c = t.columns[column];
+    if (!c.shortRows) return;
+    withoutUserTriggers(db, t.name, [&] {
+        execSql(db, QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(quoteIdent(t.name), quoteIdent(c.name)));
+    });
+    c.shortRows = false;
+}
+
+QString newInternalIndexName(Catalog& cat, sqlite3* db) {
+    for (;;) {
+        const QString name = QStringLiteral("__vix_ix_%1").arg(cat.nextIndexNo++);
+        runSql(db, QStringLiteral("INSERT OR REPLACE INTO main.__vix_meta(key, value) VALUES ('next_index', ?)"),
+               {cat.nextIndexNo});
+        if (!sqliteObjectExists(db, name)) return name;
+    }
+}
+
+bool sqliteObjectExists(sqlite3* db, const QString& name, const char* type) {
+    if (type)
+        return scalar(db, QStringLiteral(
+                   "SELECT count(*) FROM main.sqlite_schema WHERE type=? AND name=? COLLATE NOCASE"),
+                      {QString::fromLatin1(type), name}).toInt() > 0;
+    return scalar(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name=? COLLATE NOCASE"),
+                  {name}).toInt() > 0;
+}
+
+bool tableHasRows(sqlite3* db, const QString& table) {
+    return scalar(db, QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1)").arg(quoteIdent(table))).toInt() != 0;
+}
+
+int removeForeignKeysTo(sqlite3* db, Catalog& cat, const QString& parent, const QString& except) {
+    int removed = 0;
+    for (TableInfo* child : cat.childrenOf(parent)) {
+        if (!except.isEmpty() && child->name.compare(except, Qt::CaseInsensitive) == 0) continue;
+        for (int i = int(child->foreignKeys.size()) - 1; i >= 0; --i) {
+            if (child->foreignKeys[i].parentTable.compare(parent, Qt::CaseInsensitive) == 0) {
+                child->foreignKeys.removeAt(i);
+                ++removed;
+            }
+        }
+        rewriteTableSchema(db, *child);
+        Catalog::saveTable(db, *child);
+    }
+    return removed;
+}
+
+void commitSchemaChange(StatementContext& ctx, Savepoint& sp, Catalog&& changed) {
+    sp.release();
+    ctx.engine.catalogCommitted(ctx.db(), std::move(changed));
+}
+
+}  // namespace server

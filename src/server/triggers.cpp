@@ -1,0 +1,122 @@
+// CREATE TRIGGER, ALTER TRIGGER and DROP TRIGGER. SQLite stores a trigger without looking at
+// its body; the server refuses one whose body names a missing table or column, so every new
+// trigger is compiled once, inside the statement's savepoint, before it is kept.
+#include "server/extensions.h"
+#include "server/trigger_translate.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+// The stored name of a trigger, found ignoring case; empty when there is none.
+QString existingTrigger(sqlite3* db, const QString& name) {
+    return scalar(db, QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'trigger' "
+                                     "AND name = ?1 COLLATE NOCASE"),
+                  {name})
+        .toString();
+}
+
+// Compiles a statement that fires the trigger: SQLite builds trigger programs while it
+// prepares, so a missing table or column in the body shows here.
+void compileFiringStatement(StatementContext& ctx, const TriggerDefinition& d, const TableInfo& table) {
+    const QString t = quoteIdent(table.name);
+    QString probe;
+    if (d.event == QLatin1String("INSERT")) {
+        probe = QStringLiteral("INSERT INTO %1 SELECT * FROM %1 WHERE 0").arg(t);
+    } else if (d.event == QLatin1String("DELETE")) {
+        probe = QStringLiteral("DELETE FROM %1 WHERE 0").arg(t);
+    } else {
+        const QString col = quoteIdent(d.updateColumns.isEmpty() ? table.columns.first().name
+                                                                 : d.updateColumns.first());
+        probe = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0").arg(t, col);
+    }
+    const QByteArray text = probe.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(ctx.db(), text.constData(), int(text.size()), &st, nullptr);
+    const QString msg = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(ctx.db()));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) ctx.fail(translateSqliteError(msg));
+}
+
+const TableInfo& triggerTable(StatementContext& ctx, const TriggerDefinition& d) {
+    const TableInfo* table = ctx.catalog().find(d.table);
+    if (!table) ctx.fail(QStringLiteral("Table '%1' not found").arg(d.table));
+    for (const QString& c : d.updateColumns)
+        if (table->columnIndex(c) < 0) ctx.fail(QStringLiteral("Column '%1' not found").arg(c));
+    return *table;
+}
+
+TriggerDefinition translate(StatementContext& ctx) {
+    try {
+        TriggerDefinition d = translateTrigger(ctx.sql);
+        if (isPrivateName(d.name)) ctx.fail(QStringLiteral("Trigger name '%1' is reserved").arg(d.name));
+        return d;
+    } catch (const Error& e) {
+        ctx.fail(e.message());
+    }
+}
+
+// Creates the trigger (the table checked, the body compiled) inside the open savepoint.
+void install(StatementContext& ctx, const TriggerDefinition& d) {
+    const TableInfo table = triggerTable(ctx, d);  // a copy: the cache may reload below
+    if (table.isGlobalTemporary())
+        ctx.fail(QStringLiteral("This server does not run triggers on global temporary table '%1'")
+                     .arg(table.name));
+    execSql(ctx.db(), d.sqliteSql, ctx.sql);
+    compileFiringStatement(ctx, d, table);
+}
+
+}  // namespace
+
+Result handleCreateTrigger(StatementContext& ctx) {
+    const TriggerDefinition d = translate(ctx);
+    if (!existingTrigger(ctx.db(), d.name).isEmpty())
+        ctx.fail(QStringLiteral("Trigger '%1' already exists").arg(d.name));
+    Savepoint sp(ctx.db());
+    install(ctx, d);
+    sp.release();
+    ctx.engine.catalogCommitted(ctx.db());
+    return Result{};
+}
+
+// ALTER TRIGGER replaces a trigger's whole definition; it never creates one.
+Result handleAlterTrigger(StatementContext& ctx) {
+    const TriggerDefinition d = translate(ctx);
+    const QString stored = existingTrigger(ctx.db(), d.name);
+    if (stored.isEmpty()) ctx.fail(QStringLiteral("Trigger '%1' not found").arg(d.name));
+    Savepoint sp(ctx.db());
+    execSql(ctx.db(), QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(stored)), ctx.sql);
+    install(ctx, d);
+    sp.release();
+    ctx.engine.catalogCommitted(ctx.db());
+    return Result{};
+}
+
+// DROP TRIGGER [owner.][table.]name
+Result handleDropTrigger(StatementContext& ctx) {
+    const QList<Token>& t = ctx.tokens;
+    int i = 0;
+    if (!(i < t.size() && t[i].is("drop"))) ctx.fail(QStringLiteral("Syntax error"));
+    ++i;
+    if (!(i < t.size() && t[i].is("trigger"))) ctx.fail(QStringLiteral("Syntax error"));
+    ++i;
+    QString name;
+    for (;;) {
+        if (i >= t.size() || !t[i].isName())
+            ctx.fail(QStringLiteral("Syntax error near '%1'").arg(i < t.size() ? t[i].text : QString()));
+        name = t[i++].value();
+        if (i < t.size() && t[i].isPunct(".")) { ++i; continue; }
+        break;
+    }
+    if (i < t.size() && !(t[i].isPunct(";") && i + 1 == t.size()))
+        ctx.fail(QStringLiteral("Syntax error near '%1'").arg(t[i].text));
+    const QString stored = isPrivateName(name) ? QString() : existingTrigger(ctx.db(), name);
+    if (stored.isEmpty()) ctx.fail(QStringLiteral("Trigger '%1' not found").arg(name));
+    execSql(ctx.db(), QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(stored)), ctx.sql);
+    ctx.engine.catalogCommitted(ctx.db());
+    return Result{};
+}
+
+}  // namespace server

@@ -1,0 +1,135 @@
+// CREATE VIEW / DROP VIEW, and CREATE FUNCTION / DROP FUNCTION.
+//
+// A view is checked when it is created, as the server checks it: every table and column it
+// reads must exist. Stored functions are kept with their text so that they exist, show in
+// the private list and can be dropped; this server does not run them, and a statement that
+// calls one fails with a message that says so (see dml_rewrite.cpp).
+#include "server/dml_rewrite.h"
+#include "server/extensions.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+[[noreturn]] void syntaxAt(StatementContext& ctx, int i) {
+    ctx.fail(QStringLiteral("Syntax error near '%1'")
+                 .arg(i < ctx.tokens.size() ? ctx.tokens[i].text : QStringLiteral("end of statement")));
+}
+
+// [owner.]name at token i; moves i past it.
+QString objectName(StatementContext& ctx, int& i) {
+    const QList<Token>& t = ctx.tokens;
+    if (i >= t.size() || !t[i].isName()) syntaxAt(ctx, i);
+    QString name = t[i++].value();
+    if (i < t.size() && t[i].isPunct(".")) {
+        ++i;
+        if (i >= t.size() || !t[i].isName()) syntaxAt(ctx, i);
+        name = t[i++].value();
+    }
+    return name;
+}
+
+bool trailingEnd(const StatementContext& ctx, int i) {
+    return i >= ctx.tokens.size() || (ctx.tokens[i].isPunct(";") && i + 1 == ctx.tokens.size());
+}
+
+QString storedView(sqlite3* db, const QString& name) {
+    return scalar(db, QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'view' AND "
+                                     "name = ?1 COLLATE NOCASE"),
+                  {name})
+        .toString();
+}
+
+}  // namespace
+
+// CREATE VIEW [owner.]name [(col, ...)] AS select
+Result handleCreateView(StatementContext& ctx) {
+    const QList<Token>& t = ctx.tokens;
+    int i = 2;  // CREATE VIEW
+    const QString name = objectName(ctx, i);
+    QString columns;
+    if (i < t.size() && t[i].isPunct("(")) {
+        QStringList cols;
+        ++i;
+        while (i < t.size() && !t[i].isPunct(")")) {
+            if (!t[i].isName()) syntaxAt(ctx, i);
+            cols << quoteIdent(t[i++].value());
+            if (i < t.size() && t[i].isPunct(",")) ++i;
+        }
+        if (i >= t.size()) syntaxAt(ctx, i);
+        ++i;
+        columns = '(' + cols.join(',') + ')';
+    }
+    if (i >= t.size() || !t[i].is("as")) syntaxAt(ctx, i);
+    ++i;
+    if (i >= t.size()) syntaxAt(ctx, i);
+    if (isPrivateName(name)) ctx.fail(QStringLiteral("View name '%1' is reserved").arg(name));
+    if (ctx.catalog().find(name) || !storedView(ctx.db(), name).isEmpty())
+        ctx.fail(QStringLiteral("Item '%1' already exists").arg(name));
+
+    const QString select = ctx.sql.mid(t[i].pos);
+    const QString body = rewriteQueryText(ctx, select);
+    Savepoint sp(ctx.db());
+    execSql(ctx.db(), QStringLiteral("CREATE VIEW %1%2 AS %3").arg(quoteIdent(name), columns, body), ctx.sql);
+    // SQLite keeps a view without looking at it; reading it once finds what is missing.
+    const QByteArray probe = QStringLiteral("SELECT * FROM %1").arg(quoteIdent(name)).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(ctx.db(), probe.constData(), int(probe.size()), &st, nullptr);
+    const QString msg = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(ctx.db()));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) ctx.fail(translateSqliteError(msg));
+    sp.release();
+    ctx.engine.catalogCommitted(ctx.db());
+    return Result{};
+}
+
+// DROP VIEW [owner.]name
+Result handleDropView(StatementContext& ctx) {
+    int i = 2;
+    const QString name = objectName(ctx, i);
+    if (!trailingEnd(ctx, i)) syntaxAt(ctx, i);
+    const QString stored = isPrivateName(name) ? QString() : storedView(ctx.db(), name);
+    if (stored.isEmpty()) ctx.fail(QStringLiteral("View '%1' not found").arg(name));
+    execSql(ctx.db(), QStringLiteral("DROP VIEW main.%1").arg(quoteIdent(stored)), ctx.sql);
+    ctx.engine.catalogCommitted(ctx.db());
+    return Result{};
+}
+
+// CREATE FUNCTION [owner.]name (...) RETURNS type ... BEGIN ... END: kept, not run.
+Result handleCreateFunction(StatementContext& ctx) {
+    int i = 2;
+    const QString name = objectName(ctx, i);
+    if (i >= ctx.tokens.size() || !ctx.tokens[i].isPunct("(")) syntaxAt(ctx, i);
+    bool returns = false;
+    for (int k = i; k < ctx.tokens.size(); ++k) returns = returns || ctx.tokens[k].is("returns");
+    if (!returns) ctx.fail(QStringLiteral("Syntax error: a function needs RETURNS"));
+    if (isPrivateName(name)) ctx.fail(QStringLiteral("Function name '%1' is reserved").arg(name));
+    Savepoint sp(ctx.db());
+    createProcedureTable(ctx.db());
+    if (!storedFunction(ctx.db(), name).isEmpty())
+        ctx.fail(QStringLiteral("Item '%1' already exists").arg(name));
+    runSql(ctx.db(),
+           QStringLiteral("INSERT INTO main.__vix_procedure (proc_name, proc_defn, creator) "
+                          "VALUES (?1, ?2, ?3)"),
+           {name, ctx.sql, ctx.conn.userid}, ctx.sql);
+    sp.release();
+    storedFunctionsChanged(ctx.engine);
+    return Result{};
+}
+
+// DROP FUNCTION [owner.]name
+Result handleDropFunction(StatementContext& ctx) {
+    int i = 2;
+    const QString name = objectName(ctx, i);
+    if (!trailingEnd(ctx, i)) syntaxAt(ctx, i);
+    const QString stored = storedFunction(ctx.db(), name);
+    if (stored.isEmpty()) ctx.fail(QStringLiteral("Procedure '%1' not found").arg(name));
+    runSql(ctx.db(), QStringLiteral("DELETE FROM main.__vix_procedure WHERE proc_name = ?1"), {stored},
+           ctx.sql);
+    storedFunctionsChanged(ctx.engine);
+    return Result{};
+}
+
+}  // namespace server

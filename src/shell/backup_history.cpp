@@ -1,0 +1,121 @@
+#include "shell/backup_history.h"
+
+#include "shell/form1.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace shell {
+
+namespace {
+
+QStringList titleRow() {
+    return {QStringLiteral("백업일자"), QStringLiteral("백업시간"), QStringLiteral("백업폴더"),
+            QStringLiteral("구분"), QString(), QString()};
+}
+
+QStringList padded(QStringList row) {
+    while (row.size() < BackupHistory::kColumns) row.append(QString());
+    return row;
+}
+
+QString quoted(const QString& field) {
+    const bool needs = field.contains(',') || field.contains('"') || field.contains('\r') ||
+                       field.contains('\n') || field.startsWith(' ') || field.endsWith(' ');
+    if (!needs) return field;
+    QString q = field;
+    q.replace('"', QStringLiteral("\"\""));
+    return '"' + q + '"';
+}
+
+}  // namespace
+
+BackupHistory::BackupHistory() : Component(Kind::Other, QStringLiteral("asgBackup")) {
+    visible = false;
+    rows_ = {titleRow(), QStringList(kColumns, QString())};
+}
+
+void BackupHistory::setCell(int col, int row, const QString& text) {
+    while (rows_.size() <= row) addRow();
+    rows_[row] = padded(rows_[row]);
+    if (col >= 0 && col < kColumns) rows_[row][col] = text;
+}
+
+QByteArray BackupHistory::toCsv(const QList<QStringList>& rows) {
+    QString out;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& c : padded(row)) cells << quoted(c);
+        out += cells.join(',') + QStringLiteral("\r\n");
+    }
+    return out.toUtf8();
+}
+
+QList<QStringList> BackupHistory::fromCsv(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool inQuotes = false, fieldStarted = false;
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (inQuotes) {
+            if (c == '"') {
+                if (i + 1 < n && text[i + 1] == '"') { field += '"'; ++i; }
+                else inQuotes = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.isEmpty()) {
+            inQuotes = true;
+            fieldStarted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+            fieldStarted = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+            row << field;
+            rows << padded(row);
+            row.clear();
+            field.clear();
+            fieldStarted = false;
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    if (fieldStarted || !field.isEmpty() || !row.isEmpty()) {
+        row << field;
+        rows << padded(row);
+    }
+    return rows;
+}
+
+void BackupHistory::loadFromCsv(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RunError(QStringLiteral("백업이력 파일을 읽을 수 없습니다: ") + path);
+    QList<QStringList> rows = fromCsv(file.readAll());
+    if (rows.isEmpty()) rows = {titleRow(), QStringList(kColumns, QString())};
+    rows_ = rows;
+}
+
+void BackupHistory::saveToCsv(const QString& path) const {
+    // Written to a temporary file and renamed, so a failed write never leaves half a history.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(rows_)) < 0 || !file.commit())
+        throw RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path);
+}
+
+BackupHistory& backupGrid(TForm1& f) {
+    if (Component* c = f.find(QStringLiteral("asgBackup"))) {
+        if (auto* grid = dynamic_cast<BackupHistory*>(c)) return *grid;
+        throw RunError(QStringLiteral("asgBackup: 백업이력 표가 아닙니다."));
+    }
+    return f.add(std::make_unique<BackupHistory>());
+}
+
+}  // namespace shell

@@ -1,0 +1,398 @@
+#include "shell/bundles.h"
+
+#include "shell/form1.h"
+#include "shell/price_discovery.h"
+#include "shell/runner.h"
+#include "shell/task_boxes.h"
+#include "platform/ini_file.h"
+#include "yearly/catalogue2011.h"
+
+#include <QSet>
+
+namespace shell {
+
+namespace {
+
+struct Borrowed {
+    explicit Borrowed(db::Query& q) : q(q) { q.close(); q.clear(); }
+    ~Borrowed() { q.clear(); q.close(); }
+    db::Query& q;
+};
+
+[[noreturn]] void notBuilt(const QString& name) {
+    throw RunError(name + QStringLiteral(": 이 작업은 아직 구현되지 않았습니다."));
+}
+
+const QString kPatchList = QStringLiteral("PatchList.ini");
+const QString kPatchSection = QStringLiteral("PatchFile");
+
+QString prereqText(const QString& date) {
+    return QStringLiteral("%1년%2월%3일 원클릭 작업이 안됐습니다.\r\r본사에 반드시 문의하셔서 작업을 진행하시기 바랍니다.")
+        .arg(date.left(4), date.mid(4, 2), date.mid(6, 2));
+}
+
+bool bundleRowExists(TForm1& f, const QString& date) {
+    Borrowed b(f.Query1);
+    b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
+    b.q.add(QStringLiteral("WHERE one_verdate = :verdate AND one_vergubun = '20'"));
+    b.q.setParam(QStringLiteral("verdate"), date);
+    b.q.open();
+    return !b.q.eof();
+}
+
+void writePatchKey(const QString& release, const QString& value) {
+    platform::IniFile(kPatchList).writeString(kPatchSection, PatchKeyName(release), value);
+}
+
+// Ends the bundle, before it changes anything, when a piece of its work is not built yet: a
+// service it calls, or the task of a box the runner would run.
+void requireBuilt(TForm1& f, const Bundle& b) {
+    const BundleServices& s = bundleServices();
+    if (b.loadYPharmFirst && !s.Load_YPharm) notBuilt(QStringLiteral("Load_YPharm"));
+    for (Work w : b.work) {
+        switch (w) {
+        case Work::Cat2008: if (!s.SpFieldAdd2008Click) notBuilt(QStringLiteral("SpFieldAdd2008Click")); break;
+        case Work::Cat2010: if (!s.SpFieldAdd2010Click) notBuilt(QStringLiteral("SpFieldAdd2010Click")); break;
+        case Work::Cat2011: if (!s.SpFieldAdd2011Click) notBuilt(QStringLiteral("SpFieldAdd2011Click")); break;
+        case Work::Dur081No: if (!s.Update_Dur081No) notBuilt(QStringLiteral("Update_Dur081No")); break;
+        case Work::LoadYyakaBi: if (!s.Load_YyakaBi) notBuilt(QStringLiteral("Load_YyakaBi")); break;
+        case Work::Runner: {
+            if (!s.btnAddTable2008Click) notBuilt(QStringLiteral("btnAddTable2008Click"));
+            if (!s.checkRunnerTasks) break;
+            QSet<QString> ticking;
+            for (const char* box : b.boxes) ticking.insert(QString::fromLatin1(box).toLower());
+            if (b.newYear) ticking.insert(QStringLiteral("chkyearadd"));
+            for (const TaskBox& t : taskBoxes()) {
+                if (t.task) continue;
+                const QString name = QString::fromLatin1(t.name);
+                const Component* c = f.find(name);
+                const bool ticked = c && c->kind == Component::Kind::CheckBox &&
+                                    static_cast<const CheckBox*>(c)->checked;
+                if (ticked || ticking.contains(name.toLower()))
+                    notBuilt(name + '(' + QString::fromUtf8(t.caption) + ')');
+            }
+            break;
+        }
+        case Work::OptionMed09:
+        case Work::Hos42Option:
+        case Work::DurOption:
+            break;
+        }
+    }
+}
+
+void runWork(TForm1& f, Work w) {
+    const BundleServices& s = bundleServices();
+    switch (w) {
+    case Work::Cat2008: s.SpFieldAdd2008Click(f); break;
+    case Work::Cat2010: s.SpFieldAdd2010Click(f); break;
+    case Work::Cat2011: s.SpFieldAdd2011Click(f); break;
+    case Work::Runner: s.btnAddTable2008Click(f); break;
+    case Work::OptionMed09: Update_OptionMed09(f, QStringLiteral("7")); break;
+    case Work::Hos42Option:
+        if (f.Hos42 == QLatin1String("Y")) {
+            try {
+                Borrowed b(f.qry_tmp);
+                b.q.add(QStringLiteral("UPDATE optioninfo SET xpt_pay21 = '1'"));
+                b.q.execSQL();
+            } catch (const db::Error&) {
+            }
+        }
+        break;
+    case Work::Dur081No: s.Update_Dur081No(f); break;
+    case Work::DurOption:
+        platform::IniFile(QStringLiteral("Vorim2006.ini"))
+            .writeString(QStringLiteral("Config"), QStringLiteral("DUR"), QStringLiteral("3"));
+        break;
+    case Work::LoadYyakaBi: s.Load_YyakaBi(f); break;
+    }
+}
+
+// The 2011 disease names replace the site's own ones unless the newest option row says "3".
+void askSangNameUpdate(TForm1& f) {
+    QString med01;
+    {
+        Borrowed b(f.Query1);
+        b.q.add(QStringLiteral("SELECT xpt_med01 FROM optioninfo"));
+        b.q.add(QStringLiteral("WHERE xpt_date <= :today"));
+        b.q.add(QStringLiteral("ORDER BY xpt_date DESC"));
+        b.q.setParam(QStringLiteral("today"), f.Today);
+        b.q.open();
+        if (!b.q.eof()) med01 = b.q.str(QStringLiteral("xpt_med01"));
+    }
+    if (med01 == QLatin1String("3")) {
+        f.SangNameUpdate = false;
+        return;
+    }
+    f.SangNameUpdate =
+        f.ui.messageBox(platform::MsgType::Information,
+                        QStringLiteral("사용중인 질병코드 명칭을 2011년 개정된 명칭으로 모두 변경하시겠습니까?"),
+                        platform::Buttons::YesNo) == platform::Answer::Yes;
+}
+
+}  // namespace
+
+BundleServices& bundleServices() {
+    static BundleServices s = [] {
+        BundleServices d;
+        d.SpFieldAdd2011Click = &yearly::SpFieldAdd2011Click;
+        d.btnAddTable2008Click = &btnAddTable2008Click;
+        // The 2008 and 2010 catalogues, Update_Dur081No, Load_YPharm and Load_YyakaBi are
+        // not built yet: left empty, so their bundles stop before they change anything.
+        return d;
+    }();
+    return s;
+}
+
+QString PatchKeyName(const QString& release) {
+    const QByteArray setting = qgetenv(("TAVIX_PATCHKEY_" + release).toLatin1().constData());
+    return setting.isEmpty() ? release + QStringLiteral("_patch.exe") : QString::fromUtf8(setting);
+}
+
+void Update_OptionMed09(TForm1& f, const QString& value) {
+    Borrowed b(f.qry_tmp);
+    b.q.add(QStringLiteral("UPDATE optioninfo SET xpt_med09 = :med09"));
+    b.q.setParam(QStringLiteral("med09"), value.isEmpty() ? QStringLiteral("0") : value);
+    b.q.execSQL();
+}
+
+QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit,
+                        std::initializer_list<const char*> words) {
+    if (!f.checked(QLatin1String(loadBox))) return {};
+    const QString path = f.edit(QLatin1String(edit)).text;
+    for (const char* w : words) {
+        const QString date = PriceFileDate(path, QLatin1String(w));
+        if (!date.isEmpty()) return date;
+    }
+    return {};
+}
+
+void RunBundle(TForm1& f, const Bundle& b) {
+    QString savedKey;
+    if (b.holdsPatchKey) {
+        platform::IniFile ini(kPatchList);
+        savedKey = ini.readString(kPatchSection, PatchKeyName(QLatin1String(b.patchRelease)), QString());
+        writePatchKey(QLatin1String(b.patchRelease), QString());
+    }
+
+    // 1. Prerequisites.
+    if (b.reportsOk) f.OneClickOk = true;
+    bool missing = false;
+    for (const char* date : b.prereqs) {
+        if (bundleRowExists(f, QLatin1String(date))) continue;
+        f.ui.messageBox(platform::MsgType::Error, prereqText(QLatin1String(date)), platform::Buttons::Ok);
+        f.OneClickOk = false;
+        missing = true;
+    }
+    if (missing && !b.prereqWarnsOnly) {
+        if (b.patchRelease && !b.holdsPatchKey) writePatchKey(QLatin1String(b.patchRelease), QString());
+        return;
+    }
+    requireBuilt(f, b);
+
+    // 2. Price-file dates, from the lists chosen before this bundle changes the boxes.
+    QString drug, material, fee;
+    if (b.priceDates) {
+        drug = BundlePriceDate(f, "chkYYak", "edt_yyaka", {"yyaka"});
+        material = BundlePriceDate(f, "ChkYJaeryo", "edt_Jaeryo", {"yijaerye"});
+        fee = BundlePriceDate(f, "ChkYSuga", "edt_ybsuga", {"ybsuga", "ynsuga"});
+    }
+
+    // 3. Questions and option boxes; 4. task boxes.
+    if (b.sangNameQuestion) askSangNameUpdate(f);
+    for (const BoxState& o : b.options) f.setChecked(QLatin1String(o.box), o.on);
+    if (b.newYear) {
+        f.edit(QStringLiteral("edtGijunYear")).text = QLatin1String(b.baseYear);
+        f.edit(QStringLiteral("edtDaeYear")).text = QLatin1String(b.newYear);
+        f.setChecked(QStringLiteral("chkYearAdd"), true);
+    }
+    for (const char* box : b.boxes) f.setChecked(QLatin1String(box), true);
+    if (b.loadYPharmFirst) bundleServices().Load_YPharm(f, QStringLiteral("ypharm201107.dat"));
+
+    // 5. Start row.
+    const QString memo = QString::fromUtf8(b.memo);
+    const QString endMemo = b.endMemo ? QString::fromUtf8(b.endMemo) : memo;
+    const QString flags = QLatin1String(b.flags);
+    if (b.rowDate) {
+        if (b.addUtilMngr) f.Add_UtilMngr();
+        f.Write_UtilMngr(QLatin1String(b.rowDate), QStringLiteral("20"), QStringLiteral("S"), flags,
+                         drug, material, fee, memo);
+    }
+
+    // 6. to 8. The work, with its gauge.
+    f.g_TableCheck.setMax(b.gauge);
+    for (Work w : b.work) runWork(f, w);
+    f.g_TableCheck.setProgress(b.gauge);
+
+    // 9. End row; 10. the price gauge full.
+    if (b.rowDate)
+        f.Write_UtilMngr(QLatin1String(b.rowDate), QStringLiteral("20"), QStringLiteral("E"), flags,
+                         drug, material, fee, endMemo);
+    if (b.reportsOk) f.g_Danchg.setProgress(f.g_Danchg.maxValue);
+    if (b.holdsPatchKey) writePatchKey(QLatin1String(b.patchRelease), savedKey);
+}
+
+const std::vector<Bundle>& bundles() {
+    using W = Work;
+    static const std::vector<Bundle> list = [] {
+        std::vector<Bundle> v;
+        Bundle b;
+
+        b = {};
+        b.op = "Btn_200802Click"; b.caption = "200801원클릭"; b.gauge = 22;
+        b.work = {W::Cat2008, W::Runner};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20081001Click"; b.caption = "200810원클릭"; b.gauge = 163;
+        b.boxes = {"chkPayDG", "chkPacs_Infinity", "chkDupli"};
+        b.work = {W::Cat2008, W::Runner, W::OptionMed09};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20090101Click"; b.caption = "200901원클릭"; b.gauge = 262;
+        b.boxes = {"chkSerious", "chkSusin2", "chkSinche2008", "chkSang2009", "chkEcheinfo", "chk20032004"};
+        b.work = {W::Cat2008, W::Runner};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20090401Click"; b.caption = "200904원클릭"; b.gauge = 315;
+        b.boxes = {"chkOffice", "chkYsG", "chkSight", "chkHangchg", "chkJonginfo", "chkFamily",
+                   "chk_200904Stnd", "chkSusin2", "chkYDrgcal"};
+        b.work = {W::Cat2008, W::Runner};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20090601Click"; b.caption = "200906원클릭"; b.gauge = 344;
+        b.boxes = {"chkObgy", "chkSpeccode", "chkJinkwa", "chk200904Injung", "chkCrmAdd", "chkSusin2",
+                   "chk_200906Stnd", "chk_VCode200905", "chk_csungbun"};
+        b.work = {W::Cat2008, W::Runner};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20090701Click"; b.caption = "200907원클릭"; b.gauge = 389;
+        b.rowDate = "20090701"; b.memo = "원클릭20090701"; b.addUtilMngr = true;
+        b.boxes = {"chkObgy", "chkSpeccode", "chkJinkwa", "chk200904Injung", "chkCrmAdd", "chkSusin2",
+                   "chk_200906Stnd", "chk_VCode200907", "chk_csungbun", "chk_200907Stnd", "chkVcodeJindan"};
+        b.work = {W::Cat2008, W::Runner};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20100101Click"; b.caption = "201001원클릭"; b.gauge = 517;
+        b.rowDate = "20100101"; b.memo = "원클릭20100101"; b.addUtilMngr = true;
+        b.baseYear = "2009"; b.newYear = "2010";
+        b.boxes = {"chkSangDeldate", "chk_JangaeJin", "chkBaseLast", "chkDiskTbl", "chkDrg", "chk5Selfcd",
+                   "chkInjungMng", "chkDocu5", "chkSusin", "chkGumsaCo", "chkJonggum", "chkVitalTrigger",
+                   "chkAdrg", "chkSunapMe", "chkHangmokDt", "chkImage", "chkCardtot", "chkPayment00",
+                   "chkPost", "chkErrorYYYY", "chkPacs", "chkSpeccode", "chkEndo", "chkSusin2",
+                   "chkPaymentAdd", "chkPat_nae", "chkPatMemo", "chkYDrgcal", "chkMuliInfo",
+                   "chkSelfBidan", "chk_VCode2010", "chkSelfcdDel", "chkgunro_jindan", "chkGonghyu2010",
+                   "chk_jiperrchkgu"};
+        b.work = {W::Cat2008, W::Runner, W::Hos42Option};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20100401Click"; b.caption = "201004원클릭"; b.gauge = 49;
+        b.rowDate = "20100401"; b.memo = "원클릭20100401"; b.addUtilMngr = true;
+        b.work = {W::Cat2010};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20100701Click"; b.caption = "201007원클릭"; b.gauge = 83;
+        b.rowDate = "20100701"; b.memo = "원클릭20100701"; b.addUtilMngr = true; b.priceDates = true;
+        b.boxes = {"chkYDrgcal", "chkOpentime", "chk20100701suga"};
+        b.work = {W::Cat2010, W::Runner};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20101001Click"; b.caption = "201010원클릭"; b.gauge = 173;
+        b.prereqs = {"20100701"}; b.reportsOk = true; b.patchRelease = "20101001";
+        b.rowDate = "20101001"; b.memo = "원클릭20101001"; b.addUtilMngr = true; b.priceDates = true;
+        b.options = {{"chkTot_Yaka", true}, {"chkOneDanga", false}, {"chk_Nbackup", false}};
+        b.baseYear = "2010"; b.newYear = "2011";
+        b.boxes = {"chkSpeccode", "chkNeuro_Jindan", "chkKocesCard", "chkOcsico", "chkBfsimsa",
+                   "chkChungOff", "chkAA900", "chkGonghyu2011", "chkPurchase", "chkSusin2", "chkVacAddDat"};
+        b.work = {W::Runner, W::Cat2010};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20110101Click"; b.caption = "201101원클릭"; b.gauge = 237;
+        b.prereqs = {"20100701", "20101001"}; b.reportsOk = true; b.patchRelease = "20110101";
+        b.rowDate = "20110101"; b.memo = "원클릭20110101"; b.addUtilMngr = true; b.priceDates = true;
+        b.sangNameQuestion = true;
+        b.options = {{"chkOneDanga", true}, {"ChkYSuga", true},  {"chkTot_Suga", true},
+                     {"chkYYak", false},    {"chkTot_Yaka", false}, {"ChkYJaeryo", false},
+                     {"chkDouble", false},  {"ChkYak", false},   {"ChkJaeryo", false}};
+        b.baseYear = "2010"; b.newYear = "2011";
+        b.boxes = {"chkSusin2", "chkSh00Del", "chkDataBackup", "chkWoonDong", "chkSang2011",
+                   "chkVCode2011", "chkYPharm", "chkCastGroupcd", "chkStnd2011"};
+        b.work = {W::Runner, W::Cat2010};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20110401Click"; b.caption = "201104원클릭"; b.gauge = 47;
+        b.prereqs = {"20110101"}; b.reportsOk = true; b.patchRelease = "20110401";
+        b.rowDate = "20110401"; b.memo = "원클릭20110401 DUR작업";
+        b.boxes = {"chkXrayco", "chkSmssnd", "chkDaegiMedroom", "chkDur_Prescno", "chkSangName2011"};
+        b.work = {W::Runner, W::Cat2011, W::Dur081No, W::DurOption, W::LoadYyakaBi};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20110701Click"; b.caption = "201107원클릭"; b.gauge = 162;
+        b.prereqs = {"20110101"}; b.reportsOk = true; b.patchRelease = "20110701";
+        b.rowDate = "20110701"; b.memo = "원클릭20110701 의약품관리료,당뇨병용제"; b.priceDates = true;
+        b.options = {{"chkOneDanga", true}, {"chkYYak", true}, {"chkYYak_bi", true},
+                     {"chkTot_Yaka", true}, {"ChkYSuga", true}};
+        b.boxes = {"chkHnipDoc", "chkXrayDoc2", "chkSang20110420", "chkSinche_child", "chkPandocMngr",
+                   "chkguyeojehan", "chkYoungyang", "chkAddTrigger2008", "chkdoctor_opinion",
+                   "chkDangnyo201107"};
+        b.loadYPharmFirst = true;
+        b.work = {W::Runner, W::Cat2011};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One20110901Click"; b.caption = "201109원클릭"; b.gauge = 5;
+        b.prereqs = {"20110701"}; b.prereqWarnsOnly = true; b.reportsOk = true;
+        b.rowDate = "20110901"; b.memo = "원클릭20110901 향정신성약품";
+        b.endMemo = "원클릭20110901 향정신성약품-끝";
+        b.options = {{"chk_Nbackup", false}, {"chkOneDanga", false}};
+        b.boxes = {"chkBugase", "chkTmpjip", "chkvital_time", "chkPatPast", "chkHangJungsin"};
+        b.work = {W::Runner};
+        v.push_back(b);
+
+        b = {};
+        b.op = "One201110Click"; b.caption = "201110원클릭"; b.gauge = 232;
+        b.prereqs = {"20110701"}; b.reportsOk = true; b.patchRelease = "20111001"; b.holdsPatchKey = true;
+        b.rowDate = "20111001"; b.flags = "000"; b.memo = "원클릭20111001 082작업";
+        b.options = {{"chk_Nbackup", false}, {"chkOneDanga", false}};
+        b.boxes = {"chkBugase", "chkTmpjip", "chkvital_time", "chkPatPast", "chkHangJungsin"};
+        b.work = {W::Cat2011, W::Runner};
+        v.push_back(b);
+        return v;
+    }();
+    return list;
+}
+
+const Bundle& bundle(const QString& op) {
+    for (const Bundle& b : bundles())
+        if (op == QLatin1String(b.op)) return b;
+    throw RunError(QStringLiteral("알 수 없는 원클릭 작업: ") + op);
+}
+
+void Btn_200802Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("Btn_200802Click"))); }
+void One20081001Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20081001Click"))); }
+void One20090101Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090101Click"))); }
+void One20090401Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090401Click"))); }
+void One20090601Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090601Click"))); }
+void One20090701Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090701Click"))); }
+void One20100101Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100101Click"))); }
+void One20100401Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100401Click"))); }
+void One20100701Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100701Click"))); }
+void One20101001Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20101001Click"))); }
+void One20110101Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110101Click"))); }
+void One20110401Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110401Click"))); }
+void One20110701Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110701Click"))); }
+void One20110901Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110901Click"))); }
+void One201110Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One201110Click"))); }
+
+}  // namespace shell

@@ -1,0 +1,13 @@
+// Two corrections of the cash-receipt marks of payment additions and cash payments.
+#pragma once
+
+namespace shell {
+
+class TForm1;
+
+// Copies kind '2' and the receipt number of each payment addition into its cash payment.
+void UpdateCashresgu(TForm1& f);
+// Sets the kind of each payment addition with a cash number from its receipt number's length.
+void paymentadd(TForm1& f);
+
+}  // namespace shell

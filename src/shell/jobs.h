@@ -1,0 +1,29 @@
+// The jobs that activation and the window's buttons start, in one table. A job whose work
+// has not landed ends with an error box that names it.
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+class TForm1;
+
+void btnBaroClick(TForm1& f);     // direct run and DUR-list build
+void btn_ToolClick(TForm1& f);    // tool dispatcher
+void btnDanchgClick(TForm1& f);   // unit-price conversion
+
+using JobFn = void (*)(TForm1&);
+
+// The operation bound to a button of the main window, by the button's name; nullptr when the
+// button has none.
+JobFn buttonJob(const QString& buttonName);
+
+// Binds every button of the main window to its operation.
+void WireButtons(TForm1& f);
+
+}  // namespace shell
+
+namespace yearly {
+void SpFieldAdd2010Click(shell::TForm1& f);
+void SpFieldAdd2008Click(shell::TForm1& f);
+}  // namespace yearly

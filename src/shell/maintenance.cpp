@@ -1,0 +1,145 @@
+// Preparing the database server for an upgrade run: dropping the other connections, growing
+// the database, and the online backup with its history file and size check.
+#include "shell/maintenance.h"
+
+#include "shell/backup_history.h"
+#include "shell/form1.h"
+#include "platform/drive.h"
+#include "platform/programs.h"
+#include "shell/common_routines.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace shell {
+
+namespace {
+
+const char* const kBackupRoot = "C:\\Tavix\\Db\\Backup";
+const char* const kHistoryFile = "C:\\Tavix\\Bin\\BackupHistory.csv";
+const char* const kLiveDbFile = "C:\\Tavix\\Db\\Tavix.db";
+constexpr qint64 kGiB = 1073741824;
+
+// Closes and clears a query component whatever happens in between.
+struct Borrowed {
+    explicit Borrowed(db::Query& q) : q(q) { q.close(); q.clear(); }
+    ~Borrowed() { q.clear(); q.close(); }
+    db::Query& q;
+};
+
+bool isConnectionNumber(const QString& s) {
+    if (s.isEmpty() || s.size() > 10) return false;
+    for (QChar c : s)
+        if (!c.isDigit()) return false;
+    return true;
+}
+
+// A local path: the window may hold the file's Windows path.
+QString liveDatabaseFile(const TForm1& f) {
+    return platform::localPath(f.DbFilePath.isEmpty() ? QString::fromLatin1(kLiveDbFile) : f.DbFilePath);
+}
+
+}  // namespace
+
+MaintenanceHooks& maintenanceHooks() {
+    static MaintenanceHooks hooks{[] { return QDateTime::currentDateTime(); }};
+    return hooks;
+}
+
+void Connect_Db2002(TForm1& f) {
+    if (f.Db2002.connected()) return;
+    if (f.hooks.connect) f.hooks.connect(f.Db2002, f.Password);
+    else f.Db2002.open(db::defaultSettings(), f.Password);
+}
+
+// Drops every connection of the server but the program's own two, which the run goes on
+// using; listing fails loudly, a single drop that fails is passed over.
+void Drop_Connection(TForm1& f) {
+    Connect_Db2002(f);
+    const int own1 = f.Db2002.connectionNumber(), own2 = f.bdeCon.connectionNumber();
+    Borrowed list(f.qry_tmp);
+    Borrowed drop(f.DqField2002);
+    list.q.add(QStringLiteral("sa_conn_info "));
+    list.q.open();
+    for (list.q.first(); !list.q.eof(); list.q.next()) {
+        const QString number = list.q.str(QStringLiteral("number")).trimmed();
+        if (!isConnectionNumber(number)) continue;
+        const int n = number.toInt();
+        if (n == own1 || n == own2) continue;
+        try {
+            drop.q.close();
+            drop.q.clear();
+            drop.q.add(QStringLiteral("DROP CONNECTION ") + number);
+            drop.q.execSQL();
+        } catch (const db::Error&) {
+        }
+    }
+}
+
+void Add_DbSpace(TForm1& f) {
+    Connect_Db2002(f);
+    Borrowed q(f.DqField2002);
+    q.q.add(QStringLiteral("ALTER DBSPACE SYSTEM ADD 50000 "));
+    q.q.execSQL();
+}
+
+qint64 FreeGiBHundredths(qint64 freeBytes) {
+    if (freeBytes <= 0) return 0;
+    return freeBytes / kGiB * 100 + (freeBytes % kGiB) * 100 / kGiB;
+}
+
+void Make_DbBackup(TForm1& f) {
+    f.ProcessMessages();
+    MaintenanceHooks& hooks = maintenanceHooks();
+    BackupHistory& grid = backupGrid(f);
+    const QString historyPath = platform::mapPath(QString::fromLatin1(kHistoryFile));
+    if (QFileInfo::exists(historyPath)) grid.loadFromCsv(historyPath);
+
+    const QDateTime started = hooks.now();
+    const QString folder = QString::fromLatin1(kBackupRoot) + '\\' + started.toString("yyyyMMdd");
+
+    // An unknown free space counts as none, so the user is asked.
+    if (FreeGiBHundredths(platform::freeSpace(folder.left(3))) < 200) {
+        const auto answer = f.ui.messageBox(
+            platform::MsgType::Warning,
+            QStringLiteral("백업경로의 여유공간이 2GB 이하입니다.\r디스크를 정리를 하시기 바랍니다.\r"
+                           "뱍업을 진행하시겠습니까?"),
+            platform::Buttons::YesNo);
+        if (answer != platform::Answer::Yes) return;
+    }
+
+    if (!grid.cell(0, grid.rowCount() - 1).isEmpty()) grid.addRow();
+    const int row = grid.rowCount() - 1;
+    grid.setCell(0, row, started.toString("yyyyMMdd"));
+    grid.setCell(1, row, started.toString("HH:mm:ss"));
+    grid.setCell(2, row, folder);
+    grid.setCell(3, row, QStringLiteral("원클릭"));
+
+    Connect_Db2002(f);
+    Make_Dirs(folder);
+    {
+        Borrowed q(f.DqField2002);
+        q.q.add(QStringLiteral("BACKUP DATABASE DIRECTORY '") + folder +
+                QStringLiteral("' TRANSACTION LOG TRUNCATE"));
+        q.q.execSQL();
+    }
+
+    grid.setCell(4, row, hooks.now().toString("HH:mm:ss"));
+    grid.setCell(5, row, QStringLiteral("OneClick"));
+    Make_Dirs(QString::fromLatin1(kHistoryFile).section('\\', 0, -2));
+    grid.saveToCsv(historyPath);
+
+    if (!FileSizeChk(f, folder)) f.BackupSizeDiff = true;
+}
+
+// The copy in the backup folder carries the live file's name. A pair that cannot be found
+// is not a checked backup, so it does not pass.
+bool FileSizeChk(TForm1& f, const QString& backupDir) {
+    const QString live = liveDatabaseFile(f);
+    const qint64 liveSize = platform::fileSize(live);
+    const qint64 copySize =
+        platform::fileSize(QDir(platform::mapPath(backupDir)).filePath(QFileInfo(live).fileName()));
+    return liveSize >= 0 && copySize >= 0 && liveSize == copySize;
+}
+
+}  // namespace shell

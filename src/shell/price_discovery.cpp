@@ -1,0 +1,189 @@
+#include "shell/price_discovery.h"
+
+#include "shell/form1.h"
+#include "platform/drive.h"
+
+#include <QDir>
+#include <algorithm>
+#include <tuple>
+
+namespace shell {
+
+namespace {
+
+const QString kDataDir = QStringLiteral("c:\\tavix\\db\\data\\");
+const QString kNoFile = QStringLiteral("해당파일 없음");
+
+// The list's word: its prefix without the century that ends it ("yyaka20" -> "yyaka").
+QString wordOf(const PriceList& l) {
+    QString p = QString::fromLatin1(l.prefix);
+    if (p.endsWith(QLatin1String("20"))) p.chop(2);
+    return p;
+}
+
+QString fileNameOf(const QString& path) {
+    const int cut = int(std::max(path.lastIndexOf('\\'), path.lastIndexOf('/')));
+    return path.mid(cut + 1);
+}
+
+struct Borrowed {
+    explicit Borrowed(db::Query& q) : q(q) { q.close(); q.clear(); }
+    ~Borrowed() { q.clear(); q.close(); }
+    db::Query& q;
+};
+
+// Whether any run-log row names `date` in `column` (one of the three price-date columns).
+bool runLogNames(TForm1& f, const char* column, const QString& date) {
+    Borrowed b(f.Query1);
+    b.q.add(QStringLiteral("SELECT %1 FROM utilmngr").arg(QLatin1String(column)));
+    b.q.add(QStringLiteral("WHERE %1 = :actdate").arg(QLatin1String(column)));
+    b.q.setParam(QStringLiteral("actdate"), date);
+    b.q.open();
+    return !b.q.eof();
+}
+
+// One character of the command-line preset: "1" ticks, "0" unticks, anything else keeps.
+void presetBoxes(TForm1& f, QChar c, std::initializer_list<const char*> boxes) {
+    if (c != '0' && c != '1') return;
+    for (const char* b : boxes) f.setChecked(QLatin1String(b), c == '1');
+}
+
+}  // namespace
+
+const std::vector<PriceList>& priceLists() {
+    static const std::vector<PriceList> lists = {
+        {"yyaka20", 7, "edt_yyaka", "chkYYak", "ChkYak"},
+        {"yyakabi20", 9, "edt_yyaka_bi", "chkYYak_bi", nullptr},
+        {"tmp_yyaka20", 11, "edt_yyaka_tmp", "chkYYak", "ChkYak"},
+        {"ynsuga20", 8, "edt_ynsuga", "ChkYSuga", "ChkSuga"},
+        {"ybsuga20", 8, "edt_ybsuga", "ChkYSuga", "ChkSuga"},
+        {"yhsuga20", 8, "edt_yhsuga", "ChkYSuga", "ChkSuga"},
+        {"tmp_ynsuga20", 12, "edt_ynsuga_tmp", "ChkYSuga", "ChkSuga"},
+        {"tmp_ybsuga20", 12, "edt_ybsuga_tmp", "ChkYSuga", "ChkSuga"},
+        {"tmp_yhsuga20", 12, "edt_yhsuga_tmp", "ChkYSuga", "ChkSuga"},
+        {"yijaerye20", 10, "edt_Jaeryo", "ChkYJaeryo", "ChkJaeryo"},
+        {"dur20", 5, "edt_dur", "ChkDur", nullptr},
+        {"yakdouble20", 11, "edt_Double", "chkDouble", nullptr},
+    };
+    return lists;
+}
+
+void Find_DataFile(const QString& dir, const QString& mask, const QString& prefix,
+                   const QString& prefixLen, QStringList& lbFile) {
+    QString base = dir;
+    if (!base.endsWith('\\')) base += '\\';
+    const int letters = prefixLen.trimmed().toInt();
+    const QString want = prefix.left(letters).toUpper();
+    const QDir folder(platform::mapPath(base));
+    const QStringList names = folder.entryList(QStringList{mask},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (name.startsWith('.') || name.contains('\'')) continue;
+        if (name.left(letters).toUpper() != want) continue;
+        lbFile << base + name;
+    }
+    std::stable_sort(lbFile.begin(), lbFile.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+QString PriceFileDate(const QString& path, const QString& word) {
+    const QString name = fileNameOf(path);
+    if (!name.startsWith(word, Qt::CaseInsensitive)) return {};
+    const QString date = name.mid(word.size(), 8);
+    if (date.size() != 8) return {};
+    for (QChar c : date)
+        if (c < '0' || c > '9') return {};
+    return date;
+}
+
+QString NewestListFile(const QStringList& candidates, const QString& word) {
+    QString best;
+    std::tuple<QString, bool, QString> bestKey;
+    for (const QString& path : candidates) {
+        const QString date = PriceFileDate(path, word);
+        const QString name = fileNameOf(path).toUpper();
+        const bool exact = !date.isEmpty() && name == (word + date + QLatin1String(".DAT")).toUpper();
+        const auto key = std::make_tuple(date, exact, name);
+        if (best.isEmpty() || bestKey < key) {
+            best = path;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+void Find_PriceFiles(TForm1& f) {
+    const auto& lists = priceLists();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const PriceList& l = lists[i];
+        if (QLatin1String(l.prefix) == QLatin1String("yijaerye20")) {
+            // The three institutions' fee edits lie on top of each other.
+            const bool clinic = f.HosJong == QLatin1String("1");
+            f.BringToFront(clinic ? QStringLiteral("edt_ynsuga") : QStringLiteral("edt_ybsuga"));
+            f.BringToFront(clinic ? QStringLiteral("edt_ynsuga_tmp") : QStringLiteral("edt_ybsuga_tmp"));
+            f.BringToFront(QStringLiteral("sb"));
+        }
+        QStringList lbFile;
+        Find_DataFile(kDataDir, QStringLiteral("*.dat"), QLatin1String(l.prefix),
+                      QString::number(l.letters), lbFile);
+        Edit& edit = f.edit(QLatin1String(l.edit));
+        if (lbFile.isEmpty()) {
+            edit.text = kNoFile;
+            if (l.loadBox) f.setChecked(QLatin1String(l.loadBox), false);
+            if (l.convBox) f.setChecked(QLatin1String(l.convBox), false);
+        } else {
+            edit.text = NewestListFile(lbFile, wordOf(l));
+        }
+    }
+}
+
+void Preset_PriceBoxes(TForm1& f) {
+    const QString arg = f.Args.value(0);
+    if (!arg.trimmed().isEmpty()) {
+        presetBoxes(f, arg.size() > 0 ? arg[0] : QChar(), {"ChkYSuga", "ChkSuga"});
+        presetBoxes(f, arg.size() > 1 ? arg[1] : QChar(), {"chkYYak", "ChkYak"});
+        presetBoxes(f, arg.size() > 2 ? arg[2] : QChar(), {"ChkYJaeryo"});
+        presetBoxes(f, arg.size() > 3 ? arg[3] : QChar(), {"chkDouble"});
+        presetBoxes(f, arg.size() > 4 ? arg[4] : QChar(), {"ChkDur"});
+        return;
+    }
+    struct RunLogPreset { const char* edit; const char* word; const char* column; const char* load; const char* conv; };
+    static const RunLogPreset presets[] = {
+        {"edt_ybsuga_tmp", "tmp_ybsuga", "one_actsuga", "ChkYSuga", "ChkSuga"},
+        {"edt_yyaka_tmp", "tmp_yyaka", "one_actyaka", "chkYYak", "ChkYak"},
+        {"edt_Jaeryo", "yijaerye", "one_actjaeryo", "ChkYJaeryo", "ChkJaeryo"},
+    };
+    for (const RunLogPreset& p : presets) {
+        const QString date = PriceFileDate(f.edit(QLatin1String(p.edit)).text, QLatin1String(p.word));
+        const bool tick = !date.isEmpty() && !runLogNames(f, p.column, date);
+        f.setChecked(QLatin1String(p.load), tick);
+        f.setChecked(QLatin1String(p.conv), tick);
+    }
+    f.setChecked(QStringLiteral("ChkDur"), true);
+    f.setChecked(QStringLiteral("chkDouble"), true);
+}
+
+void Set_RolePriceChoice(TForm1& f) {
+    if (!f.checked(QStringLiteral("chk_Danchg")) && !f.checked(QStringLiteral("ChkOne"))) return;
+    QString caption = QStringLiteral("[신버전 단가변환] ");
+    if (f.checked(QStringLiteral("ChkYak"))) caption += QStringLiteral("약가 ");
+    if (f.checked(QStringLiteral("ChkSuga"))) caption += QStringLiteral("수가 ");
+    if (f.checked(QStringLiteral("ChkJaeryo"))) caption += QStringLiteral("재료대 ");
+    f.caption = caption;
+    static const std::pair<const char*, bool> forced[] = {
+        {"chkOneDanga", false}, {"ChkYSuga", true},  {"chkTot_Suga", false},
+        {"chkYYak", false},     {"chkTot_Yaka", false}, {"ChkYJaeryo", false},
+        {"chkDouble", false},   {"ChkYak", false},   {"ChkJaeryo", false},
+    };
+    for (const auto& [box, on] : forced) f.setChecked(QLatin1String(box), on);
+    f.btn(QStringLiteral("btnDanchg")).visible = true;
+}
+
+void PriceListSteps(TForm1& f) {
+    Find_PriceFiles(f);
+    Preset_PriceBoxes(f);
+    Set_RolePriceChoice(f);
+}
+
+}  // namespace shell

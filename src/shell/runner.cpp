@@ -1,0 +1,97 @@
+// The table-addition runner: visits the task boxes in their fixed order, runs each ticked
+// box's task, logs the run as kind "10" and steps the gauges.
+#include "shell/runner.h"
+
+#include "shell/form1.h"
+#include "shell/task_boxes.h"
+#include "tables/task_frame.h"
+
+#include <QRegularExpression>
+#include <set>
+
+namespace shell {
+
+namespace {
+
+// Forms whose runner is under way: TableList, the query components and the gauges serve
+// one run at a time.
+std::set<const TForm1*>& running() {
+    static std::set<const TForm1*> forms;
+    return forms;
+}
+
+class RunningGuard {
+public:
+    explicit RunningGuard(const TForm1& f) : f_(f) { running().insert(&f_); }
+    ~RunningGuard() { running().erase(&f_); }
+    RunningGuard(const RunningGuard&) = delete;
+    RunningGuard& operator=(const RunningGuard&) = delete;
+
+private:
+    const TForm1& f_;
+};
+
+bool isFourDigitYear(const QString& text) {
+    static const QRegularExpression year(QStringLiteral("^[0-9]{4}$"));
+    return year.match(text).hasMatch();
+}
+
+// The year tasks take their edits' texts as table-name parts, so only a year will do.
+void checkYear(const TForm1& f, const QString& box, const QString& editName) {
+    const QString text = f.edit(editName).text;
+    if (!isFourDigitYear(text))
+        throw RunError(QStringLiteral("%1: 연도는 네 자리 숫자로 입력하십시오. (%2: \"%3\")")
+                           .arg(box, editName, text));
+}
+
+// Everything a run needs is checked before it starts, so a refused run changes nothing.
+void checkBeforeRun(const TForm1& f) {
+    if (f.checked("chkYearAdd")) {
+        checkYear(f, "chkYearAdd", "edtGijunYear");
+        checkYear(f, "chkYearAdd", "edtDaeYear");
+    }
+    if (f.checked("chkPastField")) checkYear(f, "chkPastField", "edtPastField");
+    for (const TaskBox& b : taskBoxes()) {
+        if (!f.checked(b.name)) continue;
+        if (!b.task)
+            throw RunError(QStringLiteral("%1 (%2): 이 작업은 아직 구현되지 않았습니다.")
+                               .arg(QString::fromUtf8(b.caption), QLatin1String(b.name)));
+    }
+}
+
+}  // namespace
+
+void btnAddTable2008Click(TForm1& f) {
+    if (running().count(&f)) throw RunError(QStringLiteral("테이블추가 작업이 이미 진행중입니다."));
+    checkBeforeRun(f);
+    RunningGuard guard(f);
+
+    const QString kind = QStringLiteral("10"), flags = QStringLiteral("010");
+    const QString memo = QStringLiteral("테이블추가");
+    const bool oneClick = f.checked("ChkOne");
+    const bool tool = f.checked("chkTool");
+
+    f.gg1.visible = true;
+    f.gg1.setMax(0);
+    if (!oneClick) f.Write_UtilMngr(f.Today, kind, "S", flags, {}, {}, {}, memo);
+
+    int ticked = 0;
+    for (const TaskBox& b : taskBoxes())
+        if (f.checked(b.name)) ++ticked;
+    f.gg1.setMax(ticked);
+
+    // An error in a task ends the run here: no end stamp, no end message, gg1 stays shown.
+    for (const TaskBox& b : taskBoxes()) {
+        if (!f.checked(b.name)) continue;
+        b.task(f);
+        tables::gaugeStep(f);
+    }
+
+    if (!oneClick) f.Write_UtilMngr(f.Today, kind, "E", flags, {}, {}, {}, memo);
+    if (!oneClick && !tool)
+        f.ui.messageBox(platform::MsgType::Information, QStringLiteral("테이블추가 작업이 끝났습니다."),
+                        platform::Buttons::Ok);
+    f.gg1.visible = false;
+}
+
+}  // namespace shell

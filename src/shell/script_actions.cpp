@@ -1,0 +1,41 @@
+#include "shell/script_actions.h"
+
+#include "shell/form1.h"
+
+namespace shell {
+
+namespace {
+bool isKind(const TForm1& f, const QString& name, Component::Kind kind) {
+    const Component* c = f.find(name);
+    return c && c->kind == kind;
+}
+}  // namespace
+
+bool applyScriptAction(TForm1& f, const platform::ScriptAction& a) {
+    using K = platform::ScriptAction::Kind;
+    switch (a.kind) {
+    case K::Tick:
+    case K::Untick:
+        if (!isKind(f, a.name, Component::Kind::CheckBox)) return false;
+        f.setChecked(a.name, a.kind == K::Tick);
+        return true;
+    case K::Set:
+        if (!isKind(f, a.name, Component::Kind::Edit)) return false;
+        f.edit(a.name).text = a.text;
+        return true;
+    case K::Click:
+        if (!isKind(f, a.name, Component::Kind::Button)) return false;
+        f.UserClick(a.name);   // a refused click (disabled, run under way) does nothing
+        return true;
+    case K::Key:
+        if (a.name == "F9") f.FormKeyDown(120);
+        else if (a.name == "F12") f.FormKeyDown(123);
+        return true;
+    case K::Close:
+        f.Close();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace shell

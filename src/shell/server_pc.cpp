@@ -1,0 +1,24 @@
+// Whether the database server runs on this computer.
+#include "shell/form1.h"
+
+namespace shell {
+
+void TForm1::DecideServerPC() {
+    Memo1 = hooks.processes();
+    const QString server = DbVer == "1" ? QStringLiteral("DBSRV12.EXE") : QStringLiteral("DBSRV6.EXE");
+    // The embedded server runs inside this program, so it counts as the running server.
+    bool found = EmbeddedServer;
+    for (const QString& name : Memo1) {
+        if (found) break;
+        found = name.toUpper().contains(server);
+    }
+    if (found) {
+        DbFilePath = QStringLiteral("C:\\Tavix\\Db\\Tavix.db");
+        IsServerPC = hooks.fileExists(DbFilePath);
+    } else {
+        IsServerPC = false;
+    }
+    if (BrandPg == "MEV") IsServerPC = true;
+}
+
+}  // namespace shell

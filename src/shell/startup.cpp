@@ -1,0 +1,253 @@
+// Start-up and the window's life: the start-up handler, activation, keys and closing.
+#include "shell/form1.h"
+#include "shell/jobs.h"
+#include "shell/maintenance.h"
+#include "shell/oneclick.h"
+#include "shell/price_discovery.h"
+#include "shell/roles.h"
+
+#include <QDate>
+
+namespace shell {
+
+QString errorText(const std::exception& e) {
+    if (auto* r = dynamic_cast<const RunError*>(&e)) return r->text();
+    if (auto* h = dynamic_cast<const HaltError*>(&e)) return h->text();
+    if (auto* s = dynamic_cast<const server::Error*>(&e)) return s->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void TForm1::ShowError(const QString& text) {
+    ui.messageBox(platform::MsgType::Error, text, platform::Buttons::Ok);
+}
+
+bool TForm1::RunOutermost(const std::function<void()>& job) {
+    if (RunActive) return false;   // the components serve one run at a time
+    RunActive = true;
+    bool ok = true;
+    try {
+        job();
+    } catch (const HaltError&) {
+        RunActive = false;
+        throw;
+    } catch (const std::exception& e) {
+        ok = false;
+        ShowError(errorText(e));
+    }
+    RunActive = false;
+    return ok;
+}
+
+bool TForm1::UserClick(const QString& buttonName) {
+    Button& b = btn(buttonName);
+    if (!b.enabled || !b.onClick || RunActive) return false;
+    auto click = b.onClick;   // the handler may close the window; keep a copy alive
+    return RunOutermost(click);
+}
+
+void TForm1::Close() {
+    closeRequested = true;
+    ui.closeMainWindow();
+}
+
+bool TForm1::FormCloseQuery() { return true; }
+
+void TForm1::FormClose() { timerEnabled = false; }
+
+void TForm1::FormCreate() {
+    // Step 1: a provider failure has shown its box and halts.
+    Password = hooks.password(ui);
+    try {
+        RunMode.clear();                                           // step 2
+        Today = QDate::currentDate().toString("yyyyMMdd");
+        Db2002.close();                                            // step 3
+        bdeCon.close();
+        BrandPg = ReadBrandPg();                                   // step 4
+        ChooseRole();                                              // steps 5, 6
+        ConnectDatabases(Password);                                // step 7: halts on failure
+        ReadSiteValues();                                          // step 8
+        DecideServerPC();                                          // step 9
+        ApplyLayout();                                             // step 10
+        caption = checked("ChkOne") ? QStringLiteral("[Tavix]  원클릭           ")
+                                    : QStringLiteral("[Tavix]  Table & Field Add Util");  // 11
+        PriceListSteps();                                          // steps 12 to 14
+        DataDir = QStringLiteral("c:\\tavix\\db\\data\\");         // step 15
+    } catch (const HaltError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The window still opens with the steps done so far.
+        ShowError(errorText(e));
+    }
+}
+
+void TForm1::PriceListSteps() { shell::PriceListSteps(*this); }
+
+void TForm1::ChooseRole() {
+    ExePath = ExeName.toUpper();
+    ExePathLen = int(ExePath.size());
+    const RoleChoice c = chooseRole(ExePath);
+    ExePath = c.exePath;
+    ExePathLen = int(ExePath.size());
+    RoleName = QString::fromLatin1(roleName(c.role));
+    auto apply = [this](const char* box, Flag fl) {
+        if (fl != Flag::Keep) setChecked(QLatin1String(box), fl == Flag::Tick);
+    };
+    apply("ChkOne", c.ChkOne);
+    apply("chk_Danchg", c.chk_Danchg);
+    apply("chk_DanchgAuto", c.chk_DanchgAuto);
+    apply("chk_Baro", c.chk_Baro);
+    apply("chk_DurLib", c.chk_DurLib);
+    apply("chkTool", c.chkTool);
+    apply("chk_Nbackup_Only", c.chk_Nbackup_Only);
+    if (c.autoRunMode) {
+        btn("btnDanchg").enabled = false;
+        RunMode = QStringLiteral("Auto");
+    }
+    if (c.hidesFieldButtons) {
+        btn("SpFieldAdd2008").visible = false;
+        btn("sbClose").visible = false;
+    }
+    // The unit-price program lies beside this one; it is started by its absolute path, never
+    // looked up on the search path.
+    if (c.startsUnitPrice) {
+        const QString program = QStringLiteral("ZOD_EDURER.exe");
+        ui.programStarted(program, {});
+        hooks.startProgram(program, {});
+    }
+}
+
+void TForm1::ConnectDatabases(const QString& password) {
+    try {
+        EmbeddedServer = hooks.connect(Db2002, password);
+        hooks.connect(bdeCon, password);
+    } catch (const std::exception&) {
+        ui.messageBox(platform::MsgType::Error, QStringLiteral("\rDataBase Connection Error"),
+                      platform::Buttons::Ok);
+        throw HaltError(QStringLiteral("\rDataBase Connection Error"));
+    }
+}
+
+namespace {
+// A panel shown at the top left, filling the client area, in front of the others.
+void showFilling(TForm1& f, const QString& panel) {
+    Panel& p = f.pnl(panel);
+    p.visible = true;
+    p.left = 0;
+    p.top = 0;
+    p.width = f.width;
+    p.height = f.height;
+    f.BringToFront(panel);
+}
+}  // namespace
+
+void TForm1::ApplyLayout() {
+    width = 388;
+    if (checked("ChkOne")) {
+        height = 233;
+        showFilling(*this, "pnlNOneClick");
+        lblOneJackup.caption.clear();
+        BringToFront("sb");
+        if (IsServerPC) {
+            for (const char* b : {"chkOneDanga", "ChkYSuga", "chkTot_Suga", "chkYYak", "chkTot_Yaka",
+                                  "ChkYJaeryo", "chkDouble", "ChkYak", "ChkJaeryo"})
+                setChecked(QLatin1String(b), false);
+        }
+    } else if (checked("chk_Danchg")) {
+        if (!IsServerPC) {
+            ui.messageBox(platform::MsgType::Warning,
+                          QStringLiteral("클라이언트 에서는 단가작업을 하실수 없습니다."),
+                          platform::Buttons::Ok);
+            terminateRequested = true;
+        }
+        height = 280;
+        showFilling(*this, "pnlDanchg");
+        BringToFront("sb");
+    } else if (checked("chk_Baro") || checked("chk_DurLib")) {
+        height = 125;
+        btn("SpFieldAdd2008").visible = false;
+        btn("sbClose").visible = false;
+    } else if (checked("chkTool")) {
+        height = 147;
+        showFilling(*this, "pnlTool");
+    } else if (checked("chk_Nbackup_Only")) {
+        Label& cap = lbl("lblTooCaption");
+        cap.left = 54;
+        cap.caption = QStringLiteral("2010년10월 사전백업 작업");
+        lblToolJackup.caption.clear();
+        find("Animate1")->visible = true;
+        height = 147;
+        showFilling(*this, "pnlTool");
+    } else {
+        pnl("pnlDanchg").visible = false;
+        height = 720;
+    }
+    Component* sb = find("sb");
+    sb->top = height - sb->height;
+}
+
+namespace {
+const QString kBackupNotice = QStringLiteral(
+    "본 백업작업은 보건복지부 고시내용을 시행하기 위한 사전작업입니다.\r"
+    "\r"
+    "- 고시내용: 시장형 실거래가\r"
+    "- 작업내용: 데이타 베이스 백업\r"
+    "- 고시변경 데이타 베이스 작업은 2010-09-27 이후 배포 예정 입니다.\r"
+    "\r"
+    "본 백업의 작업시간은 5~10분정도 소요 됩니다.\r"
+    " (PC속도및 DB용량에 따라 시간이 더필요 할 수도 있음)");
+
+// The role's job at activation: the first row whose test holds decides.
+struct ActivationRow {
+    bool (*holds)(const TForm1&);
+    void (*run)(TForm1&);
+};
+
+const ActivationRow kActivation[] = {
+    {[](const TForm1& f) { return f.checked("chk_Baro") && f.checked("ChkOne"); },
+     [](TForm1& f) {
+         f.btn("btn_Oneclick").enabled = false;   // the driver must not start twice
+         btn_OneclickClick(f);
+     }},
+    {[](const TForm1& f) { return f.checked("chk_Baro") || f.checked("chk_DurLib"); },
+     [](TForm1& f) {
+         f.focused = QStringLiteral("edt_tmp");
+         btnBaroClick(f);
+     }},
+    {[](const TForm1& f) { return f.checked("chkTool"); }, [](TForm1& f) { btn_ToolClick(f); }},
+    {[](const TForm1& f) { return f.checked("chk_Nbackup_Only"); },
+     [](TForm1& f) {
+         if (!f.IsServerPC) return;
+         f.ui.messageBox(platform::MsgType::Information, kBackupNotice, platform::Buttons::Ok);
+         Make_DbBackup(f);
+     }},
+    {[](const TForm1& f) { return f.checked("chk_DanchgAuto"); },
+     [](TForm1& f) {
+         if (f.IsServerPC) btnDanchgClick(f);
+     }},
+};
+}  // namespace
+
+void TForm1::FormActivate() {
+    // Activation returns after every message box; the role's job belongs to the first one.
+    if (Activated) return;
+    Activated = true;
+    for (const ActivationRow& row : kActivation) {
+        if (!row.holds(*this)) continue;
+        if (!RunOutermost([&] { row.run(*this); })) return;   // the window stays open
+        Close();
+        return;
+    }
+    if (checked("chk_Danchg") && checked("ChkOne")) Close();   // launcher
+}
+
+void TForm1::FormKeyDown(int key) {
+    if (key == 123) {        // F12: the hidden option boxes
+        for (const char* b : {"chk_Nbackup", "chk_DbSizeAdd", "chkOneData", "chkOneDanga", "ChkYak",
+                              "ChkSuga", "ChkJaeryo"})
+            chk(QLatin1String(b)).visible = true;
+    } else if (key == 120) { // F9: this computer is the server for the rest of the run
+        IsServerPC = true;
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,44 @@
+// What start-up takes from the platform layer by default.
+#include "shell/form1.h"
+
+#include "platform/drive.h"
+#include "platform/exe_name.h"
+#include "platform/password.h"
+#include "platform/processes.h"
+#include "platform/programs.h"
+
+#include <QFileInfo>
+
+namespace shell {
+
+StartupHooks defaultStartupHooks() {
+    StartupHooks h;
+    h.password = [](platform::Ui& ui) -> QString {
+        platform::PasswordResult r = platform::obtainPassword(platform::programDir());
+        if (!r.ok) {
+            ui.messageBox(platform::MsgType::Error, r.errorText, platform::Buttons::Ok);
+            throw HaltError(r.errorText);
+        }
+        return r.password;
+    };
+    h.connect = [](db::Database& d, const QString& password) {
+        db::ConnectionSettings s = db::defaultSettings();
+        // A client PC reaches the server's database where the setting TAVIX_DB_FILE says.
+        const QString file = qEnvironmentVariable("TAVIX_DB_FILE");
+        if (s.kind == db::ConnectionSettings::Kind::Embedded && !file.isEmpty())
+            s.databaseFile = platform::localPath(file);
+        d.open(s, password);
+        return s.kind == db::ConnectionSettings::Kind::Embedded;
+    };
+    h.processes = [] { return platform::runningProcessNames(); };
+    h.startProgram = [](const QString& program, const QStringList& args) {
+        platform::startDetached(program, args);   // a failed start goes unnoticed, as before
+    };
+    h.fileExists = [](const QString& windowsPath) {
+        return QFileInfo(platform::mapPath(windowsPath)).isFile();
+    };
+    return h;
+}
+
+
+}  // namespace shell

@@ -1,0 +1,145 @@
+#include "tables/task_frame.h"
+
+#include "platform/drive.h"
+#include "shell/form1.h"
+
+#include <QFileInfo>
+
+namespace tables {
+
+Statement::Statement(db::Query& q, const QString& sql) : q_(q) {
+    q_.close();
+    q_.clear();
+    q_.add(sql);
+}
+
+Statement::Statement(db::Query& q, std::initializer_list<QString> lines) : q_(q) {
+    q_.close();
+    q_.clear();
+    for (const QString& line : lines) q_.add(line);
+}
+
+Statement::~Statement() {
+    q_.clear();
+    q_.close();
+}
+
+Statement& Statement::bind(const QString& name, const QVariant& value) {
+    q_.setParam(name.startsWith(':') ? name.mid(1) : name, value);
+    return *this;
+}
+
+void Statement::exec() { q_.execSQL(); }
+
+db::Query& Statement::open() {
+    q_.open();
+    return q_;
+}
+
+void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }
+
+bool guarded(db::Query& q, const QString& sql) {
+    try {
+        Statement(q, sql).exec();
+        return true;
+    } catch (const std::exception&) {
+        return false;   // a step already done, or one whose object is missing
+    }
+}
+
+TableListScope::TableListScope(shell::TForm1& f) : f_(f) { f_.FillTableList(); }
+TableListScope::~TableListScope() { f_.TableList.clear(); }
+
+void progress(shell::TForm1& f, const QString& text, Labels labels) {
+    f.lbl_info.caption = text;
+    f.ProcessMessages();
+    f.lblOneJackup.caption = text;
+    f.ProcessMessages();
+    if (labels == Labels::MainOneTool) {
+        f.lblToolJackup.caption = text;
+        f.ProcessMessages();
+    }
+}
+
+namespace {
+
+void build(db::Query& q, const TableDef& t) {
+    guarded(q, t.create);
+    for (const QString& step : t.after) guarded(q, step);
+}
+
+// The table list compares names exactly while the server ignores case, so a table stored in
+// other letters looks missing here. Its drop is sent only once the server confirms the table
+// holds no rows; a table it cannot read counts as empty, which covers a table truly missing.
+void dropIfNoRows(shell::TForm1& f, db::Query& q, const TableDef& t, bool knownEmpty) {
+    if (knownEmpty || f.Chk_TableEmpty(t.name)) guarded(q, t.dropText());
+}
+
+}  // namespace
+
+bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t) {
+    f.Chk_Table(t.name);
+    const bool found = f.TableFound == QLatin1String("Y");
+    if (found && !f.Chk_TableEmpty(t.name)) return false;
+    dropIfNoRows(f, q, t, found);
+    build(q, t);
+    return true;
+}
+
+bool missing(shell::TForm1& f, db::Query& q, const TableDef& t) {
+    f.Chk_Table(t.name);
+    if (f.TableFound == QLatin1String("Y")) return false;
+    dropIfNoRows(f, q, t, false);
+    build(q, t);
+    return true;
+}
+
+void everyRun(shell::TForm1& f, db::Query& q, const TableDef& t) {
+    f.Chk_Table(t.name);   // asked, as every table task does; the answer does not matter here
+    guarded(q, t.dropText());
+    build(q, t);
+}
+
+QString dataFolder() { return QStringLiteral("c:\\tavix\\db\\data\\"); }
+
+QString loadClause(const QString& table, const QString& dataFile) {
+    return QStringLiteral("load table ") + table + QStringLiteral(" from '") + dataFile +
+           QStringLiteral("' format 'ascii' quotes on escapes on strip off delimited by ',' ");
+}
+
+bool reloadDataFile(shell::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
+                    const QString& missingText) {
+    f.DataFile = dataFolder() + fileName;
+    if (!QFileInfo(platform::mapPath(f.DataFile)).isFile()) {
+        f.ui.messageBox(platform::MsgType::Warning, missingText, platform::Buttons::Ok);
+        return false;
+    }
+    guarded(q, t.dropText());
+    build(q, t);
+    guarded(q, loadClause(t.name, f.DataFile));
+    return true;
+}
+
+bool insertIfMissing(db::Query& q, const QString& select, const QStringList& inserts) {
+    bool none;
+    {
+        Statement s(q, select);
+        none = s.open().eof();
+    }
+    if (!none) return false;
+    insertEveryRun(q, inserts);
+    return true;
+}
+
+void insertEveryRun(db::Query& q, const QStringList& inserts) {
+    for (const QString& sql : inserts) guarded(q, sql);
+}
+
+void gaugeStep(shell::TForm1& f) {
+    f.gg1.addProgress(1);
+    f.g_TableCheck.addProgress(1);
+    f.gg_Tool.addProgress(1);
+    f.ProcessMessages();
+}
+
+}  // namespace tables

@@ -1,0 +1,97 @@
+// The procedures every table task follows: the table list, progress texts, guarded and
+// unguarded statements, the rules that decide when a table is (re)created, the data-file
+// reload, fixed-row inserts and the gauge step.
+#pragma once
+
+#include "db/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <initializer_list>
+
+namespace shell {
+class TForm1;
+}
+
+namespace tables {
+
+// Borrows a query component for one statement: closed and cleared when taken, cleared and
+// closed when given back, so no task can leave a component open.
+class Statement {
+public:
+    Statement(db::Query& q, const QString& sql);
+    Statement(db::Query& q, std::initializer_list<QString> lines);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(const QString& name, const QVariant& value);
+    void exec();                 // throws db::Error
+    db::Query& open();           // throws db::Error; rows stay readable until destruction
+    db::Query& query() { return q_; }
+
+private:
+    db::Query& q_;
+};
+
+// A step whose failure ends the run: the server's error reaches the caller.
+void exec(db::Query& q, const QString& sql);
+
+// A schema step whose failure is ignored. Answers whether it succeeded.
+bool guarded(db::Query& q, const QString& sql);
+
+// The table list of database "AAA" for the life of a task.
+class TableListScope {
+public:
+    explicit TableListScope(shell::TForm1& f);
+    ~TableListScope();
+    TableListScope(const TableListScope&) = delete;
+    TableListScope& operator=(const TableListScope&) = delete;
+
+private:
+    shell::TForm1& f_;
+};
+
+// Which labels a progress text goes to: lbl_info and lblOneJackup, and lblToolJackup too.
+enum class Labels { MainOne, MainOneTool };
+void progress(shell::TForm1& f, const QString& text, Labels labels);
+
+// A table of a task: its literal create text, the indexes and foreign keys sent after the
+// create in order, and the drop text when it is not "drop table " + name.
+struct TableDef {
+    QString name;
+    QString create;
+    QStringList after = {};
+    QString drop = {};
+    QString dropText() const { return drop.isEmpty() ? QStringLiteral("drop table ") + name : drop; }
+};
+
+// Missing-or-empty rule: (re)creates the table when it is missing or holds no rows.
+// Answers whether the create branch was taken.
+bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t);
+// Missing rule: creates the table only when it is missing.
+bool missing(shell::TForm1& f, db::Query& q, const TableDef& t);
+// Every-run rule (global temporary work tables): drop and create on every run.
+void everyRun(shell::TForm1& f, db::Query& q, const TableDef& t);
+
+// The data folder and the load clause of a data file.
+QString dataFolder();
+QString loadClause(const QString& table, const QString& dataFile);
+
+// Data-file reload: when the file exists here, rebuild the table and load the file (all
+// guarded); otherwise show the warning and leave the table as it is. Answers whether the
+// file was found.
+bool reloadDataFile(shell::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
+                    const QString& missingText);
+
+// Insert-if-missing: when `select` returns no row, each insert is sent, failures ignored.
+// The select is not guarded. Answers whether the inserts were sent.
+bool insertIfMissing(db::Query& q, const QString& select, const QStringList& inserts);
+// Insert-every-run: each insert is sent, failures ignored; the key refuses rows present.
+void insertEveryRun(db::Query& q, const QStringList& inserts);
+
+// gg1, g_TableCheck and gg_Tool each advance by one; the window repaints.
+void gaugeStep(shell::TForm1& f);
+
+}  // namespace tables

@@ -1,0 +1,140 @@
+// The program from the outside: the role links of the build started unattended on a demo site.
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_support::binaryDir;
+using testing_support::sourceDir;
+
+namespace {
+
+// A demo site built by the project's script, and a client PC that reaches its database.
+class DemoSite {
+public:
+    DemoSite() {
+        QProcess make;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIX_BUILD_DIR", binaryDir());
+        env.remove("TAVIX_DRIVE_C");
+        env.remove("TAVIX_DB_PASSWORD_FILE");
+        env.remove("TAVIX_DB_PASSWORD");
+        make.setProcessEnvironment(env);
+        make.start(sourceDir() + "/scripts/make-demo-site.sh", {dir_.path()});
+        make.waitForFinished(60000);
+        ok_ = make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
+        QDir().mkpath(dir_.path() + "/client");
+    }
+    bool ok() const { return ok_; }
+    QString serverDrive() const { return dir_.path() + "/c"; }
+    QString database() const { return serverDrive() + "/Tavix/Db/Tavix.db"; }
+
+    struct Run {
+        int exitCode = -1;
+        QStringList log;
+    };
+    // Runs `program` under a script; `client` starts it on a PC that is not the server.
+    Run run(const QString& program, const QString& script, bool client,
+            const QProcessEnvironment& extra = {}) const {
+        const QString scriptPath = dir_.path() + "/run.script";
+        QFile::remove(scriptPath + ".log");
+        QFile s(scriptPath);
+        s.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        s.write(script.toUtf8());
+        s.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TAVIX_DB_PASSWORD");
+        env.insert("TAVIX_DB_PASSWORD_FILE", dir_.path() + "/password");
+        env.insert("TAVIX_UI_SCRIPT", scriptPath);
+        env.insert("TAVIX_DRIVE_C", client ? dir_.path() + "/client" : serverDrive());
+        if (client) env.insert("TAVIX_DB_FILE", database());
+        for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        p.waitForFinished(60000);
+        Run r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        QFile log(scriptPath + ".log");
+        if (log.open(QIODevice::ReadOnly)) r.log = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        return r;
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
+QString link(const char* name) { return binaryDir() + "/" + QLatin1String(name); }
+
+}  // namespace
+
+TEST(Program, BackupOnlyOnAClientShowsItsPanelRunsNothingAndExitsZero) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("BACKONLY"), "", true);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.log, (QStringList{QStringLiteral("window \"[Tavix]  Table & Field Add Util\" 388x147"), "close"}));
+    EXPECT_FALSE(QDir(site.path() + "/client/Tavix/Db/Backup").exists());
+}
+
+TEST(Program, TheScriptDrivesTheInteractiveWindowByName) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("VIXFIELDADD"),
+                            "tick chkBugase\nuntick chkBugase\nset edtDaeYear 2012\nkey F12\nclick sbClose\n"
+                            "tick chkJiwon\n",
+                            false);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_GE(r.log.size(), 2);
+    EXPECT_EQ(r.log.first(), QStringLiteral("window \"[Tavix]  Table & Field Add Util\" 388x720"));
+    EXPECT_EQ(r.log.last(), QStringLiteral("close"));
+    EXPECT_FALSE(r.log.join('\n').contains("chkJiwon"));   // nothing runs after the close
+    const auto bad = site.run(link("VIXFIELDADD"), "tick chkNoSuchBox\n", false);
+    EXPECT_EQ(bad.exitCode, 3);
+}
+
+TEST(Program, UnitPriceOnAClientIsRefused) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("ZOD_EDURER"), "ok\n", true);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.log, (QStringList{QStringLiteral("box warning ok \"클라이언트 에서는 단가작업을 하실수 없습니다.\" -> ok")}));
+}
+
+TEST(Program, StartUpFailuresEndTheProgramWithTheirBoxAndANonZeroCode) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    {   // A password the server refuses.
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD", "wrong-password-9876");
+        const auto r = site.run(link("VIXFIELDADD"), "default ok\n", false, env);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.log, (QStringList{QStringLiteral("box error ok \"\\rDataBase Connection Error\" -> ok")}));
+        EXPECT_FALSE(r.log.join('\n').contains("wrong-password-9876"));
+    }
+    {   // The program's own folder without the provider library.
+        const QString copy = site.path() + "/bin/VIXFIELDADD";
+        QDir().mkpath(site.path() + "/bin");
+        ASSERT_TRUE(QFile::copy(binaryDir() + "/vixfieldadd", copy));
+        QFile(copy).setPermissions(QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+        const auto r = site.run(copy, "default ok\n", false);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.log, (QStringList{QStringLiteral("box error ok \"\\rDll Load 실패!\" -> ok")}));
+    }
+}
+
+TEST(Program, TheConsentWindowComesFirstForItsName) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("TOOL_DODUDARUZE"), "default ok\n", true);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_GE(r.log.size(), 2);
+    EXPECT_EQ(r.log[0], QStringLiteral("window \"전자처방전 서비스 동의\" 669x375"));
+    EXPECT_TRUE(r.log[1].startsWith("window ")) << r.log.join('\n').toStdString();
+}

@@ -1,0 +1,85 @@
+#include "db/database.h"
+#include "platform/drive.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kPassword = "db-test-pw";
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const db::ConnectionSettings s = db::defaultSettings();
+        ASSERT_EQ(s.kind, db::ConnectionSettings::Kind::Embedded);
+        QDir().mkpath(QFileInfo(s.databaseFile).absolutePath());
+        server::createDatabase(s.databaseFile, kPassword);
+        aaa.open(s, kPassword);
+        aaa.execute("create table \"DBA\".\"hosinfo\" (bhi_hosnum varchar(10) not null, bhi_name varchar(40) null "
+                    "default '', bhi_seq integer not null, primary key (bhi_hosnum, bhi_seq))");
+        aaa.execute("create index hosinfo_idx2 on DBA.hosinfo (bhi_name)");
+        aaa.execute("create index hosinfo_idx1 on DBA.hosinfo (bhi_seq desc)");
+    }
+    testing_support::TempDrive drive;
+    db::Database aaa{"AAA"};
+};
+
+TEST_F(DatabaseTest, OpensOnTheServerPcFileWithThePassword) {
+    EXPECT_TRUE(QFileInfo(drive.root() + "/Tavix/Db/Tavix.db").exists());
+    db::Database bde("bdeCon");
+    EXPECT_THROW(bde.open(db::defaultSettings(), "wrong"), db::Error);
+    EXPECT_FALSE(bde.connected());
+    bde.open(db::defaultSettings(), kPassword);
+    EXPECT_NE(bde.connectionNumber(), aaa.connectionNumber());
+    EXPECT_EQ(bde.tableNames(), QStringList({"DBA.hosinfo"}));
+}
+
+TEST_F(DatabaseTest, QueryComponentHabits) {
+    db::Query q(&aaa);
+    q.add("INSERT INTO hosinfo (bhi_hosnum, bhi_name, bhi_seq)");
+    q.add(" VALUES (:hos, :name, :seq)");
+    for (int i = 1; i <= 3; ++i) {
+        q.setParam("hos", "H1");
+        q.setParam("name", QStringLiteral("병원 '%1'").arg(i));  // quotes travel as a value
+        q.setParam("seq", i);
+        q.execSQL();
+        EXPECT_EQ(q.rowsAffected(), 1);
+    }
+    q.clear();
+    q.add("SELECT * FROM hosinfo");
+    q.add(" WHERE bhi_hosnum = :hos ORDER BY bhi_seq DESC");
+    q.setParam("hos", "h1");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+    QStringList names;
+    for (; !q.eof(); q.next()) names << q.str("BHI_NAME");
+    EXPECT_EQ(names, QStringList({"병원 '3'", "병원 '2'", "병원 '1'"}));
+    EXPECT_THROW(q.field("bhi_name"), db::Error);  // past the last row
+    q.first();
+    EXPECT_THROW(q.field("nosuch"), db::Error);
+    q.close();
+    q.clear();
+    q.add("SELECT * FROM nosuch");
+    EXPECT_THROW(q.open(), db::Error);
+    EXPECT_FALSE(q.active());
+}
+
+TEST_F(DatabaseTest, TableComponentListsColumnsAndIndexes) {
+    db::Table t(&aaa);
+    t.tableName = "hosinfo";
+    t.open();
+    EXPECT_EQ(t.fieldNames(), QStringList({"bhi_hosnum", "bhi_name", "bhi_seq"}));
+    EXPECT_EQ(t.indexNames(), QStringList({"hosinfo_idx1", "hosinfo_idx2"}));
+    aaa.execute("alter table hosinfo add bhi_new char(1) default 'N'");
+    t.tableName = "DBA.hosinfo";
+    t.open();
+    EXPECT_EQ(t.fieldNames().last(), "bhi_new");
+    t.tableName = "nosuch";
+    EXPECT_THROW(t.open(), db::Error);
+    EXPECT_FALSE(t.active());
+}
+
+}  // namespace

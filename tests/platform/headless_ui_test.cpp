@@ -1,0 +1,163 @@
+#include "platform/headless_ui.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct Ended {
+    int code;
+};
+
+class Headless : public ::testing::Test {
+protected:
+    std::unique_ptr<HeadlessUi> load(const QByteArray& script) {
+        scriptPath = dir.path() + "/script";
+        QFile f(scriptPath);
+        f.open(QIODevice::WriteOnly);
+        f.write(script);
+        f.close();
+        return std::make_unique<HeadlessUi>(scriptPath, [](int code) { throw Ended{code}; });
+    }
+    QStringList logLines() const {
+        QFile f(scriptPath + ".log");
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        if (lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+    int exitCodeOf(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const Ended& e) {
+            return e.code;
+        }
+        return -1;
+    }
+    QTemporaryDir dir;
+    QString scriptPath;
+};
+
+TEST_F(Headless, BoxesTakeAnswersInOrderThenTheStandingAnswer) {
+    auto ui = load("# answers\nyes\n\nok\ndefault no\n");
+    ui->windowShown("[Tavix]  원클릭           ", 388, 233);
+    EXPECT_EQ(ui->messageBox(MsgType::Confirmation, "백업?", Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(ui->messageBox(MsgType::Information, "끝\r났습니다.", Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(ui->messageBox(MsgType::Confirmation, "q", Buttons::YesNo), Answer::No);
+    EXPECT_EQ(ui->messageBox(MsgType::Warning, "w", Buttons::Ok), Answer::Ok);
+    ui->openDocument("/c/Tavix/Doublecd.txt");
+    ui->programStarted("/b/ZOD_EDURER", {"20110301"});
+    ui->closeMainWindow();
+    ui->closeMainWindow();
+    EXPECT_EQ(logLines(), (QStringList{
+        "window \"[Tavix]  원클릭           \" 388x233",
+        "box confirmation yesno \"백업?\" -> yes",
+        "box information ok \"끝\\r났습니다.\" -> ok",
+        "box confirmation yesno \"q\" -> no",
+        "box warning ok \"w\" -> ok",
+        "document \"/c/Tavix/Doublecd.txt\"",
+        "program \"/b/ZOD_EDURER\" \"20110301\"",
+        "close",
+    }));
+}
+
+TEST_F(Headless, NoFittingAnswerEndsWithExitCodeThree) {
+    struct Case { QByteArray script; Buttons buttons; } cases[] = {
+        {"", Buttons::Ok},                  // nothing left, no standing answer
+        {"default ok\n", Buttons::YesNo},   // ok cannot answer a question
+        {"yes\n", Buttons::Ok},             // the next answer does not fit the box
+        {"ok\n", Buttons::YesNo},
+        {"click btnX\n", Buttons::Ok},      // an action is not an answer
+    };
+    for (const Case& c : cases) {
+        auto ui = load(c.script);
+        EXPECT_EQ(exitCodeOf([&] { ui->messageBox(MsgType::Error, "e", c.buttons); }), 3) << c.script.constData();
+        EXPECT_TRUE(logLines().last().startsWith("error ")) << c.script.constData();
+    }
+}
+
+TEST_F(Headless, ActionsRunInOrderWhileTheWindowWaitsAnswersMetThereAreSkipped) {
+    auto ui = load("yes\ntick chkBugase\nuntick chkTmpjip\nset edt_tmp 2011 년 \nkey f9\n"
+                   "click btnAddTable2008\nok\ndefault yes\nclick btnOther\n");
+    QStringList applied;
+    const bool open = ui->runActions([&](const ScriptAction& a) {
+        applied << QString("%1:%2:%3").arg(int(a.kind)).arg(a.name, a.text);
+        if (a.name == "btnAddTable2008") {
+            EXPECT_EQ(ui->messageBox(MsgType::Information, "테이블추가 작업이 끝났습니다.", Buttons::Ok), Answer::Ok);
+        }
+        if (a.name == "btnOther") {
+            EXPECT_EQ(ui->messageBox(MsgType::Confirmation, "q", Buttons::YesNo), Answer::Yes);
+        }
+        return true;
+    });
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(ui->usedUp());
+    EXPECT_EQ(applied, (QStringList{"0:chkBugase:", "1:chkTmpjip:", "2:edt_tmp:2011 년 ", "4:F9:",
+                                    "3:btnAddTable2008:", "3:btnOther:"}));
+    EXPECT_TRUE(logLines().contains("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok"));
+    EXPECT_TRUE(logLines().contains("action set edt_tmp 2011 년"));
+}
+
+TEST_F(Headless, CloseEndsTheActionsAndIsLogged) {
+    auto ui = load("close\ntick chkBugase\n");
+    int calls = 0;
+    EXPECT_FALSE(ui->runActions([&](const ScriptAction&) { ++calls; return true; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(ui->closed());
+    EXPECT_EQ(logLines(), (QStringList{"action close", "close"}));
+}
+
+TEST_F(Headless, UnknownComponentEndsWithExitCodeThree) {
+    auto ui = load("tick chkNoSuchBox\n");
+    EXPECT_EQ(exitCodeOf([&] { ui->runActions([](const ScriptAction&) { return false; }); }), 3);
+    EXPECT_TRUE(logLines().last().contains("chkNoSuchBox"));
+}
+
+TEST_F(Headless, ActionsAreNotAppliedWithinAnAction) {
+    auto ui = load("click a\nclick b\n");
+    QStringList applied;
+    std::function<bool(const ScriptAction&)> apply = [&](const ScriptAction& a) {
+        applied << a.name;
+        EXPECT_TRUE(ui->runActions(apply));   // a run letting the window process messages
+        return true;
+    };
+    ui->runActions(apply);
+    EXPECT_EQ(applied, (QStringList{"a", "b"}));
+}
+
+TEST_F(Headless, ScriptLinesNotUnderstoodEndWithExitCodeThree) {
+    for (const QByteArray bad : {"maybe\n", "default\n", "default later\n", "key F5\n", "tick\n",
+                                 "tick a b\n", "close now\n"}) {
+        EXPECT_EQ(exitCodeOf([&] { load(bad); }), 3) << bad.constData();
+        EXPECT_TRUE(logLines().last().contains("not understood")) << bad.constData();
+    }
+    EXPECT_EQ(exitCodeOf([&] { HeadlessUi ui(dir.path() + "/missing", [](int c) { throw Ended{c}; }); }), 3);
+}
+
+TEST_F(Headless, RealExitOnMissingAnswer) {
+    QFile f(dir.path() + "/s");
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    EXPECT_EXIT(
+        {
+            HeadlessUi ui(dir.path() + "/s");
+            ui.messageBox(MsgType::Error, "\rDll Load 실패!", Buttons::Ok);
+        },
+        ::testing::ExitedWithCode(3), "no answer left");
+}
+
+TEST_F(Headless, ChosenBySetting) {
+    qunsetenv("TAVIX_UI_SCRIPT");
+    EXPECT_EQ(HeadlessUi::fromEnvironment(), nullptr);
+    load("ok\n");
+    qputenv("TAVIX_UI_SCRIPT", scriptPath.toUtf8());
+    auto ui = HeadlessUi::fromEnvironment();
+    qunsetenv("TAVIX_UI_SCRIPT");
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->logPath(), scriptPath + ".log");
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "platform/ini_file.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using platform::IniFile;
+using testing_support::TempDrive;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(IniFile, BareNameOpensTheFileInTheWindowsFolderIgnoringCase) {
+    TempDrive drive;
+    drive.writeFile("c:\\WINDOWS\\brand.ini", "[Brand]\r\nPg=mev\r\n");
+    IniFile ini("BRAND.INI");
+    EXPECT_EQ(ini.path(), drive.root() + "/WINDOWS/brand.ini");
+    EXPECT_EQ(ini.readString("Brand", "Pg", ""), "mev");
+}
+
+TEST(IniFile, ReadsLikeWindows) {
+    TempDrive drive;
+    const QString path = drive.writeFile("c:\\windows\\x.ini",
+        "; comment\n"
+        "[Other]\n"
+        "Pg=wrong\n"
+        "[ brand ]\n"
+        "  PG  =  Kesto  \n"
+        "Quoted=\"two words \"\n"
+        "Empty=\n"
+        "[Brand]\n"
+        "Late=second section of the name is not read\n");
+    IniFile ini(path);
+    struct Case { const char* section; const char* key; const char* expected; } cases[] = {
+        {"Brand", "Pg", "Kesto"},
+        {"BRAND", "pg", "Kesto"},
+        {"Brand", "Quoted", "two words "},
+        {"Brand", "Empty", ""},
+        {"Brand", "Missing", "dflt"},
+        {"Brand", "Late", "dflt"},
+        {"Nowhere", "Pg", "dflt"},
+        {"Other", "Pg", "wrong"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(IniFile(drive.root() + "/none.ini").readString("a", "b", "d"), "d");
+}
+
+TEST(IniFile, WriteKeepsEveryOtherLineAndComment) {
+    TempDrive drive;
+    const QByteArray before =
+        "; patch programs\r\n"
+        "[PatchFile]\r\n"
+        "A=old.exe\r\n"
+        "; keep me\r\n"
+        "patch201110=20111001_patch.exe\r\n"
+        "\r\n"
+        "[Next]\r\n"
+        "K=v\r\n";
+    const QString path = drive.writeFile("c:\\windows\\PatchList.ini", before);
+    IniFile ini("patchlist.ini");
+    ini.writeString("patchfile", "PATCH201110", "");
+    QByteArray expected = before;
+    expected.replace("patch201110=20111001_patch.exe", "patch201110=");
+    EXPECT_EQ(readAll(path), expected);
+
+    ini.writeString("PatchFile", "New", "값");
+    expected.replace("patch201110=\r\n", "patch201110=\r\nNew=\xEA\xB0\x92\r\n");
+    EXPECT_EQ(readAll(path), expected);
+
+    ini.writeString("Added", "K", "1");
+    expected += "\r\n[Added]\r\nK=1\r\n";
+    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(ini.readString("PatchFile", "new", ""), "값");
+    EXPECT_EQ(ini.readString("Next", "K", ""), "v");
+}
+
+TEST(IniFile, WriteCreatesTheFileAndItsFolder) {
+    TempDrive drive;
+    IniFile ini("Vorim2006.ini");
+    ini.writeString("Config", "DUR", "3");
+    EXPECT_EQ(readAll(drive.root() + "/Windows/Vorim2006.ini"), "[Config]\nDUR=3\n");
+}
+
+TEST(IniFile, OtherLinesInCp949StayByteForByte) {
+    TempDrive drive;
+    const QByteArray cp949Line = "Name=\xC7\xD1\xB1\xDB";  // "한글" in CP949
+    const QString path = drive.writeFile("c:\\windows\\k.ini", "[S]\n" + cp949Line + "\nA=1\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("S", "Name", ""), "한글");
+    ini.writeString("S", "A", "2");
+    EXPECT_EQ(readAll(path), "[S]\n" + cp949Line + "\nA=2\n");
+}
+
+TEST(IniFile, LineBreakInAValueIsRefusedAndTheFileKept) {
+    TempDrive drive;
+    const QString path = drive.writeFile("c:\\windows\\p.ini", "[PatchFile]\nA=1\n");
+    IniFile ini(path);
+    EXPECT_THROW(ini.writeString("PatchFile", "A", "x\r\n[Evil]\r\nB=2"), platform::IniError);
+    EXPECT_EQ(readAll(path), "[PatchFile]\nA=1\n");
+}
+
+TEST(IniFile, UnwritableFileThrows) {
+    TempDrive drive;
+    // A folder where the file should be cannot be written over, whoever runs the test.
+    QDir().mkpath(drive.root() + "/Windows/Taken.ini");
+    IniFile ini("Taken.ini");
+    EXPECT_THROW(ini.writeString("S", "K", "V"), platform::IniError);
+}
+
+}  // namespace

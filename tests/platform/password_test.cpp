@@ -1,0 +1,119 @@
+#include "platform/password.h"
+
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets or clears an environment variable for the life of the object.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value) qputenv(name, value);
+        else qunsetenv(name);
+    }
+    ~EnvVar() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+QString writeSecretFile(const QTemporaryDir& dir, const QByteArray& content, QFile::Permissions perms) {
+    const QString path = dir.path() + "/password";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    f.close();
+    f.setPermissions(perms);
+    return path;
+}
+
+TEST(Password, MissingLibraryGivesTheLoadFailureText) {
+    QTemporaryDir empty;
+    const auto r = platform::obtainPassword(empty.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorText, QString("\rDll Load 실패!"));
+    EXPECT_TRUE(r.password.isEmpty());
+}
+
+TEST(Password, LibraryWithoutTheExportGivesTheAddressFailureText) {
+    // Any shared library without PasswordCall will do: a copy of the maths library.
+    void* libm = ::dlopen("libm.so.6", RTLD_NOW);
+    ASSERT_NE(libm, nullptr);
+    Dl_info info{};
+    ASSERT_NE(::dladdr(::dlsym(libm, "cos"), &info), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QFile::decodeName(info.dli_fname), dir.path() + "/libPwdCall.so"));
+    ::dlclose(libm);
+
+    const auto r = platform::obtainPassword(dir.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorText, QString("\rDLL에서 Fuction Address 호출실패"));
+}
+
+TEST(Password, RelativeFolderIsNeverSearched) {
+    const auto r = platform::obtainPassword(".");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorText, QString("\rDll Load 실패!"));
+}
+
+TEST(PasswordProvider, TakesTheSettingFirst) {
+    EnvVar pw("TAVIX_DB_PASSWORD", "from-env");
+    EnvVar file("TAVIX_DB_PASSWORD_FILE", "/nonexistent");
+    const auto r = platform::obtainPassword(testing_support::binaryDir());
+    ASSERT_TRUE(r.ok) << r.errorText.toStdString();
+    EXPECT_EQ(r.password, "from-env");
+}
+
+TEST(PasswordProvider, ReadsAFileOnlyItsOwnerMayRead) {
+    QTemporaryDir dir;
+    EnvVar pw("TAVIX_DB_PASSWORD", nullptr);
+    const QString path = writeSecretFile(dir, "pass word \n", QFile::ReadOwner | QFile::WriteOwner);
+    EnvVar file("TAVIX_DB_PASSWORD_FILE", path.toUtf8().constData());
+    const auto r = platform::obtainPassword(testing_support::binaryDir());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.password, "pass word ");
+}
+
+TEST(PasswordProvider, RefusesAFileOthersMayRead) {
+    QTemporaryDir dir;
+    EnvVar pw("TAVIX_DB_PASSWORD", nullptr);
+    for (QFile::Permissions perms : {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther,
+                                     QFile::ReadOwner | QFile::ReadGroup,
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup}) {
+        const QString path = writeSecretFile(dir, "secret", perms);
+        EnvVar file("TAVIX_DB_PASSWORD_FILE", path.toUtf8().constData());
+        const auto r = platform::obtainPassword(testing_support::binaryDir());
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.password, "") << int(perms);
+        QFile::remove(path);
+    }
+}
+
+TEST(PasswordProvider, NoSettingGivesAnEmptyPassword) {
+    EnvVar pw("TAVIX_DB_PASSWORD", nullptr);
+    EnvVar file("TAVIX_DB_PASSWORD_FILE", nullptr);
+    const auto r = platform::obtainPassword(testing_support::binaryDir());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.password, "");
+}
+
+TEST(Password, OverrideReplacesTheProvider) {
+    platform::setPasswordOverride([](const QString&) {
+        return platform::PasswordResult{false, "\rDll Load 실패!", {}};
+    });
+    EXPECT_FALSE(platform::obtainPassword(testing_support::binaryDir()).ok);
+    platform::setPasswordOverride({});
+    EXPECT_TRUE(platform::obtainPassword(testing_support::binaryDir()).ok);
+}
+
+}  // namespace

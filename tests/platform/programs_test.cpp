@@ -1,0 +1,106 @@
+#include "platform/programs.h"
+
+#include "platform/exe_name.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using testing_support::TempDrive;
+
+namespace {
+
+class Programs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        progDir = QDir(dir.path()).canonicalPath();
+        platform::setProgramDirOverride(progDir);
+    }
+    void TearDown() override {
+        platform::setProgramDirOverride({});
+        platform::setProgramHooks({});
+    }
+    QString makeExecutable(const QString& path, const QByteArray& text = "#!/bin/sh\n") {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    TempDrive drive;
+    QTemporaryDir dir;
+    QString progDir;
+};
+
+TEST_F(Programs, CompanionsAreFoundByAbsolutePathIgnoringCaseNeverAlongPath) {
+    makeExecutable(progDir + "/ZOD_EDURER");
+    makeExecutable(drive.root() + "/Tavix/Bin/Patch2010.exe");
+    struct Case { QString program; QString expected; } cases[] = {
+        {"ZOD_EDURER.exe", progDir + "/ZOD_EDURER"},
+        {"zod_edurer", progDir + "/ZOD_EDURER"},
+        {"c:\\tavix\\bin\\PATCH2010.EXE", drive.root() + "/Tavix/Bin/Patch2010.exe"},
+        {"c:\\tavix\\bin\\missing.exe", ""},
+        {"sh", ""},        // on PATH, not in the program's folder
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::resolveProgram(c.program), c.expected) << c.program.toStdString();
+}
+
+TEST_F(Programs, StartDetachedPassesTheResolvedPathAndRefusesMissingPrograms) {
+    makeExecutable(progDir + "/ZOD_EDURER");
+    QStringList started;
+    platform::ProgramHooks hooks;
+    hooks.startDetached = [&](const QString& path, const QStringList& args) {
+        started << path + " " + args.join(' ');
+        return true;
+    };
+    platform::setProgramHooks(hooks);
+    EXPECT_TRUE(platform::startDetached("ZOD_EDURER.exe", {"20110301"}));
+    EXPECT_FALSE(platform::startDetached("NotThere.exe", {}));
+    EXPECT_EQ(started, QStringList{progDir + "/ZOD_EDURER 20110301"});
+}
+
+TEST_F(Programs, StartDetachedReallyStartsTheProgram) {
+    const QString marker = progDir + "/started";
+    makeExecutable(progDir + "/companion", "#!/bin/sh\necho \"$1\" > \"$2\"\n");
+    ASSERT_TRUE(platform::startDetached("Companion.exe", {"hello", marker}));
+    for (int i = 0; i < 500 && !QFile::exists(marker); ++i) QThread::msleep(10);
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "hello\n");
+}
+
+TEST_F(Programs, DocumentsAndSizesTakeWindowsPaths) {
+    QString opened;
+    platform::ProgramHooks hooks;
+    hooks.openDocument = [&](const QString& p) { opened = p; return true; };
+    platform::setProgramHooks(hooks);
+    drive.writeFile("c:\\Tavix\\Doublecd.txt", "12345");
+    EXPECT_TRUE(platform::openDocument("c:\\tavix\\doublecd.txt"));
+    EXPECT_EQ(opened, drive.root() + "/Tavix/Doublecd.txt");
+
+    EXPECT_EQ(platform::fileSize("c:\\TAVIX\\DOUBLECD.TXT"), 5);
+    EXPECT_EQ(platform::fileSize("c:\\tavix\\none.txt"), -1);
+    EXPECT_EQ(platform::fileSize("c:\\tavix"), -1);
+    // A folder that does not exist yet is measured on the disk it would be made on.
+    EXPECT_GT(platform::freeSpace("c:\\Tavix\\Db\\Backup\\20111001\\"), 0);
+}
+
+TEST_F(Programs, HooksReplaceSpaceAndSleep) {
+    int slept = -1;
+    platform::ProgramHooks hooks;
+    hooks.freeSpace = [](const QString&) { return qint64(42); };
+    hooks.sleepMs = [&](int ms) { slept = ms; };
+    platform::setProgramHooks(hooks);
+    EXPECT_EQ(platform::freeSpace("c:\\"), 42);
+    platform::sleepMs(3000);
+    EXPECT_EQ(slept, 3000);
+}
+
+}  // namespace

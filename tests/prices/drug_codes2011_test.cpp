@@ -1,0 +1,142 @@
+#include "prices/drug_codes2011.h"
+
+#include "shell/runner.h"
+#include "support/site_form.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testing_support::SiteForm;
+
+namespace {
+
+class DrugCodes2011 : public ::testing::Test {
+protected:
+    void SetUp() override { site.f().setChecked("ChkOne", true); }
+
+    // Puts a fixture file into the data folder under the name the task reads.
+    void releaseFile(const QString& fixture, const QString& name) {
+        QFile in(testing_support::sourceDir() + "/tests/fixtures/" + fixture);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        site.drive.writeFile("C:\\Tavix\\Db\\Data\\" + name, in.readAll());
+    }
+    void runBox(const char* box) {
+        site.f().setChecked(box, true);
+        shell::btnAddTable2008Click(site.f());
+        site.f().setChecked(box, false);
+    }
+
+    SiteForm site{{"drug2011_site.sql"}};
+};
+
+TEST_F(DrugCodes2011, DeletedDrugsZeroTheirRowsOfTheListDateOnly) {
+    releaseFile("drug2011_deldrug_20110228.dat", prices::kDeletedDrugsFile);
+    runBox("chksilgeorae_delyaka");
+    EXPECT_EQ(site.rows("select byy_code, byy_date, byy_kind, byy_danga from yyaka "
+                       "where byy_code <> '645303420' order by byy_code, byy_date"),
+              QStringList({QStringLiteral("641600710|20110101|급여|480"),
+                           QStringLiteral("641600710|20110228|삭제|0"),
+                           QStringLiteral("649800780|20110228|급여정지|0")}));
+    EXPECT_EQ(site.rows("select bcd_edi, bcd_date, bcd_kind, bcd_danga, bcd_idanga, bcd_outkum, bcd_maxdan "
+                       "from selfcd_danga order by bcd_edi, bcd_date"),
+              QStringList({QStringLiteral("641600710|20110101|급여|480|580|10|480"),
+                           QStringLiteral("641600710|20110228|삭제|0|0|0|0"),
+                           QStringLiteral("649800780|20110228|급여정지|0|0|0|0")}));
+    EXPECT_TRUE(site.ui.boxes.empty());
+}
+
+TEST_F(DrugCodes2011, MissingReleaseFileWarnsAndTheRunGoesOn) {
+    runBox("chksilgeorae_delyaka");
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({QStringLiteral("실거래 삭제약가 파일(deldrug_20110228.dat)이 없습니다.")}));
+    EXPECT_EQ(site.ui.lastBox().type, platform::MsgType::Warning);
+    EXPECT_EQ(site.value("select byy_danga from yyaka where byy_code = '641600710' and byy_date = '20110228'"), "500");
+
+    // Without its list the psychotropic task still adds its columns.
+    site.ui.boxes.clear();
+    runBox("chkHangJungsin");
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({QStringLiteral("향정신성 의약품 파일(jungsin_20110901.dat)이 없습니다.")}));
+    EXPECT_TRUE(site.columns("yyaka").contains("byy_jungsin"));
+    EXPECT_TRUE(site.columns("yyaka_tmp").contains("byy_pack"));
+}
+
+TEST_F(DrugCodes2011, PsychotropicDrugsAreFlaggedOnEveryDateAndRowAndListedOnce) {
+    releaseFile("drug2011_jungsin_20110901.dat", prices::kPsychotropicDrugsFile);
+    prices::Add_DangnyoYaka(site.f());   // creates yyakaadd, as the runner does earlier
+    runBox("chkHangJungsin");
+    runBox("chkHangJungsin");
+    EXPECT_EQ(site.column("select byy_jungsin from yyaka where byy_code = '645303420'"), QStringList({"Y", "Y"}));
+    // Other drugs keep the new column's empty default.
+    EXPECT_EQ(site.column("select byy_jungsin from yyaka where byy_code = '641600710'"), QStringList({"", ""}));
+    EXPECT_EQ(site.column("select bsc_gubun4 from selfcd where bsc_edi = '645303420'"), QStringList({"Y", "Y"}));
+    EXPECT_EQ(site.rows("select bya_code, bya_date, bya_name, bya_danga from yyakaadd where bya_gubun = 'H' "
+                       "order by bya_code"),
+              QStringList({QStringLiteral("641702540|20110901|피나팜캅셀2.5mg|0"),
+                           QStringLiteral("642702340|20110901|알작스정0.25mg|0"),
+                           QStringLiteral("645303420|20110901|한림알프라졸람정0.5mg|0")}));
+}
+
+TEST_F(DrugCodes2011, DiabetesRowsAreRewrittenAndPsychotropicRowsKept) {
+    runBox("chkDangnyo201107");
+    site.exec("insert into yyakaadd values ('645303420', '20110901', 'x', 0, 'H')");
+    site.exec("update yyakaadd set bya_danga = 1 where bya_code = '65560008J'");
+    runBox("chkDangnyo201107");
+    EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'J' and bya_date = '20110701'"), "11");
+    EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'H'"), "1");
+    EXPECT_EQ(site.rows("select bya_code, bya_danga from yyakaadd where bya_code in "
+                       "('65560008J', '65560345J', '64160464J') order by bya_code"),
+              QStringList({"64160464J|141", "65560008J|94", "65560345J|118"}));
+    EXPECT_EQ(site.value("select bya_name from yyakaadd where bya_code = '65560345J'"),
+              QStringLiteral("글루코다운오알서방정750mg"));
+}
+
+TEST_F(DrugCodes2011, OrderLinesOfTheDiabetesDrugsAreRecodedAndRepriced) {
+    prices::Add_DangnyoYaka(site.f());
+    site.script(R"(
+insert into ocswch2011 values ('A', 1, '20110729', '655600080', '1.5', '3', 70, 315, '01', NULL);
+insert into ocswch2011 values ('A', 2, '20110801', '661700580', '0.5', '1', 70, 35, '01', NULL);
+insert into ocswch2011 values ('A', 3, '20110728', '655600080', '1', '1', 70, 70, '01', NULL);
+insert into ocswch2011 values ('A', 4, '20110729', '655600080', '1', '1', 70, 70, '01', '2011-07-30 10:00:00');
+insert into ocswch2011 values ('A', 5, '20110729', '655600080', '1', '1', 70, 70, '', NULL);
+insert into ocswch2011 values ('A', 6, '20110729', '655600080', '1', '1', 70, 70, NULL, NULL);
+insert into ocswch2011 values ('A', 7, '20110729', '65560008J', '1', '1', 50, 50, '01', NULL);
+insert into cich2011 values ('I', '1', '20110901', 1, '641604640', '2', '2', 100, 400, '02', NULL);
+)");
+    prices::Update_YakaAddDanga(site.f());
+    EXPECT_EQ(site.rows("select owc_seq, owc_edi_code, owc_dan, owc_kum from ocswch2011 order by owc_seq"),
+              QStringList({"1|65560008J|94|423",     // 94 x 1.5 x 3
+                           "2|66170058J|141|71",     // 141 x 0.5 x 1 = 70.5, half away from zero
+                           "3|655600080|70|70",      // before 20110729
+                           "4|655600080|70|70",      // cancelled
+                           "5|655600080|70|70",      // empty exception code
+                           "6|655600080|70|70",      // null exception code
+                           "7|65560008J|50|50"}));   // already re-coded
+    EXPECT_EQ(site.rows("select ici_edi_code, ici_dan, ici_kum from cich2011"), QStringList({"64160464J|141|564"}));
+}
+
+TEST_F(DrugCodes2011, AnOrderLineWithoutANumberEndsTheRun) {
+    prices::Add_DangnyoYaka(site.f());
+    site.script(R"(
+insert into ocswch2011 values ('A', 1, '20110729', '655600080', '1', '1', 70, 70, '01', NULL);
+insert into ocswch2011 values ('A', 2, '20110729', '655600080', '', '1', 70, 70, '01', NULL);
+)");
+    EXPECT_ANY_THROW(prices::Update_YakaAddDanga(site.f()));
+}
+
+TEST_F(DrugCodes2011, PackageFileAppliesTheTrimmedCodesOfItsFirst24Lines) {
+    runBox("chkPojang201107");
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({QStringLiteral("포장단위 파일(Pojang201107.dat)이 없습니다.")}));
+
+    QByteArray file = "  645303420 \r\n\r\n\t641600710\r\n";
+    for (int i = 0; i < 20; ++i) file += "000000000\r\n";
+    file += "649800780\r\n";   // the 24th line
+    file += "698001070\r\n";   // the 25th is never read
+    site.exec("insert into yyaka (byy_code, byy_date, byy_danga) values ('698001070', '20110101', 1)");
+    site.drive.writeFile("C:\\Tavix\\Db\\Data\\Pojang201107.dat", file);
+    runBox("chkPojang201107");
+    EXPECT_EQ(site.rows("select byy_code, coalesce(byy_pack, '-') from yyaka where byy_date = '20110228' "
+                       "or byy_code = '698001070' order by byy_code"),
+              QStringList({"641600710|Y", "649800780|Y", "698001070|-"}));
+    EXPECT_EQ(site.column("select bsc_pack from selfcd where bsc_edi = '645303420'"), QStringList({"Y", "Y"}));
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include "server_fixture.h"
+
+#include <sqlite3.h>
+
+using testing_support::ServerTest;
+
+namespace {
+
+class AlterTableTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        exec("create table \"DBA\".\"naewon\" (onw_regno integer NOT NULL, onw_kind char(2) NOT NULL, "
+             "onw_name varchar(10) NULL default '', onw_memo varchar(20) NULL, PRIMARY KEY (onw_regno,onw_kind))");
+        exec("insert into naewon values (1, 'A', 'kim', NULL)");
+        exec("insert into naewon values (2, 'B', 'lee', 'memo')");
+    }
+    QString column(const QString& table, const QString& col) {
+        return one("select coltype, length, nulls, default_value, in_primary_key from syscolumns "
+                   "where tname = ? and cname = ?", {table, col});
+    }
+};
+
+// The add statements of the schema primitives, on a table that holds rows: the catalogue shows
+// the column as written, and the existing rows read its default.
+TEST_F(AlterTableTest, AddColumnFormsOnATableWithRows) {
+    const struct { const char* sql; const char* column; const char* catalogue; const char* value; } cases[] = {
+        {"alter table naewon add c1 char(5) default 'x'", "c1", "char|5|Y|'x'|N", "x"},
+        {"alter table naewon add c2 varchar(8) Null", "c2", "varchar|8|Y|<null>|N", "<null>"},
+        {"alter table naewon add c3 long varchar default ''", "c3", "long varchar|32767|Y|''|N", ""},
+        {"alter table naewon add c4 integer default '0'", "c4", "integer|4|Y|'0'|N", "0"},
+        {"alter table naewon add c5 smallint default '3'", "c5", "smallint|2|Y|'3'|N", "3"},
+        {"alter table naewon add c6 tinyint default '1'", "c6", "tinyint|1|Y|'1'|N", "1"},
+        {"alter table naewon add c7 datetime ", "c7", "timestamp|8|Y|<null>|N", "<null>"},
+        {"ALTER TABLE naewon ADD c8 CHAR(1)", "c8", "char|1|Y|<null>|N", "<null>"},
+        {"alter table DBA.naewon add c9 varchar(3) not null default 'N'", "c9", "varchar|3|N|'N'|N", "N"},
+    };
+    int colno = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        exec(c.sql);
+        EXPECT_EQ(column("naewon", c.column), c.catalogue);
+        EXPECT_EQ(one(QStringLiteral("select %1 from naewon where onw_regno = 1").arg(c.column)), c.value);
+        EXPECT_EQ(one("select colno from syscolumns where tname='naewon' and cname=?", {c.column}),
+                  QString::number(++colno));
+    }
+    exec("alter table naewon add c11 smallint not null default autoincrement");
+    EXPECT_EQ(rows("select c11 from naewon order by onw_regno"), QStringList({"1", "2"}));
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_EQ(one("select c11 from naewon where onw_regno = 3"), "3");
+    exec("delete from naewon where onw_regno = 3");
+    // The time default: every existing row takes the time now; the catalogue keeps the words.
+    exec("alter table naewon add c10 time default current time");
+    EXPECT_EQ(column("naewon", "c10"), "time|8|Y|current time|N");
+    EXPECT_EQ(one("select count(*) from naewon where c10 is null"), "0");
+    EXPECT_EQ(one("select count(*) from naewon"), "2");
+}
+
+TEST_F(AlterTableTest, AddColumnRefusals) {
+    EXPECT_TRUE(refused("alter table naewon add onw_name char(1)").contains("already exists"));
+    EXPECT_TRUE(refused("alter table naewon add ONW_NAME char(1)").contains("already exists"));
+    EXPECT_TRUE(refused("alter table nosuch add x char(1)").contains("Table 'nosuch' not found"));
+    // An integer column with default '' cannot be given to the rows that exist.
+    EXPECT_TRUE(refused("alter table naewon add n1 integer default ''").contains("Cannot convert"));
+    EXPECT_TRUE(refused("alter table naewon add n2 integer not null").contains("cannot be NULL"));
+    EXPECT_TRUE(refused("alter table naewon add n3 char(2) default 'abc'").contains("Right truncation"));
+    EXPECT_EQ(one("select count(*) from syscolumns where tname='naewon'"), "4");
+    // On an empty table the same definition is taken.
+    exec("create table empty1 (k integer not null, primary key (k))");
+    exec("alter table empty1 add n1 integer default ''");
+    EXPECT_EQ(column("empty1", "n1"), "integer|4|Y|''|N");
+}
+
+TEST_F(AlterTableTest, ModifyChangesTypeWidthDefaultAndKeepsRows) {
+    exec("create index naewon_idx1 on naewon (onw_name asc)");
+    exec("alter table naewon modify onw_name varchar(20) default 'q'");
+    EXPECT_EQ(column("naewon", "onw_name"), "varchar|20|Y|'q'|N");
+    exec("alter table naewon modify onw_name char(20) Null");
+    EXPECT_EQ(column("naewon", "onw_name"), "char|20|Y|'q'|N");
+    exec("alter table naewon modify onw_memo long varchar default ''");
+    EXPECT_EQ(column("naewon", "onw_memo"), "long varchar|32767|Y|''|N");
+    EXPECT_EQ(rows("select onw_regno, onw_name, onw_memo from naewon order by 1"),
+              QStringList({"1|kim|<null>", "2|lee|memo"}));
+    EXPECT_EQ(one("select iname, colnames from sysindexes where tname='naewon'"), "naewon_idx1|onw_name ASC");
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_EQ(one("select onw_name, onw_memo from naewon where onw_regno = 3"), "q|");
+    // Narrowing below the longest value is refused and changes nothing.
+    exec("update naewon set onw_name = 'abcdefghijk' where onw_regno = 3");
+    EXPECT_TRUE(refused("alter table naewon modify onw_name varchar(10)").contains("Right truncation"));
+    EXPECT_EQ(column("naewon", "onw_name"), "char|20|Y|'q'|N");
+    // Key columns keep their type while the key exists.
+    EXPECT_TRUE(refused("alter table naewon modify onw_kind char(3)").contains("primary key"));
+}
+
+// A column added to rows reads its default from the schema; a later default change must not
+// change those rows.
+TEST_F(AlterTableTest, DefaultChangeLeavesExistingRowsAlone) {
+    exec("alter table naewon add c1 varchar(3) default 'old'");
+    exec("alter table naewon modify c1 varchar(3) default 'new'");
+    exec("insert into naewon (onw_regno, onw_kind) values (9, 'Z')");
+    EXPECT_EQ(rows("select c1 from naewon order by onw_regno"), QStringList({"old", "old", "new"}));
+}
+
+TEST_F(AlterTableTest, ModifyNotNullRefusedWhileNullsRemain) {
+    EXPECT_TRUE(refused("ALTER TABLE naewon MODIFY  onw_memo  NOT NULL ").contains("cannot be NULL"));
+    EXPECT_EQ(column("naewon", "onw_memo"), "varchar|20|Y|<null>|N");
+    exec("update naewon set onw_memo = '' where onw_memo is null");
+    exec("ALTER TABLE naewon MODIFY  onw_memo  NOT NULL ");
+    EXPECT_EQ(column("naewon", "onw_memo"), "varchar|20|N|<null>|N");
+    EXPECT_TRUE(refused("insert into naewon (onw_regno, onw_kind) values (5, 'E')").contains("cannot be NULL"));
+    exec("alter table naewon modify onw_memo null");
+    exec("insert into naewon (onw_regno, onw_kind) values (5, 'E')");
+}
+
+TEST_F(AlterTableTest, RenameColumnAndTableFollowedByCatalogue) {
+    exec("create index naewon_idx2 on naewon (onw_name desc, onw_kind)");
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, primary key (c_regno))");
+    exec("insert into child values (1, 'A')");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references DBA.naewon (onw_regno, onw_kind) "
+         "on update cascade on delete cascade");
+    exec("alter table naewon rename onw_kind to onw_gubun");
+    EXPECT_TRUE(refused("alter table naewon rename onw_name to onw_regno").contains("already exists"));
+    EXPECT_EQ(one("select colnames from sysindexes where iname = 'naewon_idx2'"), "onw_name DESC,onw_gubun ASC");
+    EXPECT_EQ(column("naewon", "onw_gubun"), "char|2|N|<null>|Y");
+    exec("alter table naewon rename naewon_old");
+    EXPECT_EQ(conn->tableNames(), QStringList({"DBA.naewon_old", "DBA.child"}));
+    EXPECT_EQ(one("select tname from sysindexes"), "naewon_old");
+    // The child's key follows the rename: cascades still fire.
+    exec("update naewon_old set onw_gubun = 'X' where onw_regno = 1");
+    EXPECT_EQ(one("select c_kind from child"), "X");
+    exec("delete from naewon_old where onw_regno = 1");
+    EXPECT_EQ(one("select count(*) from child"), "0");
+    EXPECT_TRUE(refused("alter table naewon_old rename child").contains("already exists"));
+}
+
+TEST_F(AlterTableTest, DeleteColumn) {
+    exec("create index i1 on naewon (onw_memo)");
+    exec("create index i2 on naewon (onw_memo, onw_name)");
+    EXPECT_TRUE(refused("alter table naewon delete onw_memo").contains("index 'i2'"));
+    exec("drop index i2");
+    exec("alter table naewon delete onw_memo");
+    EXPECT_EQ(one("select count(*) from sysindexes"), "0");  // its one-column index went with it
+    EXPECT_EQ(rows("select cname, colno from syscolumns where tname='naewon' order by colno"),
+              QStringList({"onw_regno|1", "onw_kind|2", "onw_name|3"}));
+    EXPECT_TRUE(refused("alter table naewon delete onw_kind").contains("primary key"));
+    EXPECT_TRUE(refused("alter table naewon delete nosuch").contains("not found"));
+    EXPECT_EQ(one("select count(*) from naewon"), "2");
+}
+
+// Part of the ward keys' sequence: the parent's key is dropped (its children lose their keys,
+// as the server does), a column is made NOT NULL, the key is added again and the children's
+// keys are added again.
+TEST_F(AlterTableTest, PrimaryKeyDropAndAddRemovesReferencingKeys) {
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, c_seq smallint not null, "
+         "primary key (c_regno, c_kind, c_seq))");
+    exec("insert into child values (1, 'A', 1)");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references DBA.naewon (onw_regno, onw_kind) "
+         "on update cascade on delete cascade");
+    exec("create index child_idx1 on child (c_seq)");
+    exec("alter table naewon delete primary key ");
+    EXPECT_EQ(rows("select cname, in_primary_key, nulls from syscolumns where tname = 'naewon' and colno <= 2"),
+              QStringList({"onw_regno|N|N", "onw_kind|N|N"}));
+    // The child's key is gone: rows the parent lacks may be inserted, and the parent's rows
+    // may change freely.
+    exec("insert into child values (7, 'Q', 1)");
+    exec("insert into naewon values (1, 'A', 'dup', NULL)");
+    EXPECT_TRUE(refused("alter table naewon add primary key (onw_regno,onw_kind)").contains("not unique"));
+    exec("delete from naewon where onw_name = 'dup'");
+    EXPECT_TRUE(refused("alter table naewon add primary key (onw_regno,onw_memo)").contains("cannot be NULL"));
+    exec("alter table naewon add primary key (onw_regno,onw_kind) ");
+    EXPECT_TRUE(refused("alter table naewon add primary key (onw_regno)").contains("already has a primary key"));
+    EXPECT_TRUE(refused("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon "
+                        "on update cascade on delete cascade").contains("No primary key value"));
+    exec("delete from child where c_regno = 7");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon "
+         "on update cascade on delete cascade");
+    exec("delete from naewon where onw_regno = 1");
+    EXPECT_EQ(one("select count(*) from child"), "0");
+    EXPECT_EQ(one("select iname from sysindexes where tname='child'"), "child_idx1");
+}
+
+TEST_F(AlterTableTest, ForeignKeyRefusalsAndDelete) {
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, c_x integer, primary key (c_regno))");
+    exec("create table nokey (k integer)");
+    const struct { const char* sql; const char* message; } cases[] = {
+        {"alter table child add foreign key fk1 (c_regno, c_kind) references nosuch (a, b)", "Table 'nosuch' not found"},
+        {"alter table child add foreign key fk1 (c_x) references nokey (k)", "no primary key"},
+        {"alter table child add foreign key fk1 (c_x) references nokey", "has no primary key"},
+        {"alter table child add foreign key fk1 (c_regno) references naewon (onw_regno)", "no primary key or unique"},
+        {"alter table child add foreign key fk1 (c_nosuch) references naewon", "Column 'c_nosuch' not found"},
+        {"alter table child delete foreign key nosuch", "not found"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(refused(c.sql).contains(c.message)) << c.sql << " -> " << refused(c.sql).toStdString();
+    exec("ALTER TABLE \"DBA\".\"child\" ADD FOREIGN KEY \"naewon_fk\" (\"c_regno\",\"c_kind\") "
+         "REFERENCES \"DBA\".\"naewon\" (\"onw_regno\",\"onw_kind\") ON UPDATE CASCADE ON DELETE CASCADE");
+    EXPECT_TRUE(refused("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon")
+                    .contains("already exists"));
+    EXPECT_TRUE(refused("insert into child values (5, 'Z', 1)").contains("Foreign key"));
+    // Role names are per table: another table may use the same one.
+    exec("create table child2 (c_regno integer not null, c_kind char(2) not null)");
+    exec("alter table child2 add foreign key naewon_fk (c_regno, c_kind) references naewon on delete cascade");
+    exec("ALTER TABLE child DELETE FOREIGN KEY naewon_fk");
+    exec("insert into child values (5, 'Z', 1)");
+    EXPECT_TRUE(refused("insert into child2 values (5, 'Z')").contains("Foreign key"));
+}
+
+TEST_F(AlterTableTest, AddUnique) {
+    exec("create table res (AccessNumber varchar(20) null, k integer not null, primary key (k))");
+    exec("insert into res values ('a', 1)");
+    exec("alter table res add unique (AccessNumber)");
+    EXPECT_TRUE(refused("insert into res values ('A', 2)").contains("not unique"));
+    exec("create table res2 (an varchar(20), k integer)");
+    exec("insert into res2 values ('a', 1)");
+    exec("insert into res2 values ('a', 2)");
+    EXPECT_TRUE(refused("alter table res2 add unique (an)").contains("would not be unique"));
+    // A unique constraint can be a foreign key's parent.
+    exec("create table refs (an varchar(20))");
+    exec("alter table refs add foreign key refs_fk (an) references res (AccessNumber)");
+}
+
+// Modify, key and foreign-key changes keep every row, index and foreign key name of a table.
+TEST_F(AlterTableTest, SchemaChangesKeepRowsIndexesAndKeyNames) {
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, c_name varchar(10), "
+         "primary key (c_regno, c_kind))");
+    exec("insert into child values (1, 'A', 'n1')");
+    exec("insert into child values (2, 'B', 'n2')");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon on update cascade on delete cascade");
+    exec("create index child_idx1 on child (c_name desc)");
+    exec("create index child_idx2 on child (c_kind, c_name)");
+    exec("create table mirror (m_regno integer, m_name varchar(30))");
+    exec("insert into mirror values (1, 'n1')");
+    exec("create trigger dba.tr_childname after update of c_name order 1 on DBA.child "
+         "referencing old as old_c new as new_c for each row begin "
+         "update DBA.mirror set m_name = new_c.c_name where m_regno = old_c.c_regno; end");
+    const QStringList before = rows("select * from child order by 1");
+    exec("alter table child modify c_name varchar(30) default 'x'");
+    exec("alter table child modify c_name not null");
+    exec("alter table child delete primary key");
+    exec("alter table child add primary key (c_regno, c_kind)");
+    exec("alter table child add c_new char(1) default 'Y'");
+    exec("alter table child rename c_new to c_newer");
+    EXPECT_EQ(rows("select c_regno, c_kind, c_name from child order by 1"), before);
+    EXPECT_EQ(rows("select iname, colnames from sysindexes where tname='child' order by iname"),
+              QStringList({"child_idx1|c_name DESC", "child_idx2|c_kind ASC,c_name ASC"}));
+    // The trigger still fires, and is still there under its name.
+    exec("update child set c_name = 'renamed' where c_regno = 1");
+    EXPECT_EQ(one("select m_name from mirror"), "renamed");
+    exec("drop trigger tr_childname");
+    // The foreign key is still there under its name: deleting it by name works once.
+    exec("delete from naewon where onw_regno = 2");
+    EXPECT_EQ(rows("select c_regno from child"), QStringList({"1"}));
+    exec("alter table child delete foreign key naewon_fk");
+    EXPECT_TRUE(refused("alter table child delete foreign key naewon_fk").contains("not found"));
+    // The schema text edits leave a sound file.
+    conn.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+}  // namespace

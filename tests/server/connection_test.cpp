@@ -1,0 +1,95 @@
+#include "server_fixture.h"
+
+#include "server/login.h"
+
+#include <QFile>
+
+using testing_support::ServerTest;
+
+namespace {
+
+class ConnectionTest : public ServerTest {};
+
+TEST_F(ConnectionTest, LoginNeedsUserDbaAndItsPassword) {
+    EXPECT_NO_THROW(server::Connection::connect(file, "DBA", testing_support::kTestPassword));
+    for (const auto& [user, password] : {std::pair{"dba", "wrong"}, std::pair{"dba", ""},
+                                         std::pair{"sys", testing_support::kTestPassword}}) {
+        try {
+            server::Connection::connect(file, user, password);
+            ADD_FAILURE() << "logged in as " << user;
+        } catch (const server::Error& e) {
+            EXPECT_EQ(e.message(), "Invalid user ID or password");
+            EXPECT_FALSE(e.message().contains(password) && QString(password).size() > 0);
+        }
+    }
+}
+
+TEST_F(ConnectionTest, PasswordIsStoredOnlyAsASaltedHash) {
+    conn.reset();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains(testing_support::kTestPassword));
+    // Two databases with the same password keep different hashes (the salt).
+    const QString other = drive.root() + "/other.db";
+    server::createDatabase(other, testing_support::kTestPassword);
+    QFile g(other);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(g.readAll().contains(testing_support::kTestPassword));
+    EXPECT_NO_THROW(server::Connection::connect(other, "dba", testing_support::kTestPassword));
+}
+
+TEST_F(ConnectionTest, Pbkdf2MatchesTheStandardVector) {
+    // RFC 7914 section 11: PBKDF2-HMAC-SHA256, P="passwd", S="salt", c=1, dkLen=64.
+    EXPECT_EQ(server::pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
+              "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+              "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+}
+
+TEST_F(ConnectionTest, RefusesFilesThatAreNotItsDatabases) {
+    EXPECT_THROW(server::Connection::connect(drive.root() + "/missing.db", "dba", "x"), server::Error);
+    const QString junk = drive.root() + "/junk.db";
+    QFile j(junk);
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("not a database at all, not even close to one................................");
+    j.close();
+    EXPECT_THROW(server::Connection::connect(junk, "dba", "x"), server::Error);
+    EXPECT_THROW(server::createDatabase(file, "x"), server::Error);  // exists
+}
+
+TEST_F(ConnectionTest, ConnectionsSeeEachOthersCommittedRows) {
+    exec("create table t (a integer)");
+    auto other = connect("bdeCon");
+    EXPECT_NE(other->number(), conn->number());
+    exec("insert into t values (1)");
+    EXPECT_EQ(other->execute("select count(*) from t").rows[0][0].toInt(), 1);
+    other->execute("alter table t add b varchar(5) default 'x'");
+    EXPECT_EQ(one("select b from t"), "x");  // the schema change shows on this connection at once
+    EXPECT_EQ(conn->tableNames(), QStringList({"DBA.t"}));
+}
+
+TEST_F(ConnectionTest, StatementLogKeepsEveryStatementWithItsOutcome) {
+    const QString logFile = drive.root() + "/statements.log";
+    qputenv("TAVIX_STATEMENT_LOG", logFile.toUtf8());
+    server::clearStatementLog();
+    exec("create table t (a integer)");
+    refused("create table t (a integer)");
+    exec("insert into t values (?)", {5});
+    qunsetenv("TAVIX_STATEMENT_LOG");
+    const QList<server::LoggedStatement> log = server::statementLog();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[0].sql, "create table t (a integer)");
+    EXPECT_TRUE(log[0].ok);
+    EXPECT_FALSE(log[1].ok);
+    EXPECT_EQ(log[1].error, "Item 't' already exists");
+    EXPECT_EQ(log[2].connection, conn->number());
+    QFile f(logFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].contains("\tERROR\tcreate table t (a integer)\tItem 't' already exists"));
+    // Logging in is not a statement: the password never reaches the log.
+    connect();
+    EXPECT_EQ(server::statementLog().size(), 3);
+}
+
+}  // namespace

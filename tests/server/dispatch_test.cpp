@@ -1,0 +1,49 @@
+#include "server_fixture.h"
+
+using testing_support::ServerTest;
+
+namespace {
+
+class DispatchTest : public ServerTest {};
+
+TEST_F(DispatchTest, DataStatementsRunAfterThePrePass) {
+    exec("create table \"DBA\".\"post\" (code varchar(10) not null, name varchar(40), primary key (code))");
+    exec("insert into \"DBA\".\"post\" values ('a\\nb', 'x')");
+    EXPECT_EQ(exec("select code from dba.post").rows[0][0].toString(), "a\nb");
+    exec("insert into DBA.post (code, name) values (?, ?)", {"c:\\tavix\\x", "한글이름"});
+    EXPECT_EQ(one("select name from post where code = ?", {"C:\\TAVIX\\X"}), "한글이름");
+    EXPECT_EQ(exec("update dba.post set name = 'y' where code like 'a%'").rowsAffected, 1);
+    EXPECT_EQ(exec("delete from DBA.post").rowsAffected, 2);
+    const server::Result r = exec("SELECT * FROM \"post\" WHERE 1 = 0");
+    EXPECT_TRUE(r.isQuery);
+    EXPECT_EQ(r.columns, QStringList({"code", "name"}));
+}
+
+// A data statement is all or nothing: a row that does not fit undoes the rows before it.
+TEST_F(DispatchTest, RowChecksUndoTheWholeStatement) {
+    exec("create table src (v varchar(20))");
+    exec("create table dst (v varchar(3))");
+    exec("insert into src values ('ab')");
+    exec("insert into src values ('abcdef')");
+    EXPECT_TRUE(refused("insert into dst select v from src").contains("Right truncation"));
+    EXPECT_EQ(one("select count(*) from dst"), "0");
+    exec("insert into dst values ('ab')");
+    EXPECT_TRUE(refused("update dst set v = v || 'cd'").contains("Right truncation"));
+    EXPECT_EQ(one("select v from dst"), "ab");
+}
+
+TEST_F(DispatchTest, UnservedStatementsFailLoudly) {
+    for (const char* sql : {"set option public.x = 1", "call sp_foo()", "rollback", "", "  ;  "}) {
+        const QString m = refused(sql);
+        EXPECT_FALSE(m.isEmpty()) << sql;
+    }
+    try {
+        exec("frobnicate the table");
+        ADD_FAILURE();
+    } catch (const server::Error& e) {
+        EXPECT_EQ(e.statement(), "frobnicate the table");  // the statement travels with the error
+    }
+    exec("commit");
+}
+
+}  // namespace

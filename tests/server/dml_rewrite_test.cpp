@@ -1,0 +1,161 @@
+#include "server/dml_rewrite.h"
+#include "server/server.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Dml : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = drive_.root() + "/dml.db";
+        server::createDatabase(file_, "pw-dml");
+        conn_ = server::Connection::connect(file_, "dba", "pw-dml");
+        exec("CREATE TABLE \"DBA\".\"selfcd\" (bsc_code varchar(10) NOT NULL, bsc_edi varchar(10) NULL, "
+             "bsc_state varchar(3) NULL, bsc_office varchar(10) NULL, bsc_hang char(2) NULL, "
+             "bsc_mok char(2) NULL, PRIMARY KEY (bsc_code))");
+        exec("CREATE TABLE \"DBA\".\"selfcd_danga\" (bcd_code varchar(10) NOT NULL, bcd_date char(8) NOT NULL, "
+             "bcd_danga integer NULL, PRIMARY KEY (bcd_code, bcd_date))");
+        exec("INSERT INTO selfcd VALUES ('A', 'B0001', NULL, NULL, '09', '02')");
+        exec("INSERT INTO selfcd VALUES ('B', 'B0300', NULL, NULL, '09', '01')");
+        exec("INSERT INTO selfcd VALUES ('C', 'C0001', NULL, NULL, '01', '02')");
+        exec("INSERT INTO selfcd_danga VALUES ('A', '20100101', 100)");
+        exec("INSERT INTO selfcd_danga VALUES ('A', '20110101', 120)");
+        exec("INSERT INTO selfcd_danga VALUES ('B', '20110101', 200)");
+    }
+    server::Result exec(const QString& sql, const QVariantList& p = {}) { return conn_->execute(sql, p); }
+    QList<QVariantList> rows(const QString& sql) { return exec(sql).rows; }
+    QVariant value(const QString& sql) { return rows(sql).value(0).value(0); }
+
+    testing_support::TempDrive drive_;
+    QString file_;
+    std::unique_ptr<server::Connection> conn_;
+};
+
+TEST_F(Dml, TopTakesTheFirstRowsOfTheOrder) {
+    EXPECT_EQ(value("SELECT TOP 1 * FROM selfcd_danga\n WHERE bcd_code = 'A'\n ORDER BY bcd_date DESC").toString(), "A");
+    EXPECT_EQ(rows("SELECT TOP 1 bcd_danga FROM selfcd_danga ORDER BY bcd_date DESC, bcd_danga").value(0).value(0).toInt(), 120);
+    EXPECT_EQ(rows("SELECT TOP 2 * FROM selfcd").size(), 2);
+    EXPECT_EQ(rows("SELECT DISTINCT TOP 5 bcd_code FROM selfcd_danga").size(), 2);
+    EXPECT_EQ(value("SELECT bsc_code FROM selfcd WHERE bsc_code = (SELECT TOP 1 bcd_code FROM selfcd_danga "
+                    "ORDER BY bcd_danga DESC)").toString(), "B");
+}
+
+TEST_F(Dml, UpdateOfOneTableJoinedWithAnother) {
+    exec("CREATE TABLE \"DBA\".\"jiwn_examself\" (jes_code varchar(10) NOT NULL, jes_sutak char(1) NULL)");
+    exec("INSERT INTO jiwn_examself VALUES ('A', 'N')");
+    exec("INSERT INTO jiwn_examself VALUES ('B', 'N')");
+    const server::Result r = exec("UPDATE jiwn_examself, selfcd SET jes_sutak='Y'\n WHERE jes_code=bsc_code\n"
+                                  "   AND bsc_hang='09' AND bsc_mok='02'");
+    EXPECT_EQ(r.rowsAffected, 1);
+    EXPECT_EQ(rows("SELECT jes_code, jes_sutak FROM jiwn_examself ORDER BY jes_code"),
+              QList<QVariantList>({{"A", "Y"}, {"B", "N"}}));
+
+    exec("CREATE TABLE \"DBA\".\"sugakind\" (bsk_code varchar(3) NOT NULL, bsk_scode1 varchar(10) NULL, "
+         "bsk_scode2 varchar(10) NULL)");
+    exec("INSERT INTO sugakind VALUES ('001', 'B0000000', 'B0270999')");
+    exec("UPDATE selfcd, sugakind SET bsc_state=bsk_code WHERE bsc_edi BETWEEN bsk_scode1 AND bsk_scode2");
+    EXPECT_EQ(value("SELECT bsc_state FROM selfcd WHERE bsc_code = 'A'").toString(), "001");
+    EXPECT_TRUE(value("SELECT bsc_state FROM selfcd WHERE bsc_code = 'C'").isNull());
+    // A qualified SET column with an alias, and bound values in their order.
+    exec("UPDATE selfcd s, sugakind k SET s.bsc_office = ? WHERE s.bsc_state = k.bsk_code AND s.bsc_code = ?",
+         {"HQ", "A"});
+    EXPECT_EQ(value("SELECT bsc_office FROM selfcd WHERE bsc_code = 'A'").toString(), "HQ");
+}
+
+TEST_F(Dml, UpdateSettingColumnsOfBothTablesUsesTheRowsAsTheyWere) {
+    const server::Result r = exec(
+        "UPDATE selfcd, selfcd_danga SET bcd_danga = bcd_danga * ?, bsc_state = '001', bsc_office = bcd_danga "
+        "WHERE bsc_code = bcd_code AND bcd_date = ?",
+        {2, "20110101"});
+    EXPECT_EQ(r.rowsAffected, 4);  // two price rows and two codes
+    EXPECT_EQ(rows("SELECT bcd_code, bcd_date, bcd_danga FROM selfcd_danga ORDER BY bcd_code, bcd_date"),
+              QList<QVariantList>({{"A", "20100101", 100}, {"A", "20110101", 240}, {"B", "20110101", 400}}));
+    // The office column took the price from before the update.
+    EXPECT_EQ(rows("SELECT bsc_code, bsc_state, bsc_office FROM selfcd ORDER BY bsc_code"),
+              QList<QVariantList>({{"A", "001", "120"}, {"B", "001", "200"}, {"C", QVariant(), QVariant()}}));
+}
+
+TEST_F(Dml, UpdateColumnsThatNameNoOrTwoTablesAreRefused) {
+    exec("CREATE TABLE \"DBA\".\"selfcd2\" (bsc_code varchar(10) NOT NULL, bsc_state varchar(3) NULL)");
+    EXPECT_THROW(exec("UPDATE selfcd, selfcd2 SET bsc_state = '1' WHERE selfcd.bsc_code = selfcd2.bsc_code"),
+                 server::Error);
+    EXPECT_THROW(exec("UPDATE selfcd, selfcd2 SET nosuch = '1'"), server::Error);
+    EXPECT_TRUE(value("SELECT bsc_state FROM selfcd WHERE bsc_code = 'A'").isNull());
+}
+
+TEST_F(Dml, DeleteFromAJoinDeletesOnlyTheNamedTable) {
+    exec("delete selfcd_danga from selfcd_danga, selfcd where bcd_code = bsc_code and bsc_hang = '09' "
+         "and bcd_date < '20110000'");
+    EXPECT_EQ(value("SELECT count(*) FROM selfcd_danga").toInt(), 2);
+    EXPECT_EQ(value("SELECT count(*) FROM selfcd").toInt(), 3);
+    exec("DELETE FROM selfcd_danga d FROM selfcd s WHERE d.bcd_code = s.bsc_code AND s.bsc_mok = '01'");
+    EXPECT_EQ(rows("SELECT bcd_code FROM selfcd_danga"), QList<QVariantList>({{"A"}}));
+}
+
+TEST_F(Dml, TruncateEmptiesTheTable) {
+    EXPECT_NO_THROW(exec("TRUNCATE TABLE selfcd_danga "));
+    EXPECT_EQ(value("SELECT count(*) FROM selfcd_danga").toInt(), 0);
+    EXPECT_THROW(exec("TRUNCATE TABLE nosuch"), server::Error);
+}
+
+TEST_F(Dml, InsertShapesAndGroupedCounts) {
+    exec("CREATE TABLE \"DBA\".\"naewon\" (onw_ptno varchar(10) NOT NULL, onw_jogubun char(2) NOT NULL, "
+         "onw_qua_seq smallint NULL, onw_memo varchar(10) NULL)");
+    exec("INSERT INTO naewon VALUES ('P1', '11', 1, NULL)");
+    exec("INSERT INTO naewon VALUES ('P1', '11', 2, NULL)");
+    exec("INSERT INTO naewon VALUES ('P1', '11', 2, NULL)");
+    exec("INSERT INTO naewon VALUES ('P2', '21', 1, NULL)");
+    exec("INSERT INTO naewon (onw_ptno, onw_jogubun, onw_qua_seq) SELECT onw_ptno, '31', onw_qua_seq "
+         "FROM naewon WHERE onw_ptno = 'P2'");
+    const auto r = rows("SELECT COUNT(DISTINCT(onw_qua_seq)) AS cnt,onw_ptno, onw_jogubun FROM naewon"
+                        " GROUP BY onw_ptno, onw_jogubun  HAVING cnt > 1");
+    EXPECT_EQ(r, QList<QVariantList>({{2, "P1", "11"}}));
+    EXPECT_EQ(value("SELECT count(*) FROM naewon WHERE SUBSTRING(onw_jogubun,1,1)='3' AND upper(onw_ptno) = 'P2'")
+                  .toInt(), 1);
+}
+
+TEST_F(Dml, ScalarSubqueryWithSeveralRowsFails) {
+    // One row, no row, and an aggregate are fine.
+    EXPECT_EQ(value("SELECT (SELECT bsc_edi FROM selfcd WHERE bsc_code = 'A')").toString(), "B0001");
+    EXPECT_TRUE(value("SELECT (SELECT bsc_edi FROM selfcd WHERE bsc_code = 'Z')").isNull());
+    EXPECT_EQ(value("SELECT bsc_code FROM selfcd WHERE bsc_code = (SELECT max(bcd_code) FROM selfcd_danga)")
+                  .toString(), "B");
+    exec("UPDATE selfcd SET bsc_office = (SELECT bcd_danga FROM selfcd_danga WHERE bcd_code = bsc_code) "
+         "WHERE bsc_code = 'B'");
+    EXPECT_EQ(value("SELECT bsc_office FROM selfcd WHERE bsc_code = 'B'").toString(), "200");
+    // 'A' has two price rows: the server refuses, and nothing changes.
+    try {
+        exec("UPDATE selfcd SET bsc_office = (SELECT bcd_danga FROM selfcd_danga WHERE bcd_code = bsc_code)");
+        FAIL() << "several rows were taken as one";
+    } catch (const server::Error& e) {
+        EXPECT_EQ(e.message(), "Subquery cannot return more than one row");
+    }
+    EXPECT_EQ(value("SELECT bsc_office FROM selfcd WHERE bsc_code = 'B'").toString(), "200");
+    EXPECT_THROW(value("SELECT bsc_code FROM selfcd WHERE bsc_edi = (SELECT DISTINCT bcd_code FROM selfcd_danga)"),
+                 server::Error);
+    // Subqueries that are lists or tables are not scalar.
+    EXPECT_EQ(value("SELECT count(*) FROM selfcd WHERE bsc_code IN (SELECT bcd_code FROM selfcd_danga)").toInt(), 2);
+    EXPECT_EQ(value("SELECT count(*) FROM (SELECT bcd_code FROM selfcd_danga) x, selfcd").toInt(), 9);
+}
+
+TEST(DmlRewriteText, PureRewrites) {
+    auto top = [](const char* s) { return server::rewriteTop(s).toStdString(); };
+    EXPECT_EQ(top("SELECT TOP 1 * FROM t ORDER BY a DESC"), "SELECT  * FROM t ORDER BY a DESC LIMIT 1");
+    EXPECT_EQ(top("select top 3 start at 2 a from t;"), "select  a from t LIMIT 3 OFFSET 1;");
+    EXPECT_EQ(server::rewriteTruncate("TRUNCATE TABLE DBA.ypharm "), "DELETE FROM \"ypharm\"");
+    EXPECT_EQ(server::rewriteDeleteFrom("delete t cd from v vw where cd.a = vw.a"),
+              "DELETE FROM \"t\" WHERE rowid IN (SELECT \"cd\".rowid FROM \"t\" \"cd\", v vw where cd.a = vw.a)");
+    EXPECT_EQ(server::guardScalarSubqueries("select (select a from t where b = 1) x from u"),
+              "select (select __vix_one(a) from t where b = 1) x from u");
+    // Lists, derived tables, aggregates and grouped subqueries stay as they are.
+    for (const char* s : {"select a from t where a in (select b from u)",
+                          "select * from t, (select b from u) x",
+                          "select (select count(*) from u) from t",
+                          "select (select b from u group by b) from t",
+                          "select exists (select b from u)"})
+        EXPECT_EQ(server::guardScalarSubqueries(s), s);
+}
+
+}  // namespace

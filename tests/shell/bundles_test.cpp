@@ -1,0 +1,248 @@
+#include "shell/bundles.h"
+
+#include "support/site_form.h"
+#include "platform/ini_file.h"
+#include "shell/task_boxes.h"
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+using platform::Answer;
+
+namespace {
+
+// Stands in for the work a bundle reaches, recording the order it is reached in.
+class Bundles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = bundleServices();
+        BundleServices& s = bundleServices();
+        auto record = [this](const char* name) { return [this, name](TForm1&) { calls << name; }; };
+        s.SpFieldAdd2008Click = record("Cat2008");
+        s.SpFieldAdd2010Click = record("Cat2010");
+        s.SpFieldAdd2011Click = record("Cat2011");
+        s.btnAddTable2008Click = record("Runner");
+        s.Update_Dur081No = record("Update_Dur081No");
+        s.Load_YyakaBi = record("Load_YyakaBi");
+        s.Load_YPharm = [this](TForm1&, const QString& file) { calls << "Load_YPharm " + file; };
+        s.checkRunnerTasks = false;
+        f().Add_UtilMngr();
+        f().Today = "20111005";
+    }
+    void TearDown() override { bundleServices() = saved; }
+
+    TForm1& f() { return site.f(); }
+    void ranRelease(const char* date) {
+        site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq) VALUES (?, '20', 1)",
+                  {QString::fromLatin1(date)});
+    }
+    int rows(const char* date) {
+        return site.column("SELECT one_verdate FROM utilmngr WHERE one_verdate = ? AND one_vergubun = '20'",
+                           {QString::fromLatin1(date)}).size();
+    }
+    QString patchKey(const char* release) {
+        return platform::IniFile("PatchList.ini").readString("PatchFile", PatchKeyName(release), "<absent>");
+    }
+    void setPatchKey(const char* release, const QString& v) {
+        platform::IniFile("PatchList.ini").writeString("PatchFile", PatchKeyName(release), v);
+    }
+
+    testing_support::SiteForm site;
+    BundleServices saved;
+    QStringList calls;
+};
+
+}  // namespace
+
+TEST(BundleTable, EveryBoxABundleSetsIsABoxOfTheWindow) {
+    platform::ScriptedUi ui;
+    TForm1 f(ui);
+    const std::map<QString, int> boxCounts = {
+        {"Btn_200802Click", 0},  {"One20081001Click", 3}, {"One20090101Click", 6},
+        {"One20090401Click", 9}, {"One20090601Click", 9}, {"One20090701Click", 11},
+        {"One20100101Click", 35}, {"One20100401Click", 0}, {"One20100701Click", 3},
+        {"One20101001Click", 11}, {"One20110101Click", 9}, {"One20110401Click", 5},
+        {"One20110701Click", 10}, {"One20110901Click", 5}, {"One201110Click", 5}};
+    ASSERT_EQ(bundles().size(), boxCounts.size());
+    for (const Bundle& b : bundles()) {
+        EXPECT_EQ(int(b.boxes.size()), boxCounts.at(b.op)) << b.op;
+        std::vector<const char*> all = b.boxes;
+        for (const BoxState& o : b.options) all.push_back(o.box);
+        for (const char* box : all) {
+            const Component* c = f.find(box);
+            EXPECT_TRUE(c && c->kind == Component::Kind::CheckBox) << b.op << " " << box;
+        }
+    }
+    EXPECT_STREQ(bundles().back().op, "One201110Click");
+}
+
+TEST_F(Bundles, MissingPrerequisiteShowsItsTextEmptiesThePatchKeyAndLogsNothing) {
+    setPatchKey("20111001", "20111001_patch.exe");
+    One201110Click(f());
+    ASSERT_EQ(site.ui.boxes.size(), 1u);
+    EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Error);
+    EXPECT_EQ(site.ui.boxes[0].text,
+              "2011년07월01일 원클릭 작업이 안됐습니다.\r\r본사에 반드시 문의하셔서 작업을 진행하시기 바랍니다.");
+    EXPECT_EQ(patchKey("20111001"), "");
+    EXPECT_EQ(rows("20111001"), 0);
+    EXPECT_FALSE(f().OneClickOk);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(f().checked("chkBugase"));
+}
+
+TEST_F(Bundles, EveryMissingPrerequisiteIsShownBeforeTheBundleStops) {
+    One20110101Click(f());
+    EXPECT_EQ(site.ui.boxTexts(),
+              (QStringList{"2010년07월01일 원클릭 작업이 안됐습니다.\r\r본사에 반드시 문의하셔서 작업을 진행하시기 바랍니다.",
+                           "2010년10월01일 원클릭 작업이 안됐습니다.\r\r본사에 반드시 문의하셔서 작업을 진행하시기 바랍니다."}));
+    EXPECT_EQ(patchKey("20110101"), "");
+    EXPECT_EQ(rows("20110101"), 0);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(Bundles, CurrentBundleRunsItsWorkInOrderAndRestoresItsPatchKey) {
+    ranRelease("20110701");
+    setPatchKey("20111001", "20111001_patch.exe");
+    f().setChecked("chk_Nbackup", true);
+    f().setChecked("chkOneDanga", true);
+    bundleServices().SpFieldAdd2011Click = [this](TForm1&) {
+        calls << "Cat2011 key=" + patchKey("20111001");   // emptied while it runs
+    };
+
+    One201110Click(f());
+
+    EXPECT_EQ(calls, (QStringList{"Cat2011 key=", "Runner"}));
+    EXPECT_TRUE(site.ui.boxes.empty());
+    EXPECT_TRUE(f().OneClickOk);
+    for (const char* b : {"chkBugase", "chkTmpjip", "chkvital_time", "chkPatPast", "chkHangJungsin"})
+        EXPECT_TRUE(f().checked(b)) << b;
+    EXPECT_FALSE(f().checked("chk_Nbackup"));
+    EXPECT_FALSE(f().checked("chkOneDanga"));
+    EXPECT_EQ(site.value("SELECT one_memo FROM utilmngr WHERE one_verdate = '20111001' AND one_vergubun = '20'"),
+              "원클릭20111001 082작업");
+    EXPECT_FALSE(site.value("SELECT one_acteddate FROM utilmngr WHERE one_verdate = '20111001'").isEmpty());
+    EXPECT_EQ(f().g_TableCheck.maxValue, 232);
+    EXPECT_EQ(f().g_TableCheck.progress, 232);
+    EXPECT_EQ(f().g_Danchg.progress, f().g_Danchg.maxValue);
+    EXPECT_EQ(patchKey("20111001"), "20111001_patch.exe");
+}
+
+TEST_F(Bundles, AFailingTaskLeavesTheStartRowAndTheEmptiedKey) {
+    ranRelease("20110701");
+    setPatchKey("20111001", "old");
+    bundleServices().btnAddTable2008Click = [](TForm1&) { throw RunError("task failed"); };
+    EXPECT_THROW(One201110Click(f()), RunError);
+    EXPECT_EQ(rows("20111001"), 1);
+    EXPECT_EQ(patchKey("20111001"), "");
+}
+
+TEST_F(Bundles, WorkNotBuiltEndsTheBundleBeforeItChangesAnything) {
+    ranRelease("20110101");
+    bundleServices().Update_Dur081No = nullptr;
+    try {
+        One20110401Click(f());
+        FAIL() << "no error";
+    } catch (const RunError& e) {
+        EXPECT_TRUE(e.text().startsWith("Update_Dur081No")) << e.text().toStdString();
+    }
+    EXPECT_EQ(rows("20110401"), 0);
+    EXPECT_FALSE(f().checked("chkXrayco"));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(Bundles, RunnerBoxWithoutItsTaskEndsTheBundleNamingTheBox) {
+    const TaskBox* unbuilt = nullptr;
+    for (const TaskBox& t : taskBoxes())
+        if (!t.task) { unbuilt = &t; break; }
+    if (!unbuilt) GTEST_SKIP() << "every task is built";
+    bundleServices().checkRunnerTasks = true;
+    ranRelease("20110701");
+    f().setChecked(unbuilt->name, true);
+    try {
+        One20110901Click(f());
+        FAIL() << "no error";
+    } catch (const RunError& e) {
+        EXPECT_TRUE(e.text().startsWith(unbuilt->name)) << e.text().toStdString();
+    }
+    EXPECT_EQ(rows("20110901"), 0);
+}
+
+TEST_F(Bundles, SeptemberBundleWarnsAndGoesOn) {
+    setPatchKey("20111001", "keep");
+    One20110901Click(f());
+    ASSERT_EQ(site.ui.boxes.size(), 1u);
+    EXPECT_TRUE(site.ui.boxes[0].text.startsWith("2011년07월01일"));
+    EXPECT_FALSE(f().OneClickOk);
+    EXPECT_EQ(calls, QStringList{"Runner"});
+    EXPECT_EQ(site.value("SELECT one_memo FROM utilmngr WHERE one_verdate = '20110901'"),
+              "원클릭20110901 향정신성약품-끝");
+    EXPECT_EQ(patchKey("20110901"), "<absent>");
+}
+
+TEST_F(Bundles, JulyBundleLoadsItsListBeforeItsStartRowAndLogsPriceDates) {
+    ranRelease("20110101");
+    f().edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110701_old.dat";
+    f().edit("edt_ybsuga").text = "c:\\tavix\\db\\data\\ybsuga20110701.dat";
+    f().edit("edt_Jaeryo").text = "c:\\tavix\\db\\data\\yijaerye20110701.dat";
+    f().setChecked("chkYYak", true);
+    f().setChecked("ChkYSuga", true);
+    f().setChecked("ChkYJaeryo", false);   // an unticked list has no date
+    bundleServices().Load_YPharm = [this](TForm1&, const QString& file) {
+        calls << QString("Load_YPharm %1 rows=%2").arg(file).arg(rows("20110701"));
+    };
+    One20110701Click(f());
+    EXPECT_EQ(calls, (QStringList{"Load_YPharm ypharm201107.dat rows=0", "Runner", "Cat2011"}));
+    const auto r = site.exec("SELECT one_actyaka, one_actjaeryo, one_actsuga FROM utilmngr "
+                             "WHERE one_verdate = '20110701' AND one_vergubun = '20'").rows;
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0][0].toString(), "20110701");
+    EXPECT_TRUE(r[0][1].toString().isEmpty());
+    EXPECT_EQ(r[0][2].toString(), "20110701");
+}
+
+TEST_F(Bundles, DiseaseNameQuestionFollowsTheNewestOptionRow) {
+    site.exec("CREATE TABLE optioninfo (xpt_date varchar(8) NOT NULL, xpt_med01 varchar(1) NULL, "
+              "xpt_med09 varchar(1) NULL, PRIMARY KEY (xpt_date))");
+    site.exec("INSERT INTO optioninfo VALUES ('20100101', '1', '0')");
+    site.exec("INSERT INTO optioninfo VALUES ('20110101', '3', '0')");
+    site.exec("INSERT INTO optioninfo VALUES ('20991231', '1', '0')");   // after Today
+    ranRelease("20100701");
+    ranRelease("20101001");
+    One20110101Click(f());
+    EXPECT_TRUE(site.ui.boxes.empty());
+    EXPECT_FALSE(f().SangNameUpdate);
+    EXPECT_EQ(calls, (QStringList{"Runner", "Cat2010"}));
+    EXPECT_EQ(f().edit("edtDaeYear").text, "2011");
+    EXPECT_TRUE(f().checked("chkYearAdd"));
+
+    site.exec("UPDATE optioninfo SET xpt_med01 = '1'");
+    site.ui.answers = {Answer::Yes};
+    One20110101Click(f());
+    ASSERT_EQ(site.ui.boxes.size(), 1u);
+    EXPECT_EQ(site.ui.boxes[0].text, "사용중인 질병코드 명칭을 2011년 개정된 명칭으로 모두 변경하시겠습니까?");
+    EXPECT_TRUE(f().SangNameUpdate);
+    EXPECT_EQ(rows("20110101"), 1);   // a second run adds no second start row
+
+    Update_OptionMed09(f(), "");
+    EXPECT_EQ(site.column("SELECT DISTINCT xpt_med09 FROM optioninfo"), QStringList{"0"});
+    Update_OptionMed09(f(), "7");
+    EXPECT_EQ(site.column("SELECT DISTINCT xpt_med09 FROM optioninfo"), QStringList{"7"});
+}
+
+TEST_F(Bundles, OlderBundlesOptionStepsGuardedOrNotAsTheirReleaseHadThem) {
+    site.exec("CREATE TABLE optioninfo (xpt_date varchar(8) NOT NULL, xpt_pay21 varchar(1) NULL, "
+              "PRIMARY KEY (xpt_date))");
+    site.exec("INSERT INTO optioninfo VALUES ('20110101', '0')");
+    f().Hos42 = "Y";
+    One20100101Click(f());
+    EXPECT_EQ(site.value("SELECT xpt_pay21 FROM optioninfo"), "1");
+    EXPECT_EQ(f().edit("edtGijunYear").text, "2009");
+    EXPECT_EQ(calls, (QStringList{"Cat2008", "Runner"}));
+
+    site.exec("ALTER TABLE optioninfo DELETE xpt_pay21");
+    EXPECT_NO_THROW(One20100101Click(f()));   // the xpt_pay21 step's failure is ignored
+    EXPECT_FALSE(site.value("SELECT one_acteddate FROM utilmngr WHERE one_verdate = '20100101'").isEmpty());
+
+    EXPECT_ANY_THROW(One20081001Click(f()));  // xpt_med09 is missing: the run ends
+    EXPECT_TRUE(f().checked("chkPayDG"));
+}

@@ -1,0 +1,202 @@
+#include "shell/maintenance.h"
+
+#include "support/site_form.h"
+#include "platform/drive.h"
+#include "platform/programs.h"
+#include "shell/backup_history.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using platform::Answer;
+
+namespace {
+
+// The database file of the test site.
+QString dbFile() { return db::defaultSettings().databaseFile; }
+
+constexpr qint64 kGiB = 1073741824;
+
+class Maintenance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.f().Password = testing_support::Site::password();   // to connect again
+        savedClock = maintenanceHooks().now;
+        maintenanceHooks().now = [] { return QDateTime(QDate(2011, 10, 5), QTime(10, 0, 1)); };
+        setFreeBytes(100 * kGiB);
+        site.exec("CREATE TABLE patient (pt_no integer NOT NULL, pt_name varchar(20) NULL, PRIMARY KEY (pt_no))");
+    }
+    void TearDown() override {
+        maintenanceHooks().now = savedClock;
+        platform::setProgramHooks({});
+    }
+    void setFreeBytes(qint64 bytes) {
+        platform::ProgramHooks h;
+        h.freeSpace = [bytes](const QString&) { return bytes; };
+        platform::setProgramHooks(h);
+    }
+    std::unique_ptr<server::Connection> otherConnection() {
+        return server::Connection::connect(dbFile(), "dba", testing_support::Site::password(), "other");
+    }
+    QString backupDir() const { return platform::mapPath("C:\\Tavix\\Db\\Backup\\20111005"); }
+    QString historyPath() const { return platform::mapPath("C:\\Tavix\\Bin\\BackupHistory.csv"); }
+    QList<QStringList> history() const {
+        QFile file(historyPath());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return BackupHistory::fromCsv(file.readAll());
+    }
+    int backupStatements() const {
+        int n = 0;
+        for (const auto& s : server::statementLog())
+            if (s.sql.startsWith("BACKUP DATABASE")) ++n;
+        return n;
+    }
+
+    testing_support::SiteForm site;
+    std::function<QDateTime()> savedClock;
+};
+
+}  // namespace
+
+TEST_F(Maintenance, DropConnectionEndsOthersAndKeepsTheProgramsOwn) {
+    db::ConnectionSettings s;
+    s.databaseFile = dbFile();
+    site.f().bdeCon.open(s, testing_support::Site::password());
+    auto other = otherConnection();
+    other->execute("INSERT INTO patient (pt_no) VALUES (1)");
+
+    Drop_Connection(site.f());
+
+    EXPECT_NO_THROW(site.f().Db2002.execute("SELECT pt_no FROM patient"));
+    EXPECT_NO_THROW(site.f().bdeCon.execute("SELECT pt_no FROM patient"));
+    EXPECT_THROW(other->execute("SELECT pt_no FROM patient"), server::Error);
+    EXPECT_FALSE(site.f().qry_tmp.active());
+}
+
+TEST_F(Maintenance, AddDbSpaceSendsItsStatementAndConnectsFirst) {
+    site.f().Db2002.close();
+    server::clearStatementLog();
+    Add_DbSpace(site.f());
+    EXPECT_TRUE(site.f().Db2002.connected());
+    bool sent = false;
+    for (const auto& st : server::statementLog())
+        sent = sent || (st.sql == "ALTER DBSPACE SYSTEM ADD 50000 " && st.ok);
+    EXPECT_TRUE(sent);
+}
+
+TEST_F(Maintenance, BackupWhileAnotherConnectionWritesHoldsEveryCommittedRow) {
+    auto other = otherConnection();
+    other->execute("INSERT INTO patient (pt_no, pt_name) VALUES (1, '홍길동')");
+    // The other program keeps writing while the window repaints before the backup.
+    site.ui.onProcessMessages = [&] {
+        other->execute("INSERT INTO patient (pt_no, pt_name) VALUES (2, 'kim')");
+        site.ui.onProcessMessages = nullptr;
+    };
+
+    Make_DbBackup(site.f());
+
+    const QString copy = QDir(backupDir()).filePath(QFileInfo(dbFile()).fileName());
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    auto fromCopy = server::Connection::connect(copy, "dba", testing_support::Site::password());
+    const auto rows = fromCopy->execute("SELECT pt_no, pt_name FROM patient ORDER BY pt_no").rows;
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][1].toString(), "홍길동");
+
+    const auto h = history();
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0][0], "백업일자");
+    EXPECT_EQ(h[1], (QStringList{"20111005", "10:00:01", "C:\\Tavix\\Db\\Backup\\20111005", "원클릭",
+                                 "10:00:01", "OneClick"}));
+    EXPECT_FALSE(site.f().BackupSizeDiff);
+}
+
+TEST_F(Maintenance, HistoryRowWithEmptyDateIsFilledAndLaterBackupsAddRows) {
+    site.drive.writeFile("C:\\Tavix\\Bin\\BackupHistory.csv",
+                         "백업일자,백업시간,백업폴더,구분,,\r\n"
+                         "20111001,09:00:00,\"C:\\Tavix\\Db\\Backup\\20111001\",원클릭,09:01:00,OneClick\r\n"
+                         ",,,,,\r\n");
+    Make_DbBackup(site.f());
+    auto h = history();
+    ASSERT_EQ(h.size(), 3);
+    EXPECT_EQ(h[1][0], "20111001");
+    EXPECT_EQ(h[2][0], "20111005");
+
+    // A second backup the same day writes into the same folder and adds its own row.
+    Make_DbBackup(site.f());
+    h = history();
+    ASSERT_EQ(h.size(), 4);
+    EXPECT_EQ(h[3][2], h[2][2]);
+}
+
+TEST_F(Maintenance, FreeSpaceBelowTwoGiBAsks) {
+    const struct { qint64 bytes; bool asks; } cases[] = {
+        {2 * kGiB, false},                 // 2.00: no question
+        {kGiB * 1999 / 1000, true},        // 1.999 is taken as 1.99
+        {2 * kGiB - 1, true},
+        {-1, true},                        // unknown free space counts as none
+    };
+    for (const auto& c : cases) {
+        setFreeBytes(c.bytes);
+        site.ui.boxes.clear();
+        if (c.asks) site.ui.answers = {Answer::Yes};
+        Make_DbBackup(site.f());
+        EXPECT_EQ(site.ui.boxes.size(), c.asks ? 1u : 0u) << c.bytes;
+        if (c.asks)
+            EXPECT_EQ(site.ui.boxes[0].text,
+                      "백업경로의 여유공간이 2GB 이하입니다.\r디스크를 정리를 하시기 바랍니다.\r뱍업을 진행하시겠습니까?");
+    }
+    EXPECT_EQ(FreeGiBHundredths(kGiB * 1999 / 1000), 199);
+    EXPECT_EQ(FreeGiBHundredths(2 * kGiB), 200);
+}
+
+TEST_F(Maintenance, AnsweringNoSkipsTheBackupSilently) {
+    setFreeBytes(kGiB);
+    site.ui.answers = {Answer::No};
+    server::clearStatementLog();
+    Make_DbBackup(site.f());
+    EXPECT_FALSE(QFileInfo::exists(backupDir()));
+    EXPECT_FALSE(QFileInfo::exists(historyPath()));
+    EXPECT_EQ(backupStatements(), 0);
+    EXPECT_FALSE(site.f().BackupSizeDiff);
+}
+
+TEST_F(Maintenance, FailedBackupStatementEndsTheRunWithoutSavingHistory) {
+    site.f().DbFilePath = dbFile();
+    site.drive.writeFile("C:\\Tavix\\Db\\Backup", "a file where the folder should be");
+    EXPECT_ANY_THROW(Make_DbBackup(site.f()));
+    EXPECT_FALSE(QFileInfo::exists(historyPath()));
+}
+
+TEST_F(Maintenance, SizeCheckComparesTheServersFileWithItsCopy) {
+    site.f().DbFilePath = dbFile();
+    const QString name = QFileInfo(dbFile()).fileName();
+    site.f().BrandPg = "MEV";   // every edition is checked
+    EXPECT_FALSE(FileSizeChk(site.f(), "C:\\Tavix\\Db\\Backup\\20111005"));   // no copy
+
+    QDir().mkpath(backupDir());
+    QFile::copy(dbFile(), QDir(backupDir()).filePath(name));
+    EXPECT_TRUE(FileSizeChk(site.f(), "C:\\Tavix\\Db\\Backup\\20111005"));
+
+    QFile copy(QDir(backupDir()).filePath(name));
+    ASSERT_TRUE(copy.open(QIODevice::Append));
+    copy.write("x");
+    copy.close();
+    EXPECT_FALSE(FileSizeChk(site.f(), "C:\\Tavix\\Db\\Backup\\20111005"));
+}
+
+TEST_F(Maintenance, SizeCheckTakesTheServersFileAsTheWindowNamesIt) {
+    site.f().DbFilePath = "C:\\Tavix\\Db\\Tavix.db";
+    Make_DbBackup(site.f());
+    EXPECT_FALSE(site.f().BackupSizeDiff);
+}
+
+TEST_F(Maintenance, CopyOfAnotherSizeSetsBackupSizeDiff) {
+    platform::ProgramHooks h;
+    h.freeSpace = [](const QString&) { return 100 * kGiB; };
+    h.fileSize = [&](const QString& p) -> qint64 { return p.contains("Backup") ? 1 : 2; };
+    platform::setProgramHooks(h);
+    Make_DbBackup(site.f());
+    EXPECT_TRUE(site.f().BackupSizeDiff);
+}

@@ -1,0 +1,183 @@
+#include "shell/price_discovery.h"
+
+#include "support/site_form.h"
+#include "support/test_support.h"
+#include "platform/drive.h"
+#include "platform/scripted_ui.h"
+#include "shell/form1.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+const char* const kData = "c:\\tavix\\db\\data\\";
+
+void dataFile(const testing_support::TempDrive& d, const QString& name) {
+    d.writeFile(QString::fromLatin1(kData) + name, "x");
+}
+
+QStringList names(const QStringList& paths) {
+    QStringList out;
+    for (const QString& p : paths) out << p.mid(p.lastIndexOf('\\') + 1);
+    return out;
+}
+
+struct Window {
+    testing_support::TempDrive drive;
+    platform::ScriptedUi ui;
+    TForm1 f{ui};
+    bool on(const char* box) const { return f.checked(QLatin1String(box)); }
+    QString text(const char* edit) const { return f.edit(QLatin1String(edit)).text; }
+};
+
+}  // namespace
+
+TEST(FindDataFile, ComparesThePrefixIgnoringCaseAndKeepsNamesSorted) {
+    testing_support::TempDrive d;
+    for (const char* n : {"YYAKA20110701.DAT", "yyaka20110101.dat", "yyakabi20110101.dat",
+                          "tmp_yyaka20110101.dat", "yyaka20110201.txt", ".yyaka20110801.dat",
+                          "yyaka2011'0901.dat"})
+        dataFile(d, QLatin1String(n));
+    QDir().mkpath(platform::mapPath("c:\\tavix\\db\\data\\yyaka20119999.dat"));
+
+    QStringList lb;
+    Find_DataFile("c:\\tavix\\db\\data", "*.dat", "yyaka20", "7", lb);
+    // The non-covered list, other extensions, hidden names, folders and a quoted name are not
+    // candidates; the folder gets its trailing backslash.
+    EXPECT_EQ(names(lb), (QStringList{"yyaka20110101.dat", "YYAKA20110701.DAT"}));
+    EXPECT_TRUE(lb.first().startsWith("c:\\tavix\\db\\data\\"));
+}
+
+TEST(FindDataFile, MissingFolderFindsNothing) {
+    testing_support::TempDrive d;
+    QStringList lb;
+    Find_DataFile(kData, "*.dat", "dur20", "5", lb);
+    EXPECT_TRUE(lb.isEmpty());
+}
+
+TEST(PriceFileDate, TakesTheEightDigitsAfterTheListWord) {
+    const struct { const char* path; const char* word; const char* date; } cases[] = {
+        {"c:\\tavix\\db\\data\\tmp_yyaka20110301.dat", "tmp_yyaka", "20110301"},
+        {"c:\\tavix\\db\\data\\yyaka20110301_old.dat", "yyaka", "20110301"},
+        {"c:\\TAVIX\\DB\\DATA\\TMP_YBSUGA20110701.DAT", "tmp_ybsuga", "20110701"},
+        {"/srv/c/tavix/db/data/yijaerye20111001.dat", "yijaerye", "20111001"},
+        {"해당파일 없음", "tmp_yyaka", ""},
+        {"c:\\tavix\\db\\data\\tmp_yyaka2011.dat", "tmp_yyaka", ""},
+        {"c:\\tavix\\db\\data\\yyaka20110301.dat", "tmp_yyaka", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PriceFileDate(QString::fromUtf8(c.path), QLatin1String(c.word)), QLatin1String(c.date))
+            << c.path;
+}
+
+TEST(PriceDiscovery, TheNewestFileOfEachListFillsItsEdit) {
+    Window w;
+    dataFile(w.drive, "yyaka20110101.dat");
+    dataFile(w.drive, "yyaka20110701.dat");
+    dataFile(w.drive, "tmp_yyaka20110301.dat");
+    dataFile(w.drive, "tmp_yyaka20110301_old.dat");
+    dataFile(w.drive, "YBSUGA20110101.DAT");
+    Find_PriceFiles(w.f);
+    EXPECT_EQ(w.text("edt_yyaka"), "c:\\tavix\\db\\data\\yyaka20110701.dat");
+    // An "_old" copy of the same release is not taken for the list.
+    EXPECT_EQ(w.text("edt_yyaka_tmp"), "c:\\tavix\\db\\data\\tmp_yyaka20110301.dat");
+    EXPECT_EQ(w.text("edt_ybsuga"), "c:\\tavix\\db\\data\\YBSUGA20110101.DAT");
+    EXPECT_TRUE(w.on("chkYYak"));
+}
+
+TEST(PriceDiscovery, NoFileShowsTheTextAndUntickesTheListsBoxes) {
+    Window w;
+    dataFile(w.drive, "yyaka20110701.dat");
+    Find_PriceFiles(w.f);
+    for (const char* e : {"edt_yyaka_bi", "edt_ynsuga", "edt_ybsuga_tmp", "edt_Jaeryo", "edt_dur", "edt_Double"})
+        EXPECT_EQ(w.text(e), "해당파일 없음") << e;
+    // The drug list was found, but the temporary drug list was not: its boxes end unticked.
+    for (const char* b : {"chkYYak", "ChkYak", "ChkYSuga", "ChkSuga", "ChkYJaeryo", "ChkJaeryo", "ChkDur", "chkDouble"})
+        EXPECT_FALSE(w.on(b)) << b;
+}
+
+TEST(PricePresets, ArgumentTicksUnticksOrKeepsByCharacter) {
+    Window w;
+    w.f.setChecked("ChkYJaeryo", false);
+    w.f.setChecked("chkDouble", true);
+    w.f.setChecked("ChkDur", false);
+    w.f.setChecked("ChkYSuga", false);
+    w.f.Args = QStringList{"10x"};
+    Preset_PriceBoxes(w.f);
+    EXPECT_TRUE(w.on("ChkYSuga"));
+    EXPECT_TRUE(w.on("ChkSuga"));
+    EXPECT_FALSE(w.on("chkYYak"));
+    EXPECT_FALSE(w.on("ChkYak"));
+    EXPECT_FALSE(w.on("ChkYJaeryo"));   // "x" and the missing characters keep the boxes
+    EXPECT_TRUE(w.on("chkDouble"));
+    EXPECT_FALSE(w.on("ChkDur"));
+}
+
+TEST(PricePresets, ArgumentCharactersCountBeforeTrimming) {
+    Window w;
+    w.f.Args = QStringList{" 0"};   // blank keeps the fee boxes, "0" unticks the drug boxes
+    Preset_PriceBoxes(w.f);
+    EXPECT_TRUE(w.on("ChkYSuga"));
+    EXPECT_FALSE(w.on("chkYYak"));
+}
+
+class PricePresetsFromRunLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.script(
+            "CREATE TABLE utilmngr (one_verdate varchar(8) NOT NULL, one_vergubun varchar(2) NOT NULL, "
+            "one_actyaka varchar(8) NULL, one_actjaeryo varchar(8) NULL, one_actsuga varchar(8) NULL);");
+        for (const char* n : {"tmp_yyaka20110301.dat", "tmp_ybsuga20110301.dat", "yijaerye20110301.dat"})
+            site.drive.writeFile(QString::fromLatin1(kData) + n, "x");
+        Find_PriceFiles(site.f());
+    }
+    bool on(const char* b) { return site.f().checked(QLatin1String(b)); }
+    testing_support::SiteForm site;
+};
+
+TEST_F(PricePresetsFromRunLog, ListsNoRowNamesAreTicked) {
+    site.f().setChecked("ChkDur", false);
+    Preset_PriceBoxes(site.f());
+    for (const char* b : {"ChkYSuga", "ChkSuga", "chkYYak", "ChkYak", "ChkYJaeryo", "ChkJaeryo", "ChkDur", "chkDouble"})
+        EXPECT_TRUE(on(b)) << b;
+}
+
+TEST_F(PricePresetsFromRunLog, AListARowNamesIsUnticked) {
+    site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_actyaka) VALUES ('20110305', '30', '20110301')");
+    Preset_PriceBoxes(site.f());
+    EXPECT_FALSE(on("chkYYak"));
+    EXPECT_FALSE(on("ChkYak"));
+    EXPECT_TRUE(on("ChkYSuga"));
+    EXPECT_TRUE(on("ChkYJaeryo"));
+}
+
+TEST(PriceRoleChoice, CaptionNamesThePresetListsAndTheBoxesEndForced) {
+    Window w;
+    w.f.setChecked("chk_Danchg", true);
+    w.f.setChecked("chkYYak", true);
+    w.f.setChecked("ChkYSuga", false);
+    w.f.setChecked("ChkYSuga", true);    // the fee conversion box follows
+    w.f.setChecked("ChkYJaeryo", false);
+    w.f.setChecked("ChkDur", false);
+    w.f.btn("btnDanchg").visible = false;
+    Set_RolePriceChoice(w.f);
+    EXPECT_EQ(w.f.caption, "[신버전 단가변환] 약가 수가 ");
+    EXPECT_TRUE(w.on("ChkYSuga"));
+    EXPECT_TRUE(w.on("ChkSuga"));
+    for (const char* b : {"chkOneDanga", "chkTot_Suga", "chkYYak", "ChkYak", "chkYYak_bi", "chkTot_Yaka",
+                          "ChkYJaeryo", "ChkJaeryo", "chkDouble"})
+        EXPECT_FALSE(w.on(b)) << b;
+    EXPECT_FALSE(w.on("ChkDur"));   // left as the presets had it
+    EXPECT_TRUE(w.f.btn("btnDanchg").visible);
+}
+
+TEST(PriceRoleChoice, InteractiveRoleKeepsItsBoxesAndCaption) {
+    Window w;
+    w.f.caption = "[Tavix]  Table & Field Add Util";
+    Set_RolePriceChoice(w.f);
+    EXPECT_EQ(w.f.caption, "[Tavix]  Table & Field Add Util");
+    EXPECT_TRUE(w.on("chkYYak"));
+}

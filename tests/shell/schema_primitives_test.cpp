@@ -1,0 +1,184 @@
+#include "fixtures/site_fixture.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Site;
+
+namespace {
+
+struct Primitives : ::testing::Test {
+    Site site;
+    shell::TForm1& f = site.f();
+    // The schema statements sent since `mark`, catalogue reads and table opens left out.
+    QStringList alters(int mark) {
+        QStringList out;
+        for (const QString& s : site.sent(mark))
+            if (s.startsWith("alter", Qt::CaseInsensitive) || s.startsWith("create", Qt::CaseInsensitive) ||
+                s.startsWith("drop", Qt::CaseInsensitive))
+                out << s;
+        return out;
+    }
+};
+
+TEST_F(Primitives, ChkTableMatchesExactlyWithOrWithoutOwner) {
+    f.TableList = QStringList{"DBA.bugasegigan", "patient"};
+    struct { const char* name; const char* found; } cases[] = {
+        {"bugasegigan", "Y"}, {"patient", "Y"}, {"BUGASEGIGAN", "N"}, {"Patient", "N"}, {"DBA.patient", "N"}, {"", "N"}};
+    for (auto c : cases) {
+        f.TableFound = "?";
+        f.Chk_Table(c.name);
+        EXPECT_EQ(f.TableFound, c.found) << c.name;
+    }
+    f.TableList.clear();
+    f.FillTableList();
+    f.Chk_Table("hosinfo");
+    EXPECT_EQ(f.TableFound, "Y");
+}
+
+TEST_F(Primitives, ChkTableEmptyAnswersEmptyWhenItCannotRead) {
+    site.run("CREATE TABLE \"DBA\".\"empty_one\" (\"a\" char(1) NULL)");
+    EXPECT_FALSE(f.Chk_TableEmpty("patient"));
+    EXPECT_TRUE(f.Chk_TableEmpty("empty_one"));
+    EXPECT_TRUE(f.Chk_TableEmpty("no_such_table"));
+    EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
+    EXPECT_FALSE(f.qry_Field.active());
+}
+
+TEST_F(Primitives, ChkFieldIsExactAndFalseForAMissingTable) {
+    EXPECT_TRUE(f.Chk_Field("patient", "pat_name"));
+    EXPECT_FALSE(f.Chk_Field("patient", "PAT_NAME"));
+    EXPECT_FALSE(f.Chk_Field("patient", "pat_none"));
+    EXPECT_FALSE(f.Chk_Field("no_such_table", "pat_name"));
+    EXPECT_FALSE(f.Tbl_chk.active());
+}
+
+TEST_F(Primitives, AddField3SendsTheFormOfItsType) {
+    struct Case {
+        const char *field, *type, *size, *deflt, *statement, *text;
+        bool added = true;
+    } cases[] = {
+        {"c1", "char", "2", "N", "alter table patient add c1 char(2) default 'N'", "patient   c1   char(2)"},
+        {"c2", "varchar", "20", "null", "alter table patient add c2 varchar(20) Null", "patient   c2   varchar(20)"},
+        {"c3", "long varchar", "100", "", "alter table patient add c3 long varchar default ''", "patient   c3   long varchar"},
+        {"c4", "long varchar", "100", "NULL", "alter table patient add c4 long varchar Null", "patient   c4   long varchar"},
+        {"c5", "integer", "", "0", "alter table patient add c5 integer default '0'", "patient   c5   integer"},
+        // "NULL" has no special form for numbers: the server refuses the text, nothing is reported
+        {"c6", "smallint", "", "NULL", "alter table patient add c6 smallint default 'NULL'", "patient   c6   smallint", false},
+        {"c7", "tinyint", "", "1", "alter table patient add c7 tinyint default '1'", "patient   c7   tinyint"},
+        {"c8", "time", "", "'09:00'", "alter table patient add c8 time default '09:00'", "patient   c8   time"},
+        {"c9", "datetime", "", "ignored", "alter table patient add c9 datetime ", "patient   c9   datetime"},
+        {"c10", "Integer", "", "0", "alter table patient add c10 integer default '0'", nullptr},
+        {"c11", "VARCHAR", "5", "", "alter table patient add c11 varchar(5) default ''", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        f.lbl_info.caption = "before";
+        const int mark = site.mark();
+        f.Add_Field3("patient", c.field, c.type, c.size, c.deflt);
+        EXPECT_EQ(alters(mark), QStringList{c.statement});
+        EXPECT_EQ(f.lbl_info.caption, c.text ? QString::fromUtf8(c.text) : QString("before"));
+        EXPECT_EQ(f.Chk_Field("patient", c.field), c.added);
+    }
+    // The nullable form makes a column without default.
+    site.run("INSERT INTO patient (pat_ptno) VALUES ('0000002')");
+    EXPECT_EQ(site.rows("SELECT c2, c1 FROM patient WHERE pat_ptno = '0000002'"), QStringList{"<null>|N"});
+}
+
+TEST_F(Primitives, AddField3ShowsTheWidthOfALongVarcharOnTheOtherLabels) {
+    f.Add_Field3("patient", "c3", "long varchar", "100", "");
+    EXPECT_EQ(f.lbl_info.caption, "patient   c3   long varchar");
+    EXPECT_EQ(f.lblOneJackup.caption, "patient   c3   long varchar(100)");
+    EXPECT_EQ(f.lblToolJackup.caption, "patient   c3   long varchar(100)");
+}
+
+TEST_F(Primitives, AddField3SendsNothingForAMissingTableAnExistingColumnOrAnUnknownType) {
+    const int mark = site.mark();
+    f.Add_Field3("no_such_table", "c1", "char", "1", "");
+    f.Add_Field3("patient", "pat_name", "varchar", "40", "");
+    f.Add_Field3("patient", "c1", "numeric", "10", "0");
+    EXPECT_TRUE(alters(mark).isEmpty());
+    EXPECT_EQ(site.columns("patient").size(), 4);
+}
+
+TEST_F(Primitives, Modify3ComparesWithTheCatalogueAndSendsOnlyForAnExistingColumn) {
+    for (const char* ver : {"0", "1"}) {
+        SCOPED_TRACE(ver);
+        f.DbVer = ver;
+        int mark = site.mark();
+        f.Modify3("patient", "pat_none", "varchar", "30", "");
+        EXPECT_TRUE(alters(mark).isEmpty());
+
+        mark = site.mark();
+        f.Modify3("patient", "pat_name", "varchar", "30", "");
+        EXPECT_EQ(alters(mark), QStringList{"alter table patient modify pat_name varchar(30) default ''"});
+        EXPECT_EQ(f.lbl_info.caption, "patient   pat_name   varchar(30) 로 수정중");
+
+        mark = site.mark();
+        f.Modify3("patient", "pat_old", "char", "4", "null");
+        EXPECT_EQ(alters(mark), QStringList{"alter table patient modify pat_old char(4) Null"});
+
+        mark = site.mark();
+        f.Modify3("patient", "pat_old", "Char", "4", "null");   // not one of the three words
+        EXPECT_TRUE(alters(mark).isEmpty());
+    }
+    // Type, width and default all equal to the catalogue's texts: nothing to send.
+    f.DbVer = "0";
+    const int mark = site.mark();
+    f.Modify3("patient", "pat_old", "char", "4", "");
+    EXPECT_TRUE(alters(mark).isEmpty());
+}
+
+TEST_F(Primitives, RenameFieldOnlyWhenTheNewNameIsFree) {
+    site.run("ALTER TABLE patient ADD pat_new varchar(10) NULL");
+    int mark = site.mark();
+    f.Rename_Field("patient", "pat_old", "pat_new");   // both exist
+    EXPECT_TRUE(alters(mark).isEmpty());
+
+    mark = site.mark();
+    f.Rename_Field("patient", "pat_memo", "pat_note");
+    EXPECT_EQ(alters(mark), QStringList{"alter table patient rename pat_memo to pat_note"});
+    EXPECT_TRUE(f.Chk_Field("patient", "pat_note"));
+
+    mark = site.mark();
+    f.Rename_Field("patient", "pat_gone", "pat_other");   // neither exists: sent, fails quietly
+    EXPECT_EQ(alters(mark), QStringList{"alter table patient rename pat_gone to pat_other"});
+    EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
+}
+
+TEST_F(Primitives, ChkPrimaryKey) {
+    EXPECT_TRUE(f.Chk_PrimaryKey("patient", "pat_ptno"));
+    EXPECT_FALSE(f.Chk_PrimaryKey("patient", "pat_name"));
+    EXPECT_FALSE(f.Chk_PrimaryKey("patient", "pat_none"));
+    EXPECT_FALSE(f.Chk_PrimaryKey("no_such_table", "pat_ptno"));
+}
+
+TEST_F(Primitives, AddIndexAddsModifiesAndDrops) {
+    f.FillTableList();
+    f.gg.setMax(10);
+    int mark = site.mark();
+    f.Add_Index("patient", "pat_name_idx", "pat_name", "Add");
+    EXPECT_EQ(alters(mark), QStringList{"create index pat_name_idx on \"dba\".\"patient\"(pat_name)"});
+    EXPECT_EQ(f.lbl_info.caption, "pat_name_idx(pat_name) 를 추가중...");
+    EXPECT_EQ(f.lblToolJackup.caption, f.lbl_info.caption);
+
+    mark = site.mark();
+    f.Add_Index("patient", "pat_name_idx", "pat_name", "Add");   // exists: nothing
+    EXPECT_TRUE(alters(mark).isEmpty());
+
+    mark = site.mark();
+    f.Add_Index("patient", "pat_name_idx", "pat_name,pat_old", "Modify");
+    EXPECT_EQ(alters(mark), (QStringList{"drop index pat_name_idx",
+                                         "create index pat_name_idx on \"dba\".\"patient\"(pat_name,pat_old)"}));
+
+    mark = site.mark();
+    f.Add_Index("patient", "pat_name_idx", "pat_name", "Drop");
+    f.Add_Index("patient", "pat_name_idx", "pat_name", "Drop");   // gone: nothing more
+    EXPECT_EQ(alters(mark), QStringList{"drop index pat_name_idx"});
+
+    mark = site.mark();
+    f.Add_Index("no_such_table", "x_idx", "a", "Add");
+    EXPECT_TRUE(alters(mark).isEmpty());
+    EXPECT_EQ(f.gg.progress, 6);
+}
+
+}  // namespace

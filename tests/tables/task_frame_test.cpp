@@ -1,0 +1,200 @@
+#include "tables/task_frame.h"
+
+#include "fixtures/site_fixture.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Site;
+
+namespace {
+
+const tables::TableDef kNotes{"notes",
+                              "CREATE TABLE \"DBA\".\"notes\" (\n"
+                              " \"nt_id\" smallint NOT NULL,\n"
+                              " \"nt_text\" varchar(20) NULL,\n"
+                              " \"nt_new\" varchar(5) NULL DEFAULT '',\n"
+                              " PRIMARY KEY (\"nt_id\")\n"
+                              ")"};
+
+struct Frame : ::testing::Test {
+    Site site;
+    shell::TForm1& f = site.f();
+    bool rule(bool (*r)(shell::TForm1&, db::Query&, const tables::TableDef&),
+              const tables::TableDef& t = kNotes) {
+        tables::TableListScope list(f);
+        return r(f, f.qry_Field, t);
+    }
+};
+
+TEST_F(Frame, StatementLeavesTheQueryClosedAndClearedEvenWhenItFails) {
+    f.qry_Field.add("left over");
+    {
+        tables::Statement s(f.qry_Field, "SELECT * FROM patient");
+        EXPECT_EQ(f.qry_Field.text(), "SELECT * FROM patient");
+        EXPECT_FALSE(s.open().eof());
+    }
+    EXPECT_FALSE(f.qry_Field.active());
+    EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
+
+    EXPECT_THROW(tables::exec(f.qry_Field, "SELECT * FROM no_such_table"), db::Error);
+    EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
+    EXPECT_FALSE(tables::guarded(f.qry_Field, "drop table no_such_table"));
+    EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
+    EXPECT_TRUE(tables::guarded(f.qry_Field, "update patient set pat_old = 'b'"));
+}
+
+TEST_F(Frame, TableListLivesForTheTaskOnly) {
+    {
+        tables::TableListScope list(f);
+        EXPECT_TRUE(f.TableList.contains("DBA.patient"));
+    }
+    EXPECT_TRUE(f.TableList.isEmpty());
+}
+
+TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
+    EXPECT_TRUE(rule(tables::missingOrEmpty));
+    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+}
+
+TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableInTheNewShape) {
+    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL, PRIMARY KEY (\"nt_id\"))");
+    EXPECT_TRUE(rule(tables::missingOrEmpty));
+    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+}
+
+TEST_F(Frame, MissingOrEmptyLeavesATableWithRowsAlone) {
+    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL, PRIMARY KEY (\"nt_id\"))");
+    site.run("INSERT INTO notes VALUES (1, 'a')");
+    const int mark = site.mark();
+    EXPECT_FALSE(rule(tables::missingOrEmpty));
+    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_extra"}));
+    EXPECT_EQ(site.rows("SELECT nt_id, nt_extra FROM notes"), QStringList{"1|a"});
+    for (const QString& sql : site.sent(mark)) {
+        EXPECT_FALSE(sql.contains("drop", Qt::CaseInsensitive)) << sql.toStdString();
+        EXPECT_FALSE(sql.contains("create", Qt::CaseInsensitive)) << sql.toStdString();
+    }
+}
+
+// The list compares names exactly while the server does not: a table stored in other letters
+// looks missing, and must not lose its rows to the drop that follows.
+TEST_F(Frame, MissingRulesKeepRowsOfATableStoredInOtherLetters) {
+    for (auto r : {tables::missingOrEmpty, tables::missing}) {
+        site.run("CREATE TABLE \"DBA\".\"Notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
+        site.run("INSERT INTO Notes VALUES (7)");
+        rule(r);
+        EXPECT_EQ(site.rows("SELECT nt_id FROM notes"), QStringList{"7"});
+        site.run("DROP TABLE Notes");
+    }
+}
+
+TEST_F(Frame, MissingRuleLeavesAnEmptyTableAlone) {
+    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
+    EXPECT_FALSE(rule(tables::missing));
+    EXPECT_EQ(site.columns("notes"), QStringList{"nt_id"});
+}
+
+TEST_F(Frame, TableListedOnlyWithItsOwnerIsFound) {
+    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
+    site.run("INSERT INTO notes VALUES (1)");
+    f.TableList = QStringList{"DBA.notes"};
+    EXPECT_FALSE(tables::missingOrEmpty(f, f.qry_Field, kNotes));
+    f.TableList = QStringList{"notes"};
+    EXPECT_FALSE(tables::missingOrEmpty(f, f.qry_Field, kNotes));
+}
+
+TEST_F(Frame, EveryRunDropsAndCreatesAnExistingTable) {
+    rule(tables::missingOrEmpty);
+    site.run("INSERT INTO notes (nt_id) VALUES (1)");
+    const int mark = site.mark();
+    {
+        tables::TableListScope list(f);
+        tables::everyRun(f, f.qry_Field, kNotes);
+    }
+    const QStringList sent = site.sent(mark);
+    EXPECT_TRUE(sent.contains("drop table notes"));
+    EXPECT_TRUE(sent.contains(kNotes.create));
+}
+
+TEST_F(Frame, AForeignKeyToAMissingTableLeavesTheTableWithoutIt) {
+    tables::TableDef t = kNotes;
+    t.after = {"alter table notes add foreign key notes_fk (nt_id) references \"DBA\".\"nowhere\" (nw_id) "
+               "on update cascade on delete cascade",
+               "create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
+    EXPECT_TRUE(rule(tables::missingOrEmpty, t));
+    EXPECT_TRUE(site.hasTable("notes"));
+    site.run("INSERT INTO notes (nt_id) VALUES (5)");   // no key to a missing parent holds it back
+    f.Tbl_chk.tableName = "notes";
+    f.Tbl_chk.open();
+    EXPECT_TRUE(f.Tbl_chk.indexNames().contains("notes_idx"));
+    f.Tbl_chk.close();
+}
+
+TEST_F(Frame, LoadClauseKeepsItsTrailingBlank) {
+    EXPECT_EQ(tables::loadClause("c_susin", "c:\\tavix\\db\\data\\c_susin.dat"),
+              "load table c_susin from 'c:\\tavix\\db\\data\\c_susin.dat' format 'ascii' quotes on "
+              "escapes on strip off delimited by ',' ");
+}
+
+TEST_F(Frame, ReloadWithoutItsFileWarnsAndLeavesTheTable) {
+    site.run(kNotes.create);
+    site.run("INSERT INTO notes (nt_id, nt_text) VALUES (1, 'kept')");
+    const int mark = site.mark();
+    EXPECT_FALSE(tables::reloadDataFile(f, f.qry_Field, kNotes, "notes.dat", "notes.dat 파일이 없습니다."));
+    ASSERT_EQ(site.ui.boxes.size(), 1u);
+    EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Warning);
+    EXPECT_EQ(site.ui.boxes[0].text, "notes.dat 파일이 없습니다.");
+    EXPECT_EQ(f.DataFile, "c:\\tavix\\db\\data\\notes.dat");
+    EXPECT_TRUE(site.sent(mark).isEmpty());
+    EXPECT_EQ(site.rows("SELECT nt_text FROM notes"), QStringList{"kept"});
+}
+
+TEST_F(Frame, ReloadRebuildsTheTableFromItsFile) {
+    site.run(kNotes.create);
+    site.run("INSERT INTO notes (nt_id, nt_text) VALUES (9, 'old')");
+    // The server reads "\n" in a path as a new line, so the file's name must not start with n.
+    site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n2,\" two \",\"x\"\n");
+    const int mark = site.mark();
+    EXPECT_TRUE(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
+    EXPECT_TRUE(site.ui.boxes.empty());
+    EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes ORDER BY nt_id"),
+              (QStringList{"1|one", "2| two "}));
+    EXPECT_TRUE(site.sent(mark).contains(tables::loadClause("notes", "c:\\tavix\\db\\data\\memo.dat")));
+}
+
+TEST_F(Frame, FixedRowsIfMissingAndEveryRun) {
+    site.run(kNotes.create);
+    const QStringList inserts{"insert into notes (nt_id, nt_text) values (1, 'a')",
+                              "insert into notes (nt_id, nt_text) values (2, 'b')"};
+    const QString select = "select * from notes where nt_id = 1";
+    EXPECT_TRUE(tables::insertIfMissing(f.qry_Field, select, inserts));
+    site.run("DELETE FROM notes WHERE nt_id = 2");
+    EXPECT_FALSE(tables::insertIfMissing(f.qry_Field, select, inserts));
+    EXPECT_EQ(site.rows("SELECT nt_id FROM notes"), QStringList{"1"});
+
+    tables::insertEveryRun(f.qry_Field, inserts);   // row 1 refused by the key, row 2 back
+    EXPECT_EQ(site.rows("SELECT nt_id FROM notes ORDER BY nt_id"), (QStringList{"1", "2"}));
+    EXPECT_THROW(tables::insertIfMissing(f.qry_Field, "select * from nowhere", inserts), db::Error);
+}
+
+TEST_F(Frame, GaugeStepStopsAtTheMaximum) {
+    f.gg1.setMax(1);
+    f.g_TableCheck.setMax(3);
+    f.gg_Tool.setMax(0);
+    tables::gaugeStep(f);
+    tables::gaugeStep(f);
+    EXPECT_EQ(f.gg1.progress, 1);
+    EXPECT_EQ(f.g_TableCheck.progress, 2);
+    EXPECT_EQ(f.gg_Tool.progress, 0);
+}
+
+TEST_F(Frame, ProgressGoesToTheLabelsAsked) {
+    f.lblToolJackup.caption = "before";
+    tables::progress(f, "a ", tables::Labels::MainOne);
+    EXPECT_EQ(f.lbl_info.caption, "a ");
+    EXPECT_EQ(f.lblOneJackup.caption, "a ");
+    EXPECT_EQ(f.lblToolJackup.caption, "before");
+    tables::progress(f, "b ", tables::Labels::MainOneTool);
+    EXPECT_EQ(f.lblToolJackup.caption, "b ");
+}
+
+}  // namespace
