@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     const QString password = "bench-only";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::printf("rows: %d (file %.1f MB), rounds: %d\n", lines, QFileInfo(dataPath).size() / 1e6, rounds);
-    std::vector<double> loadRates, importRates;
+    std::vector<double> loadRates, importRates, ratios;
     for (int round = 1; round <= rounds; ++round) {
         const QString dbLoad = drive.path() + QString("/load%1.db").arg(round);
         const QString dbImport = drive.path() + QString("/import%1.db").arg(round);
@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
         }
         loadRates.push_back(lines / loadSec);
         importRates.push_back(lines / importSec);
+        ratios.push_back(importSec / loadSec);
         std::printf("round %d: load table %.3f s, sqlite3 .import %.3f s, ratio %.2f\n", round, loadSec,
                     importSec, importSec / loadSec);
         conn.reset();
@@ -124,6 +125,6 @@ int main(int argc, char** argv) {
     const double loadRate = median(loadRates), importRate = median(importRates);
     std::printf("load table      : %10.0f rows/s (median)\n", loadRate);
     std::printf("sqlite3 .import : %10.0f rows/s (median)\n", importRate);
-    std::printf("ratio load/import: %.2f\n", loadRate / importRate);
+    std::printf("ratio load/import: %.2f (median of the rounds)\n", median(ratios));
     return 0;
 }

@@ -140,6 +140,19 @@ TEST_F(Dml, ScalarSubqueryWithSeveralRowsFails) {
     EXPECT_EQ(value("SELECT count(*) FROM (SELECT bcd_code FROM selfcd_danga) x, selfcd").toInt(), 9);
 }
 
+TEST_F(Dml, KeyJoinFollowsTheOneForeignKey) {
+    exec("CREATE TABLE \"DBA\".\"jiwon_order\" (jo_code varchar(10) NOT NULL, jo_date char(8) NOT NULL, "
+         "jo_qty integer NULL)");
+    exec("alter table jiwon_order add foreign key selfcd_fk (jo_code) references DBA.selfcd (bsc_code) "
+         "on update cascade on delete cascade");
+    exec("INSERT INTO jiwon_order VALUES ('A', '20110101', 1)");
+    exec("INSERT INTO jiwon_order VALUES ('B', '20110101', 2)");
+    const auto r = rows("SELECT o.jo_qty, s.bsc_edi FROM jiwon_order o KEY JOIN selfcd s ORDER BY o.jo_qty");
+    EXPECT_EQ(r, QList<QVariantList>({{1, "B0001"}, {2, "B0300"}}));
+    // Without a foreign key between them there is no way to join.
+    EXPECT_THROW(exec("SELECT * FROM selfcd KEY JOIN selfcd_danga"), server::Error);
+}
+
 TEST(DmlRewriteText, PureRewrites) {
     auto top = [](const char* s) { return server::rewriteTop(s).toStdString(); };
     EXPECT_EQ(top("SELECT TOP 1 * FROM t ORDER BY a DESC"), "SELECT  * FROM t ORDER BY a DESC LIMIT 1");
