@@ -156,7 +156,9 @@ void Preset_PriceBoxes(TForm1& f) {
     };
     for (const RunLogPreset& p : presets) {
         const QString date = PriceFileDate(f.edit(QLatin1String(p.edit)).text, QLatin1String(p.word));
-        const bool tick = !date.isEmpty() && !runLogNames(f, p.column, date);
+        // No row names a list whose file is missing: its boxes end ticked, and the conversion
+        // then tells the user to copy the file.
+        const bool tick = date.isEmpty() || !runLogNames(f, p.column, date);
         f.setChecked(QLatin1String(p.load), tick);
         f.setChecked(QLatin1String(p.conv), tick);
     }

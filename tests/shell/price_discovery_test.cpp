@@ -7,6 +7,7 @@
 #include "shell/form1.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -143,6 +144,16 @@ TEST_F(PricePresetsFromRunLog, ListsNoRowNamesAreTicked) {
     Preset_PriceBoxes(site.f());
     for (const char* b : {"ChkYSuga", "ChkSuga", "chkYYak", "ChkYak", "ChkYJaeryo", "ChkJaeryo", "ChkDur", "chkDouble"})
         EXPECT_TRUE(on(b)) << b;
+}
+
+TEST_F(PricePresetsFromRunLog, AListWithoutAFileEndsTicked) {
+    QFile::remove(platform::mapPath(QString::fromLatin1(kData) + "tmp_yyaka20110301.dat"));
+    Find_PriceFiles(site.f());
+    ASSERT_EQ(site.f().edit("edt_yyaka_tmp").text, "해당파일 없음");
+    EXPECT_FALSE(on("chkYYak"));
+    Preset_PriceBoxes(site.f());
+    EXPECT_TRUE(on("chkYYak"));
+    EXPECT_TRUE(on("ChkYak"));
 }
 
 TEST_F(PricePresetsFromRunLog, AListARowNamesIsUnticked) {
