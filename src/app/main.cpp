@@ -30,8 +30,25 @@ bool consentGiven(platform::Ui& ui, bool headless, int* exitCode) {
         *exitCode = kHalted;
         return false;
     }
-    // An unattended run closes it with its close box at once.
-    if (!headless) gui::showConsentWindow(fh);
+    if (!headless) {
+        gui::showConsentWindow(fh);
+    } else {
+        // An unattended run takes the script's leading "click Button1", "click Button2" and
+        // "close" for this window; then it is closed with its close box.
+        using Kind = platform::ScriptAction::Kind;
+        static_cast<platform::HeadlessUi&>(ui).runLeadingActions(
+            [&fh](const platform::ScriptAction& a) {
+                if (fh.Declined) return false;
+                if (a.kind == Kind::Close) return true;
+                return a.kind == Kind::Click && (a.name.compare("Button1", Qt::CaseInsensitive) == 0 ||
+                                                 a.name.compare("Button2", Qt::CaseInsensitive) == 0);
+            },
+            [&fh](const platform::ScriptAction& a) {
+                if (a.kind != Kind::Click) return;
+                if (a.name.compare("Button2", Qt::CaseInsensitive) == 0) fh.Button2Click();
+                else fh.Button1Click();
+            });
+    }
     if (fh.Declined) {
         *exitCode = 0;
         return false;

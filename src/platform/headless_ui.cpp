@@ -175,4 +175,16 @@ bool HeadlessUi::runActions(const std::function<bool(const ScriptAction&)>& appl
     return !closed_;
 }
 
+void HeadlessUi::runLeadingActions(const std::function<bool(const ScriptAction&)>& takes,
+                                   const std::function<void(const ScriptAction&)>& apply) {
+    while (cursor_ < lines_.size()) {
+        const Line& line = lines_[cursor_];
+        if (line.kind != Line::Kind::Action || !takes(line.action)) return;
+        ++cursor_;
+        append(QStringLiteral("action ") + line.source);
+        apply(line.action);
+        if (line.action.kind == ScriptAction::Kind::Close) return;
+    }
+}
+
 }  // namespace platform

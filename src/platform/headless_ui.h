@@ -50,6 +50,13 @@ public:
     // window was closed. A call made while an action is being applied returns at once.
     bool runActions(const std::function<bool(const ScriptAction&)>& apply);
 
+    // For a window shown before the main window: applies the script's leading actions that
+    // `takes` accepts and stops, without consuming it, at the first line that is anything else
+    // (an answer, a default, another window's action), which stays for the main window.
+    // A "close" taken here closes that window only.
+    void runLeadingActions(const std::function<bool(const ScriptAction&)>& takes,
+                           const std::function<void(const ScriptAction&)>& apply);
+
     bool closed() const { return closed_; }
     bool usedUp() const { return cursor_ >= lines_.size(); }
     QString logPath() const { return logPath_; }

@@ -361,6 +361,7 @@ QString guardScalarSubqueries(const QString& sql) {
             continue;
         }
         if (tk.is("from")) { inFrom.last() = true; continue; }
+        if (tk.isPunct(";")) { inFrom.last() = false; continue; }
         if (isAnyWord(tk, {"where", "group", "having", "order", "union", "except", "intersect", "limit"})) {
             inFrom.last() = false;
             continue;

@@ -1,5 +1,6 @@
 #include "server/trigger_translate.h"
 
+#include "server/dml_rewrite.h"
 #include "server/lexer.h"
 #include "server/server.h"
 
@@ -113,7 +114,8 @@ public:
         for (const BodyStatement& s : body)
             out += (s.condition.isEmpty() ? s.text : conditioned(s.text, s.condition)) + QStringLiteral("; ");
         out += QStringLiteral("END");
-        d.sqliteSql = out;
+        // A value taken from a subquery fails on several rows here too, as on the server.
+        d.sqliteSql = guardScalarSubqueries(out);
         return d;
     }
 

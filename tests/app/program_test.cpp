@@ -129,6 +129,17 @@ TEST(Program, StartUpFailuresEndTheProgramWithTheirBoxAndANonZeroCode) {
     }
 }
 
+TEST(Program, TheConsentWindowsNoEndsTheProgramBeforeTheMainWindow) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("TOOL_DODUDARUZE"), "click Button1\nclick Button2\ndefault ok\n", true);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.log.size(), 3) << r.log.join('\n').toStdString();
+    EXPECT_EQ(r.log[0], QStringLiteral("window \"전자처방전 서비스 동의\" 669x375"));
+    EXPECT_EQ(r.log[1], QStringLiteral("action click Button1"));
+    EXPECT_EQ(r.log[2], QStringLiteral("action click Button2"));
+}
+
 TEST(Program, TheConsentWindowComesFirstForItsName) {
     DemoSite site;
     ASSERT_TRUE(site.ok());
