@@ -260,7 +260,8 @@ sqlite3* Engine::openHandle() {
             "SELECT count(*) FROM main.sqlite_schema WHERE type='table' AND name='__vix_user'"));
         if (n.toInt() != 1)
             throw Error(QStringLiteral("Unable to start specified database: %1 is not a database of this server").arg(file_));
-        execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
+        // FULL: a statement reported as committed survives a power failure, not only a crash.
+        execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
         createCatalogViews(db);
     } catch (...) {
         sqlite3_close(db);

@@ -234,14 +234,16 @@ TEST(TriggerTranslate, ConditionsOfStatementsUnderAnIfNextToOtherStatements) {
 }
 
 TEST_F(Triggers, BodyValueFromSeveralRowsFailsTheStatement) {
-    exec("CREATE TABLE \"DBA\".\"head\" (h_key varchar(5) NOT NULL, h_val varchar(5) NULL)");
+    exec("CREATE TABLE \"DBA\".\"head\" (h_key varchar(5) NOT NULL, h_val varchar(5) NULL, "
+         "h_note varchar(5) NULL)");
     exec("CREATE TABLE \"DBA\".\"line\" (l_key varchar(5) NOT NULL, l_val varchar(5) NULL)");
     exec("create trigger tr_head after update of h_val on head referencing new as n for each row begin "
          "declare v varchar(5); select l_val into v from line where l_key = n.h_key; "
-         "update head set h_key = v where h_key = 'none'; end");
-    exec("INSERT INTO head VALUES ('K', 'a')");
+         "update head set h_note = v where h_key = n.h_key; end");
+    exec("INSERT INTO head VALUES ('K', 'a', NULL)");
     exec("INSERT INTO line VALUES ('K', 'x')");
     EXPECT_NO_THROW(exec("UPDATE head SET h_val = 'b'"));
+    EXPECT_EQ(value("SELECT h_note FROM head").toString(), "x");
     exec("INSERT INTO line VALUES ('K', 'y')");
     EXPECT_THROW(exec("UPDATE head SET h_val = 'c'"), server::Error);
     EXPECT_EQ(value("SELECT h_val FROM head").toString(), "b");
