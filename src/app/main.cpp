@@ -64,16 +64,33 @@ void createDataModule(shell::TForm1& f, shell::TDMmst& dm) {
     }
 }
 
+// The program up to the user's turn: the consent window for its name, the main window's
+// start-up and the data module. Empty when the program ends before its window shows.
+struct Started {
+    std::unique_ptr<shell::TForm1> form;
+    std::unique_ptr<shell::TDMmst> dm;
+};
+
+Started startProgram(platform::Ui& ui, bool headless, const QString& exeName,
+                     const QStringList& args, int* code) {
+    *code = 0;
+    if (shell::needsConsent(exeName) && !consentGiven(ui, headless, code)) return {};
+    Started s;
+    s.form = std::make_unique<shell::TForm1>(ui);
+    s.form->ExeName = exeName;
+    s.form->Args = args;
+    s.form->FormCreate();
+    s.dm = std::make_unique<shell::TDMmst>(*s.form);
+    createDataModule(*s.form, *s.dm);
+    if (s.form->terminateRequested) return {};
+    return s;
+}
+
 int runHeadless(platform::HeadlessUi& ui, const QString& exeName, const QStringList& args) {
     int code = 0;
-    if (shell::needsConsent(exeName) && !consentGiven(ui, true, &code)) return code;
-    shell::TForm1 f(ui);
-    f.ExeName = exeName;
-    f.Args = args;
-    f.FormCreate();
-    shell::TDMmst dm(f);
-    createDataModule(f, dm);
-    if (f.terminateRequested) return 0;
+    Started s = startProgram(ui, true, exeName, args, &code);
+    if (!s.form) return code;
+    shell::TForm1& f = *s.form;
     ui.windowShown(f.caption, f.width, f.height);
     f.FormActivate();
     if (!f.closeRequested) {
@@ -87,16 +104,10 @@ int runHeadless(platform::HeadlessUi& ui, const QString& exeName, const QStringL
 
 int runWindow(gui::QtUi& ui, const QString& exeName, const QStringList& args) {
     int code = 0;
-    if (shell::needsConsent(exeName) && !consentGiven(ui, false, &code)) return code;
-    shell::TForm1 f(ui);
-    f.ExeName = exeName;
-    f.Args = args;
-    f.FormCreate();
-    shell::TDMmst dm(f);
-    createDataModule(f, dm);
-    if (f.terminateRequested) return 0;
-    gui::MainWindow w(f, ui);
-    ui.windowShown(f.caption, f.width, f.height);
+    Started s = startProgram(ui, false, exeName, args, &code);
+    if (!s.form) return code;
+    gui::MainWindow w(*s.form, ui);
+    ui.windowShown(s.form->caption, s.form->width, s.form->height);
     w.show();
     return QApplication::exec();
 }

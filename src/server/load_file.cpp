@@ -120,6 +120,23 @@ void Reader::escape(const char*& p, std::string& out) {
     p += 2;
 }
 
+Reader::Pending Reader::finishField(const char* start, const char* end, bool inScratch,
+                                    size_t offset, bool quoted) {
+    Pending f;
+    f.quoted = quoted;
+    if (inScratch) {
+        scratch_.append(start, size_t(end - start));
+        f.ptr = nullptr;
+        f.offset = offset;
+        f.size = scratch_.size() - offset;
+    } else {
+        f.ptr = start;
+        f.offset = 0;
+        f.size = size_t(end - start);
+    }
+    return f;
+}
+
 void Reader::readUnquoted() {
     const char delim = format_.delimiter;
     const bool esc = format_.escapes;
@@ -144,18 +161,7 @@ void Reader::readUnquoted() {
         }
         ++p;
     }
-    Pending f;
-    f.quoted = false;
-    if (inScratch) {
-        scratch_.append(start, size_t(p - start));
-        f.ptr = nullptr;
-        f.offset = offset;
-        f.size = scratch_.size() - offset;
-    } else {
-        f.ptr = start;
-        f.offset = 0;
-        f.size = size_t(p - start);
-    }
+    Pending f = finishField(start, p, inScratch, offset, false);
     if (format_.strip) {
         const char* base = f.ptr ? f.ptr : scratch_.data() + f.offset;
         while (f.size > 0 && isBlank(base[f.size - 1])) --f.size;
@@ -198,18 +204,7 @@ void Reader::readQuoted(char quote) {
         if (c == '\n') ++lineNo_;
         ++p;
     }
-    Pending f;
-    f.quoted = true;
-    if (inScratch) {
-        scratch_.append(start, size_t(p - start));
-        f.ptr = nullptr;
-        f.offset = offset;
-        f.size = scratch_.size() - offset;
-    } else {
-        f.ptr = start;
-        f.offset = 0;
-        f.size = size_t(p - start);
-    }
+    Pending f = finishField(start, p, inScratch, offset, true);
     ++p;  // past the closing quote
     while (p < end_ && isBlank(*p)) ++p;
     if (p < end_ && *p != format_.delimiter && *p != '\n' &&

@@ -69,6 +69,10 @@ private:
     void readQuoted(char quote);
     void readUnquoted();
     void escape(const char*& p, std::string& out);
+    // The field that ends at `end`: in the scratch buffer from `offset` when part of it was
+    // copied there, else the file's own bytes from `start`.
+    Pending finishField(const char* start, const char* end, bool inScratch, size_t offset,
+                        bool quoted);
 
     const char* p_;
     const char* end_;
