@@ -5,6 +5,8 @@
 #include "shell/runner.h"
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
+#include "yearly/catalogue2010.h"
+#include "yearly/catalogue2008.h"
 #include "yearly/catalogue2011.h"
 
 #include <QSet>
@@ -135,9 +137,11 @@ void askSangNameUpdate(TForm1& f) {
 BundleServices& bundleServices() {
     static BundleServices s = [] {
         BundleServices d;
+        d.SpFieldAdd2010Click = &yearly::SpFieldAdd2010Click;
         d.SpFieldAdd2011Click = &yearly::SpFieldAdd2011Click;
+        d.SpFieldAdd2008Click = &yearly::SpFieldAdd2008Click;
         d.btnAddTable2008Click = &btnAddTable2008Click;
-        // The 2008 and 2010 catalogues, Update_Dur081No, Load_YPharm and Load_YyakaBi are
+        // Update_Dur081No, Load_YPharm and Load_YyakaBi are
         // not built yet: left empty, so their bundles stop before they change anything.
         return d;
     }();

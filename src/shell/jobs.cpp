@@ -58,12 +58,8 @@ namespace {
 }  // namespace
 
 namespace shell {
-void btnBaroClick(TForm1&) { jobNotBuilt("btnBaroClick"); }
-void btn_ToolClick(TForm1&) { jobNotBuilt("btn_ToolClick"); }
 void btnDanchgClick(TForm1&) { jobNotBuilt("btnDanchgClick"); }
 }  // namespace shell
 
 namespace yearly {
-void SpFieldAdd2010Click(shell::TForm1&) { jobNotBuilt("SpFieldAdd2010Click"); }
-void SpFieldAdd2008Click(shell::TForm1&) { jobNotBuilt("SpFieldAdd2008Click"); }
 }  // namespace yearly

@@ -2,8 +2,18 @@
 #include "shell/task_boxes.h"
 
 #include "prices/drug_codes2011.h"
+#include "tables/dur_prescno.h"
+#include "tables/messenger.h"
+#include "tables/claim_errors.h"
 #include "tables/patient_record.h"
+#include "tables/payment_tables.h"
+#include "tables/temp_work_tables.h"
+#include "tables/prescription_rebuild.h"
+#include "tables/reference_reloads.h"
+#include "tables/yearend_receipt.h"
 #include "tables/work_tables.h"
+#include "yearly/year_past_field.h"
+#include "yearly/year_relations.h"
 
 namespace shell {
 
@@ -38,14 +48,14 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkSang2009", "2009년 상병", false, nullptr},  // 27
         {"chkEcheinfo", "전자처방전", false, nullptr},  // 28
         {"chk20032004", "2003~2004년 테이블추가", false, nullptr},  // 29
-        {"chkTmpsh", "청구Temp테이블생성", false, nullptr},  // 30
-        {"chkErrorYYYY", "청구 에러 연단위 테이블", false, nullptr},  // 31
+        {"chkTmpsh", "청구Temp테이블생성", false, &tables::Add_TmpshTable},  // 30
+        {"chkErrorYYYY", "청구 에러 연단위 테이블", false, &tables::Add_ErrorYearTable},  // 31
         {"chkOffice", "제약회사 통계Table", false, &tables::Add_StatOfficeTable},  // 32
         {"chkYsG", "공지사항/영상관리테이블추가", false, nullptr},  // 33
         {"chkSight", "검안실 Table추가", false, nullptr},  // 34
         {"chkHangchg", "진찰,조제,주사,식대항목변경", false, nullptr},  // 35
         {"chk5Selfcd", "입원료 5단코드", true, nullptr},  // 36
-        {"chkFamily", "가족관리", false, nullptr},  // 37
+        {"chkFamily", "가족관리", false, &tables::Add_FamilyTemp},  // 37
         {"chk_200904Stnd", "20090401기준정보추가", false, nullptr},  // 38
         {"chkObgy", "출산관련정보", false, nullptr},  // 39
         {"chkJinkwa", "진료과 정보수정", false, nullptr},  // 40
@@ -63,31 +73,31 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkSuga_5", "수가5단코드 올리기", true, nullptr},  // 52
         {"chkSuga_Gumsa", "검사코드 위탁검사 올리기", true, nullptr},  // 53
         {"chkBaseLast", "최종 자체코드Table추가", false, &tables::Add_LastcodeTable},  // 54
-        {"chkYearAdd", "", true, nullptr},  // 55
-        {"chkPastField", "과거필드추가", true, nullptr},  // 56
+        {"chkYearAdd", "", true, &yearly::YearAddBox},  // 55
+        {"chkPastField", "과거필드추가", true, &yearly::PastFieldBox},  // 56
         {"chk_VCode200907", "특정코드추가200907", false, nullptr},  // 57
         {"chk_200907Stnd", "20090701기준정보추가", false, nullptr},  // 58
         {"chkVcodeJindan", "산정특례등록신청서", false, nullptr},  // 59
         {"chkDocu5", "증명서 6종추가", false, nullptr},  // 60
-        {"chkDrg", "DRG관련 테이블추가", false, nullptr},  // 61
+        {"chkDrg", "DRG관련 테이블추가", false, &tables::Add_DrgTable},  // 61
         {"chkGumsaCo", "검사증상정보 테이블추가", false, nullptr},  // 62
-        {"chkSusin", "산재수신코드", true, nullptr},  // 63
+        {"chkSusin", "산재수신코드", true, &tables::Load_CSusin},  // 63
         {"chkVitalTrigger", "바이탈항 트리거추가", false, nullptr},  // 64
         {"chkJonggum", "종검 Table추가", true, nullptr},  // 65
         {"chkSunapMe", "수납참조 Table", false, &tables::Add_SunapMeTable},  // 66
         {"chkHangmokDt", "항목코드추가", false, nullptr},  // 67
         {"chkImage", "영상관련 Table", false, nullptr},  // 68
-        {"chkCardtot", "카드 테이블추가", false, nullptr},  // 69
+        {"chkCardtot", "카드 테이블추가", false, &tables::Add_CardTable},  // 69
         {"chkChgName", "수가 명칭 바꾸기", true, nullptr},  // 70
-        {"chkPayment00", "수납Payment00 테이블추가", false, nullptr},  // 71
-        {"chkPost", "우편번호", true, nullptr},  // 72
+        {"chkPayment00", "수납Payment00 테이블추가", false, &tables::Add_Payment00Table},  // 71
+        {"chkPost", "우편번호", true, &tables::Load_Post},  // 72
         {"chkPacs", "팍스 테이블추가", true, nullptr},  // 73
         {"chkEndo", "내시경 테이블추가", false, nullptr},  // 74
-        {"chkSusin2", "수신코드", true, nullptr},  // 75
+        {"chkSusin2", "수신코드", true, &tables::Susin2Box},  // 75
         {"chkPaymentAdd", "수납대장 권한추가", false, nullptr},  // 76
         {"chkBonun60", "보훈 60%감면 정리", false, nullptr},  // 77
         {"chkPat_nae", "내원건수 관리테이블추가", false, &tables::Add_PatNaewonTable},  // 78
-        {"chkYearVou", "연말영수증 발급테이블추가", false, nullptr},  // 79
+        {"chkYearVou", "연말영수증 발급테이블추가", false, &tables::Add_YearVouTable},  // 79
         {"chkPatMemo", "환자메모 테이블추가", false, &tables::Add_PatMemoTable},  // 80
         {"chkMuliInfo", "물리치료 처방정보", false, nullptr},  // 81
         {"chkSelfBidan", "자체코드 비급여단가 정리", false, nullptr},  // 82
@@ -96,11 +106,11 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkYakaMach", "약가 KD코드매치", false, nullptr},  // 85
         {"chkgunro_jindan", "근로능력평가용 진단서", false, nullptr},  // 86
         {"chkGonghyu2010", "2010년 공휴일추가", false, nullptr},  // 87
-        {"chk_jiperrchkgu", "집계시 오류점검 테이블", false, nullptr},  // 88
+        {"chk_jiperrchkgu", "집계시 오류점검 테이블", false, &tables::Add_JiperrchkguTable},  // 88
         {"chkYaka2010", "2010년 삭제약가작업", false, nullptr},  // 89
         {"chkTool20104", "2010툴작업4", false, nullptr},  // 90
         {"chkNanchiSang2010", "희귀난치상병등록2010", true, nullptr},  // 91
-        {"chkCashbag", "Cashbag테이블추가", false, nullptr},  // 92
+        {"chkCashbag", "Cashbag테이블추가", false, &tables::Add_CashbagTable},  // 92
         {"chkYPharm", "약국수가 올리기", true, nullptr},  // 93
         {"chkChronic", "만성질환 테이블추가", false, &tables::Add_ChronicTable},  // 94
         {"chkCretem", "크레템 테이블추가", false, nullptr},  // 95
@@ -126,14 +136,14 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkKocesCard", "코세스 카드사 올리기", false, nullptr},  // 115
         {"chkByungdong_Hwanja", "병동 환자 등록", true, nullptr},  // 116
         {"chkBfsimsa", "사전심사 테이블 작업", false, nullptr},  // 117
-        {"chkChungOff", "청구관리 추가 테이블", false, nullptr},  // 118
+        {"chkChungOff", "청구관리 추가 테이블", false, &tables::Add_ChungOffTable},  // 118
         {"chkGonghyu2011", "2011년 공휴일작업", false, nullptr},  // 119
-        {"chkPurchase", "구입관리 테이블추가", false, nullptr},  // 120
+        {"chkPurchase", "구입관리 테이블추가", false, &tables::Add_PurchaseTable},  // 120
         {"chkAA900", "AA900 단가추가(20100131)", true, nullptr},  // 121
         {"chkInjungMng080", "인증번호관리(080)", false, nullptr},  // 122
         {"chkE1Sutak", "이원수탁연동 테이블추가", false, &tables::Add_E1SutakTable},  // 123
         {"chkVacAddDat", "예방접종 추가데이타 로드", true, nullptr},  // 124
-        {"chkSh00Del", "집계테이블 정리", false, nullptr},  // 125
+        {"chkSh00Del", "집계테이블 정리", false, &tables::Del_Sh00TmpField},  // 125
         {"chkDataBackup", "2중데이타 백업테이블추가", false, &tables::Add_DataBackupTable},  // 126
         {"chkSang2011", "2011년 상병작업", true, nullptr},  // 127
         {"chkVCode2011", "2011년 VCode작업", true, nullptr},  // 128
@@ -142,30 +152,30 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkCastGroupcd", "캐스트묶음코드", false, nullptr},  // 131
         {"chkStnd2011", "2011년 기준정보추가", true, nullptr},  // 132
         {"chkYsangOld_Ysang", "상병명칭 구명칭으로", true, nullptr},  // 133
-        {"chkStock", "재고관리 테이블추가", true, nullptr},  // 134
-        {"chkSusin081", "081수신관련 테이블추가", false, nullptr},  // 135
+        {"chkStock", "재고관리 테이블추가", true, &tables::Add_StockTable},  // 134
+        {"chkSusin081", "081수신관련 테이블추가", false, &tables::Add_Susin081Table},  // 135
         {"chkSelfSangNm2011", "2011상병명칭 일련번호 작은것으로 정리", true, nullptr},  // 136
         {"chkEdiCodeUpdate", "상병-입원6자리 edi코드=자체코드", false, nullptr},  // 137
         {"chkDelJaeryo2011", "2011삭제 재료대 체크작업", false, nullptr},  // 138
-        {"chkSmssnd", "사내메신저 테이블추가", true, nullptr},  // 139
+        {"chkSmssnd", "사내메신저 테이블추가", true, &tables::Add_SmssndTable},  // 139
         {"chkXrayco", "방사선 증상 테이블추가", true, &tables::Add_XraycoTable},  // 140
         {"chkDaegiMedroom", "진료대기자 진료실정보", true, &tables::Add_DaegiMedroomTable},  // 141
         {"chkSangCode2011", "2011년 완전상병->불완전상병", true, nullptr},  // 142
         {"chkDelDaecode", "2011년 삭제상병 작업", true, nullptr},  // 143
         {"chkYakaSangDanga", "약가단가 상한가 작업", false, nullptr},  // 144
-        {"chkDur_Prescno", "처방전간 DUR 발급번호", true, nullptr},  // 145
+        {"chkDur_Prescno", "처방전간 DUR 발급번호", true, &tables::Add_DurPrescnoTable},  // 145
         {"chkSangName2011", "2011년 상병명칭 수정작업", true, nullptr},  // 146
-        {"chkMtDtDur", "처방전 발급번호 정리", false, nullptr},  // 147
+        {"chkMtDtDur", "처방전 발급번호 정리", false, &tables::Update_MtDtDur},  // 147
         {"chkDUR081No", "DUR081 인증번호 작업", false, nullptr},  // 148
         {"chkSang20110420", "2011년 수정상병작업(110420)", true, nullptr},  // 149
         {"chkHnipDoc", "HNIP 확인발급 테이블추가", true, nullptr},  // 150
         {"chkXrayDoc2", "방사선소견2 테이블추가", true, nullptr},  // 151
-        {"chkPandocMngr", "판독실 권한 추가", true, nullptr},  // 152
+        {"chkPandocMngr", "판독실 권한 추가", true, &tables::Add_PandocPgid},  // 152
         {"chkSinche_child", "어린이집 건강검진", true, nullptr},  // 153
         {"chkYoungyang", "영양실 테이블추가", true, nullptr},  // 154
         {"chkguyeojehan", "급여제한여부조회서", true, nullptr},  // 155
         {"chkCichJiwon", "퇴원수납 진료지원 필드", true, nullptr},  // 156
-        {"chkAddTrigger2008", "2008년도 트리거 추가", true, nullptr},  // 157
+        {"chkAddTrigger2008", "2008년도 트리거 추가", true, &yearly::AddTrigger2008Box},  // 157
         {"chkdoctor_opinion", "의사소견서", true, nullptr},  // 158
         {"chkDangnyo201107", "당뇨병용제 추가", true, &prices::Add_DangnyoYaka},  // 159
         {"chkPojang201107", "포장단위 의약품(201107)", true, &prices::Update_Pojang201107},  // 160
@@ -173,9 +183,9 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkTmpjip", "임시 집계 테이블 추가", true, &tables::Add_TmpjipTable},  // 162
         {"chkEndoAdd", "내시경 병동 필드추가", true, nullptr},  // 163
         {"chkvital_time", "임시바이탈 테이블 추가", true, &tables::Add_VitalTimeTable},  // 164
-        {"chkDrgHangwi", "DRG행위기재만 추가", true, nullptr},  // 165
+        {"chkDrgHangwi", "DRG행위기재만 추가", true, &tables::Load_Drgsuga2011},  // 165
         {"chkPatPast", "환자 과거력 테이블추가", true, &tables::Add_PatPastTable},  // 166
-        {"chkChungmngr", "청구관리 권한추가", true, nullptr},  // 167
+        {"chkChungmngr", "청구관리 권한추가", true, &tables::Add_ChungmngrPgid},  // 167
         {"chkHangJungsin", "향정신성 의약품", true, &prices::Add_JungsinYaka},  // 168
         {"chkInjungMng082", "인증번호관리(082)", true, nullptr},  // 169
         {"chksilgeorae_delyaka", "실거래 약가 삭제작업", true, &prices::Del_SilgeoraeYaka},  // 170

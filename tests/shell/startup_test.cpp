@@ -430,12 +430,6 @@ TEST(Window, ASecondRunCannotStartWhileOneIsUnderWayAndErrorsAreShown) {
 TEST(Window, ButtonsNotBuiltYetEndWithAnErrorNamingThem) {
     platform::ScriptedUi ui;
     TForm1 f(ui);
-    for (const char* b : {"SpFieldAdd2010", "SpFieldAdd2008"}) {
-        ui.boxes.clear();
-        f.UserClick(QLatin1String(b));
-        ASSERT_EQ(ui.boxes.size(), 1u) << b;
-        EXPECT_TRUE(ui.boxes[0].text.contains(QLatin1String(b) + "Click")) << b;
-    }
     for (const char* b : {"sbClose", "SpeedButton1", "SpeedButton3"}) {
         TForm1 g(ui);
         EXPECT_TRUE(g.UserClick(QLatin1String(b)));

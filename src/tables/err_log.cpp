@@ -1,0 +1,21 @@
+#include "tables/err_log.h"
+
+#include "platform/drive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tables {
+
+QString errLogPath() { return platform::mapPath(QStringLiteral("c:\\tavix\\db\\ErrLog.txt")); }
+
+void appendErrLog(const QString& line) {
+    const QString path = errLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.write((line + QStringLiteral("\r\n")).toUtf8());
+}
+
+}  // namespace tables

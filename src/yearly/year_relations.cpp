@@ -1,0 +1,119 @@
+#include "yearly/year_relations.h"
+
+#include "shell/form1.h"
+#include "tables/task_frame.h"
+#include "yearly/year_copy.h"
+
+namespace yearly {
+
+namespace {
+
+constexpr const char* kSh00Key = "csr_ptno,csr_cgu,csr_jogubun,csr_clmnum,csr_jinday,csr_hosnum,csr_cseq";
+constexpr const char* kSh00Key12 = "csr_clmnum,csr_jinday,csr_hosnum,csr_cseq,csr_ptno,csr_cgu,csr_jogubun";
+constexpr const char* kSh00Key16 = "csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq";
+constexpr const char* kNaewon3 = "onw_regno,onw_ch_date,onw_kind,onw_kwa";
+constexpr const char* kNaewon7 = "onw_kind,onw_kwa,onw_regno,onw_ch_date";
+constexpr const char* kSb31Key = "cs1_clmnum,cs1_cseq,cs1_hosnum";
+
+const YearForeignKey kRollOverKeys[] = {
+    {"jiperrorls", "jiperrorlsYYYY_fk", "cer_clmnum,cer_hosnum,cer_cseq", "sb31YYYY", "cs1_clmnum,cs1_hosnum,cs1_cseq"},
+    {"shmach", "shmachYYYY_fk", "cma_ptno,cma_cgu,cma_jogubun,cma_clmnum,cma_jinday,cma_hosnum,cma_cseq", "sh00YYYY", kSh00Key},
+    {"ocswb1YYYY", "naewon_fk", "owb_regno,owb_ch_date,owb_kind,owb_kwa", "naewon", kNaewon3},
+    {"ocswcoYYYY", "naewon_fk", "owo_regno,owo_ch_date,owo_kind,owo_kwa", "naewon", kNaewon3},
+    {"ocswchYYYY", "naewon_fk", "owc_regno,owc_ch_date,owc_kind,owc_kwa", "naewon", kNaewon3},
+    {"chdtYYYY", "chmtYYYY_fk1", "odt_pub_date,odt_mngrno,odt_pub_seq", "chmtYYYY", "omt_pub_date,omt_mngrno,omt_pub_seq"},
+    {"cib1YYYY", "naewon_fk", "icb_kind,icb_kwa,icb_regno,icb_ch_date", "naewon", kNaewon7},
+    {"cichYYYY", "naewon_fk", "ici_kind,ici_kwa,ici_regno,ici_ch_date", "naewon", kNaewon7},
+    {"bakocswb1YYYY", "baknaewon_fk", "owb_regno,owb_ch_date,owb_kind,owb_kwa", "baknaewon", kNaewon3},
+    {"bakocswchYYYY", "baknaewon_fk", "owc_regno,owc_ch_date,owc_kind,owc_kwa", "baknaewon", kNaewon3},
+    {"bakcichYYYY", "baknaewon_fk", "ici_regno,ici_ch_date,ici_kind,ici_kwa", "baknaewon", kNaewon3},
+    {"swb1YYYY", "swb1YYYY_fk", "cb1_clmnum,cb1_jinday,cb1_hosnum,cb1_cseq,cb1_ptno,cb1_cgu,cb1_jogubun", "sh00YYYY", kSh00Key12},
+    {"sh21YYYY", "sh21YYYY_fk", "cs1_ptno,cs1_cgu,cs1_jogubun,cs1_clmnum,cs1_jinday,cs1_hosnum,cs1_cseq", "sh00YYYY", kSh00Key},
+    {"sh20YYYY", "sh20YYYY_fk", "cs0_clmnum,cs0_jinday,cs0_hosnum,cs0_cseq,cs0_ptno,cs0_cgu,cs0_jogubun", "sh00YYYY", kSh00Key12},
+    {"sh22YYYY", "sh22YYYY_fk", "cs2_ptno,cs2_cgu,cs2_jogubun,cs2_clmnum,cs2_jinday,cs2_hosnum,cs2_cseq", "sh00YYYY", kSh00Key},
+    {"sh23YYYY", "sh23YYYY_fk", "cs3_clmnum,cs3_ptno,cs3_jinday,cs3_cgu,cs3_hosnum,cs3_jogubun,cs3_cseq", "sh00YYYY", kSh00Key16},
+    {"sh2pYYYY", "sh2pYYYY_fk", "csp_clmnum,csp_ptno,csp_jinday,csp_cgu,csp_hosnum,csp_jogubun,csp_cseq", "sh00YYYY", kSh00Key16},
+    {"sh2wYYYY", "sh2wYYYY_fk", "csw_clmnum,csw_ptno,csw_jinday,csw_cgu,csw_hosnum,csw_jogubun,csw_cseq", "sh00YYYY", kSh00Key16},
+    {"shmtYYYY", "shmtYYYY_fk", "cmt_clmnum,cmt_ptno,cmt_jinday,cmt_cgu,cmt_hosnum,cmt_jogubun,cmt_cseq", "sh00YYYY", kSh00Key16},
+    {"shdtYYYY", "shdtYYYY_fk", "cdt_clmnum,cdt_ptno,cdt_jinday,cdt_cgu,cdt_hosnum,cdt_jogubun,cdt_cseq", "sh00YYYY", kSh00Key16},
+    {"sb30YYYY", "sb31YYYY_fk", "cs0_clmnum,cs0_cseq,cs0_hosnum", "sb31YYYY", kSb31Key},
+    {"sbb1YYYY", "sb31YYYY_fk", "cb1_clmnum,cb1_cseq,cb1_hosnum", "sb31YYYY", kSb31Key},
+    {"sb3wYYYY", "sb31YYYY_fk", "csw_clmnum,csw_cseq,csw_hosnum", "sb31YYYY", kSb31Key},
+    {"sbmtYYYY", "sb31YYYY_fk", "cmt_clmnum,cmt_cseq,cmt_hosnum", "sb31YYYY", kSb31Key},
+    {"errorYYYY", "errorYYYY_fk", "cer_clmnum,cer_jinday,cer_hosnum,cer_cseq,cer_ptno,cer_cgu,cer_jogubun", "sh00YYYY", kSh00Key12},
+    {"shmmYYYY", "shmm2008YYYY_fk", "csm_clmnum,csm_ptno,csm_jinday,csm_cgu,csm_hosnum,csm_jogubun,csm_cseq", "sh00YYYY", kSh00Key16},
+};
+
+const std::vector<ShenumTarget> kSb31Targets = {{"sb30", "cs0"}, {"sbb1", "cb1"}, {"sb3w", "csw"}, {"sbmt", "cmt"}};
+
+const std::vector<ShenumTarget> kRollOverSh00Targets = {
+    {"swb1", "cb1"}, {"sh20", "cs0"}, {"sh21", "cs1"}, {"sh22", "cs2"}, {"sh23", "cs3"},
+    {"sh2p", "csp"}, {"sh2w", "csw"}, {"shmm", "csm"}, {"shmt", "cmt"}, {"shdt", "cdt"},
+    {"shmach", "cma", false}, {"errorls", "cer", false}, {"error", "cer"}};
+
+QString quotedList(const char* columns) {
+    QStringList out;
+    for (const QString& c : QString::fromLatin1(columns).split(',')) out << '"' + c + '"';
+    return out.join(',');
+}
+
+QString withYear(const char* name, const QString& year) {
+    return QString::fromLatin1(name).replace(QLatin1String("YYYY"), year);
+}
+
+QString triggerText(const QString& year, const char* head, const char* headPrefix,
+                    const QStringList& keyWords, const std::vector<ShenumTarget>& targets) {
+    const QString h = QString::fromLatin1(head), hp = QString::fromLatin1(headPrefix);
+    const QString oldRow = QStringLiteral("old_") + h.left(4), newRow = QStringLiteral("new_") + h.left(4);
+    QString sql = QStringLiteral("create trigger dba.tr_") + h + year + QStringLiteral("updateshenum after update of ") +
+                  hp + QStringLiteral("_shenum order 1 on DBA.") + h + year + QStringLiteral(" referencing old as ") +
+                  oldRow + QStringLiteral(" new as ") + newRow + QStringLiteral(" for each row begin");
+    for (const ShenumTarget& t : targets) {
+        const QString p = QString::fromLatin1(t.prefix);
+        QStringList where;
+        for (const QString& k : keyWords) where << p + '_' + k + QStringLiteral(" = ") + oldRow + '.' + hp + '_' + k;
+        sql += QStringLiteral(" update DBA.") + QString::fromLatin1(t.table) + (t.yearly ? year : QString()) +
+               QStringLiteral(" set ") + p + QStringLiteral("_shenum = ") + newRow + '.' + hp +
+               QStringLiteral("_shenum where ") + where.join(QStringLiteral(" and ")) + ';';
+    }
+    return sql + QStringLiteral(" end");
+}
+
+}  // namespace
+
+QString yearForeignKeyText(const YearForeignKey& key, const QString& year) {
+    return QStringLiteral("ALTER TABLE \"DBA\".\"") + withYear(key.child, year) + QStringLiteral("\" ADD FOREIGN KEY \"") +
+           withYear(key.name, year) + QStringLiteral("\" (") + quotedList(key.childColumns) +
+           QStringLiteral(") REFERENCES \"DBA\".\"") + withYear(key.parent, year) + QStringLiteral("\" (") +
+           quotedList(key.parentColumns) + QStringLiteral(") on update cascade on delete cascade");
+}
+
+QString sb31TriggerText(const QString& year, const std::vector<ShenumTarget>& targets) {
+    return triggerText(year, "sb31", "cs1", {"clmnum", "cseq", "hosnum"}, targets);
+}
+
+QString sh00TriggerText(const QString& year, const std::vector<ShenumTarget>& targets) {
+    return triggerText(year, "sh00", "csr", {"clmnum", "ptno", "jinday", "cgu", "hosnum", "jogubun", "cseq"}, targets);
+}
+
+void Add_YearForeignKey(shell::TForm1& f, const QString& year) {
+    for (const YearForeignKey& key : kRollOverKeys) tables::guarded(f.adoQry, yearForeignKeyText(key, year));
+}
+
+void Add_YearTrigger(shell::TForm1& f, const QString& year) {
+    tables::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_sb31") + year + QStringLiteral("updateshenum"));
+    tables::guarded(f.adoQry, sb31TriggerText(year, kSb31Targets));
+    tables::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_sh00") + year + QStringLiteral("updateshenum"));
+    tables::guarded(f.adoQry, sh00TriggerText(year, kRollOverSh00Targets));
+}
+
+void YearAddBox(shell::TForm1& f) {
+    const QString target = f.edit(QStringLiteral("edtDaeYear")).text;
+    Add_YearTable(f, f.edit(QStringLiteral("edtGijunYear")).text, target);
+    Add_YearForeignKey(f, target);
+    Add_YearTrigger(f, target);
+}
+
+void AddTrigger2008Box(shell::TForm1& f) { Add_YearTrigger(f, QStringLiteral("2008")); }
+
+}  // namespace yearly

@@ -1,0 +1,50 @@
+// The foreign keys and the claim-status triggers of a year's tables, added after a year copy.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace shell {
+class TForm1;
+}
+
+namespace yearly {
+
+// A foreign key of a year; "YYYY" in any name stands for the year.
+struct YearForeignKey {
+    const char* child;
+    const char* name;
+    const char* childColumns;   // comma-separated
+    const char* parent;
+    const char* parentColumns;
+};
+
+// The ALTER TABLE text of one key for `year`: quoted names, updates and deletes cascade.
+QString yearForeignKeyText(const YearForeignKey& key, const QString& year);
+
+// A detail table updated by a claim-status trigger: base name (year appended unless single)
+// and column prefix without the underscore.
+struct ShenumTarget {
+    const char* table;
+    const char* prefix;
+    bool yearly = true;
+};
+
+// The create texts of the two triggers of `year` that carry a changed claim status to the
+// given detail tables.
+QString sb31TriggerText(const QString& year, const std::vector<ShenumTarget>& targets);
+QString sh00TriggerText(const QString& year, const std::vector<ShenumTarget>& targets);
+
+// The 26 keys of a copied year; each guarded, nothing tested beforehand.
+void Add_YearForeignKey(shell::TForm1& f, const QString& year);
+// Drops and recreates the year's two claim-status triggers; each step guarded.
+void Add_YearTrigger(shell::TForm1& f, const QString& year);
+
+// The runner's box chkYearAdd: the copy from edtGijunYear to edtDaeYear, then the keys and
+// triggers of edtDaeYear.
+void YearAddBox(shell::TForm1& f);
+// The runner's box chkAddTrigger2008: the triggers of 2008.
+void AddTrigger2008Box(shell::TForm1& f);
+
+}  // namespace yearly

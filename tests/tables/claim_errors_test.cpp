@@ -1,0 +1,228 @@
+// The claim-side table tasks, reached through their boxes and the runner.
+#include "tables/claim_errors.h"
+
+#include "fixtures/site_fixture.h"
+#include "platform/drive.h"
+#include "shell/runner.h"
+#include "tables/task_frame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+
+using testing_support::Site;
+
+namespace {
+
+const QString kErrorText = QString::fromUtf8("청구 에러 연단위 테이블 작업을 진행중 입니다. ");
+const QString kErrorInfoText = QString::fromUtf8("errorinfo 작업을 진행중 입니다. ");
+const QString kErrorInfoMissing = QString::fromUtf8("errorinfo 관련된 파일(errorinfo.dat)이 없습니다.");
+
+// The seven key values shared by a claim head and its dependent rows.
+const QString kKey = "'C1','P1','20090105','1','H1','01',1";
+const QString kOtherKey = "'C2','P1','20090105','1','H1','01',1";
+
+const QList<QPair<QString, QString>> kDependents2009 = {
+    {"swb12009", "cb1_"}, {"sh202009", "cs0_"}, {"sh212009", "cs1_"}, {"sh222009", "cs2_"},
+    {"sh232009", "cs3_"}, {"sh2p2009", "csp_"}, {"sh2w2009", "csw_"}, {"shmt2009", "cmt_"},
+    {"shdt2009", "cdt_"}, {"shmach", "cma_"},   {"errorls", "cer_"},  {"error2009", "cer_"}};
+
+struct ClaimErrors : ::testing::Test {
+    Site site{{"old_site.sql", "tables2_claims.sql"}};
+    shell::TForm1& f = site.f();
+
+    void runBoxes(std::initializer_list<const char*> boxes) {
+        for (const char* b : boxes) f.setChecked(b, true);
+        shell::btnAddTable2008Click(f);
+        for (const char* b : boxes) f.setChecked(b, false);
+    }
+    void writeErrorInfo(const QByteArray& content) {
+        const QString path = platform::mapPath(tables::dataFolder() + "errorinfo.dat");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // Statements sent since `mark` that begin with `head`, with their outcome.
+    QStringList outcomes(int mark, const QString& head) {
+        QStringList out;
+        const auto log = server::statementLog();
+        for (int i = mark; i < log.size(); ++i)
+            if (log[i].sql.startsWith(head, Qt::CaseInsensitive))
+                out << log[i].sql.section(' ', 0, 2).section('\n', 0, 0) + (log[i].ok ? " ok" : " failed");
+        return out;
+    }
+    // A dependent row with the claim key and shenum 'OLD'; some tables carry a line number too.
+    void insertDependent(const QString& table, const QString& p, const QString& key) {
+        static const QMap<QString, QString> lines = {{"shmach", "cma_line"}, {"errorls", "cer_seq"}, {"error2009", "cer_seq"}};
+        QStringList cols;
+        for (const char* k : {"clmnum", "ptno", "jinday", "cgu", "hosnum", "jogubun", "cseq", "shenum"}) cols << p + k;
+        const QString line = lines.value(table);
+        site.run("INSERT INTO " + table + " (" + cols.join(',') + (line.isEmpty() ? "" : "," + line) + ") VALUES (" +
+                 key + ",'OLD'" + (line.isEmpty() ? "" : ",1") + ")");
+    }
+};
+
+TEST_F(ClaimErrors, ErrorYearTablesTriggersAndErrorTextsOnAFreshSite) {
+    writeErrorInfo("E0001,\"청구번호 오류\"\nE0002,\"수진자 오류\"\n");
+    QStringList captions;
+    site.ui.onProcessMessages = [&] {
+        if (captions.value(captions.size() - 1) != f.lbl_info.caption) captions << f.lbl_info.caption;
+    };
+    const int mark = site.mark();
+    runBoxes({"chkErrorYYYY"});
+
+    for (const char* t : {"error2009", "error2008"}) {
+        const QStringList cols = site.columns(t);
+        EXPECT_EQ(cols.size(), 20) << t;
+        EXPECT_EQ(cols.value(0), "cer_clmnum");
+        EXPECT_EQ(cols.value(19), "cer_kind");
+    }
+    EXPECT_EQ(captions, (QStringList{kErrorText, kErrorInfoText}));
+    EXPECT_EQ(f.lblToolJackup.caption, kErrorInfoText);
+    EXPECT_EQ(f.lblOneJackup.caption, kErrorInfoText);
+    // shdt2008 is missing: the 2008 trigger fails and the run goes on to the 2009 one.
+    EXPECT_EQ(outcomes(mark, "create trigger"),
+              (QStringList{"create trigger dba.tr_sh00updateshenum failed",
+                           "create trigger dba.tr_sh002009updateshenum ok"}));
+    EXPECT_EQ(site.rows("SELECT * FROM errorinfo ORDER BY 1"),
+              (QStringList{QString::fromUtf8("E0001|청구번호 오류"), QString::fromUtf8("E0002|수진자 오류")}));
+    EXPECT_EQ(site.ui.count(platform::MsgType::Warning), 0);
+    EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);
+
+    // The foreign key cascades a claim head's key change and deletion into its errors.
+    site.run("INSERT INTO sh002009 (csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq,csr_shenum) VALUES (" + kKey + ", '00001')");
+    site.run("INSERT INTO error2009 (cer_clmnum,cer_ptno,cer_jinday,cer_cgu,cer_hosnum,cer_jogubun,cer_cseq,cer_seq) VALUES (" + kKey + ", 1)");
+    site.run("UPDATE sh002009 SET csr_ptno = 'P9'");
+    EXPECT_EQ(site.rows("SELECT cer_ptno FROM error2009"), QStringList{"P9"});
+    site.run("DELETE FROM sh002009");
+    EXPECT_TRUE(site.rows("SELECT * FROM error2009").isEmpty());
+    EXPECT_THROW(site.run("INSERT INTO error2008 (cer_clmnum,cer_ptno,cer_jinday,cer_cgu,cer_hosnum,cer_jogubun,cer_cseq,cer_seq) VALUES (" + kKey + ", 1)"),
+                 std::exception);
+}
+
+TEST_F(ClaimErrors, ShenumTriggerCopiesTheNewValueIntoRowsOfTheOldKey) {
+    writeErrorInfo("");
+    runBoxes({"chkErrorYYYY"});
+    site.run("INSERT INTO sh002009 (csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq,csr_shenum) VALUES (" + kKey + ", 'OLD')");
+    for (const auto& [table, prefix] : kDependents2009) {
+        insertDependent(table, prefix, kKey);
+        if (table != "error2009") insertDependent(table, prefix, kOtherKey);
+    }
+
+    site.run("UPDATE sh002009 SET csr_memo = 'x'");   // shenum untouched: nothing fires
+    for (const auto& [table, prefix] : kDependents2009)
+        EXPECT_EQ(site.rows("SELECT " + prefix + "shenum FROM " + table + " WHERE " + prefix + "clmnum = 'C1'"),
+                  QStringList{"OLD"}) << table.toStdString();
+
+    site.run("UPDATE sh002009 SET csr_shenum = '12345'");
+    for (const auto& [table, prefix] : kDependents2009) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(site.rows("SELECT " + prefix + "shenum FROM " + table + " WHERE " + prefix + "clmnum = 'C1'"),
+                  QStringList{"12345"});
+        EXPECT_EQ(site.rows("SELECT " + prefix + "shenum FROM " + table + " WHERE " + prefix + "clmnum = 'C2'"),
+                  (table == "error2009" ? QStringList{} : QStringList{"OLD"}));
+    }
+}
+
+TEST_F(ClaimErrors, ErrorTableWithRowsIsKeptButTriggersAndTextsAreRenewed) {
+    site.run("CREATE TABLE \"DBA\".\"error2008\" (\"cer_clmnum\" varchar(12) NOT NULL, \"cer_old\" char(1) NULL, PRIMARY KEY (\"cer_clmnum\"))");
+    site.run("INSERT INTO error2008 VALUES ('C1', 'Y')");
+    writeErrorInfo("E0003,\"새 오류\"\n");
+    runBoxes({"chkErrorYYYY"});
+    site.run("INSERT INTO sh002009 (csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq) VALUES (" + kKey + ")");
+    site.run("INSERT INTO error2009 (cer_clmnum,cer_ptno,cer_jinday,cer_cgu,cer_hosnum,cer_jogubun,cer_cseq,cer_seq,cer_code) VALUES (" + kKey + ", 1, 'X1')");
+    site.run("INSERT INTO errorinfo VALUES ('E0009', 'added since')");
+    const int mark = site.mark();
+    runBoxes({"chkErrorYYYY"});
+
+    EXPECT_EQ(site.columns("error2008"), (QStringList{"cer_clmnum", "cer_old"}));
+    EXPECT_EQ(site.rows("SELECT * FROM error2008"), QStringList{"C1|Y"});
+    EXPECT_EQ(site.rows("SELECT cer_code FROM error2009"), QStringList{"X1"});
+    EXPECT_TRUE(outcomes(mark, "drop table").isEmpty());
+    // The triggers are dropped and built again, the texts emptied and reloaded.
+    EXPECT_EQ(outcomes(mark, "drop trigger"),
+              (QStringList{"drop trigger tr_sh00updateshenum failed", "drop trigger tr_sh002009updateshenum ok"}));
+    EXPECT_EQ(outcomes(mark, "create trigger"),
+              (QStringList{"create trigger dba.tr_sh00updateshenum failed",
+                           "create trigger dba.tr_sh002009updateshenum ok"}));
+    EXPECT_EQ(site.rows("SELECT * FROM errorinfo"), QStringList{QString::fromUtf8("E0003|새 오류")});
+}
+
+TEST_F(ClaimErrors, MissingErrorInfoFileWarnsAndKeepsTheTexts) {
+    runBoxes({"chkErrorYYYY"});
+    EXPECT_EQ(site.ui.boxTexts().value(0), kErrorInfoMissing);
+    EXPECT_EQ(site.ui.boxes.at(0).type, platform::MsgType::Warning);
+    EXPECT_EQ(site.ui.count(platform::MsgType::Warning), 1);
+    EXPECT_EQ(site.rows("SELECT ein_code FROM errorinfo"), QStringList{"OLD01"});
+    EXPECT_EQ(site.columns("error2009").size(), 20);
+}
+
+TEST(ClaimErrorsOldSite, ErrorTablesWithoutClaimHeadsAreCreatedWithoutKeys) {
+    Site site;
+    shell::TForm1& f = site.f();
+    f.setChecked("chkErrorYYYY", true);
+    shell::btnAddTable2008Click(f);
+    EXPECT_EQ(site.columns("error2009").size(), 20);
+    EXPECT_EQ(site.columns("error2008").size(), 20);
+    // No claim head table, so no key: an error row needs no head.
+    site.run("INSERT INTO error2009 (cer_clmnum,cer_ptno,cer_jinday,cer_cgu,cer_hosnum,cer_jogubun,cer_cseq,cer_seq) VALUES (" + kKey + ", 1)");
+    EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);
+    EXPECT_EQ(site.ui.boxTexts().value(0), kErrorInfoMissing);
+}
+
+TEST_F(ClaimErrors, WorkColumnsAreRemovedOnceAndAgainIsHarmless) {
+    site.run("ALTER TABLE sh002011 DROP cs0_tmp3");
+    f.lbl_info.caption = "before";
+    runBoxes({"chkSh00Del"});
+    for (const char* t : {"sh002010", "sh002011"})
+        EXPECT_EQ(site.columns(t), (QStringList{"cs0_clmnum", "cs0_ptno", "cs0_shenum"})) << t;
+    EXPECT_EQ(f.lbl_info.caption, "before");
+
+    const int mark = site.mark();
+    runBoxes({"chkSh00Del"});
+    const QStringList sent = outcomes(mark, "alter table");
+    EXPECT_EQ(sent.size(), 16);
+    EXPECT_EQ(sent.filter(" ok").size(), 0);
+    EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);
+}
+
+TEST_F(ClaimErrors, ClaimManagementTableFollowsItsClaimRegister) {
+    f.lbl_info.caption = f.lblOneJackup.caption = f.lblToolJackup.caption = "before";
+    runBoxes({"chkChungOff"});
+    EXPECT_EQ(site.columns("shClmnummm"),
+              (QStringList{"ccm_clmnum", "ccm_hosnum", "ccm_seq", "ccm_wkyyyymm", "ccm_swch", "ccm_jogubun", "ccm_chjo"}));
+    const QString text = QString::fromUtf8("청구관리추가 테이블 작업을 진행중 입니다. ");
+    EXPECT_EQ(f.lbl_info.caption, text);
+    EXPECT_EQ(f.lblOneJackup.caption, text);
+    EXPECT_EQ(f.lblToolJackup.caption, "before");
+
+    site.run("INSERT INTO medclmyy VALUES ('C1', 'H1', 'a')");
+    site.run("INSERT INTO shClmnummm (ccm_clmnum,ccm_hosnum,ccm_seq,ccm_wkyyyymm,ccm_swch,ccm_jogubun) VALUES ('C1','H1',1,'200901','1','01')");
+    EXPECT_EQ(site.rows("SELECT ccm_chjo FROM shClmnummm"), QStringList{""});
+    EXPECT_THROW(site.run("INSERT INTO shClmnummm (ccm_clmnum,ccm_hosnum,ccm_seq,ccm_wkyyyymm,ccm_swch,ccm_jogubun) VALUES ('C9','H1',1,'200901','1','01')"),
+                 std::exception);
+    runBoxes({"chkChungOff"});   // holds a row: untouched
+    site.run("DELETE FROM medclmyy");
+    EXPECT_TRUE(site.rows("SELECT * FROM shClmnummm").isEmpty());
+}
+
+TEST_F(ClaimErrors, ErrorCheckFlagsDefaultToYesAndARowIsKept) {
+    runBoxes({"chk_jiperrchkgu"});
+    const QStringList cols = site.columns("jiperrchkgu");
+    ASSERT_EQ(cols.size(), 100);
+    EXPECT_EQ(cols.value(1), "erg_chk01");
+    EXPECT_EQ(cols.value(99), "erg_chk99");
+    const QString text = QString::fromUtf8("집계오류점검 테이블 작업을 진행중 입니다. ");
+    EXPECT_EQ(f.lbl_info.caption, text);
+    EXPECT_EQ(f.lblToolJackup.caption, text);
+    EXPECT_TRUE(site.rows("SELECT * FROM jiperrchkgu").isEmpty());   // no row of its own
+
+    site.run("INSERT INTO jiperrchkgu (erg_mngrno, erg_chk50) VALUES ('1', 'N')");
+    runBoxes({"chk_jiperrchkgu"});
+    EXPECT_EQ(site.rows("SELECT erg_chk01, erg_chk50, erg_chk99 FROM jiperrchkgu WHERE erg_mngrno = '1'"),
+              QStringList{"Y|N|Y"});
+}
+
+}  // namespace
