@@ -103,6 +103,16 @@ private:
     int row_ = 0;
 };
 
+// Borrows a query component for one statement: closed and cleared when taken, cleared and
+// closed when given back, so no caller can leave it open.
+struct Borrowed {
+    explicit Borrowed(Query& query) : q(query) { q.close(); q.clear(); }
+    ~Borrowed() { q.clear(); q.close(); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    Query& q;
+};
+
 // A table component: opens a table by name to read its column and index names.
 class Table {
 public:

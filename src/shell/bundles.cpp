@@ -15,15 +15,8 @@ namespace shell {
 
 namespace {
 
-struct Borrowed {
-    explicit Borrowed(db::Query& q) : q(q) { q.close(); q.clear(); }
-    ~Borrowed() { q.clear(); q.close(); }
-    db::Query& q;
-};
+using db::Borrowed;
 
-[[noreturn]] void notBuilt(const QString& name) {
-    throw RunError(name + QStringLiteral(": 이 작업은 아직 구현되지 않았습니다."));
-}
 
 const QString kPatchList = QStringLiteral("PatchList.ini");
 const QString kPatchSection = QStringLiteral("PatchFile");
@@ -50,16 +43,16 @@ void writePatchKey(const QString& release, const QString& value) {
 // service it calls, or the task of a box the runner would run.
 void requireBuilt(TForm1& f, const Bundle& b) {
     const BundleServices& s = bundleServices();
-    if (b.loadYPharmFirst && !s.Load_YPharm) notBuilt(QStringLiteral("Load_YPharm"));
+    if (b.loadYPharmFirst && !s.Load_YPharm) NotBuilt(QStringLiteral("Load_YPharm"));
     for (Work w : b.work) {
         switch (w) {
-        case Work::Cat2008: if (!s.SpFieldAdd2008Click) notBuilt(QStringLiteral("SpFieldAdd2008Click")); break;
-        case Work::Cat2010: if (!s.SpFieldAdd2010Click) notBuilt(QStringLiteral("SpFieldAdd2010Click")); break;
-        case Work::Cat2011: if (!s.SpFieldAdd2011Click) notBuilt(QStringLiteral("SpFieldAdd2011Click")); break;
-        case Work::Dur081No: if (!s.Update_Dur081No) notBuilt(QStringLiteral("Update_Dur081No")); break;
-        case Work::LoadYyakaBi: if (!s.Load_YyakaBi) notBuilt(QStringLiteral("Load_YyakaBi")); break;
+        case Work::Cat2008: if (!s.SpFieldAdd2008Click) NotBuilt(QStringLiteral("SpFieldAdd2008Click")); break;
+        case Work::Cat2010: if (!s.SpFieldAdd2010Click) NotBuilt(QStringLiteral("SpFieldAdd2010Click")); break;
+        case Work::Cat2011: if (!s.SpFieldAdd2011Click) NotBuilt(QStringLiteral("SpFieldAdd2011Click")); break;
+        case Work::Dur081No: if (!s.Update_Dur081No) NotBuilt(QStringLiteral("Update_Dur081No")); break;
+        case Work::LoadYyakaBi: if (!s.Load_YyakaBi) NotBuilt(QStringLiteral("Load_YyakaBi")); break;
         case Work::Runner: {
-            if (!s.btnAddTable2008Click) notBuilt(QStringLiteral("btnAddTable2008Click"));
+            if (!s.btnAddTable2008Click) NotBuilt(QStringLiteral("btnAddTable2008Click"));
             if (!s.checkRunnerTasks) break;
             QSet<QString> ticking;
             for (const char* box : b.boxes) ticking.insert(QString::fromLatin1(box).toLower());
@@ -71,7 +64,7 @@ void requireBuilt(TForm1& f, const Bundle& b) {
                 const bool ticked = c && c->kind == Component::Kind::CheckBox &&
                                     static_cast<const CheckBox*>(c)->checked;
                 if (ticked || ticking.contains(name.toLower()))
-                    notBuilt(name + '(' + QString::fromUtf8(t.caption) + ')');
+                    NotBuilt(name + '(' + QString::fromUtf8(t.caption) + ')');
             }
             break;
         }

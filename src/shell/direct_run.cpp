@@ -26,8 +26,7 @@ std::function<void(TForm1&)> boxTask(const char* box) {
 }
 
 void require(const std::function<void(TForm1&)>& service, const char* name) {
-    if (!service)
-        throw RunError(QLatin1String(name) + QStringLiteral(": 이 작업은 아직 구현되지 않았습니다."));
+    if (!service) NotBuilt(QLatin1String(name));
 }
 
 void setInfo(TForm1& f, const QString& text) {

@@ -29,6 +29,10 @@ TForm1::TForm1(platform::Ui& u)
     CreateComponents();
 }
 
+void NotBuilt(const QString& name) {
+    throw RunError(name + QStringLiteral(": 이 작업은 아직 구현되지 않았습니다."));
+}
+
 TForm1::~TForm1() = default;
 
 namespace {

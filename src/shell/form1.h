@@ -57,6 +57,9 @@ struct StartupHooks {
 };
 StartupHooks defaultStartupHooks();
 
+// Ends the run with an error naming work that is not built yet, before it changes anything.
+[[noreturn]] void NotBuilt(const QString& name);
+
 class TForm1 {
     // Declared first: the component references below are bound while these are in use.
     std::map<QString, std::unique_ptr<Component>> components_;   // keyed by lower-cased name

@@ -49,17 +49,7 @@ void WireButtons(TForm1& f) {
 
 }  // namespace shell
 
-// Entry points whose work has not landed yet: each ends its run with an error naming itself.
-// Each definition moves to its own source file when its work lands.
-namespace {
-[[noreturn]] void jobNotBuilt(const char* name) {
-    throw shell::RunError(QStringLiteral("%1: 이 작업은 아직 구현되지 않았습니다.").arg(QLatin1String(name)));
-}
-}  // namespace
-
+// The unit-price conversion has not landed yet: it ends its run with an error naming itself.
 namespace shell {
-void btnDanchgClick(TForm1&) { jobNotBuilt("btnDanchgClick"); }
+void btnDanchgClick(TForm1&) { NotBuilt(QStringLiteral("btnDanchgClick")); }
 }  // namespace shell
-
-namespace yearly {
-}  // namespace yearly

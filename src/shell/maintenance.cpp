@@ -21,11 +21,7 @@ const char* const kLiveDbFile = "C:\\Tavix\\Db\\Tavix.db";
 constexpr qint64 kGiB = 1073741824;
 
 // Closes and clears a query component whatever happens in between.
-struct Borrowed {
-    explicit Borrowed(db::Query& q) : q(q) { q.close(); q.clear(); }
-    ~Borrowed() { q.clear(); q.close(); }
-    db::Query& q;
-};
+using db::Borrowed;
 
 bool isConnectionNumber(const QString& s) {
     if (s.isEmpty() || s.size() > 10) return false;

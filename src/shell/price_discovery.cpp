@@ -26,11 +26,7 @@ QString fileNameOf(const QString& path) {
     return path.mid(cut + 1);
 }
 
-struct Borrowed {
-    explicit Borrowed(db::Query& q) : q(q) { q.close(); q.clear(); }
-    ~Borrowed() { q.clear(); q.close(); }
-    db::Query& q;
-};
+using db::Borrowed;
 
 // Whether any run-log row names `date` in `column` (one of the three price-date columns).
 bool runLogNames(TForm1& f, const char* column, const QString& date) {

@@ -22,15 +22,8 @@ using platform::Answer;
 using platform::Buttons;
 using platform::MsgType;
 
-struct Borrowed {
-    explicit Borrowed(db::Query& q) : q(q) { q.close(); q.clear(); }
-    ~Borrowed() { q.clear(); q.close(); }
-    db::Query& q;
-};
+using db::Borrowed;
 
-[[noreturn]] void notBuilt(const QString& name) {
-    throw RunError(name + QStringLiteral(": 이 작업은 아직 구현되지 않았습니다."));
-}
 
 QString setting(const char* name, const QString& fallback) {
     const QByteArray v = qgetenv(name);
@@ -105,7 +98,7 @@ std::function<void(TForm1&)> service(const QString& name) {
 
 void run(TForm1& f, const QString& name) {
     auto fn = service(name);
-    if (!fn) notBuilt(name);
+    if (!fn) NotBuilt(name);
     fn(f);
 }
 
@@ -114,7 +107,7 @@ void run(TForm1& f, const QString& name) {
 void requireBuilt(TForm1& f, const QStringList& names, std::initializer_list<const char*> runnerBoxes = {},
                   const std::vector<const char*>& moreBoxes = {}) {
     for (const QString& n : names)
-        if (!service(n)) notBuilt(n);
+        if (!service(n)) NotBuilt(n);
     if (!names.contains(QStringLiteral("btnAddTable2008Click")) || !bundleServices().checkRunnerTasks) return;
     QSet<QString> ticking;
     for (const char* box : runnerBoxes) ticking.insert(QString::fromLatin1(box).toLower());
@@ -124,7 +117,7 @@ void requireBuilt(TForm1& f, const QStringList& names, std::initializer_list<con
         const QString name = QString::fromLatin1(t.name);
         const Component* c = f.find(name);
         const bool ticked = c && c->kind == Component::Kind::CheckBox && static_cast<const CheckBox*>(c)->checked;
-        if (ticked || ticking.contains(name.toLower())) notBuilt(name + '(' + QString::fromUtf8(t.caption) + ')');
+        if (ticked || ticking.contains(name.toLower())) NotBuilt(name + '(' + QString::fromUtf8(t.caption) + ')');
     }
 }
 

@@ -14,11 +14,7 @@ const QString kResultFile = QStringLiteral("AddField_Result.txt");
 const QString kRunLogMemo = QStringLiteral("필드추가작업");
 
 // Leaves the query closed and its text cleared however the statement ends.
-struct Borrowed {
-    db::Query& q;
-    explicit Borrowed(db::Query& query) : q(query) { q.close(); q.clear(); }
-    ~Borrowed() { q.clear(); q.close(); }
-};
+using db::Borrowed;
 
 SpecialFn findSpecial(std::span<const SpecialStep> special, int number) {
     for (const SpecialStep& s : special)
