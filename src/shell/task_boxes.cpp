@@ -1,12 +1,17 @@
 // The runner's 171 task boxes, in the order the runner visits them.
 #include "shell/task_boxes.h"
 
+#include "fees/stnd_periods.h"
 #include "prices/drug_codes2011.h"
+#include "refcodes/fixed_rows.h"
+#include "refcodes/vital_triggers.h"
 #include "tables/dur_prescno.h"
 #include "tables/messenger.h"
+#include "tables/certificate_tables.h"
 #include "tables/claim_errors.h"
 #include "tables/patient_record.h"
 #include "tables/payment_tables.h"
+#include "tables/prescription_tables.h"
 #include "tables/temp_work_tables.h"
 #include "tables/prescription_rebuild.h"
 #include "tables/reference_reloads.h"
@@ -43,7 +48,7 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkTable2009", "2009년 테이블추가", false, nullptr},  // 22
         {"chkQualify", "자격일련번호 정리", true, nullptr},  // 23
         {"chkSujijung", "수탁기관/의뢰기관 테이블", false, nullptr},  // 24
-        {"chkSerious", "건강보험 중증진료등록신청서", false, nullptr},  // 25
+        {"chkSerious", "건강보험 중증진료등록신청서", false, tables::Add_SeriousTable},  // 25
         {"chkSinche2008", "신체검사2008년", false, nullptr},  // 26
         {"chkSang2009", "2009년 상병", false, nullptr},  // 27
         {"chkEcheinfo", "전자처방전", false, nullptr},  // 28
@@ -56,7 +61,7 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkHangchg", "진찰,조제,주사,식대항목변경", false, nullptr},  // 35
         {"chk5Selfcd", "입원료 5단코드", true, nullptr},  // 36
         {"chkFamily", "가족관리", false, &tables::Add_FamilyTemp},  // 37
-        {"chk_200904Stnd", "20090401기준정보추가", false, nullptr},  // 38
+        {"chk_200904Stnd", "20090401기준정보추가", false, &fees::Add_Stnd20090401},  // 38
         {"chkObgy", "출산관련정보", false, nullptr},  // 39
         {"chkJinkwa", "진료과 정보수정", false, nullptr},  // 40
         {"chkSpeccode", "청구특정코드(JT001)", false, nullptr},  // 41
@@ -64,10 +69,10 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chk200904Injung", "200904인증관련", false, nullptr},  // 43
         {"chkInjungMng", "인증번호관리", false, nullptr},  // 44
         {"chk_VCode200905", "특정코드추가200905", false, nullptr},  // 45
-        {"chk_200906Stnd", "20090601기준정보추가", false, nullptr},  // 46
-        {"chk_csungbun", "중복처방관련 Table추가", false, nullptr},  // 47
+        {"chk_200906Stnd", "20090601기준정보추가", false, &fees::Add_Stnd20090601},  // 46
+        {"chk_csungbun", "중복처방관련 Table추가", false, tables::Add_CsungbunTable},  // 47
         {"chkSangDeldate", "상병 삭제일자", false, nullptr},  // 48
-        {"chk_JangaeJin", "장애진단서", false, nullptr},  // 49
+        {"chk_JangaeJin", "장애진단서", false, &tables::Add_JangaeTable},  // 49
         {"chkAdrg", "환자평가표", false, nullptr},  // 50
         {"chkDiskTbl", "디스켓청구 테이블생성", false, &tables::Add_DiskNumTable},  // 51
         {"chkSuga_5", "수가5단코드 올리기", true, nullptr},  // 52
@@ -76,16 +81,16 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkYearAdd", "", true, &yearly::YearAddBox},  // 55
         {"chkPastField", "과거필드추가", true, &yearly::PastFieldBox},  // 56
         {"chk_VCode200907", "특정코드추가200907", false, nullptr},  // 57
-        {"chk_200907Stnd", "20090701기준정보추가", false, nullptr},  // 58
-        {"chkVcodeJindan", "산정특례등록신청서", false, nullptr},  // 59
-        {"chkDocu5", "증명서 6종추가", false, nullptr},  // 60
+        {"chk_200907Stnd", "20090701기준정보추가", false, &fees::Add_Stnd20090701},  // 58
+        {"chkVcodeJindan", "산정특례등록신청서", false, &tables::Add_VcodeJindanTable},  // 59
+        {"chkDocu5", "증명서 6종추가", false, &tables::Add_Docu6Table},  // 60
         {"chkDrg", "DRG관련 테이블추가", false, &tables::Add_DrgTable},  // 61
-        {"chkGumsaCo", "검사증상정보 테이블추가", false, nullptr},  // 62
+        {"chkGumsaCo", "검사증상정보 테이블추가", false, tables::Add_ExamcoTable},  // 62
         {"chkSusin", "산재수신코드", true, &tables::Load_CSusin},  // 63
-        {"chkVitalTrigger", "바이탈항 트리거추가", false, nullptr},  // 64
+        {"chkVitalTrigger", "바이탈항 트리거추가", false, &refcodes::Alter_VitalTrigger},  // 64
         {"chkJonggum", "종검 Table추가", true, nullptr},  // 65
         {"chkSunapMe", "수납참조 Table", false, &tables::Add_SunapMeTable},  // 66
-        {"chkHangmokDt", "항목코드추가", false, nullptr},  // 67
+        {"chkHangmokDt", "항목코드추가", false, &refcodes::Add_HangmokDt},  // 67
         {"chkImage", "영상관련 Table", false, nullptr},  // 68
         {"chkCardtot", "카드 테이블추가", false, &tables::Add_CardTable},  // 69
         {"chkChgName", "수가 명칭 바꾸기", true, nullptr},  // 70
@@ -104,8 +109,8 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkSelfcdDel", "자체코드 미사용 코드정리", false, nullptr},  // 83
         {"chk_VCode2010", "특정코드(Vcode)2010", false, nullptr},  // 84
         {"chkYakaMach", "약가 KD코드매치", false, nullptr},  // 85
-        {"chkgunro_jindan", "근로능력평가용 진단서", false, nullptr},  // 86
-        {"chkGonghyu2010", "2010년 공휴일추가", false, nullptr},  // 87
+        {"chkgunro_jindan", "근로능력평가용 진단서", false, &tables::Add_GunroJindanTable},  // 86
+        {"chkGonghyu2010", "2010년 공휴일추가", false, &refcodes::Update_Gonghyu2010},  // 87
         {"chk_jiperrchkgu", "집계시 오류점검 테이블", false, &tables::Add_JiperrchkguTable},  // 88
         {"chkYaka2010", "2010년 삭제약가작업", false, nullptr},  // 89
         {"chkTool20104", "2010툴작업4", false, nullptr},  // 90
@@ -113,7 +118,7 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkCashbag", "Cashbag테이블추가", false, &tables::Add_CashbagTable},  // 92
         {"chkYPharm", "약국수가 올리기", true, nullptr},  // 93
         {"chkChronic", "만성질환 테이블추가", false, &tables::Add_ChronicTable},  // 94
-        {"chkCretem", "크레템 테이블추가", false, nullptr},  // 95
+        {"chkCretem", "크레템 테이블추가", false, tables::Add_CretemTable},  // 95
         {"chkJongStnd", "종병 기준정보 올리기", true, nullptr},  // 96
         {"chkSugaDanwi", "2010년1월이후수가 추가", false, nullptr},  // 97
         {"chkJungsinHang", "2010년02월툴작업2", false, nullptr},  // 98
@@ -121,7 +126,7 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkFlu20100315", "신종플루 수가변경(100315)", false, nullptr},  // 100
         {"chkSlefchg_Yoyang", "AB001,AB002항목변경", false, nullptr},  // 101
         {"chkYoyangSuga_2", "요양병원 8등급수가삭제", false, nullptr},  // 102
-        {"chkHanBang", "한방관련 추가", true, nullptr},  // 103
+        {"chkHanBang", "한방관련 추가", true, &refcodes::Add_HanbangKwa},  // 103
         {"chk_SugaJong", "수가 분류 추가", true, nullptr},  // 104
         {"chk_ChgJiwonKey", "진료지원 키 변경(병동)", true, nullptr},  // 105
         {"chk20100701suga", "201007변경수가추가", false, nullptr},  // 106
@@ -130,14 +135,14 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkObgy201007", "201007 산부인과변경", false, nullptr},  // 109
         {"chkNeuro_Jindan", "신경학적 테이블추가", false, nullptr},  // 110
         {"chkOpentime", "개문시간 테이블추가", false, &tables::Add_OpentimeTable},  // 111
-        {"chkOcsico", "입원증상 테이블추가", true, nullptr},  // 112
+        {"chkOcsico", "입원증상 테이블추가", true, tables::Add_OcsicoTable},  // 112
         {"chkTool201007_2", "201007_2툴작업(시간,F3)", false, nullptr},  // 113
         {"chkDrg080Add", "DRG 080 인증번호추가", false, nullptr},  // 114
         {"chkKocesCard", "코세스 카드사 올리기", false, nullptr},  // 115
         {"chkByungdong_Hwanja", "병동 환자 등록", true, nullptr},  // 116
         {"chkBfsimsa", "사전심사 테이블 작업", false, nullptr},  // 117
         {"chkChungOff", "청구관리 추가 테이블", false, &tables::Add_ChungOffTable},  // 118
-        {"chkGonghyu2011", "2011년 공휴일작업", false, nullptr},  // 119
+        {"chkGonghyu2011", "2011년 공휴일작업", false, &refcodes::Update_Gonghyu2011},  // 119
         {"chkPurchase", "구입관리 테이블추가", false, &tables::Add_PurchaseTable},  // 120
         {"chkAA900", "AA900 단가추가(20100131)", true, nullptr},  // 121
         {"chkInjungMng080", "인증번호관리(080)", false, nullptr},  // 122
@@ -149,8 +154,8 @@ const std::vector<TaskBox>& taskBoxes() {
         {"chkVCode2011", "2011년 VCode작업", true, nullptr},  // 128
         {"chkWoonDong", "운동치료 추가테이블", true, nullptr},  // 129
         {"chkSugakind", "수가분류작업", true, nullptr},  // 130
-        {"chkCastGroupcd", "캐스트묶음코드", false, nullptr},  // 131
-        {"chkStnd2011", "2011년 기준정보추가", true, nullptr},  // 132
+        {"chkCastGroupcd", "캐스트묶음코드", false, tables::Add_CastcdTable},  // 131
+        {"chkStnd2011", "2011년 기준정보추가", true, &fees::Add_Stnd2011},  // 132
         {"chkYsangOld_Ysang", "상병명칭 구명칭으로", true, nullptr},  // 133
         {"chkStock", "재고관리 테이블추가", true, &tables::Add_StockTable},  // 134
         {"chkSusin081", "081수신관련 테이블추가", false, &tables::Add_Susin081Table},  // 135

@@ -1,0 +1,14 @@
+// The two triggers that keep each consultation room's vital-sign item row in step with the
+// room's rows.
+#pragma once
+
+namespace shell {
+class TForm1;
+}
+
+namespace refcodes {
+
+// Redefines tr_insvhang and tr_delvhang; a trigger the site does not have stays missing.
+void Alter_VitalTrigger(shell::TForm1& f);
+
+}  // namespace refcodes
