@@ -600,6 +600,30 @@ void b201001_01ToolClick(TForm1& f) {
     f.Close();
 }
 
+// Tools 3 and 4 need tools 2 and 1 done; a missing one sends the user back to it.
+bool earlierToolsDone(TForm1& f) {
+    if (!logRow(f, QStringLiteral("20100101"), {"25", "39"})) {
+        stepBack(f, 2, installerKey());
+        return false;
+    }
+    if (!logRow(f, QStringLiteral("20091219"), {"25"})) {
+        stepBack(f, 1, installerKey());
+        return false;
+    }
+    return true;
+}
+
+// The preparation tool's question; "No" leaves its patch key empty and closes the window.
+bool askToRun(TForm1& f, int tool, const QString& minutes) {
+    if (askYes(f, MsgType::Information,
+               QStringLiteral("2010년 준비작업%1 입니다.\r소요시간이 약%2분정도 입니다.\r작업을 진행하시겠습니까?")
+                   .arg(tool).arg(minutes)))
+        return true;
+    writePatchKey(ToolPatchProgram(tool));
+    f.Close();
+    return false;
+}
+
 void b201001_02ToolClick(TForm1& f) {
     requireBuilt(f, {QStringLiteral("SpFieldAdd2008Click"), QStringLiteral("btnDanchgClick")});
     const bool go = serverPart(f, true, [&f] {
@@ -613,12 +637,7 @@ void b201001_02ToolClick(TForm1& f) {
             f.Close();
             return false;
         }
-        if (askYes(f, MsgType::Information,
-                   QStringLiteral("2010년 준비작업2 입니다.\r소요시간이 약20분정도 입니다.\r작업을 진행하시겠습니까?")))
-            return true;
-        writePatchKey(ToolPatchProgram(2));
-        f.Close();
-        return false;
+        return askToRun(f, 2, QStringLiteral("20"));
     });
     if (!go) return;
 
@@ -640,20 +659,8 @@ void b201001_02ToolClick(TForm1& f) {
 void b201001_03ToolClick(TForm1& f) {
     requireBuilt(f, {QStringLiteral("btnAddTable2008Click"), QStringLiteral("btnDanchgClick")}, {"chkYaka2010"});
     const bool go = serverPart(f, false, [&f] {
-        if (!logRow(f, QStringLiteral("20100101"), {"25", "39"})) {
-            stepBack(f, 2, installerKey());
-            return false;
-        }
-        if (!logRow(f, QStringLiteral("20091219"), {"25"})) {
-            stepBack(f, 1, installerKey());
-            return false;
-        }
-        if (askYes(f, MsgType::Information,
-                   QStringLiteral("2010년 준비작업3 입니다.\r소요시간이 약20분정도 입니다.\r작업을 진행하시겠습니까?")))
-            return true;
-        writePatchKey(ToolPatchProgram(3));
-        f.Close();
-        return false;
+        if (!earlierToolsDone(f)) return false;
+        return askToRun(f, 3, QStringLiteral("20"));
     });
     if (!go) return;
 
@@ -677,20 +684,8 @@ void b201001_04ToolClick(TForm1& f) {
             f.Close();
             return false;
         }
-        if (!logRow(f, QStringLiteral("20100101"), {"25", "39"})) {
-            stepBack(f, 2, installerKey());
-            return false;
-        }
-        if (!logRow(f, QStringLiteral("20091219"), {"25"})) {
-            stepBack(f, 1, installerKey());
-            return false;
-        }
-        if (askYes(f, MsgType::Information,
-                   QStringLiteral("2010년 준비작업4 입니다.\r소요시간이 약10분정도 입니다.\r작업을 진행하시겠습니까?")))
-            return true;
-        writePatchKey(ToolPatchProgram(4));
-        f.Close();
-        return false;
+        if (!earlierToolsDone(f)) return false;
+        return askToRun(f, 4, QStringLiteral("10"));
     });
     if (!go) return;
 
