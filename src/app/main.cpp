@@ -6,8 +6,9 @@
 #include "platform/exe_name.h"
 #include "platform/headless_ui.h"
 #include "shell/consent.h"
-#include "shell/dm_mst.h"
-#include "shell/form1.h"
+#include "form/dm_mst.h"
+#include "form/form1.h"
+#include "shell/jobs.h"
 #include "shell/script_actions.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ Started startProgram(platform::Ui& ui, bool headless, const QString& exeName,
     *code = 0;
     if (shell::needsConsent(exeName) && !consentGiven(ui, headless, code)) return {};
     Started s;
-    s.form = std::make_unique<shell::TForm1>(ui);
+    s.form = std::make_unique<shell::AppForm>(ui);
     s.form->ExeName = exeName;
     s.form->Args = args;
     s.form->FormCreate();

@@ -1,8 +1,8 @@
 #include "fees/stnd_periods.h"
 
 #include "fees/stndrate.h"
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 #include <QStringList>
 #include <vector>

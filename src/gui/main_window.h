@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/qt_ui.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <QHash>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "prices/drug_codes2011.h"
 
 #include "platform/drive.h"
-#include "shell/common_routines.h"
-#include "shell/form1.h"
+#include "form/common_routines.h"
+#include "form/form1.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "refcodes/fixed_rows.h"
 
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 #include <QStringList>
 

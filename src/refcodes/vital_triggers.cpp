@@ -1,7 +1,7 @@
 #include "refcodes/vital_triggers.h"
 
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 #include <QStringList>
 

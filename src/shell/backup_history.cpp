@@ -1,6 +1,6 @@
 #include "shell/backup_history.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <QFile>
 #include <QSaveFile>

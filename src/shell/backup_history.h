@@ -2,7 +2,7 @@
 // mirrors. Row 0 is the title row; each further row is one backup.
 #pragma once
 
-#include "shell/components.h"
+#include "form/components.h"
 
 #include <QList>
 #include <QString>

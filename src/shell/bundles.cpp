@@ -1,6 +1,6 @@
 #include "shell/bundles.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "shell/price_discovery.h"
 #include "shell/runner.h"
 #include "shell/task_boxes.h"

@@ -4,7 +4,7 @@
 
 #include "db/database.h"
 #include "platform/ui.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <QStringList>
 #include <vector>

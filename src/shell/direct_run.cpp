@@ -1,12 +1,12 @@
 #include "shell/direct_run.h"
 
 #include "shell/bundles.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
-#include "tables/task_frame.h"
+#include "form/task_frame.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "shell/jobs.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "shell/oneclick.h"
 #include "shell/runner.h"
 #include "yearly/catalogue2011.h"

@@ -2,11 +2,11 @@
 // has not landed ends with an error box that names it.
 #pragma once
 
+#include "form/form1.h"
+
 #include <QString>
 
 namespace shell {
-
-class TForm1;
 
 void btnBaroClick(TForm1& f);     // direct run and DUR-list build
 void btn_ToolClick(TForm1& f);    // tool dispatcher
@@ -20,6 +20,12 @@ JobFn buttonJob(const QString& buttonName);
 
 // Binds every button of the main window to its operation.
 void WireButtons(TForm1& f);
+
+// The main window's model with its buttons bound to their jobs: what the program shows.
+class AppForm : public TForm1 {
+public:
+    explicit AppForm(platform::Ui& ui) : TForm1(ui) { WireButtons(*this); }
+};
 
 }  // namespace shell
 

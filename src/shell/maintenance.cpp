@@ -3,10 +3,10 @@
 #include "shell/maintenance.h"
 
 #include "shell/backup_history.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "platform/drive.h"
 #include "platform/programs.h"
-#include "shell/common_routines.h"
+#include "form/common_routines.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "shell/oneclick.h"
 
 #include "shell/bundles.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
 

@@ -1,6 +1,6 @@
 #include "shell/price_discovery.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "platform/drive.h"
 
 #include <QDir>

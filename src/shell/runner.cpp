@@ -2,9 +2,9 @@
 // box's task, logs the run as kind "10" and steps the gauges.
 #include "shell/runner.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "shell/task_boxes.h"
-#include "tables/task_frame.h"
+#include "form/task_frame.h"
 
 #include <QRegularExpression>
 #include <set>

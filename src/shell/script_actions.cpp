@@ -1,6 +1,6 @@
 #include "shell/script_actions.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 
 namespace shell {
 

@@ -1,5 +1,5 @@
 // Whether the database server runs on this computer.
-#include "shell/form1.h"
+#include "form/form1.h"
 
 namespace shell {
 

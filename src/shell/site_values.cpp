@@ -1,5 +1,5 @@
 // The values start-up reads once: the edition and the site values of the database.
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include "platform/ini_file.h"
 

@@ -1,5 +1,5 @@
 // Start-up and the window's life: the start-up handler, activation, keys and closing.
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
 #include "shell/oneclick.h"

@@ -1,5 +1,5 @@
 // What start-up takes from the platform layer by default.
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include "platform/drive.h"
 #include "platform/exe_name.h"

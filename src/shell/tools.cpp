@@ -1,7 +1,7 @@
 #include "shell/tools.h"
 
 #include "shell/bundles.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
 #include "shell/task_boxes.h"

@@ -1,8 +1,8 @@
 #include "tables/claim_errors.h"
 
 #include "platform/drive.h"
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "tables/prescription_rebuild.h"
 
-#include "shell/common_routines.h"
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/common_routines.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 namespace tables {
 

@@ -1,7 +1,7 @@
 #include "tables/prescription_tables.h"
 
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 namespace tables {
 

@@ -2,7 +2,7 @@
 #include "yearly/catalogue2008.h"
 
 #include "db/database.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <QtGlobal>
 

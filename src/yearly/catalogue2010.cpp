@@ -1,7 +1,7 @@
 // The 2010 field-addition catalogue: its run, and the work of its key and sql steps.
 #include "yearly/catalogue2010.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 
 namespace yearly {
 

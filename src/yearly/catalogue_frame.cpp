@@ -1,7 +1,7 @@
 #include "yearly/catalogue_frame.h"
 
 #include "db/database.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <QDir>
 #include <QFile>

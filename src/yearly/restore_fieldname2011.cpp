@@ -2,7 +2,7 @@
 // with the catalogue's head but without its gauge maximum, run log or end box.
 #include "yearly/catalogue2011.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <algorithm>
 

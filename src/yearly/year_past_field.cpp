@@ -1,7 +1,7 @@
 #include "yearly/year_past_field.h"
 
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 #include "yearly/year_copy.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+#include "shell/jobs.h"
 #include "gui/main_window.h"
 
 #include "platform/scripted_ui.h"
@@ -25,7 +26,7 @@ QApplication& app() {
 TEST(MainWindow, DrawsTheModelAndFollowsIt) {
     app();
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     f.caption = QStringLiteral("[Tavix]  Table & Field Add Util");
     f.height = 720;
     gui::QtUi qtUi;
@@ -63,7 +64,7 @@ TEST(MainWindow, DrawsTheModelAndFollowsIt) {
 TEST(MainWindow, AButtonRunsItsOperationAndACloseWaitsForTheRunToEnd) {
     app();
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     gui::QtUi qtUi;
     gui::MainWindow w(f, qtUi);
     w.show();

@@ -2,7 +2,8 @@
 
 #include "support/test_support.h"
 #include "platform/scripted_ui.h"
-#include "shell/form1.h"
+#include "form/form1.h"
+#include "shell/jobs.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST(BackupHistory, UnreadableFileEndsTheRun) {
 
 TEST(BackupHistory, TheWindowKeepsOneGridForTheRun) {
     platform::ScriptedUi ui;
-    shell::TForm1 f(ui);
+    shell::AppForm f(ui);
     BackupHistory& a = shell::backupGrid(f);
     a.setCell(0, 1, "x");
     EXPECT_EQ(&shell::backupGrid(f), &a);

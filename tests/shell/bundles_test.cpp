@@ -1,3 +1,4 @@
+#include "shell/jobs.h"
 #include "shell/bundles.h"
 
 #include "support/site_form.h"
@@ -56,7 +57,7 @@ protected:
 
 TEST(BundleTable, EveryBoxABundleSetsIsABoxOfTheWindow) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     const std::map<QString, int> boxCounts = {
         {"Btn_200802Click", 0},  {"One20081001Click", 3}, {"One20090101Click", 6},
         {"One20090401Click", 9}, {"One20090601Click", 9}, {"One20090701Click", 11},

@@ -4,7 +4,8 @@
 #include "support/test_support.h"
 #include "platform/drive.h"
 #include "platform/scripted_ui.h"
-#include "shell/form1.h"
+#include "form/form1.h"
+#include "shell/jobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ QStringList names(const QStringList& paths) {
 struct Window {
     testing_support::TempDrive drive;
     platform::ScriptedUi ui;
-    TForm1 f{ui};
+    AppForm f{ui};
     bool on(const char* box) const { return f.checked(QLatin1String(box)); }
     QString text(const char* edit) const { return f.edit(QLatin1String(edit)).text; }
 };

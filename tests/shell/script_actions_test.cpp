@@ -1,7 +1,8 @@
 #include "shell/script_actions.h"
 
 #include "platform/scripted_ui.h"
-#include "shell/form1.h"
+#include "form/form1.h"
+#include "shell/jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ platform::ScriptAction act(K kind, const char* name = "", const char* text = "")
 
 TEST(ScriptActions, DriveTheWindowsComponentsByName) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     EXPECT_TRUE(applyScriptAction(f, act(K::Tick, "chkBugase")));
     EXPECT_TRUE(f.checked("chkBugase"));
     EXPECT_TRUE(applyScriptAction(f, act(K::Untick, "chkyyak")));   // names ignore case
@@ -38,7 +39,7 @@ TEST(ScriptActions, DriveTheWindowsComponentsByName) {
 
 TEST(ScriptActions, UnknownNamesAndWrongKindsAreRefused) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     EXPECT_FALSE(applyScriptAction(f, act(K::Tick, "chkNoSuchBox")));
     EXPECT_FALSE(applyScriptAction(f, act(K::Tick, "btnAddTable2008")));
     EXPECT_FALSE(applyScriptAction(f, act(K::Set, "chkBugase", "x")));

@@ -1,6 +1,7 @@
 // Start-up through the real start-up handler: a scripted user, a site database on the embedded
 // server, and the program names a user starts the tool under.
-#include "shell/form1.h"
+#include "form/form1.h"
+#include "shell/jobs.h"
 
 #include "fixtures/site_fixture.h"
 #include "platform/exe_name.h"
@@ -49,7 +50,7 @@ struct StartSite {
         const db::ConnectionSettings s = db::defaultSettings();
         QDir().mkpath(QFileInfo(s.databaseFile).absolutePath());
         QFile::copy(templateDatabase(fixtures), s.databaseFile);
-        f = std::make_unique<TForm1>(ui);
+        f = std::make_unique<AppForm>(ui);
         f->hooks.password = [](platform::Ui&) { return kPassword; };
         f->hooks.processes = [this] { return processes; };
         f->hooks.startProgram = [this](const QString& p, const QStringList&) { started << p; };
@@ -290,7 +291,7 @@ TEST(Startup, ServerPcTest) {
     for (const ServerPcCase& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ScriptedUi ui;
-        TForm1 f(ui);
+        AppForm f(ui);
         f.DbVer = QString::fromLatin1(c.dbVer);
         f.BrandPg = QString::fromLatin1(c.brand);
         f.EmbeddedServer = c.embedded;
@@ -392,7 +393,7 @@ TEST(Activation, AJobThatFailsShowsItsErrorAndTheWindowStaysOpen) {
 
 TEST(Window, KeysF12ShowTheOptionBoxesAndF9MakesThisTheServer) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     const char* options[] = {"chk_Nbackup", "chk_DbSizeAdd", "chkOneData", "chkOneDanga", "ChkYak", "ChkSuga", "ChkJaeryo"};
     for (const char* b : options) EXPECT_FALSE(f.chk(QLatin1String(b)).visible) << b;
     f.FormKeyDown(65);
@@ -405,7 +406,7 @@ TEST(Window, KeysF12ShowTheOptionBoxesAndF9MakesThisTheServer) {
 
 TEST(Window, ASecondRunCannotStartWhileOneIsUnderWayAndErrorsAreShown) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     int runs = 0;
     bool innerRefused = false;
     f.btn("btnAddTable2008").onClick = [&] {
@@ -429,9 +430,9 @@ TEST(Window, ASecondRunCannotStartWhileOneIsUnderWayAndErrorsAreShown) {
 
 TEST(Window, ButtonsNotBuiltYetEndWithAnErrorNamingThem) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     for (const char* b : {"sbClose", "SpeedButton1", "SpeedButton3"}) {
-        TForm1 g(ui);
+        AppForm g(ui);
         EXPECT_TRUE(g.UserClick(QLatin1String(b)));
         EXPECT_TRUE(g.closeRequested) << b;
     }
@@ -439,7 +440,7 @@ TEST(Window, ButtonsNotBuiltYetEndWithAnErrorNamingThem) {
 
 TEST(Window, TheDesignedComponents) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     int onWindow = 0, onPanel = 0;
     for (const TaskBox& t : taskBoxes()) {
         const CheckBox& b = f.chk(QString::fromUtf8(t.name));
@@ -477,7 +478,7 @@ TEST(Window, TheDesignedComponents) {
 
 TEST(Window, LinkedPriceBoxesFollowTheirLoadBoxOnlyOnAChange) {
     platform::ScriptedUi ui;
-    TForm1 f(ui);
+    AppForm f(ui);
     f.setChecked("chkYYak", false);
     EXPECT_FALSE(f.checked("ChkYak"));
     EXPECT_FALSE(f.checked("chkYYak_bi"));

@@ -4,7 +4,7 @@
 #include "fixtures/site_fixture.h"
 #include "platform/drive.h"
 #include "shell/runner.h"
-#include "tables/task_frame.h"
+#include "form/task_frame.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tables/task_frame.h"
+#include "form/task_frame.h"
 
 #include "fixtures/site_fixture.h"
 

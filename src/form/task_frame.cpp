@@ -1,7 +1,7 @@
-#include "tables/task_frame.h"
+#include "form/task_frame.h"
 
 #include "platform/drive.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "tables/err_log.h"
+#include "form/err_log.h"
 
 #include "platform/drive.h"
 

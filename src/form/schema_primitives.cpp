@@ -1,8 +1,8 @@
 // The questions every task asks of the database and the column changes it makes. None of
 // them stops a run: schema statements ignore their failures, and a test the database cannot
 // answer gives its fixed answer.
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 namespace shell {
 

@@ -1,7 +1,6 @@
-#include "shell/form1.h"
+#include "form/form1.h"
 
-#include "shell/jobs.h"
-#include "shell/task_boxes.h"
+#include "form/task_box_list.h"
 
 namespace shell {
 
@@ -113,7 +112,7 @@ void TForm1::CreateComponents() {
     // The task boxes: 64 on the window in two columns, the rest on Panel1 out of reach.
     addNew<Panel>(f, "Panel1", {}, win, {848, 0, 400, 1000});
     int onWindow = 0, onPanel = 0;
-    for (const TaskBox& t : taskBoxes()) {
+    for (const TaskBoxDef& t : taskBoxDefs()) {
         const QString name = QString::fromUtf8(t.name), caption = QString::fromUtf8(t.caption);
         if (t.onWindow) {
             const int col = onWindow % 2, row = onWindow / 2;
@@ -193,8 +192,6 @@ void TForm1::CreateComponents() {
     onChange("ChkYJaeryo", [this] { ChkYJaeryoClick(); });
     onChange("chkTot_Suga", [this] { chkTot_SugaClick(); });
     onChange("chkTot_Yaka", [this] { chkTot_YakaClick(); });
-
-    WireButtons(f);
 }
 
 void TForm1::setChecked(const QString& name, bool on) {

@@ -5,7 +5,7 @@
 
 #include "db/database.h"
 #include "platform/ui.h"
-#include "shell/components.h"
+#include "form/components.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 // The run log `utilmngr`: one row per run of a kind on a date, with its start, end, work
 // flags, the price-list versions applied and a memo.
-#include "shell/form1.h"
-#include "tables/task_frame.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
 
 #include <QDateTime>
 

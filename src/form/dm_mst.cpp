@@ -1,7 +1,7 @@
-#include "shell/dm_mst.h"
+#include "form/dm_mst.h"
 
 #include "platform/ini_file.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 
 namespace shell {
 

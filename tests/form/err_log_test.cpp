@@ -1,4 +1,4 @@
-#include "tables/err_log.h"
+#include "form/err_log.h"
 
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
-#include "shell/common_routines.h"
+#include "form/common_routines.h"
 
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "support/test_support.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "shell/dm_mst.h"
+#include "form/dm_mst.h"
 
 #include "platform/scripted_ui.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

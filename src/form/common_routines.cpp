@@ -1,7 +1,7 @@
-#include "shell/common_routines.h"
+#include "form/common_routines.h"
 
 #include "platform/drive.h"
-#include "shell/form1.h"
+#include "form/form1.h"
 
 #include <QDir>
 #include <QList>
