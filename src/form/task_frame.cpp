@@ -64,24 +64,23 @@ void progress(shell::TForm1& f, const QString& text, Labels labels) {
 namespace {
 
 void build(db::Query& q, const TableDef& t) {
-    guarded(q, t.create);
+    const bool created = guarded(q, t.create);
+    if (!created && t.afterNeedsCreate) return;
     for (const QString& step : t.after) guarded(q, step);
 }
 
 // The table list compares names exactly while the server ignores case, so a table stored in
-// other letters looks missing here. Its drop is sent only once the server confirms the table
-// holds no rows; a table it cannot read counts as empty, which covers a table truly missing.
-void dropIfNoRows(shell::TForm1& f, db::Query& q, const TableDef& t, bool knownEmpty) {
-    if (knownEmpty || f.Chk_TableEmpty(t.name)) guarded(q, t.dropText());
-}
+// other letters looks missing here. Only the server can tell whether it holds rows; one that
+// does is an existing table and is left alone like any other. A table the server cannot read
+// counts as empty, which covers a table truly missing.
+bool holdsRows(shell::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
 
 }  // namespace
 
 bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
-    const bool found = f.TableFound == QLatin1String("Y");
-    if (found && !f.Chk_TableEmpty(t.name)) return false;
-    dropIfNoRows(f, q, t, found);
+    if (holdsRows(f, t)) return false;
+    guarded(q, t.dropText());
     build(q, t);
     return true;
 }
@@ -89,7 +88,8 @@ bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t) {
 bool missing(shell::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (f.TableFound == QLatin1String("Y")) return false;
-    dropIfNoRows(f, q, t, false);
+    if (holdsRows(f, t)) return false;
+    guarded(q, t.dropText());
     build(q, t);
     return true;
 }

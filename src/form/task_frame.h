@@ -58,19 +58,23 @@ enum class Labels { MainOne, MainOneTool };
 void progress(shell::TForm1& f, const QString& text, Labels labels);
 
 // A table of a task: its literal create text, the indexes and foreign keys sent after the
-// create in order, and the drop text when it is not "drop table " + name.
+// create in order, and the drop text when it is not "drop table " + name. With
+// afterNeedsCreate the create and its after-steps share one guard: a failed create skips them.
 struct TableDef {
     QString name;
     QString create;
     QStringList after = {};
     QString drop = {};
+    bool afterNeedsCreate = false;
     QString dropText() const { return drop.isEmpty() ? QStringLiteral("drop table ") + name : drop; }
 };
 
 // Missing-or-empty rule: (re)creates the table when it is missing or holds no rows.
-// Answers whether the create branch was taken.
+// Answers whether the create branch was taken; false means the table was left alone and
+// nothing was sent for it. A table that holds rows is always left alone, also when the
+// table list misses it because the server stores its name in other letters.
 bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t);
-// Missing rule: creates the table only when it is missing.
+// Missing rule: creates the table only when it is missing; answers as missingOrEmpty.
 bool missing(shell::TForm1& f, db::Query& q, const TableDef& t);
 // Every-run rule (global temporary work tables): drop and create on every run.
 void everyRun(shell::TForm1& f, db::Query& q, const TableDef& t);

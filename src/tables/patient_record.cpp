@@ -25,7 +25,9 @@ const TableDef& chhistory() {
         "\"rph_txt1\" varchar(50) NULL, \"rph_txt2\" varchar(50) NULL, \"rph_txt3\" varchar(50) NULL, "
         "\"rph_txt4\" varchar(50) NULL, \"rph_txt5\" varchar(50) NULL, \"rph_txt6\" varchar(50) NULL, "
         "PRIMARY KEY (\"rph_ptno\"))",
-        {patientKey("patient_chhistory", "rph_ptno")}};
+        {patientKey("patient_chhistory", "rph_ptno")},
+        {},
+        true};   // the create and its key share one guard: no key after a failed create
     return t;
 }
 

@@ -1,6 +1,7 @@
 #include "form/task_frame.h"
 
-#include "fixtures/site_fixture.h"
+#include "shell/runner.h"
+#include "support/site_form.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +77,90 @@ TEST_F(Frame, MissingOrEmptyLeavesATableWithRowsAlone) {
 }
 
 // The list compares names exactly while the server does not: a table stored in other letters
-// looks missing, and must not lose its rows to the drop that follows.
-TEST_F(Frame, MissingRulesKeepRowsOfATableStoredInOtherLetters) {
+// looks missing. When it holds rows it is an existing table: nothing is sent for it and the
+// rule answers "left alone", so neither the frame's after-steps nor the caller's create-branch
+// follow-ups reach it.
+TEST_F(Frame, MissingRulesLeaveATableWithRowsInOtherLettersAlone) {
+    tables::TableDef t = kNotes;
+    t.after = {"insert into notes (nt_id) values (0)",
+               "create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
     for (auto r : {tables::missingOrEmpty, tables::missing}) {
         site.run("CREATE TABLE \"DBA\".\"Notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
         site.run("INSERT INTO Notes VALUES (7)");
-        rule(r);
+        const int mark = site.mark();
+        EXPECT_FALSE(rule(r, t));
+        EXPECT_EQ(site.sent(mark), QStringList{"SELECT * FROM notes"});
         EXPECT_EQ(site.rows("SELECT nt_id FROM notes"), QStringList{"7"});
         site.run("DROP TABLE Notes");
+    }
+}
+
+TEST_F(Frame, MissingRulesRebuildAnEmptyTableInOtherLetters) {
+    site.run("CREATE TABLE \"DBA\".\"Notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
+    EXPECT_TRUE(rule(tables::missingOrEmpty));
+    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+}
+
+TEST_F(Frame, AfterStepsSharingTheCreatesGuardAreSkippedWhenTheCreateFails) {
+    tables::TableDef t = kNotes;
+    t.create = "CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" nosuchtype NOT NULL)";
+    t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
+    t.afterNeedsCreate = true;
+    const int mark = site.mark();
+    EXPECT_TRUE(rule(tables::missingOrEmpty, t));
+    EXPECT_FALSE(site.sent(mark).contains(t.after[0]));
+    t.afterNeedsCreate = false;
+    const int again = site.mark();
+    rule(tables::missingOrEmpty, t);
+    EXPECT_TRUE(site.sent(again).contains(t.after[0]));
+}
+
+// The tasks whose create branch did harm to a table with rows stored in other letters: the
+// task box run through the runner must leave the table, its rows and its neighbours as they were.
+TEST(FrameTasks, TablesWithRowsInOtherLettersGetNoCreateStepsOrFollowUps) {
+    struct Case {
+        const char* what;
+        const char* box;
+        const char* table;
+        const char* setup;
+        const char* check;   // a query whose rows must not change
+        const char* never;   // a text no statement sent may contain
+    };
+    const Case cases[] = {
+        {"after-insert", "chkBaseLast", "lastcode",
+         "create table \"DBA\".\"LASTCODE\" (blc_scode varchar(10) NULL, blc_ycode varchar(10) NULL, "
+         "blc_jcode varchar(10) NULL);\n"
+         "insert into LASTCODE values ('S1', 'Y1', 'J1');",
+         "select blc_scode, blc_ycode, blc_jcode from lastcode", "insert into lastcode"},
+        {"after-foreign-key", "chkPatPast", "patient_chhistory",
+         "create table \"DBA\".\"patient\" (bpt_ptno varchar(15) NOT NULL, PRIMARY KEY (bpt_ptno));\n"
+         "insert into patient values ('P1');\n"
+         "create table \"DBA\".\"Patient_Chhistory\" (rph_ptno varchar(15) NOT NULL, PRIMARY KEY (rph_ptno));\n"
+         "insert into Patient_Chhistory values ('P9');",
+         "select rph_ptno from patient_chhistory", "patient_fk"},
+        {"caller follow-up", "chkPayment00", "payment00",
+         "create table \"DBA\".\"payment\" (ppt_regno integer NOT NULL, PRIMARY KEY (ppt_regno));\n"
+         "create table \"DBA\".\"Payment00\" (ppt_regno integer NOT NULL, PRIMARY KEY (ppt_regno));\n"
+         "insert into Payment00 values (1);",
+         "select ppt_regno from payment00", "ppt_chkjib"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::SiteForm site;
+        site.script(QString::fromUtf8(c.setup));
+        const QStringList before = site.rows(c.check);
+        const QStringList payment = site.columns("payment");
+        const int mark = site.mark();
+        site.f().setChecked("ChkOne", true);
+        site.f().setChecked(c.box, true);
+        shell::btnAddTable2008Click(site.f());
+        EXPECT_EQ(site.rows(c.check), before);
+        EXPECT_EQ(site.columns("payment"), payment);
+        for (const QString& sql : site.sent(mark)) {
+            EXPECT_FALSE(sql.contains(c.never, Qt::CaseInsensitive)) << sql.toStdString();
+            const bool schema = sql.startsWith("create", Qt::CaseInsensitive) || sql.startsWith("drop", Qt::CaseInsensitive);
+            EXPECT_FALSE(schema && sql.contains(c.table, Qt::CaseInsensitive)) << sql.toStdString();
+        }
     }
 }
 

@@ -116,4 +116,16 @@ create table "DBA"."patient_naewon" (bnt_ptno varchar(15) NOT NULL, old_col varc
     EXPECT_FALSE(site.columns("patient_naewon").contains("old_col"));
 }
 
+// The create and its key share one guard: when the create fails, the key is not tried.
+TEST_F(PatientRecord, FailedCreateOfThePastHistoryTriesNoKey) {
+    site.exec("create view patient_chhistory as select bpt_ptno as rph_ptno from patient where 1 = 0");
+    const int mark = site.mark();
+    runBoxes({"chkPatPast"});
+    const QStringList sent = site.sent(mark);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& s) {
+        return s.startsWith("create table \"DBA\".\"patient_chhistory\"");
+    }));
+    for (const QString& sql : sent) EXPECT_FALSE(sql.contains("patient_fk")) << sql.toStdString();
+}
+
 }  // namespace
