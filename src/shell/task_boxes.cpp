@@ -6,7 +6,14 @@
 #include "form/task_box_list.h"
 #include "fees/stnd_periods.h"
 #include "prices/drug_codes2011.h"
+#include "refcodes/code_reloads.h"
 #include "refcodes/fixed_rows.h"
+#include "refcodes/rare_diseases.h"
+#include "refcodes/sang2011.h"
+#include "refcodes/sang_deletions.h"
+#include "refcodes/sang_names.h"
+#include "refcodes/vcode_assign.h"
+#include "refcodes/vcode_loads.h"
 #include "refcodes/vital_triggers.h"
 #include "tables/dur_prescno.h"
 #include "tables/messenger.h"
@@ -102,6 +109,26 @@ const Binding kBindings[] = {
         {"chkChungmngr", &tables::Add_ChungmngrPgid},
         {"chkHangJungsin", &prices::Add_JungsinYaka},
         {"chksilgeorae_delyaka", &prices::Del_SilgeoraeYaka},
+        {"chk_VCode200806", &refcodes::Update_Vcode},
+        {"chkSang2009", &refcodes::Sang2009Box},
+        {"chkJinkwa", &refcodes::JinkwaBox},
+        {"chkSpeccode", &refcodes::SpeccodeBox},
+        {"chk200904Injung", &refcodes::Update_Injung200904},
+        {"chk_VCode200905", &refcodes::VCode200905Box},
+        {"chkSangDeldate", &refcodes::Update_SangDeldate},
+        {"chk_VCode200907", &refcodes::VCode200907Box},
+        {"chk_VCode2010", &refcodes::VCode2010Box},
+        {"chkNanchiSang2010", &refcodes::Load_NanchiSang2010},
+        {"chkSang2011", &refcodes::Load_Sang2011},
+        {"chkVCode2011", &refcodes::Load_VCode2011},
+        {"chkYsangOld_Ysang", &refcodes::Restore_SangName},
+        {"chkSelfSangNm2011", &refcodes::Update_SelfSangNm2011},
+        {"chkEdiCodeUpdate", &refcodes::Update_EdiCode2011},
+        {"chkSangCode2011", &refcodes::Update_PerfectSang2011},
+        {"chkDelDaecode", &refcodes::Del_Sang2011},
+        {"chkSangName2011", &refcodes::Update_SangName2011},
+        {"chkSang20110420", &refcodes::Update_Sang20110420},
+        {"chkDelsang20111007", &refcodes::Del_Sang20111007},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/programs.h"
 #include "prices/drug_codes2011.h"
+#include "refcodes/rare_diseases.h"
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
 
@@ -490,6 +491,7 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Add_Holiday20100602")] = &addHoliday20100602;
         d.work[QStringLiteral("Update_NanchiFeeClass2010")] = &updateNanchiFeeClasses;
         d.work[QStringLiteral("Update_MtDtDur")] = &tables::Update_MtDtDur;
+        d.work[QStringLiteral("Load_NanchiSang2010")] = &refcodes::Load_NanchiSang2010;
         // The unit-price conversion and the fee, drug and certificate tasks of the dated tools
         // are not built yet: absent here, so their tools stop before they change anything.
         return d;

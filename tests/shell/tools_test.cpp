@@ -5,6 +5,7 @@
 #include "platform/programs.h"
 #include "shell/bundles.h"
 #include "shell/jobs.h"
+#include "shell/task_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,23 @@ TEST_F(Tools, WorkNotBuiltEndsTheToolBeforeAnyRow) {
     }
     EXPECT_TRUE(rows("20110704").isEmpty());
 
-    // A box the runner would run without its task is named as well.
+    // A box the runner would run without its task is named as well: one left ticked before a
+    // tool that runs the runner.
+    const char* unbuilt = nullptr;
+    for (const TaskBox& b : taskBoxes())
+        if (!b.task) {
+            unbuilt = b.name;
+            break;
+        }
+    ASSERT_NE(unbuilt, nullptr);
     bundleServices().checkRunnerTasks = true;
     logged("20110101", "20");
+    f().setChecked(unbuilt, true);
     try {
         runAs("C:\\TAVIX\\VIX_TOOL_201102_01.EXE");
         FAIL() << "no error";
     } catch (const RunError& e) {
-        EXPECT_TRUE(e.text().contains("chkEdiCodeUpdate")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QLatin1String(unbuilt))) << e.text().toStdString();
     }
     EXPECT_TRUE(rows("20110207").isEmpty());
     EXPECT_TRUE(calls.isEmpty());

@@ -1,0 +1,199 @@
+#include "refcodes/sang2011.h"
+
+#include "refcodes/disease_tables.h"
+#include "refcodes/steps.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "platform/drive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace refcodes {
+
+const char* const kDeletedSangFile = "ysangdel2011.dat";
+
+namespace {
+
+// The national codes whose own codes become complete and valid from 2011-01-01.
+const char* const kPerfectCodes[] = {
+    "M130",  "M2101", "M2108", "M2111", "M2118", "M214",  "M216",  "M234",  "M4001", "M4002", "M4006",
+    "M4007", "M4008", "M4638", "M4648", "M654",  "M660",  "M701",  "M702",  "M703",  "M704",  "M705",
+    "M706",  "M707",  "M712",  "M720",  "M721",  "M722",  "M760",  "M761",  "M762",  "M764",  "M765",
+    "M766",  "M767",  "M770",  "M771",  "M772",  "M773",  "M774",  "M775",  "M794",  "M852",  "M880",
+    "M910",  "M911",  "M912",  "M913",  "M918",  "M919",  "M940",
+};
+
+// The rows of a long pass let the window repaint now and then.
+constexpr int kRowsPerRepaint = 500;
+
+// An own-code update that the server refuses shows the national code and name, and the pass
+// goes on; a failure of the server ends the run.
+bool ownCodeStep(shell::TForm1& f, const QString& code, const QString& name, const Lines& lines,
+                 Values values) {
+    try {
+        run(f.qry_tmp, lines, values);
+        return true;
+    } catch (const db::Error& e) {
+        if (!isRefusal(e)) throw;
+        f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
+        return false;
+    }
+}
+
+void reloadYsang(shell::TForm1& f) {
+    ReloadOptions keepOld;
+    keepOld.beforeDrop = {QStringLiteral("drop table ysang_old"), QStringLiteral("alter table ysang rename ysang_old")};
+    reloadTable(f, f.qry_Field, ysang2011Shape(), QStringLiteral("ysang2011.dat"),
+                QStringLiteral("2011년 상병 파일(ysang2011.dat)이 없습니다."), keepOld);
+}
+
+void reloadNanchisang(shell::TForm1& f) {
+    reloadTable(f, f.qry_Field, nanchisang2011Shape(), QStringLiteral("anchisang2011.dat"),
+                QStringLiteral("2011년 상병 파일(anchisang2011.dat)이 없습니다."));
+}
+
+// One national row carried into the own codes that link to it; a code new on 2011-01-01
+// that no own code links to becomes an own code.
+void syncRow(shell::TForm1& f, const Reader& r) {
+    const QString code = r.str("byb_code"), name = r.str("byb_name");
+    // The site's own names give way to the release's only when the user agreed.
+    Lines update{"UPDATE selfsang SET bss_perfect = :perfect, bss_perdate2 = :perdate2,",
+                 " bss_deldate = :deldate, bss_jeonyeom = :jeonyeom,"};
+    if (f.SangNameUpdate) update << " bss_name = :name, bss_ename = :ename,";
+    update << " bss_sex = :sex" << " WHERE bss_edi = :code";
+    qint64 changed = -1;
+    try {
+        changed = run(f.qry_tmp, update,
+                      {{"perfect", r.str("byb_perfect")},
+                       {"perdate2", r.str("byb_perdate2")},
+                       {"deldate", r.str("byb_deldate")},
+                       {"jeonyeom", r.str("byb_jeonyeom")},
+                       {"name", name},
+                       {"ename", r.str("byb_ename")},
+                       {"sex", r.str("byb_sex")},
+                       {"code", code}});
+    } catch (const db::Error& e) {
+        if (!isRefusal(e)) throw;
+        f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
+    }
+    // Only an update that went through and found no own code says that none links here.
+    if (changed != 0 || r.str("byb_perdate1") != QLatin1String("20110101")) return;
+    tryRun(f.qry_tmp,
+           {"INSERT INTO selfsang (bss_code,bss_mngrno,bss_edi,bss_kwa,bss_kwaname,bss_name,bss_ename,",
+            " bss_usename,bss_lkind,bss_mkind,bss_vcode,bss_sex,bss_perfect,bss_perdate1,bss_perdate2,",
+            " bss_deldate,bss_jeonyeom",
+            " ) VALUES (:code, '1', :code, :kwa, '내과', :name, :ename,",
+            " :name, :lkind, :mkind, :vcode, :sex, :perfect, :perdate1, :perdate2,",
+            " :deldate, :jeonyeom)"},
+           {{"code", code},
+            {"kwa", r.str("byb_kwa")},
+            {"name", name},
+            {"ename", r.str("byb_ename")},
+            {"lkind", r.str("byb_lkind")},
+            {"mkind", r.str("byb_mkind")},
+            {"vcode", r.str("byb_vcode")},
+            {"sex", r.str("byb_sex")},
+            {"perfect", r.str("byb_perfect")},
+            {"perdate1", r.str("byb_perdate1")},
+            {"perdate2", r.str("byb_perdate2")},
+            {"deldate", r.str("byb_deldate")},
+            {"jeonyeom", r.str("byb_jeonyeom")}});
+}
+
+// Names of the own codes from each row read, in the reader's order: the last row of a code
+// leaves its names.
+void copyNames(shell::TForm1& f, Reader& r, bool showCode) {
+    int n = 0;
+    for (; !r.eof(); r.next()) {
+        const QString code = r.str("byb_code");
+        if (showCode)
+            if (shell::Component* sb = f.find(QStringLiteral("sb"))) sb->caption = code;
+        ownCodeStep(f, code, r.str("byb_name"),
+                    {"UPDATE selfsang SET bss_name = :name, bss_ename = :ename", " WHERE bss_edi = :code"},
+                    {{"name", r.str("byb_name")}, {"ename", r.str("byb_ename")}, {"code", code}});
+        if (++n % kRowsPerRepaint == 0) f.ProcessMessages();
+    }
+}
+
+// The codes of the line list: at most the first `kDeletedSangLines` lines, blank ones
+// skipped. A file that cannot be read gives no codes.
+QStringList deletedCodes(const QString& path) {
+    QStringList codes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return codes;
+    for (int i = 0; i < kDeletedSangLines && !file.atEnd(); ++i) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty()) codes << line;
+    }
+    return codes;
+}
+
+}  // namespace
+
+void Load_Sang2011(shell::TForm1& f) {
+    reloadYsang(f);
+    tables::guarded(f.qry_Field, QStringLiteral("CREATE INDEX \"selfsang_idx2\" ON \"DBA\".\"selfsang\" ( \"bss_edi\" ASC )"));
+    run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
+                    " WHERE (bss_perfect='' OR bss_perfect IS NULL)"});
+    {
+        Reader r(f.DqSelf, {"SELECT * FROM ysang", " ORDER BY byb_code"});
+        int n = 0;
+        for (; !r.eof(); r.next()) {
+            syncRow(f, r);
+            if (++n % kRowsPerRepaint == 0) f.ProcessMessages();
+        }
+    }
+    run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
+                    " WHERE (bss_perdate1='' OR bss_perdate1 IS NULL OR bss_perdate2='' OR bss_perdate2 IS NULL)"});
+    reloadNanchisang(f);
+}
+
+void Load_Ysang2011(shell::TForm1& f) {
+    reloadYsang(f);
+    reloadNanchisang(f);
+}
+
+void Update_EdiCode2011(shell::TForm1& f) {
+    run(f.qry_tmp, {"UPDATE ysuga SET bys_hang='01', bys_mok='06'", " WHERE bys_code='AH200'"});
+    run(f.qry_tmp, {"UPDATE ysuga2 SET bys_hang='01', bys_mok='06'", " WHERE bys_code='AH200'"});
+    Load_Ysang2011(f);
+
+    f.DataFile = tables::dataFolder() + QLatin1String(kDeletedSangFile);
+    const QString path = platform::mapPath(f.DataFile);
+    if (!QFileInfo(path).isFile()) return;   // no list, no message
+    // The list ends at its first refused update; the codes before it stay changed.
+    try {
+        for (const QString& code : deletedCodes(path)) {
+            f.ProcessMessages();
+            run(f.qry_tmp, {"update selfsang set bss_perdate2 = '20101231', ", "  bss_deldate='20110101' ",
+                            " WHERE bss_edi = :code"},
+                {{"code", code}});
+            run(f.qry_tmp, {"update ysang set byb_perdate2= '20101231', ", "  byb_deldate='20110101' ",
+                            " WHERE byb_code = :code"},
+                {{"code", code}});
+        }
+    } catch (const db::Error& e) {
+        if (!isRefusal(e)) throw;
+    }
+}
+
+void Update_SelfSangNm2011(shell::TForm1& f) {
+    Reader r(f.DqSelf, {"SELECT * FROM ysang", " ORDER BY byb_code, byb_seq DESC"});
+    copyNames(f, r, false);
+}
+
+void Restore_SangName(shell::TForm1& f) {
+    Reader r(f.DqSelf, {"SELECT * FROM ysang_old", " ORDER BY byb_code"});
+    copyNames(f, r, true);
+}
+
+void Update_PerfectSang2011(shell::TForm1& f) {
+    QStringList alternatives;
+    for (const char* code : kPerfectCodes) alternatives << QStringLiteral("bss_edi = '") + QLatin1String(code) + "'";
+    run(f.qry_tmp, {"update selfsang set bss_perfect='Y',bss_perdate1='20110101',bss_perdate2='99991231'",
+                    " WHERE " + alternatives.join(QStringLiteral(" OR "))});
+}
+
+}  // namespace refcodes
