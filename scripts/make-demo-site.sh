@@ -30,6 +30,9 @@ rm -f "$db" "$db-wal" "$db-shm" "$db-journal"
 "$build/tavixdb" init "$db"
 "$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site.sql" > /dev/null
 
+# The release's data files of the reference loads: small samples in the form of the real ones.
+cp "$here"/tests/fixtures/data/*.dat "$drive/Tavix/Db/Data/"
+
 printf '[Brand]\r\nPg=KESTO\r\n' > "$drive/windows/BRAND.INI"
 printf '[Config]\r\nDUR=0\r\n' > "$drive/windows/Vorim2006.ini"
 printf '[PatchFile]\r\n' > "$drive/windows/PatchList.ini"

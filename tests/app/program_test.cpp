@@ -99,6 +99,29 @@ TEST(Program, TheScriptDrivesTheInteractiveWindowByName) {
     EXPECT_EQ(bad.exitCode, 3);
 }
 
+TEST(Program, TheDiseaseCodeBoxesRunOnTheDemoSiteToTheEndBox) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    // The 2009 disease block replaces ysang with its older shape, so it runs on its own last.
+    const char* const boxes[] = {
+        "chk_VCode200806", "chkJinkwa",         "chkSpeccode",      "chk200904Injung",   "chk_VCode200905",
+        "chkSangDeldate",  "chk_VCode200907",   "chk_VCode2010",    "chkNanchiSang2010", "chkSang2011",
+        "chkVCode2011",    "chkYsangOld_Ysang", "chkSelfSangNm2011", "chkEdiCodeUpdate", "chkSangCode2011",
+        "chkDelDaecode",   "chkSangName2011",   "chkSang20110420",  "chkDelsang20111007"};
+    QString script = QStringLiteral("default yes\n");
+    for (const char* b : boxes) script += QStringLiteral("tick %1\n").arg(QLatin1String(b));
+    script += QStringLiteral("click btnAddTable2008\n");
+    for (const char* b : boxes) script += QStringLiteral("untick %1\n").arg(QLatin1String(b));
+    script += QStringLiteral("tick chkSang2009\nclick btnAddTable2008\n");
+    const auto r = site.run(link("VIXFIELDADD"), script, false);
+    EXPECT_EQ(r.exitCode, 0);
+    QStringList shown;
+    for (const QString& line : r.log)
+        if (line.startsWith("box ")) shown << line;
+    // Every data file is there: no warning, only the end box of each run.
+    EXPECT_EQ(shown, QStringList(2, QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")));
+}
+
 TEST(Program, UnitPriceOnAClientIsRefused) {
     DemoSite site;
     ASSERT_TRUE(site.ok());
