@@ -15,7 +15,11 @@
 #include "refcodes/vcode_assign.h"
 #include "refcodes/vcode_loads.h"
 #include "refcodes/vital_triggers.h"
+#include "tables/checkup_tables.h"
 #include "tables/dur_prescno.h"
+#include "tables/evaluation_tables.h"
+#include "tables/form_tables.h"
+#include "tables/imaging_tables.h"
 #include "tables/messenger.h"
 #include "tables/certificate_tables.h"
 #include "tables/claim_errors.h"
@@ -26,6 +30,7 @@
 #include "tables/prescription_rebuild.h"
 #include "tables/reference_reloads.h"
 #include "tables/yearend_receipt.h"
+#include "tables/ward_support.h"
 #include "tables/work_tables.h"
 #include "yearly/year_past_field.h"
 #include "yearly/year_relations.h"
@@ -129,6 +134,19 @@ const Binding kBindings[] = {
         {"chkSangName2011", &refcodes::Update_SangName2011},
         {"chkSang20110420", &refcodes::Update_Sang20110420},
         {"chkDelsang20111007", &refcodes::Del_Sang20111007},
+        {"chkPacs", &tables::Add_PacsTable},
+        {"chkImage", &tables::Add_ReflexRptTable},
+        {"chkYsG", &tables::Add_NoticeImageTable},
+        {"chkByungdong_pgid", &tables::Add_ByungdongPgid},
+        {"chkByungdong_Hwanja", &tables::Copy_ByungdongHwanja},
+        {"chkAdrg", &tables::Add_AdrgTable},
+        {"chkNeuro_Jindan", &tables::Add_NeuroJindanTable},
+        {"chkJonggum", &tables::Add_JonggumTable},
+        {"chkdoctor_opinion", &tables::Add_DoctorOpinionTable},
+        {"chkguyeojehan", &tables::Add_GuyeojehanTable},
+        {"chkSinche_child", &tables::Add_SincheChildTable},
+        {"chkXrayDoc2", &tables::Add_XrayDoc2Table},
+        {"chkHnipDoc", &tables::Add_HnipDocTable},
 };
 
 }  // namespace
