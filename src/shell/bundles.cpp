@@ -153,15 +153,9 @@ void Update_OptionMed09(TForm1& f, const QString& value) {
     b.q.execSQL();
 }
 
-QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit,
-                        std::initializer_list<const char*> words) {
+QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit, const QStringList& words) {
     if (!f.checked(QLatin1String(loadBox))) return {};
-    const QString path = f.edit(QLatin1String(edit)).text;
-    for (const char* w : words) {
-        const QString date = PriceFileDate(path, QLatin1String(w));
-        if (!date.isEmpty()) return date;
-    }
-    return {};
+    return PriceFileDate(f.edit(QLatin1String(edit)).text, words);
 }
 
 void RunBundle(TForm1& f, const Bundle& b) {
@@ -190,9 +184,9 @@ void RunBundle(TForm1& f, const Bundle& b) {
     // 2. Price-file dates, from the lists chosen before this bundle changes the boxes.
     QString drug, material, fee;
     if (b.priceDates) {
-        drug = BundlePriceDate(f, "chkYYak", "edt_yyaka", {"yyaka"});
-        material = BundlePriceDate(f, "ChkYJaeryo", "edt_Jaeryo", {"yijaerye"});
-        fee = BundlePriceDate(f, "ChkYSuga", "edt_ybsuga", {"ybsuga", "ynsuga"});
+        drug = BundlePriceDate(f, "chkYYak", "edt_yyaka", {"YYAKA"});
+        material = BundlePriceDate(f, "ChkYJaeryo", "edt_Jaeryo", {"YIJAERYE"});
+        fee = BundlePriceDate(f, "ChkYSuga", "edt_ybsuga", {"YNSUGA", "YBSUGA"});
     }
 
     // 3. Questions and option boxes; 4. task boxes.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -78,9 +79,9 @@ QString PatchKeyName(const QString& release);
 // Sets xpt_med09 of every optioninfo row; an empty value writes "0". Not guarded.
 void Update_OptionMed09(TForm1& f, const QString& value);
 
-// The price-file date of a list for a bundle's run-log row: empty unless its load box is ticked.
-QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit,
-                        std::initializer_list<const char*> words);
+// The price-file date of a list for a bundle's run-log row (PriceFileDate of its edit, so
+// "해당파일 없음" when the list has no file): empty unless its load box is ticked.
+QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit, const QStringList& words);
 
 void Btn_200802Click(TForm1& f);
 void One20081001Click(TForm1& f);

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <algorithm>
-#include <tuple>
 
 namespace shell {
 
@@ -13,18 +12,6 @@ namespace {
 
 const QString kDataDir = QStringLiteral("c:\\tavix\\db\\data\\");
 const QString kNoFile = QStringLiteral("해당파일 없음");
-
-// The list's word: its prefix without the century that ends it ("yyaka20" -> "yyaka").
-QString wordOf(const PriceList& l) {
-    QString p = QString::fromLatin1(l.prefix);
-    if (p.endsWith(QLatin1String("20"))) p.chop(2);
-    return p;
-}
-
-QString fileNameOf(const QString& path) {
-    const int cut = int(std::max(path.lastIndexOf('\\'), path.lastIndexOf('/')));
-    return path.mid(cut + 1);
-}
 
 using db::Borrowed;
 
@@ -83,30 +70,12 @@ void Find_DataFile(const QString& dir, const QString& mask, const QString& prefi
     });
 }
 
-QString PriceFileDate(const QString& path, const QString& word) {
-    const QString name = fileNameOf(path);
-    if (!name.startsWith(word, Qt::CaseInsensitive)) return {};
-    const QString date = name.mid(word.size(), 8);
-    if (date.size() != 8) return {};
-    for (QChar c : date)
-        if (c < '0' || c > '9') return {};
+QString PriceFileDate(const QString& editText, const QStringList& words) {
+    QString date = editText.toUpper();
+    date.remove(QStringLiteral("C:\\TAVIX\\DB\\DATA\\"));
+    date.remove(QStringLiteral(".DAT"));
+    for (const QString& w : words) date.remove(w.toUpper());
     return date;
-}
-
-QString NewestListFile(const QStringList& candidates, const QString& word) {
-    QString best;
-    std::tuple<QString, bool, QString> bestKey;
-    for (const QString& path : candidates) {
-        const QString date = PriceFileDate(path, word);
-        const QString name = fileNameOf(path).toUpper();
-        const bool exact = !date.isEmpty() && name == (word + date + QLatin1String(".DAT")).toUpper();
-        const auto key = std::make_tuple(date, exact, name);
-        if (best.isEmpty() || bestKey < key) {
-            best = path;
-            bestKey = key;
-        }
-    }
-    return best;
 }
 
 void Find_PriceFiles(TForm1& f) {
@@ -129,7 +98,7 @@ void Find_PriceFiles(TForm1& f) {
             if (l.loadBox) f.setChecked(QLatin1String(l.loadBox), false);
             if (l.convBox) f.setChecked(QLatin1String(l.convBox), false);
         } else {
-            edit.text = NewestListFile(lbFile, wordOf(l));
+            edit.text = lbFile.last();   // sorted ignoring case: the greatest name, the newest release
         }
     }
 }
@@ -144,17 +113,24 @@ void Preset_PriceBoxes(TForm1& f) {
         presetBoxes(f, arg.size() > 4 ? arg[4] : QChar(), {"ChkDur"});
         return;
     }
-    struct RunLogPreset { const char* edit; const char* word; const char* column; const char* load; const char* conv; };
+    struct RunLogPreset {
+        const char* edit;
+        QStringList words;
+        const char* column;
+        const char* load;
+        const char* conv;
+    };
     static const RunLogPreset presets[] = {
-        {"edt_ybsuga_tmp", "tmp_ybsuga", "one_actsuga", "ChkYSuga", "ChkSuga"},
-        {"edt_yyaka_tmp", "tmp_yyaka", "one_actyaka", "chkYYak", "ChkYak"},
-        {"edt_Jaeryo", "yijaerye", "one_actjaeryo", "ChkYJaeryo", "ChkJaeryo"},
+        {"edt_ybsuga_tmp", {"TMP_YNSUGA", "TMP_YBSUGA"}, "one_actsuga", "ChkYSuga", "ChkSuga"},
+        {"edt_yyaka_tmp", {"TMP_YYAKA"}, "one_actyaka", "chkYYak", "ChkYak"},
+        {"edt_Jaeryo", {"YIJAERYE"}, "one_actjaeryo", "ChkYJaeryo", "ChkJaeryo"},
     };
     for (const RunLogPreset& p : presets) {
-        const QString date = PriceFileDate(f.edit(QLatin1String(p.edit)).text, QLatin1String(p.word));
-        // No row names a list whose file is missing: its boxes end ticked, and the conversion
-        // then tells the user to copy the file.
-        const bool tick = date.isEmpty() || !runLogNames(f, p.column, date);
+        // An edit showing "해당파일 없음" gives that text as its date: no row names it, so the
+        // list ends ticked and the conversion reports the missing file. The select runs
+        // whatever the folder holds, so a site without utilmngr ends start-up here.
+        const QString date = PriceFileDate(f.edit(QLatin1String(p.edit)).text, p.words);
+        const bool tick = !date.isEmpty() && !runLogNames(f, p.column, date);
         f.setChecked(QLatin1String(p.load), tick);
         f.setChecked(QLatin1String(p.conv), tick);
     }

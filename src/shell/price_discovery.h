@@ -28,17 +28,14 @@ const std::vector<PriceList>& priceLists();
 void Find_DataFile(const QString& dir, const QString& mask, const QString& prefix,
                    const QString& prefixLen, QStringList& lbFile);
 
-// The release date of a list file: the eight digits that follow `word` (the list's prefix
-// without its "20", e.g. "tmp_yyaka") at the start of the file's name; empty when the name has
-// no such date. `path` may be a Windows or a local path.
-QString PriceFileDate(const QString& path, const QString& word);
-
-// Of the candidates of one list, the newest: the greatest release date, and among files of the
-// same date the one named exactly after the list and date, then the greatest name.
-QString NewestListFile(const QStringList& candidates, const QString& word);
+// The file date of a list from its edit's text: upper-cased, then every "C:\TAVIX\DB\DATA\",
+// every ".DAT" and every occurrence of each of `words` (in order) removed. A file of the usual
+// form leaves its eight-digit release date; any other text leaves what remains of it, so an
+// edit showing "해당파일 없음" gives that text.
+QString PriceFileDate(const QString& editText, const QStringList& words);
 
 // Start-up steps 12 to 14.
-void Find_PriceFiles(TForm1& f);       // newest file of each list; "해당파일 없음" when none
+void Find_PriceFiles(TForm1& f);       // greatest name of each list; "해당파일 없음" when none
 void Preset_PriceBoxes(TForm1& f);     // from the first argument, else from the run log
 void Set_RolePriceChoice(TForm1& f);   // caption and fixed choice of the price roles
 void PriceListSteps(TForm1& f);        // the three above, in order

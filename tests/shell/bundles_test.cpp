@@ -196,9 +196,14 @@ TEST_F(Bundles, JulyBundleLoadsItsListBeforeItsStartRowAndLogsPriceDates) {
     const auto r = site.exec("SELECT one_actyaka, one_actjaeryo, one_actsuga FROM utilmngr "
                              "WHERE one_verdate = '20110701' AND one_vergubun = '20'").rows;
     ASSERT_EQ(r.size(), 1);
-    EXPECT_EQ(r[0][0].toString(), "20110701");
+    EXPECT_EQ(r[0][0].toString(), "20110701_OLD");   // what remains of the name, tail included
     EXPECT_TRUE(r[0][1].toString().isEmpty());
     EXPECT_EQ(r[0][2].toString(), "20110701");
+
+    // A ticked list without a file carries the edit's text.
+    f().edit("edt_Jaeryo").text = "해당파일 없음";
+    f().setChecked("ChkYJaeryo", true);
+    EXPECT_EQ(BundlePriceDate(f(), "ChkYJaeryo", "edt_Jaeryo", {"YIJAERYE"}), "해당파일 없음");
 }
 
 TEST_F(Bundles, DiseaseNameQuestionFollowsTheNewestOptionRow) {

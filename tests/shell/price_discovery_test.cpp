@@ -60,19 +60,22 @@ TEST(FindDataFile, MissingFolderFindsNothing) {
     EXPECT_TRUE(lb.isEmpty());
 }
 
-TEST(PriceFileDate, TakesTheEightDigitsAfterTheListWord) {
-    const struct { const char* path; const char* word; const char* date; } cases[] = {
-        {"c:\\tavix\\db\\data\\tmp_yyaka20110301.dat", "tmp_yyaka", "20110301"},
-        {"c:\\tavix\\db\\data\\yyaka20110301_old.dat", "yyaka", "20110301"},
-        {"c:\\TAVIX\\DB\\DATA\\TMP_YBSUGA20110701.DAT", "tmp_ybsuga", "20110701"},
-        {"/srv/c/tavix/db/data/yijaerye20111001.dat", "yijaerye", "20111001"},
-        {"해당파일 없음", "tmp_yyaka", ""},
-        {"c:\\tavix\\db\\data\\tmp_yyaka2011.dat", "tmp_yyaka", ""},
-        {"c:\\tavix\\db\\data\\yyaka20110301.dat", "tmp_yyaka", ""},
+// What remains of the edit's text after the folder, the extension and the list's words.
+TEST(PriceFileDate, RemovesTheFolderTheExtensionAndTheListWords) {
+    const struct { const char* text; QStringList words; const char* date; } cases[] = {
+        {"c:\\tavix\\db\\data\\tmp_yyaka20110301.dat", {"TMP_YYAKA"}, "20110301"},
+        {"c:\\tavix\\db\\data\\tmp_yyaka20110701_a.dat", {"TMP_YYAKA"}, "20110701_A"},
+        {"c:\\TAVIX\\DB\\DATA\\TMP_YBSUGA20110701.DAT", {"TMP_YNSUGA", "TMP_YBSUGA"}, "20110701"},
+        {"c:\\tavix\\db\\data\\ynsuga20110101.dat", {"YNSUGA", "YBSUGA"}, "20110101"},
+        {"c:\\tavix\\db\\data\\yijaerye20111001.dat", {"YIJAERYE"}, "20111001"},
+        // Every occurrence goes, also inside the date part.
+        {"c:\\tavix\\db\\data\\yyaka2011.datyyaka0701.dat", {"YYAKA"}, "20110701"},
+        {"해당파일 없음", {"TMP_YYAKA"}, "해당파일 없음"},
+        {"c:\\tavix\\db\\data\\tmp_yyaka.dat", {"TMP_YYAKA"}, ""},
+        {"", {"YYAKA"}, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PriceFileDate(QString::fromUtf8(c.path), QLatin1String(c.word)), QLatin1String(c.date))
-            << c.path;
+        EXPECT_EQ(PriceFileDate(QString::fromUtf8(c.text), c.words), QString::fromUtf8(c.date)) << c.text;
 }
 
 TEST(PriceDiscovery, TheNewestFileOfEachListFillsItsEdit) {
@@ -80,12 +83,12 @@ TEST(PriceDiscovery, TheNewestFileOfEachListFillsItsEdit) {
     dataFile(w.drive, "yyaka20110101.dat");
     dataFile(w.drive, "yyaka20110701.dat");
     dataFile(w.drive, "tmp_yyaka20110301.dat");
-    dataFile(w.drive, "tmp_yyaka20110301_old.dat");
+    dataFile(w.drive, "TMP_YYAKA20110301_a.dat");
     dataFile(w.drive, "YBSUGA20110101.DAT");
     Find_PriceFiles(w.f);
     EXPECT_EQ(w.text("edt_yyaka"), "c:\\tavix\\db\\data\\yyaka20110701.dat");
-    // An "_old" copy of the same release is not taken for the list.
-    EXPECT_EQ(w.text("edt_yyaka_tmp"), "c:\\tavix\\db\\data\\tmp_yyaka20110301.dat");
+    // The greatest name ignoring case, whatever its tail.
+    EXPECT_EQ(w.text("edt_yyaka_tmp"), "c:\\tavix\\db\\data\\TMP_YYAKA20110301_a.dat");
     EXPECT_EQ(w.text("edt_ybsuga"), "c:\\tavix\\db\\data\\YBSUGA20110101.DAT");
     EXPECT_TRUE(w.on("chkYYak"));
 }
@@ -131,7 +134,7 @@ protected:
     void SetUp() override {
         site.script(
             "CREATE TABLE utilmngr (one_verdate varchar(8) NOT NULL, one_vergubun varchar(2) NOT NULL, "
-            "one_actyaka varchar(8) NULL, one_actjaeryo varchar(8) NULL, one_actsuga varchar(8) NULL);");
+            "one_actyaka varchar(20) NULL, one_actjaeryo varchar(20) NULL, one_actsuga varchar(20) NULL);");
         for (const char* n : {"tmp_yyaka20110301.dat", "tmp_ybsuga20110301.dat", "yijaerye20110301.dat"})
             site.drive.writeFile(QString::fromLatin1(kData) + n, "x");
         Find_PriceFiles(site.f());
@@ -157,6 +160,27 @@ TEST_F(PricePresetsFromRunLog, AListWithoutAFileEndsTicked) {
     EXPECT_TRUE(on("ChkYak"));
 }
 
+TEST_F(PricePresetsFromRunLog, AFileDateWithATailIsComparedWhole) {
+    QFile::remove(platform::mapPath(QString::fromLatin1(kData) + "tmp_yyaka20110301.dat"));
+    site.drive.writeFile(QString::fromLatin1(kData) + "tmp_yyaka20110701_a.dat", "x");
+    Find_PriceFiles(site.f());
+    site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_actyaka) VALUES ('20110705', '30', '20110701')");
+    Preset_PriceBoxes(site.f());
+    EXPECT_TRUE(on("chkYYak"));   // no row names "20110701_A"
+    site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_actyaka) VALUES ('20110706', '30', '20110701_A')");
+    Preset_PriceBoxes(site.f());
+    EXPECT_FALSE(on("chkYYak"));
+}
+
+TEST_F(PricePresetsFromRunLog, AnEmptyDateUnticksWithoutAsking) {
+    site.f().edit("edt_Jaeryo").text = "c:\\tavix\\db\\data\\yijaerye.dat";
+    const int mark = site.mark();
+    Preset_PriceBoxes(site.f());
+    EXPECT_FALSE(on("ChkYJaeryo"));
+    EXPECT_FALSE(on("ChkJaeryo"));
+    EXPECT_EQ(site.sent(mark).filter("one_actjaeryo").size(), 0);
+}
+
 TEST_F(PricePresetsFromRunLog, AListARowNamesIsUnticked) {
     site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_actyaka) VALUES ('20110305', '30', '20110301')");
     Preset_PriceBoxes(site.f());
@@ -164,6 +188,15 @@ TEST_F(PricePresetsFromRunLog, AListARowNamesIsUnticked) {
     EXPECT_FALSE(on("ChkYak"));
     EXPECT_TRUE(on("ChkYSuga"));
     EXPECT_TRUE(on("ChkYJaeryo"));
+}
+
+// The run-log select is asked even when no list has a file, so a site without utilmngr gets
+// its error, which ends start-up before the role's choice.
+TEST(PricePresetsWithoutRunLog, TheSelectFailsAlsoWithoutPriceFiles) {
+    testing_support::SiteForm site;
+    Find_PriceFiles(site.f());
+    ASSERT_EQ(site.f().edit("edt_yyaka_tmp").text, "해당파일 없음");
+    EXPECT_THROW(Preset_PriceBoxes(site.f()), db::Error);
 }
 
 TEST(PriceRoleChoice, CaptionNamesThePresetListsAndTheBoxesEndForced) {
