@@ -79,6 +79,49 @@ QString triggerText(const QString& year, const char* head, const char* headPrefi
     return sql + QStringLiteral(" end");
 }
 
+const QStringList kSb31Words = {"clmnum", "cseq", "hosnum"};
+const QStringList kSh00Words = {"clmnum", "ptno", "jinday", "cgu", "hosnum", "jogubun", "cseq"};
+
+QString tableOf(const ShenumTarget& t, const QString& year) {
+    return QString::fromLatin1(t.table) + (t.yearly ? year : QString());
+}
+
+// Whether the table opens with the status column and every key column under the prefix; a
+// table that does not open has none.
+bool hasColumns(shell::TForm1& f, const QString& table, const QString& prefix, const QStringList& keyWords) {
+    f.Tbl_chk.close();
+    f.Tbl_chk.tableName = table;
+    try {
+        f.Tbl_chk.open();
+    } catch (const std::exception&) {
+        return false;
+    }
+    QStringList have;
+    for (const QString& c : f.Tbl_chk.fieldNames()) have << c.toLower();
+    f.Tbl_chk.close();
+    if (!have.contains(prefix + QStringLiteral("_shenum"))) return false;
+    for (const QString& k : keyWords)
+        if (!have.contains(prefix + '_' + k)) return false;
+    return true;
+}
+
+// The server refuses a trigger that names a missing table or column, and the old trigger is
+// dropped first: the new one names only the detail tables that can take its updates, so the
+// year keeps a working trigger. When none can, or the head table lacks its columns, nothing is
+// sent and the old trigger stays.
+void replaceTrigger(shell::TForm1& f, const QString& year, const char* head, const char* headPrefix,
+                    const QStringList& keyWords, const std::vector<ShenumTarget>& targets,
+                    QString (*text)(const QString&, const std::vector<ShenumTarget>&)) {
+    if (!hasColumns(f, QLatin1String(head) + year, QLatin1String(headPrefix), keyWords)) return;
+    std::vector<ShenumTarget> live;
+    for (const ShenumTarget& t : targets)
+        if (hasColumns(f, tableOf(t, year), QString::fromLatin1(t.prefix), keyWords)) live.push_back(t);
+    if (live.empty()) return;
+    tables::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_") + QLatin1String(head) + year +
+                                  QStringLiteral("updateshenum"));
+    tables::guarded(f.adoQry, text(year, live));
+}
+
 }  // namespace
 
 QString yearForeignKeyText(const YearForeignKey& key, const QString& year) {
@@ -89,11 +132,11 @@ QString yearForeignKeyText(const YearForeignKey& key, const QString& year) {
 }
 
 QString sb31TriggerText(const QString& year, const std::vector<ShenumTarget>& targets) {
-    return triggerText(year, "sb31", "cs1", {"clmnum", "cseq", "hosnum"}, targets);
+    return triggerText(year, "sb31", "cs1", kSb31Words, targets);
 }
 
 QString sh00TriggerText(const QString& year, const std::vector<ShenumTarget>& targets) {
-    return triggerText(year, "sh00", "csr", {"clmnum", "ptno", "jinday", "cgu", "hosnum", "jogubun", "cseq"}, targets);
+    return triggerText(year, "sh00", "csr", kSh00Words, targets);
 }
 
 void Add_YearForeignKey(shell::TForm1& f, const QString& year) {
@@ -101,10 +144,8 @@ void Add_YearForeignKey(shell::TForm1& f, const QString& year) {
 }
 
 void Add_YearTrigger(shell::TForm1& f, const QString& year) {
-    tables::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_sb31") + year + QStringLiteral("updateshenum"));
-    tables::guarded(f.adoQry, sb31TriggerText(year, kSb31Targets));
-    tables::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_sh00") + year + QStringLiteral("updateshenum"));
-    tables::guarded(f.adoQry, sh00TriggerText(year, kRollOverSh00Targets));
+    replaceTrigger(f, year, "sb31", "cs1", kSb31Words, kSb31Targets, &sb31TriggerText);
+    replaceTrigger(f, year, "sh00", "csr", kSh00Words, kRollOverSh00Targets, &sh00TriggerText);
 }
 
 void YearAddBox(shell::TForm1& f) {

@@ -38,7 +38,9 @@ QString sh00TriggerText(const QString& year, const std::vector<ShenumTarget>& ta
 
 // The 26 keys of a copied year; each guarded, nothing tested beforehand.
 void Add_YearForeignKey(shell::TForm1& f, const QString& year);
-// Drops and recreates the year's two claim-status triggers; each step guarded.
+// Drops and recreates the year's two claim-status triggers; each step guarded. A trigger names
+// only the detail tables that exist with their status and key columns; with none, or with a
+// head table lacking its own, the old trigger is left as it is.
 void Add_YearTrigger(shell::TForm1& f, const QString& year);
 
 // The runner's box chkYearAdd: the copy from edtGijunYear to edtDaeYear, then the keys and

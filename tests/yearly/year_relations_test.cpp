@@ -140,12 +140,59 @@ TEST_F(YearRelations, The2008BoxReplacesThe2008Triggers) {
     EXPECT_EQ(shenum("error2008", "cer", "1"), "S8");
 }
 
+// A 2008 set without swb12008: the server refuses a trigger naming it, so the new trigger
+// names the detail tables that exist, and sh002008 keeps carrying its status to them.
+TEST_F(YearRelations, AMissingDetailTableLeavesTheYearAWorkingTrigger) {
+    yearly::Add_YearTable(f(), "2010", "2008");
+    site.exec("drop table swb12008");
+    f().setChecked("chkYearAdd", false);
+    f().setChecked("chkAddTrigger2008", true);
+    const int mark = site.mark();
+    shell::btnAddTable2008Click(f());
+    const QStringList created = site.sent(mark).filter("create trigger dba.tr_sh002008");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_FALSE(created[0].contains("swb12008"));
+    EXPECT_TRUE(site.sent(mark).contains(yearly::sb31TriggerText("2008", {{"sb30", "cs0"}, {"sbb1", "cb1"},
+                                                                         {"sb3w", "csw"}, {"sbmt", "cmt"}})));
+
+    const QStringList k1 = {"C1", "P1", "20080105", "1", "H1", "11", "1"};
+    insert("sh002008", "csr", kKey7, k1, -1);
+    for (const auto& [t, p] : kSh00Details) {
+        const QString table = QString(t).replace("2011", "2008");
+        if (table != "swb12008") insert(table, p, kKey7, k1);
+    }
+    site.exec("update sh002008 set csr_shenum = 'S8'");
+    for (const auto& [t, p] : kSh00Details) {
+        const QString table = QString(t).replace("2011", "2008");
+        if (table == "swb12008") continue;
+        EXPECT_EQ(shenum(table, p, "1"), "S8") << table.toStdString();
+    }
+}
+
+// When no detail table can take the updates, the old trigger is not dropped.
+TEST_F(YearRelations, ATriggerWithoutDetailTablesKeepsTheOldOne) {
+    site.exec("create table \"DBA\".\"sb312009\" (cs1_clmnum varchar(12) NOT NULL, cs1_cseq smallint NOT NULL, "
+              "cs1_hosnum varchar(10) NOT NULL, cs1_shenum char(5) NULL default '', "
+              "PRIMARY KEY (cs1_clmnum, cs1_cseq, cs1_hosnum))");
+    site.exec("create table \"DBA\".\"sb_log\" (lg_shenum char(5) NULL)");
+    site.exec("create trigger dba.tr_sb312009updateshenum after update of cs1_shenum order 1 on DBA.sb312009 "
+              "referencing old as old_sb31 new as new_sb31 for each row begin "
+              "insert into sb_log values (new_sb31.cs1_shenum); end");
+    const int mark = site.mark();
+    yearly::Add_YearTrigger(f(), "2009");
+    EXPECT_TRUE(site.sent(mark).filter("TRIGGER", Qt::CaseInsensitive).isEmpty());
+    site.exec("insert into sb312009 values ('C1', 1, 'H1', '')");
+    site.exec("update sb312009 set cs1_shenum = 'B1'");
+    EXPECT_EQ(site.value("select lg_shenum from sb_log"), "B1");
+}
+
 TEST_F(YearRelations, AYearWithoutTablesChangesNothing) {
     const QStringList before = f().Db2002.tableNames();
     const int mark = site.mark();
     yearly::Add_YearForeignKey(f(), "1999");
     yearly::Add_YearTrigger(f(), "1999");
-    EXPECT_EQ(site.sent(mark).size(), 30);
+    EXPECT_EQ(site.sent(mark).filter("ALTER TABLE").size(), 26);
+    EXPECT_TRUE(site.sent(mark).filter("TRIGGER", Qt::CaseInsensitive).isEmpty());
     EXPECT_EQ(f().Db2002.tableNames(), before);
 }
 
