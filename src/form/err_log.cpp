@@ -14,7 +14,10 @@ void appendErrLog(const QString& line) {
     const QString path = errLogPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
+    const bool fresh = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    // It names the site's tables: for its owner's eyes only.
+    if (fresh) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write((line + QStringLiteral("\r\n")).toUtf8());
 }
 

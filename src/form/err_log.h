@@ -1,4 +1,5 @@
-// The error log of the year-table builders: a text file that their error handlers append to.
+// The task log ErrLog: a text file that the clinical-support task and the year-table builders
+// append one line to for each table they report.
 #pragma once
 
 #include <QString>
@@ -9,7 +10,7 @@ namespace tables {
 QString errLogPath();
 
 // Appends `line` and a carriage return and line feed, creating the file (and its folder) when
-// missing. A log that cannot be written is given up quietly: the handler that writes it must
+// missing, readable by its owner only; the file is opened and closed for each line. A log that cannot be written is given up quietly: the handler that writes it must
 // not fail in turn.
 void appendErrLog(const QString& line);
 

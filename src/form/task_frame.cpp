@@ -47,6 +47,17 @@ bool guarded(db::Query& q, const QString& sql) {
     }
 }
 
+bool guarded(db::Query& q, const QString& sql, Params params) {
+    try {
+        Statement s(q, sql);
+        for (const auto& [name, value] : params) s.bind(name, value);
+        s.exec();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 TableListScope::TableListScope(shell::TForm1& f) : f_(f) { f_.FillTableList(); }
 TableListScope::~TableListScope() { f_.TableList.clear(); }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
+#include <utility>
 
 namespace shell {
 class TForm1;
@@ -40,6 +41,9 @@ void exec(db::Query& q, const QString& sql);
 
 // A schema step whose failure is ignored. Answers whether it succeeded.
 bool guarded(db::Query& q, const QString& sql);
+// The same with bound parameters (":name" markers), for values from settings or rows.
+using Params = std::initializer_list<std::pair<QString, QVariant>>;
+bool guarded(db::Query& q, const QString& sql, Params params);
 
 // The table list of database "AAA" for the life of a task.
 class TableListScope {

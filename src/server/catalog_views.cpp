@@ -2,9 +2,32 @@
 
 #include "server/engine.h"
 
+#include <sqlite3.h>
+
 namespace server {
 
+namespace {
+
+// "a IS x,b IS y" from the child's and the parent's comma-separated column lists, as the
+// server's sysforeignkeys shows a key's columns.
+void fkColumns(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto text = [](sqlite3_value* v) {
+        const unsigned char* t = sqlite3_value_text(v);
+        return QString::fromUtf8(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    const QStringList child = text(argv[0]).split(',');
+    const QStringList parent = text(argv[1]).split(',');
+    QStringList pairs;
+    for (int i = 0; i < child.size(); ++i) pairs << child[i] + QStringLiteral(" IS ") + parent.value(i);
+    const QByteArray out = pairs.join(',').toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
 void createCatalogViews(sqlite3* db) {
+    sqlite3_create_function_v2(db, "__vix_fk_columns", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fkColumns,
+                               nullptr, nullptr, nullptr);
     // creator 1 is the user DBA, as in the server's own catalogue.
     execSql(db, QStringLiteral(
         "CREATE TEMP VIEW IF NOT EXISTS systable AS SELECT t.table_id AS table_id, 0 AS file_id,"
@@ -38,7 +61,12 @@ void createCatalogViews(sqlite3* db) {
         " CASE i.kind WHEN 'U' THEN 'Unique' ELSE 'Non-unique' END AS indextype,"
         " i.colnames AS colnames, 0 AS interval, 0 AS level_num"
         " FROM main.__vix_index i JOIN main.__vix_table t ON t.table_id = i.table_id"
-        " WHERE i.kind IN ('I','U')"));
+        " WHERE i.kind IN ('I','U');"
+
+        "CREATE TEMP VIEW IF NOT EXISTS sysforeignkeys AS SELECT 'DBA' AS foreign_creator,"
+        " t.table_name AS foreign_tname, 'DBA' AS primary_creator, f.parent_table AS primary_tname,"
+        " f.role AS role, __vix_fk_columns(f.columns, f.parent_columns) AS columns"
+        " FROM main.__vix_fkey f JOIN main.__vix_table t ON t.table_id = f.table_id"));
 }
 
 }  // namespace server

@@ -1,5 +1,5 @@
 // The catalogue views the tool reads (systable, syscolumn, syscolumns, systabcol,
-// sysindexes), made as TEMP views on each handle so that they never show as tables.
+// sysindexes, sysforeignkeys), made as TEMP views on each handle so that they never show as tables.
 #pragma once
 
 struct sqlite3;

@@ -23,6 +23,10 @@
 #include "tables/messenger.h"
 #include "tables/certificate_tables.h"
 #include "tables/claim_errors.h"
+#include "tables/clinical_support.h"
+#include "tables/exercise_therapy.h"
+#include "tables/operating_room.h"
+#include "tables/room_order_tables.h"
 #include "tables/patient_record.h"
 #include "tables/payment_tables.h"
 #include "tables/prescription_tables.h"
@@ -147,6 +151,13 @@ const Binding kBindings[] = {
         {"chkSinche_child", &tables::Add_SincheChildTable},
         {"chkXrayDoc2", &tables::Add_XrayDoc2Table},
         {"chkHnipDoc", &tables::Add_HnipDocTable},
+        {"chkJiwon", &tables::JiwonBox},
+        {"chkJiwonMng", &tables::JiwonMngBox},
+        {"chkOpTable", &tables::Add_OpTable},
+        {"chkSight", &tables::Add_SightTable},
+        {"chkMuliInfo", &tables::Add_PtchTable},
+        {"chkWoonDong", &tables::Add_WoonDongTable},
+        {"chkYoungyang", &tables::Add_YoungyangTable},
 };
 
 }  // namespace

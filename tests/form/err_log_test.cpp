@@ -16,6 +16,9 @@ TEST(ErrLog, AppendsLinesKeepingWhatIsThere) {
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
               QStringLiteral("- ocswch2009 테이블을 생성하는 중 오류발생.\r\n- chdt2009 테이블을 생성하는 중 오류발생.\r\n"));
     EXPECT_TRUE(tables::errLogPath().startsWith(drive.root()));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                    QFileDevice::WriteOther),
+              QFileDevice::Permissions{});
 }
 
 }  // namespace

@@ -105,4 +105,20 @@ TEST_F(CatalogTest, CatalogueReadsOfTheSchemaPrimitives) {
     EXPECT_EQ(conn->tableNames(), QStringList({"DBA.utilmngr", "DBA.sh002011", "DBA.sh002010"}));
 }
 
+// sysforeignkeys lists each key once per child table, with its columns paired child to parent
+// in the key's own order, and follows key deletions.
+TEST_F(CatalogTest, ForeignKeysView) {
+    exec("create table w (a integer NOT NULL, b char(8) NOT NULL, c smallint NOT NULL, PRIMARY KEY (a,b,c))");
+    exec("create table ch1 (x integer NOT NULL, y char(8) NOT NULL, z smallint NOT NULL, s smallint NOT NULL, PRIMARY KEY (x,y,z,s))");
+    exec("create table ch2 (x integer NOT NULL, y char(8) NOT NULL, z smallint NOT NULL, PRIMARY KEY (x,y,z))");
+    exec("alter table ch1 add foreign key w_fk1 (x,y,z) references DBA.w (a,b,c) on update cascade on delete cascade");
+    exec("alter table ch2 add foreign key w_fk1 (z,y,x) references DBA.w (c,b,a) on update cascade on delete cascade");
+    EXPECT_EQ(rows("select foreign_tname, primary_tname, role, columns from sysforeignkeys order by foreign_tname"),
+              (QStringList{"ch1|w|w_fk1|x IS a,y IS b,z IS c", "ch2|w|w_fk1|z IS c,y IS b,x IS a"}));
+    exec("alter table ch2 delete foreign key w_fk1");
+    EXPECT_EQ(one("select count(*) from sysforeignkeys where foreign_tname = 'ch2'"), "0");
+    exec("alter table w delete primary key");
+    EXPECT_EQ(one("select count(*) from sysforeignkeys"), "0");
+}
+
 }  // namespace
