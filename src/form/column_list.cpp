@@ -38,7 +38,7 @@ QStringList expand(const QString& names) {
 QList<Column> parse(const QString& list) {
     static const QRegularExpression entry(QStringLiteral(
         "^([A-Za-z_][\\w-]*(?:\\s*,\\s*[A-Za-z_][\\w-]*)*)\\s+"
-        "(long varchar|varchar\\(\\d+\\)|char\\(\\d+\\)|integer|smallint|tinyint|float|time|datetime)"
+        "(long varchar|varchar\\(\\d+\\)|char\\(\\d+\\)|integer|smallint|tinyint|float|timestamp|time|datetime)"
         "(?:\\s+(not null|null))?(?:\\s*=\\s*(.+))?$"));
     QList<Column> out;
     for (const QString& raw : list.split(';')) {
@@ -82,6 +82,25 @@ QString createTableText(const QString& table, const QString& list, const QString
     for (const QString& d : columnDefinitions(list)) items << ' ' + d;
     if (!key.trimmed().isEmpty()) items << " PRIMARY KEY (" + quotedList(key) + ')';
     return "CREATE TABLE \"DBA\".\"" + table + "\" (\n" + items.join(QStringLiteral(",\n")) + "\n)";
+}
+
+QString createGlobalTemporaryText(const QString& table, const QString& list, const QString& key) {
+    return "CREATE GLOBAL TEMPORARY TABLE" + createTableText(table, list, key).mid(12) + " ON COMMIT PRESERVE ROWS";
+}
+
+QString createIndexText(const QString& index, const QString& table, const QStringList& columns) {
+    QStringList parts;
+    for (const QString& c : columns) {
+        const bool desc = c.endsWith(QLatin1String(" DESC"));
+        parts << '"' + (desc ? c.chopped(5) : c) + (desc ? QStringLiteral("\" DESC") : QStringLiteral("\" ASC"));
+    }
+    return QStringLiteral("CREATE INDEX \"%1\" ON \"DBA\".\"%2\" ( %3 )").arg(index, table, parts.join(QStringLiteral(", ")));
+}
+
+QString foreignKeyText(const QString& table, const QString& role, const QStringList& columns,
+                       const QString& parent, const QStringList& parentColumns, const QString& actions) {
+    return QStringLiteral("ALTER TABLE \"DBA\".\"%1\" ADD FOREIGN KEY \"%2\" (%3) REFERENCES \"DBA\".\"%4\" (%5) %6")
+        .arg(table, role, quotedList(columns.join(',')), parent, quotedList(parentColumns.join(',')), actions);
 }
 
 }  // namespace tables

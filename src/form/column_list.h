@@ -25,5 +25,16 @@ QStringList columnNames(const QString& list);
 // CREATE TABLE "DBA"."table" with the columns of `list` and, when `key` (a comma-separated
 // column list) is not empty, the primary key as its last item.
 QString createTableText(const QString& table, const QString& list, const QString& key);
+// The same as a global temporary table whose rows survive commits.
+QString createGlobalTemporaryText(const QString& table, const QString& list, const QString& key);
+
+// CREATE INDEX "index" ON "DBA"."table" ( "a" ASC, "b" DESC ): columns as "a" or "b DESC".
+QString createIndexText(const QString& index, const QString& table, const QStringList& columns);
+
+// ALTER TABLE "DBA"."table" ADD FOREIGN KEY "role" (...) REFERENCES "DBA"."parent" (...) with
+// the actions as written ("on update cascade on delete cascade" unless told otherwise).
+QString foreignKeyText(const QString& table, const QString& role, const QStringList& columns,
+                       const QString& parent, const QStringList& parentColumns,
+                       const QString& actions = QStringLiteral("on update cascade on delete cascade"));
 
 }  // namespace tables

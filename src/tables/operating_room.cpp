@@ -2,7 +2,7 @@
 
 #include "form/form1.h"
 #include "form/task_frame.h"
-#include "tables/table_text.h"
+#include "form/column_list.h"
 
 namespace tables {
 
@@ -29,9 +29,8 @@ QString anaesthesiaInsert(int i) {
              QString::fromUtf8(kAnaesthesia[i][2]));
 }
 
-TableDef def(const char* name, const std::vector<ColumnText>& columns, const QStringList& key,
-             const QStringList& after = {}) {
-    return {QString::fromUtf8(name), createTableText(QString::fromUtf8(name), columns, key), after};
+TableDef def(const char* name, const QString& columns, const QStringList& key, const QStringList& after = {}) {
+    return {QString::fromUtf8(name), createTableText(QString::fromUtf8(name), columns, key.join(',')), after};
 }
 
 const std::vector<TableDef>& tables() {
@@ -40,47 +39,42 @@ const std::vector<TableDef>& tables() {
         for (int i = 0; i < 12; ++i) anaesthesia << anaesthesiaInsert(i);
         return std::vector<TableDef>{
             def("waitop",
-                {{"jow_regno", "integer", NN}, {"jow_kind", "char(2)", NN}, {"jow_reg_date", "char(8)", NN},
-                 {"jow_ch_date", "char(8)", NN}, {"jow_ptno", "varchar(15)", NN}, {"jow_medroom", "varchar(3)", NN},
-                 {"jow_kwa", "varchar(3)", NN}, {"jow_seq", "smallint", NN}, {"jow_iwgu", "varchar(1)", NUL, "''"},
-                 {"jow_waitgu", "char(1)", NN}, {"jow_jogubun", "char(2)", NN}, {"jow_name", "varchar(14)", NUL},
-                 {"jow_resno", "char(13)", NN}, {"jow_age", "char(3)", NUL}, {"jow_sex", "char(1)", NUL},
-                 {"jow_op_silcd", "char(2)", NUL}, {"jow_op_silnm", "varchar(30)", NUL},
-                 {"jow_op_roomcd", "char(2)", NUL}, {"jow_op_roomnm", "varchar(30)", NUL},
-                 {"jow_op_code", "varchar(10)", NUL}, {"jow_op_name", "varchar(100)", NUL},
-                 {"jow_jindancode", "varchar(5)", NUL}, {"jow_jindan", "varchar(100)", NUL},
-                 {"jow_op_code2", "varchar(10)", NUL}, {"jow_op_name2", "varchar(100)", NUL},
-                 {"jow_jindancode2", "varchar(5)", NUL}, {"jow_jindan2", "varchar(100)", NUL},
-                 {"jow_position", "varchar(2)", NUL}, {"jow_ready", "varchar(10)", NUL},
-                 {"jow_ma_gubun", "char(2)", NUL}, {"jow_ma_gasan", "varchar(2)", NUL},
-                 {"jow_ma_sttime", "char(4)", NUL}, {"jow_ma_endtime", "char(4)", NUL}, {"jow_ma_time", "char(4)", NUL},
-                 {"jow_ma_edi", "varchar(8)", NUL}, {"jow_ma_given", "varchar(30)", NUL},
-                 {"jow_ma_dr", "varchar(14)", NUL}, {"jow_ma_nurse", "varchar(14)", NUL},
-                 {"jow_ma_nurse2", "varchar(14)", NUL}, {"jow_break", "varchar(12)", NUL},
-                 {"jow_op_dr", "varchar(14)", NUL}, {"jow_op_assis1", "varchar(14)", NUL},
-                 {"jow_op_assis2", "varchar(14)", NUL}, {"jow_nurse", "varchar(14)", NUL},
-                 {"jow_nurse2", "varchar(14)", NUL}, {"jow_op_time", "char(4)", NUL}, {"jow_op_time1", "char(4)", NUL},
-                 {"jow_op_time2", "char(4)", NUL}, {"jow_memo", "varchar(200)", NUL},
-                 {"jow_byungdong", "char(3)", NUL}, {"jow_room", "char(4)", NUL}, {"jow_order_id", "varchar(10)", NUL},
-                 {"jow_user_id", "varchar(10)", NUL}},
+                "jow_regno integer not null; jow_kind char(2) not null; jow_reg_date char(8) not null; "
+                "jow_ch_date char(8) not null; jow_ptno varchar(15) not null; "
+                "jow_medroom varchar(3) not null; jow_kwa varchar(3) not null; jow_seq smallint not null; "
+                "jow_iwgu varchar(1) = ''; jow_waitgu char(1) not null; jow_jogubun char(2) not null; "
+                "jow_name varchar(14); jow_resno char(13) not null; jow_age char(3); jow_sex char(1); "
+                "jow_op_silcd char(2); jow_op_silnm varchar(30); jow_op_roomcd char(2); "
+                "jow_op_roomnm varchar(30); jow_op_code varchar(10); jow_op_name varchar(100); "
+                "jow_jindancode varchar(5); jow_jindan varchar(100); jow_op_code2 varchar(10); "
+                "jow_op_name2 varchar(100); jow_jindancode2 varchar(5); jow_jindan2 varchar(100); "
+                "jow_position varchar(2); jow_ready varchar(10); jow_ma_gubun char(2); "
+                "jow_ma_gasan varchar(2); jow_ma_sttime char(4); jow_ma_endtime char(4); "
+                "jow_ma_time char(4); jow_ma_edi varchar(8); jow_ma_given varchar(30); "
+                "jow_ma_dr varchar(14); jow_ma_nurse varchar(14); jow_ma_nurse2 varchar(14); "
+                "jow_break varchar(12); jow_op_dr varchar(14); jow_op_assis1 varchar(14); "
+                "jow_op_assis2 varchar(14); jow_nurse varchar(14); jow_nurse2 varchar(14); "
+                "jow_op_time char(4); jow_op_time1 char(4); jow_op_time2 char(4); jow_memo varchar(200); "
+                "jow_byungdong char(3); jow_room char(4); jow_order_id varchar(10); "
+                "jow_user_id varchar(10);",
                 {"jow_regno", "jow_ch_date", "jow_seq"}),
-            def("jiwn_opsil", {{"jos_code", "char(2)", NN}, {"jos_name", "varchar(40)", NUL}}, {"jos_code"}),
-            def("jiwn_oproom", {{"jor_scode", "char(2)", NN}, {"jor_code", "char(2)", NN}, {"jor_name", "varchar(40)", NUL}},
+            def("jiwn_opsil", "jos_code char(2) not null; jos_name varchar(40);", {"jos_code"}),
+            def("jiwn_oproom", "jor_scode char(2) not null; jor_code char(2) not null; jor_name varchar(40);",
                 {"jor_scode", "jor_code"},
                 {foreignKeyText("jiwn_oproom", "jiwn_opsil_fk1", {"jor_scode"}, "jiwn_opsil", {"jos_code"},
                                 "on delete cascade on update cascade")}),
-            def("jiwn_opsusulkind", {{"jok_code", "char(5)", NN}, {"jok_name", "varchar(150)", NUL}}, {"jok_code"}),
+            def("jiwn_opsusulkind", "jok_code char(5) not null; jok_name varchar(150);", {"jok_code"}),
             def("jiwn_opsusul",
-                {{"jos_kind", "char(5)", NN}, {"jos_code", "char(5)", NN}, {"jos_edicode", "varchar(5)", NUL},
-                 {"jos_name", "varchar(150)", NUL}},
+                "jos_kind char(5) not null; jos_code char(5) not null; jos_edicode varchar(5); "
+                "jos_name varchar(150);",
                 {"jos_kind", "jos_code"},
                 {foreignKeyText("jiwn_opsusul", "jiwn_opsusulkind_fk1", {"jos_kind"}, "jiwn_opsusulkind", {"jok_code"})}),
-            def("jiwn_opb1", {{"jo1_code", "char(5)", NN}, {"jo1_name", "varchar(150)", NUL}}, {"jo1_code"}),
-            def("jiwn_oppostion", {{"jop_code", "char(2)", NN}, {"jop_name", "varchar(150)", NUL}}, {"jop_code"}),
-            def("jiwn_opassist", {{"joa_code", "char(2)", NN}, {"joa_name", "varchar(40)", NUL}}, {"joa_code"}),
-            def("jiwn_opganho", {{"jog_code", "char(2)", NN}, {"jog_name", "varchar(40)", NUL}}, {"jog_code"}),
+            def("jiwn_opb1", "jo1_code char(5) not null; jo1_name varchar(150);", {"jo1_code"}),
+            def("jiwn_oppostion", "jop_code char(2) not null; jop_name varchar(150);", {"jop_code"}),
+            def("jiwn_opassist", "joa_code char(2) not null; joa_name varchar(40);", {"joa_code"}),
+            def("jiwn_opganho", "jog_code char(2) not null; jog_name varchar(40);", {"jog_code"}),
             def("jiwn_opmachjong",
-                {{"jom_code", "char(2)", NN}, {"jom_edicode", "char(5)", NN}, {"jom_name", "varchar(40)", NUL}},
+                "jom_code char(2) not null; jom_edicode char(5) not null; jom_name varchar(40);",
                 {"jom_code", "jom_edicode"}, anaesthesia),
         };
     }();
