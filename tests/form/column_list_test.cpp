@@ -41,6 +41,17 @@ TEST(ColumnList, CreateTextOwnedByDbaWithTheKeyLast) {
     EXPECT_EQ(tables::createTableText("t", "v char(2)", ""), "CREATE TABLE \"DBA\".\"t\" (\n \"v\" char(2) NULL\n)");
 }
 
+TEST(ColumnList, TemporaryTablesIndexesAndForeignKeys) {
+    EXPECT_EQ(tables::createGlobalTemporaryText("tmp", "k integer not null; c timestamp", "k"),
+              "CREATE GLOBAL TEMPORARY TABLE \"DBA\".\"tmp\" (\n \"k\" integer NOT NULL,\n \"c\" timestamp NULL,\n"
+              " PRIMARY KEY (\"k\")\n) ON COMMIT PRESERVE ROWS");
+    EXPECT_EQ(tables::createIndexText("rev_inx1", "rev", {"r_date", "r_ptno DESC"}),
+              "CREATE INDEX \"rev_inx1\" ON \"DBA\".\"rev\" ( \"r_date\" ASC, \"r_ptno\" DESC )");
+    EXPECT_EQ(tables::foreignKeyText("ch", "w_fk1", {"c_a", "c_b"}, "w", {"w_a", "w_b"}),
+              "ALTER TABLE \"DBA\".\"ch\" ADD FOREIGN KEY \"w_fk1\" (\"c_a\",\"c_b\") REFERENCES \"DBA\".\"w\" "
+              "(\"w_a\",\"w_b\") on update cascade on delete cascade");
+}
+
 TEST(ColumnList, AListItCannotReadIsASlipOfTheProgram) {
     for (const char* bad : {"a_x", "a_x number(3)", "a_x varchar(3) not nul", "a_tmp1-b_tmp3 varchar(1)",
                             "a_x-a_y varchar(1)"}) {
