@@ -38,6 +38,7 @@
 #include "tables/work_tables.h"
 #include "yearly/year_past_field.h"
 #include "yearly/year_relations.h"
+#include "yearly/year_set.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -158,6 +159,8 @@ const Binding kBindings[] = {
         {"chkMuliInfo", &tables::Add_PtchTable},
         {"chkWoonDong", &tables::Add_WoonDongTable},
         {"chkYoungyang", &tables::Add_YoungyangTable},
+        {"chkTable2009", &yearly::Add_Table2009},
+        {"chk20032004", &yearly::Table20032004Box},
 };
 
 }  // namespace

@@ -105,21 +105,27 @@ bool hasColumns(shell::TForm1& f, const QString& table, const QString& prefix, c
     return true;
 }
 
+// The trigger text naming only the detail tables that can take its updates; empty when none
+// can, or when the head table lacks its own columns.
+QString existingTargetsText(shell::TForm1& f, const QString& year, const char* head, const char* headPrefix,
+                            const QStringList& keyWords, const std::vector<ShenumTarget>& targets,
+                            QString (*text)(const QString&, const std::vector<ShenumTarget>&)) {
+    if (!hasColumns(f, QLatin1String(head) + year, QLatin1String(headPrefix), keyWords)) return {};
+    std::vector<ShenumTarget> live;
+    for (const ShenumTarget& t : targets)
+        if (hasColumns(f, tableOf(t, year), QString::fromLatin1(t.prefix), keyWords)) live.push_back(t);
+    return live.empty() ? QString() : text(year, live);
+}
+
 // The server refuses a trigger that names a missing table or column, and the old trigger is
 // dropped first: the new one names only the detail tables that can take its updates, so the
 // year keeps a working trigger. When none can, or the head table lacks its columns, nothing is
 // sent and the old trigger stays.
-void replaceTrigger(shell::TForm1& f, const QString& year, const char* head, const char* headPrefix,
-                    const QStringList& keyWords, const std::vector<ShenumTarget>& targets,
-                    QString (*text)(const QString&, const std::vector<ShenumTarget>&)) {
-    if (!hasColumns(f, QLatin1String(head) + year, QLatin1String(headPrefix), keyWords)) return;
-    std::vector<ShenumTarget> live;
-    for (const ShenumTarget& t : targets)
-        if (hasColumns(f, tableOf(t, year), QString::fromLatin1(t.prefix), keyWords)) live.push_back(t);
-    if (live.empty()) return;
+void replaceTrigger(shell::TForm1& f, const QString& year, const char* head, const QString& create) {
+    if (create.isEmpty()) return;
     tables::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_") + QLatin1String(head) + year +
                                   QStringLiteral("updateshenum"));
-    tables::guarded(f.adoQry, text(year, live));
+    tables::guarded(f.adoQry, create);
 }
 
 }  // namespace
@@ -139,13 +145,23 @@ QString sh00TriggerText(const QString& year, const std::vector<ShenumTarget>& ta
     return triggerText(year, "sh00", "csr", kSh00Words, targets);
 }
 
+const std::vector<ShenumTarget>& sb31ShenumTargets() { return kSb31Targets; }
+
+QString sb31TriggerTextForExisting(shell::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets) {
+    return existingTargetsText(f, year, "sb31", "cs1", kSb31Words, targets, &sb31TriggerText);
+}
+
+QString sh00TriggerTextForExisting(shell::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets) {
+    return existingTargetsText(f, year, "sh00", "csr", kSh00Words, targets, &sh00TriggerText);
+}
+
 void Add_YearForeignKey(shell::TForm1& f, const QString& year) {
     for (const YearForeignKey& key : kRollOverKeys) tables::guarded(f.adoQry, yearForeignKeyText(key, year));
 }
 
 void Add_YearTrigger(shell::TForm1& f, const QString& year) {
-    replaceTrigger(f, year, "sb31", "cs1", kSb31Words, kSb31Targets, &sb31TriggerText);
-    replaceTrigger(f, year, "sh00", "csr", kSh00Words, kRollOverSh00Targets, &sh00TriggerText);
+    replaceTrigger(f, year, "sb31", sb31TriggerTextForExisting(f, year, kSb31Targets));
+    replaceTrigger(f, year, "sh00", sh00TriggerTextForExisting(f, year, kRollOverSh00Targets));
 }
 
 void YearAddBox(shell::TForm1& f) {

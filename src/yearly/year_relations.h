@@ -36,6 +36,15 @@ struct ShenumTarget {
 QString sb31TriggerText(const QString& year, const std::vector<ShenumTarget>& targets);
 QString sh00TriggerText(const QString& year, const std::vector<ShenumTarget>& targets);
 
+// The detail tables of the second claim set's trigger; the same in every year's trigger.
+const std::vector<ShenumTarget>& sb31ShenumTargets();
+
+// The same create texts naming only those of `targets` that exist with their status and key
+// columns (the server refuses a trigger that names a missing table); empty when the head table
+// lacks its own columns or no target exists.
+QString sb31TriggerTextForExisting(shell::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets);
+QString sh00TriggerTextForExisting(shell::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets);
+
 // The 26 keys of a copied year; each guarded, nothing tested beforehand.
 void Add_YearForeignKey(shell::TForm1& f, const QString& year);
 // Drops and recreates the year's two claim-status triggers; each step guarded. A trigger names
