@@ -100,7 +100,7 @@ bool missing(shell::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (f.TableFound == QLatin1String("Y")) return false;
     if (holdsRows(f, t)) return false;
-    guarded(q, t.dropText());
+    if (!t.noDrop) guarded(q, t.dropText());
     build(q, t);
     return true;
 }

@@ -64,12 +64,14 @@ void progress(shell::TForm1& f, const QString& text, Labels labels);
 // A table of a task: its literal create text, the indexes and foreign keys sent after the
 // create in order, and the drop text when it is not "drop table " + name. With
 // afterNeedsCreate the create and its after-steps share one guard: a failed create skips them.
+// With noDrop the missing rule sends no drop before the create.
 struct TableDef {
     QString name;
     QString create;
     QStringList after = {};
     QString drop = {};
     bool afterNeedsCreate = false;
+    bool noDrop = false;
     QString dropText() const { return drop.isEmpty() ? QStringLiteral("drop table ") + name : drop; }
 };
 

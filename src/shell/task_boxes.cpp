@@ -7,19 +7,29 @@
 #include "fees/stnd_periods.h"
 #include "prices/drug_codes2011.h"
 #include "refcodes/code_reloads.h"
+#include "refcodes/code_rows.h"
+#include "refcodes/drg_tariffs.h"
 #include "refcodes/fixed_rows.h"
 #include "refcodes/rare_diseases.h"
 #include "refcodes/sang2011.h"
 #include "refcodes/sang_deletions.h"
 #include "refcodes/sang_names.h"
+#include "refcodes/site_repair.h"
 #include "refcodes/vcode_assign.h"
 #include "refcodes/vcode_loads.h"
 #include "refcodes/vital_triggers.h"
+#include "tables/accident_forms.h"
 #include "tables/checkup_tables.h"
+#include "tables/claim_payment_tables.h"
+#include "tables/clinical_records.h"
+#include "tables/crm_tables.h"
 #include "tables/dur_prescno.h"
 #include "tables/evaluation_tables.h"
 #include "tables/form_tables.h"
 #include "tables/imaging_tables.h"
+#include "tables/imaging_worklist.h"
+#include "tables/rare_disease_tables.h"
+#include "tables/reservation_ledger.h"
 #include "tables/messenger.h"
 #include "tables/certificate_tables.h"
 #include "tables/claim_errors.h"
@@ -54,6 +64,26 @@ struct Binding {
 };
 
 const Binding kBindings[] = {
+        {"chkNanchi", &tables::Add_NanchiinfoTable},
+        {"chkHangmok", &refcodes::Update_SelfcdHangmok},
+        {"chkJonginfo", &refcodes::Add_JonginfoKinds},
+        {"chkOrlin", &refcodes::Update_Orlin200805},
+        {"chkSusinTbl", &tables::Add_TicRecvTable},
+        {"chkJanggi", &refcodes::Add_JinGubunJanggi},
+        {"chkSanjae2008", &tables::Add_Sanjae2008Table},
+        {"chk_YdrgCal2008", &refcodes::Load_YDrgcal2008},
+        {"chkPayDG", &tables::Add_PayDaebulTable},
+        {"chkPacs_Infinity", &tables::Add_PacsInfinityTable},
+        {"chkDupli", &tables::Add_DuplicateTable},
+        {"chkIpwon", &tables::Add_ConsultTable},
+        {"chkRevpt", &tables::Add_RevptTable},
+        {"chkMyung", &tables::Add_ChmyungTable},
+        {"chkDocDaijang", &tables::Add_DocDaijangTable},
+        {"chkSinche2008", &tables::Add_Sinche2008Table},
+        {"chkEcheinfo", &tables::Add_EcheinfoTable},
+        {"chkObgy", &tables::Add_ObgyInfoTable},
+        {"chkCrmAdd", &tables::Add_CrmTable},
+        {"chkPaymentAdd", &tables::Add_PaymentPgid},
         {"chkSerious", &tables::Add_SeriousTable},
         {"chkTmpsh", &tables::Add_TmpshTable},
         {"chkErrorYYYY", &tables::Add_ErrorYearTable},

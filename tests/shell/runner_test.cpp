@@ -103,15 +103,24 @@ TEST_F(Runner, ToolRoleLogsButShowsNoBox) {
     EXPECT_TRUE(site.ui.boxes.empty());
 }
 
+// The first box whose task is not built yet; none once every task is.
+const shell::TaskBox* unbuiltBox() {
+    for (const shell::TaskBox& b : shell::taskBoxes())
+        if (!b.task) return &b;
+    return nullptr;
+}
+
 TEST_F(Runner, ATaskNotBuiltRefusesTheRunNamingItsBoxBeforeAnyWork) {
+    const shell::TaskBox* unbuilt = unbuiltBox();
+    if (!unbuilt) GTEST_SKIP() << "every task is built";
     f.setChecked("chkBugase", true);
-    f.setChecked("chkNanchi", true);
+    f.setChecked(unbuilt->name, true);
     try {
         shell::btnAddTable2008Click(f);
         FAIL() << "the run went on";
     } catch (const shell::RunError& e) {
-        EXPECT_TRUE(e.text().contains("chkNanchi"));
-        EXPECT_TRUE(e.text().contains("희귀난치Table"));
+        EXPECT_TRUE(e.text().contains(QLatin1String(unbuilt->name)));
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8(unbuilt->caption)));
     }
     EXPECT_TRUE(logRows().isEmpty());
     EXPECT_FALSE(site.hasTable("bugasegigan"));
@@ -175,11 +184,13 @@ TEST_F(Runner, ASecondStartDuringARunIsRefused) {
 }
 
 TEST_F(Runner, TheButtonShowsATasksErrorInTheErrorBox) {
-    f.setChecked("chkDupli", true);   // a box whose task is not built here
+    const shell::TaskBox* unbuilt = unbuiltBox();
+    if (!unbuilt) GTEST_SKIP() << "every task is built";
+    f.setChecked(unbuilt->name, true);
     EXPECT_FALSE(f.UserClick("btnAddTable2008"));
     ASSERT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Error);
-    EXPECT_TRUE(site.ui.boxes[0].text.contains("chkDupli"));
+    EXPECT_TRUE(site.ui.boxes[0].text.contains(QLatin1String(unbuilt->name)));
 }
 
 }  // namespace

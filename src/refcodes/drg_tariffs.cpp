@@ -1,0 +1,64 @@
+#include "refcodes/drg_tariffs.h"
+
+#include "form/form1.h"
+
+namespace refcodes {
+
+namespace {
+
+const QString kYdrgcal = QStringLiteral(
+    "CREATE TABLE \"DBA\".\"ydrgcal\" (\n"
+    " \"bdc_no\" varchar(10) NOT NULL,\n"
+    " \"bdc_date\" varchar(8) NOT NULL,\n"
+    " \"bdc_grade\" char(1) NOT NULL,\n"
+    " \"bdc_day\" varchar(4) NOT NULL,\n"
+    " \"bdc_rate\" char(2) NOT NULL,\n"
+    " \"bdc_total\" varchar(15) NOT NULL DEFAULT 0,\n"
+    " \"bdc_bonin\" varchar(15) NOT NULL DEFAULT 0,\n"
+    " \"bdc_bohum\" varchar(15) NOT NULL DEFAULT 0,\n"
+    " PRIMARY KEY (\"bdc_no\",\"bdc_date\",\"bdc_grade\",\"bdc_day\",\"bdc_rate\")\n"
+    ")");
+
+const QString kYdrgcd = QStringLiteral(
+    "CREATE TABLE \"DBA\".\"ydrgcd\" (\n"
+    " \"byd_drgcd\" char(6) NOT NULL,\n"
+    " \"byd_date\" varchar(8) NOT NULL,\n"
+    " \"byd_pipsu\" varchar(10) NULL,\n"
+    " \"byd_lowipsu\" varchar(10) NULL,\n"
+    " \"byd_highipsu\" varchar(10) NULL,\n"
+    " \"byd_goyul\" varchar(10) NULL,\n"
+    " \"byd_4giganjum\" varchar(10) NULL,\n"
+    " \"byd_3giganjum\" varchar(10) NULL,\n"
+    " \"byd_2giganjum\" varchar(10) NULL,\n"
+    " \"byd_1giganjum\" varchar(10) NULL,\n"
+    " \"byd_name\" varchar(200) NULL,\n"
+    " \"byd_drggu\" char(1) NULL,\n"
+    " \"byd_mdc\" char(3) NULL,\n"
+    " \"byd_jumdanga\" varchar(10) NULL,\n"
+    " \"byd_jumdanga2\" varchar(10) NULL,\n"
+    " PRIMARY KEY (\"byd_drgcd\",\"byd_date\")\n"
+    ")");
+
+}  // namespace
+
+const tables::TableDef& YdrgcalTable() {
+    static const tables::TableDef t{"ydrgcal", kYdrgcal, {}, "drop table ydrgcal "};
+    return t;
+}
+
+const tables::TableDef& YdrgcdTable() {
+    static const tables::TableDef t{"ydrgcd", kYdrgcd, {}, "drop table ydrgcd "};
+    return t;
+}
+
+// The two files are looked for apart: a missing one warns and leaves its table as it was.
+void Load_YDrgcal2008(shell::TForm1& f) {
+    tables::TableListScope list(f);
+    tables::progress(f, QStringLiteral("DRG 작업을 진행중 입니다. "), tables::Labels::MainOneTool);
+    tables::reloadDataFile(f, f.qry_Field, YdrgcalTable(), "ydrgcal20080101.dat",
+                           QStringLiteral("DRG 관련된 파일(ydrgcal20080101.dat)이 없습니다."));
+    tables::reloadDataFile(f, f.qry_Field, YdrgcdTable(), "ydrgcd20080101.dat",
+                           QStringLiteral("DRG수가관련 파일(ydrgcd20080101.dat)이 없습니다."));
+}
+
+}  // namespace refcodes

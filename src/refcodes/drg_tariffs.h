@@ -1,0 +1,20 @@
+// The DRG tariff tables: amounts per DRG, grade, day and rate (ydrgcal) and the DRG codes with
+// their stay limits (ydrgcd), rebuilt from the data files of a release.
+#pragma once
+
+#include "form/task_frame.h"
+
+namespace shell {
+class TForm1;
+}
+
+namespace refcodes {
+
+// The two tables as every DRG reload rebuilds them (drop with its trailing blank, create).
+const tables::TableDef& YdrgcalTable();
+const tables::TableDef& YdrgcdTable();
+
+// The tariffs of 2008-01-01 from ydrgcal20080101.dat and ydrgcd20080101.dat.
+void Load_YDrgcal2008(shell::TForm1& f);   // box chk_YdrgCal2008
+
+}  // namespace refcodes

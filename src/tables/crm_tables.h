@@ -1,0 +1,13 @@
+// The tables of the patient relationship (CRM) module: patient groups in two levels, the
+// patients of a group, CRM entries and their kinds, and the module's options.
+#pragma once
+
+namespace shell {
+class TForm1;
+}
+
+namespace tables {
+
+void Add_CrmTable(shell::TForm1& f);   // box chkCrmAdd
+
+}  // namespace tables
