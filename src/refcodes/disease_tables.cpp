@@ -149,7 +149,7 @@ bool reloadTable(shell::TForm1& f, db::Query& q, const Shape& shape, const QStri
         return false;
     }
     for (const QString& step : options.beforeDrop) tables::guarded(q, step);
-    tables::guarded(q, QStringLiteral("drop table ") + shape.table);
+    tables::guarded(q, shape.dropText());
     tables::guarded(q, shape.createText());
     if (!options.indexesAfterLoad)
         for (const QString& index : shape.indexes) tables::guarded(q, index);

@@ -14,12 +14,14 @@ class TForm1;
 
 namespace refcodes {
 
-// A shape: the table's name, its column and key definitions (the body of CREATE TABLE) and
-// the indexes sent after the create.
+// A shape: the table's name, its column and key definitions (the body of CREATE TABLE), the
+// indexes sent after the create, and its drop when that is not "drop table " + table.
 struct Shape {
     QString table;
     QString body;
     QStringList indexes = {};
+    QString drop = {};
+    QString dropText() const { return drop.isEmpty() ? QStringLiteral("drop table ") + table : drop; }
     QString createText() const { return createTextAs(table); }
     // The same shape under another name (the trial table of a load).
     QString createTextAs(const QString& name) const;

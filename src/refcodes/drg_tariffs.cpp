@@ -1,13 +1,13 @@
 #include "refcodes/drg_tariffs.h"
 
 #include "form/form1.h"
+#include "form/task_frame.h"
 
 namespace refcodes {
 
 namespace {
 
-const QString kYdrgcal = QStringLiteral(
-    "CREATE TABLE \"DBA\".\"ydrgcal\" (\n"
+const char* const kYdrgcalColumns =
     " \"bdc_no\" varchar(10) NOT NULL,\n"
     " \"bdc_date\" varchar(8) NOT NULL,\n"
     " \"bdc_grade\" char(1) NOT NULL,\n"
@@ -16,11 +16,9 @@ const QString kYdrgcal = QStringLiteral(
     " \"bdc_total\" varchar(15) NOT NULL DEFAULT 0,\n"
     " \"bdc_bonin\" varchar(15) NOT NULL DEFAULT 0,\n"
     " \"bdc_bohum\" varchar(15) NOT NULL DEFAULT 0,\n"
-    " PRIMARY KEY (\"bdc_no\",\"bdc_date\",\"bdc_grade\",\"bdc_day\",\"bdc_rate\")\n"
-    ")");
+    " PRIMARY KEY (\"bdc_no\",\"bdc_date\",\"bdc_grade\",\"bdc_day\",\"bdc_rate\")";
 
-const QString kYdrgcd = QStringLiteral(
-    "CREATE TABLE \"DBA\".\"ydrgcd\" (\n"
+const char* const kYdrgcdColumns =
     " \"byd_drgcd\" char(6) NOT NULL,\n"
     " \"byd_date\" varchar(8) NOT NULL,\n"
     " \"byd_pipsu\" varchar(10) NULL,\n"
@@ -36,29 +34,29 @@ const QString kYdrgcd = QStringLiteral(
     " \"byd_mdc\" char(3) NULL,\n"
     " \"byd_jumdanga\" varchar(10) NULL,\n"
     " \"byd_jumdanga2\" varchar(10) NULL,\n"
-    " PRIMARY KEY (\"byd_drgcd\",\"byd_date\")\n"
-    ")");
+    " PRIMARY KEY (\"byd_drgcd\",\"byd_date\")";
 
 }  // namespace
 
-const tables::TableDef& YdrgcalTable() {
-    static const tables::TableDef t{"ydrgcal", kYdrgcal, {}, "drop table ydrgcal "};
-    return t;
+const Shape& YdrgcalShape() {
+    static const Shape s{"ydrgcal", kYdrgcalColumns, {}, "drop table ydrgcal "};
+    return s;
 }
 
-const tables::TableDef& YdrgcdTable() {
-    static const tables::TableDef t{"ydrgcd", kYdrgcd, {}, "drop table ydrgcd "};
-    return t;
+const Shape& YdrgcdShape() {
+    static const Shape s{"ydrgcd", kYdrgcdColumns, {}, "drop table ydrgcd "};
+    return s;
 }
 
-// The two files are looked for apart: a missing one warns and leaves its table as it was.
+// The two files are looked for apart: a missing one, or one the server refuses, warns and
+// leaves its table as it was.
 void Load_YDrgcal2008(shell::TForm1& f) {
     tables::TableListScope list(f);
     tables::progress(f, QStringLiteral("DRG 작업을 진행중 입니다. "), tables::Labels::MainOneTool);
-    tables::reloadDataFile(f, f.qry_Field, YdrgcalTable(), "ydrgcal20080101.dat",
-                           QStringLiteral("DRG 관련된 파일(ydrgcal20080101.dat)이 없습니다."));
-    tables::reloadDataFile(f, f.qry_Field, YdrgcdTable(), "ydrgcd20080101.dat",
-                           QStringLiteral("DRG수가관련 파일(ydrgcd20080101.dat)이 없습니다."));
+    reloadTable(f, f.qry_Field, YdrgcalShape(), "ydrgcal20080101.dat",
+                QStringLiteral("DRG 관련된 파일(ydrgcal20080101.dat)이 없습니다."));
+    reloadTable(f, f.qry_Field, YdrgcdShape(), "ydrgcd20080101.dat",
+                QStringLiteral("DRG수가관련 파일(ydrgcd20080101.dat)이 없습니다."));
 }
 
 }  // namespace refcodes

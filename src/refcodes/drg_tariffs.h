@@ -2,7 +2,7 @@
 // their stay limits (ydrgcd), rebuilt from the data files of a release.
 #pragma once
 
-#include "form/task_frame.h"
+#include "refcodes/disease_tables.h"
 
 namespace shell {
 class TForm1;
@@ -10,9 +10,10 @@ class TForm1;
 
 namespace refcodes {
 
-// The two tables as every DRG reload rebuilds them (drop with its trailing blank, create).
-const tables::TableDef& YdrgcalTable();
-const tables::TableDef& YdrgcdTable();
+// The two tables as every DRG reload rebuilds them (drop with its trailing blank, create), for
+// reloadTable of disease_tables.h.
+const Shape& YdrgcalShape();
+const Shape& YdrgcdShape();
 
 // The tariffs of 2008-01-01 from ydrgcal20080101.dat and ydrgcd20080101.dat.
 void Load_YDrgcal2008(shell::TForm1& f);   // box chk_YdrgCal2008

@@ -61,6 +61,19 @@ TEST_F(DrgTariffs, AMissingFileWarnsAndLeavesItsTableWhileTheOtherIsReloaded) {
     EXPECT_EQ(site.ui.boxes.back().text, QStringLiteral("테이블추가 작업이 끝났습니다."));
 }
 
+// A file the server refuses (here a line with a field too few) would leave the tariffs empty:
+// it warns with the server's reason and the table keeps its rows.
+TEST_F(DrgTariffs, ARefusedFileKeepsTheTable) {
+    oldTable("ydrgcal");
+    site.drive.writeFile(kData + "ydrgcal20080101.dat", "\"A0101\",\"20080101\",\"1\",\"1\",\"20\",1000,200\n");
+    runBoxes(f, {"chk_YdrgCal2008"});
+    ASSERT_EQ(warnings().size(), 2);
+    EXPECT_TRUE(warnings()[0].startsWith(refcodes::refusedFileText("ydrgcal20080101.dat", QString())));
+    EXPECT_EQ(warnings()[1], kCdWarning);
+    EXPECT_EQ(site.rows("select * from ydrgcal"), QStringList{"OLD"});
+    EXPECT_FALSE(site.hasTable("ydrgcal_loadchk"));
+}
+
 TEST_F(DrgTariffs, NoFilesWarnTwiceInOrderAndChangeNothing) {
     oldTable("ydrgcd");
     runBoxes(f, {"chk_YdrgCal2008"});

@@ -1,5 +1,6 @@
 // The PACS modality worklist, through its box.
 #include "tables/imaging_worklist.h"
+#include "tables/imaging_tables.h"
 
 #include "support/table_shape.h"
 
@@ -34,7 +35,7 @@ TEST_F(ImagingWorklist, MissingWorklistComesWithItsIndexAndTheTextOnTwoLabels) {
 
 // A worklist that exists, empty or not, is not touched: it gets no index from this box.
 TEST_F(ImagingWorklist, AnExistingWorklistStaysWithoutTheIndex) {
-    site.run(tables::MwlCreate());
+    site.run(tables::mwlCreateText());
     const int mark = site.mark();
     runBoxes(f, {"chkPacs_Infinity"});
     EXPECT_TRUE(indexesOf(site, "mwl").isEmpty());
