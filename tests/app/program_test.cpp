@@ -64,6 +64,20 @@ public:
         return r;
     }
     QString path() const { return dir_.path(); }
+    // A query on the site's database through tavixdb: its CSV output, heading line first.
+    QStringList sql(const QString& query) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TAVIX_DB_PASSWORD");
+        env.insert("TAVIX_DB_PASSWORD_FILE", dir_.path() + "/password");
+        env.insert("TAVIX_DRIVE_C", serverDrive());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(binaryDir() + "/tavixdb", {"sql", database()});
+        p.write(query.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
 
 private:
     QTemporaryDir dir_;
@@ -120,6 +134,30 @@ TEST(Program, TheDiseaseCodeBoxesRunOnTheDemoSiteToTheEndBox) {
         if (line.startsWith("box ")) shown << line;
     // Every data file is there: no warning, only the end box of each run.
     EXPECT_EQ(shown, QStringList(2, QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")));
+}
+
+// The runner's own blocks on the demo site, all ticked at once.
+TEST(Program, TheRunnersOwnBlocksRunOnTheDemoSiteToTheEndBox) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const char* const boxes[] = {
+        "chkNanchi",     "chkHangmok", "chkJonginfo",   "chkOrlin",     "chkSusinTbl", "chkJanggi", "chkSanjae2008",
+        "chk_YdrgCal2008", "chkPayDG", "chkPacs_Infinity", "chkDupli",  "chkIpwon",    "chkRevpt",  "chkMyung",
+        "chkDocDaijang", "chkSinche2008", "chkEcheinfo", "chkObgy",     "chkCrmAdd",   "chkPaymentAdd"};
+    QString script = QStringLiteral("default ok\n");
+    for (const char* b : boxes) script += QStringLiteral("tick %1\n").arg(QLatin1String(b));
+    script += QStringLiteral("click btnAddTable2008\n");
+    const auto r = site.run(link("VIXFIELDADD"), script, false);
+    EXPECT_EQ(r.exitCode, 0);
+    QStringList shown;
+    for (const QString& line : r.log)
+        if (line.startsWith("box ")) shown << line;
+    EXPECT_EQ(shown, QStringList{QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")});
+    const QStringList log = site.sql("select one_vergubun, one_memo, length(one_acteddate) from utilmngr "
+                                     "where one_vergubun = '10'");
+    EXPECT_EQ(log.mid(1), QStringList{QStringLiteral("10,테이블추가,17")});
+    EXPECT_EQ(site.sql("select count(*) from ydrgcd").value(1), "1");
+    EXPECT_EQ(site.sql("select doc_prnid2, doc_prncnt2 from docdaijang").value(1), "dr1,2");
 }
 
 TEST(Program, UnitPriceOnAClientIsRefused) {
