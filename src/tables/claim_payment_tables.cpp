@@ -2,6 +2,7 @@
 
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "refcodes/steps.h"
 
 namespace tables {
 
@@ -101,14 +102,10 @@ void Add_PaymentPgid(shell::TForm1& f) {
         none = s.open().eof();
     }
     if (!none) return;
-    try {
-        Statement s(f.qry_Field, "insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, xpg_file, xpg_part) "
-                                 "values ('04', '02', '', '수납대장 및 수납일보 당일만조회', :file, '1')");
-        s.bind("file", PaymentProgramFile());
-        s.exec();
-    } catch (const db::Error&) {
-        // refused, as a row the key already holds would be
-    }
+    refcodes::tryRun(f.qry_Field,
+                     {"insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, xpg_file, xpg_part) "
+                      "values ('04', '02', '', '수납대장 및 수납일보 당일만조회', :file, '1')"},
+                     {{"file", PaymentProgramFile()}});
 }
 
 }  // namespace tables

@@ -2,6 +2,7 @@
 
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "refcodes/steps.h"
 
 namespace tables {
 
@@ -154,14 +155,15 @@ void Add_DocDaijangTable(shell::TForm1& f) {
             empty = s.open().eof();
         }
         if (empty) guarded(f.qry_Field, "drop table docdaijang");
-    } catch (const db::Error&) {
-        // no ledger yet
+    } catch (const db::Error& e) {
+        if (!refcodes::isRefusal(e)) throw;   // no ledger yet; a failing server ends the run
     }
     try {
         exec(f.qry_Field, kDocdaijang);
         fillFromPrints(f);
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         // a ledger that holds rows, no print records, or a record the ledger cannot take
+        if (!refcodes::isRefusal(e)) throw;
     }
 }
 
