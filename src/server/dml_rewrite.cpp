@@ -56,7 +56,7 @@ int nameAt(const QList<Token>& t, int i) {
 bool isClauseWord(const Token& t) {
     return isAnyWord(t, {"set", "from", "where", "join", "inner", "left", "right", "full", "outer",
                          "cross", "natural", "key", "on", "group", "order", "having", "union",
-                         "except", "intersect", "limit", "into", "values", "select"});
+                         "except", "intersect", "limit", "into", "values", "select", "update", "delete"});
 }
 
 // An optional [AS] alias at token i; moves i past it.
@@ -149,6 +149,46 @@ void refuseStoredFunctionCalls(StatementContext& ctx) {
     }
 }
 
+// --- key joins ---------------------------------------------------------------------------------
+
+// The ON terms of "a KEY JOIN b": the one foreign key between the two tables (a key named like
+// a correlation name decides between several), child columns matched to parent columns.
+QStringList keyJoinTerms(const Catalog& catalog, const QString& leftTable, const QString& leftAlias,
+                         const QString& rightTable, const QString& rightAlias, const QString& sql) {
+    const TableInfo* a = catalog.find(leftTable);
+    const TableInfo* b = catalog.find(rightTable);
+    if (!a) throw Error(QStringLiteral("Table '%1' not found").arg(leftTable), sql);
+    if (!b) throw Error(QStringLiteral("Table '%1' not found").arg(rightTable), sql);
+    struct Link { const ForeignKeyInfo* fk; bool leftIsChild; };
+    QList<Link> links;
+    for (const ForeignKeyInfo& fk : a->foreignKeys)
+        if (sameName(fk.parentTable, b->name)) links.append({&fk, true});
+    for (const ForeignKeyInfo& fk : b->foreignKeys)
+        if (sameName(fk.parentTable, a->name)) links.append({&fk, false});
+    if (links.size() > 1) {
+        QList<Link> named;
+        for (const Link& l : links)
+            if ((!leftAlias.isEmpty() && sameName(l.fk->role, leftAlias)) ||
+                (!rightAlias.isEmpty() && sameName(l.fk->role, rightAlias)))
+                named.append(l);
+        links = named;
+    }
+    if (links.isEmpty())
+        throw Error(QStringLiteral("There is no way to join '%1' to '%2'").arg(a->name, b->name), sql);
+    if (links.size() > 1)
+        throw Error(QStringLiteral("Key join of '%1' and '%2' is ambiguous").arg(a->name, b->name), sql);
+    const Link& l = links.first();
+    const QString leftRef = quoteIdent(leftAlias.isEmpty() ? a->name : leftAlias);
+    const QString rightRef = quoteIdent(rightAlias.isEmpty() ? b->name : rightAlias);
+    const QString childRef = l.leftIsChild ? leftRef : rightRef;
+    const QString parentRef = l.leftIsChild ? rightRef : leftRef;
+    QStringList terms;
+    for (int c = 0; c < l.fk->columns.size() && c < l.fk->parentColumns.size(); ++c)
+        terms << QStringLiteral("%1.%2 = %3.%4").arg(childRef, quoteIdent(l.fk->columns[c]), parentRef,
+                                                   quoteIdent(l.fk->parentColumns[c]));
+    return terms;
+}
+
 // --- multi-table UPDATE ------------------------------------------------------------------------
 
 struct UpdateEntry {
@@ -171,6 +211,8 @@ QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
     const int end = statementEnd(t);
     const QList<int> d = levels(t);
     QList<UpdateEntry> entries;
+    QStringList joinTerms;   // of "a KEY JOIN b" and "a JOIN b ON ...": they go to the WHERE
+    enum class Join { None, Key, On } join = Join::None;
     int i = 1;
     for (;;) {
         const int n = nameAt(t, i);
@@ -182,7 +224,23 @@ QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
         e.text = sliceText(sql, t, i, k);
         entries.append(e);
         i = k;
+        if (join == Join::Key) {
+            const UpdateEntry& left = entries[entries.size() - 2];
+            joinTerms << keyJoinTerms(ctx.catalog(), left.table, left.alias, e.table, e.alias, sql);
+        } else if (join == Join::On) {
+            if (i >= end || !t[i].is("on")) return {};
+            int c = ++i;
+            while (c < end && !(d[c] == d[i] && (t[c].is("set") || t[c].is("join") || t[c].is("key") ||
+                                                 t[c].is("inner") || t[c].isPunct(","))))
+                ++c;
+            joinTerms << QStringLiteral("(") + sliceText(sql, t, i, c) + QStringLiteral(")");
+            i = c;
+        }
+        join = Join::None;
         if (i < end && t[i].isPunct(",")) { ++i; continue; }
+        if (i + 1 < end && t[i].is("key") && t[i + 1].is("join")) { i += 2; join = Join::Key; continue; }
+        if (i + 1 < end && t[i].is("inner") && t[i + 1].is("join")) { i += 2; join = Join::On; continue; }
+        if (i < end && t[i].is("join")) { ++i; join = Join::On; continue; }
         break;
     }
     if (i >= end || !t[i].is("set")) return {};
@@ -247,7 +305,10 @@ QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
         if (!targets.contains(s.entry)) targets << s.entry;
 
     const QString fromExtra = fromIdx >= 0 ? sliceText(sql, t, fromIdx + 1, whereIdx >= 0 ? whereIdx : end) : QString();
-    const QString where = whereIdx >= 0 ? QStringLiteral(" ") + sliceText(sql, t, whereIdx, end) : QString();
+    QString where = whereIdx >= 0 ? QStringLiteral(" ") + sliceText(sql, t, whereIdx, end) : QString();
+    if (!joinTerms.isEmpty())
+        where = QStringLiteral(" WHERE ") + joinTerms.join(QStringLiteral(" AND ")) +
+                (whereIdx >= 0 ? QStringLiteral(" AND (") + sliceText(sql, t, whereIdx + 1, end) + ')' : QString());
 
     if (targets.size() == 1) {
         const int target = targets.first();
@@ -487,37 +548,7 @@ QString rewriteKeyJoin(const QString& sql, const Catalog& catalog) {
         const QString rightAlias = aliasAt(t, q, end);
         const QString rightTable = t[rn].value();
 
-        const TableInfo* a = catalog.find(leftTable);
-        const TableInfo* b = catalog.find(rightTable);
-        if (!a) throw Error(QStringLiteral("Table '%1' not found").arg(leftTable), sql);
-        if (!b) throw Error(QStringLiteral("Table '%1' not found").arg(rightTable), sql);
-        struct Link { const ForeignKeyInfo* fk; bool leftIsChild; };
-        QList<Link> links;
-        for (const ForeignKeyInfo& fk : a->foreignKeys)
-            if (sameName(fk.parentTable, b->name)) links.append({&fk, true});
-        for (const ForeignKeyInfo& fk : b->foreignKeys)
-            if (sameName(fk.parentTable, a->name)) links.append({&fk, false});
-        if (links.size() > 1) {  // a key named like a correlation name decides
-            QList<Link> named;
-            for (const Link& l : links)
-                if ((!leftAlias.isEmpty() && sameName(l.fk->role, leftAlias)) ||
-                    (!rightAlias.isEmpty() && sameName(l.fk->role, rightAlias)))
-                    named.append(l);
-            links = named;
-        }
-        if (links.isEmpty())
-            throw Error(QStringLiteral("There is no way to join '%1' to '%2'").arg(a->name, b->name), sql);
-        if (links.size() > 1)
-            throw Error(QStringLiteral("Key join of '%1' and '%2' is ambiguous").arg(a->name, b->name), sql);
-        const Link& l = links.first();
-        const QString leftRef = quoteIdent(leftAlias.isEmpty() ? a->name : leftAlias);
-        const QString rightRef = quoteIdent(rightAlias.isEmpty() ? b->name : rightAlias);
-        const QString childRef = l.leftIsChild ? leftRef : rightRef;
-        const QString parentRef = l.leftIsChild ? rightRef : leftRef;
-        QStringList terms;
-        for (int c = 0; c < l.fk->columns.size() && c < l.fk->parentColumns.size(); ++c)
-            terms << QStringLiteral("%1.%2 = %3.%4").arg(childRef, quoteIdent(l.fk->columns[c]), parentRef,
-                                                       quoteIdent(l.fk->parentColumns[c]));
+        const QStringList terms = keyJoinTerms(catalog, leftTable, leftAlias, rightTable, rightAlias, sql);
         out.remove(t[k]);
         out.insert(t[q - 1].end(), QStringLiteral(" ON (") + terms.join(QStringLiteral(" AND ")) + ')');
     }

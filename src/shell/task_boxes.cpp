@@ -34,13 +34,16 @@
 #include "tables/certificate_tables.h"
 #include "tables/claim_errors.h"
 #include "tables/clinical_support.h"
+#include "tables/endoscopy.h"
 #include "tables/exercise_therapy.h"
+#include "tables/inpatient_order_columns.h"
 #include "tables/operating_room.h"
 #include "tables/room_order_tables.h"
 #include "tables/patient_record.h"
 #include "tables/payment_tables.h"
 #include "tables/prescription_tables.h"
 #include "tables/temp_work_tables.h"
+#include "tables/ward_keys.h"
 #include "tables/prescription_rebuild.h"
 #include "tables/reference_reloads.h"
 #include "tables/yearend_receipt.h"
@@ -191,6 +194,10 @@ const Binding kBindings[] = {
         {"chkYoungyang", &tables::Add_YoungyangTable},
         {"chkTable2009", &yearly::Add_Table2009},
         {"chk20032004", &yearly::Table20032004Box},
+        {"chkEndo", &tables::Add_EndoTable},
+        {"chk_ChgJiwonKey", &tables::Update_JiwonKey},
+        {"chkEndoAdd", &tables::Add_EndoField},
+        {"chkCichJiwon", &tables::Add_CichJiwonField},
 };
 
 }  // namespace

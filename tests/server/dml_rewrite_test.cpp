@@ -153,6 +153,30 @@ TEST_F(Dml, KeyJoinFollowsTheOneForeignKey) {
     EXPECT_THROW(exec("SELECT * FROM selfcd KEY JOIN selfcd_danga"), server::Error);
 }
 
+// UPDATE over a joined table list: the order lines take a value of their own parent row,
+// through the foreign key (KEY JOIN) or an ON condition; rows without a parent stay as they are.
+TEST_F(Dml, UpdateOverJoinedTables) {
+    exec("CREATE TABLE \"DBA\".\"jiwon_order\" (jo_code varchar(10) NOT NULL, jo_seq smallint NOT NULL, "
+         "jo_edi varchar(10) NULL, PRIMARY KEY (jo_code, jo_seq))");
+    exec("alter table jiwon_order add foreign key selfcd_fk (jo_code) references DBA.selfcd (bsc_code) "
+         "on update cascade on delete cascade");
+    exec("INSERT INTO jiwon_order VALUES ('A', 1, '')");
+    exec("INSERT INTO jiwon_order VALUES ('A', 2, 'B0001')");
+    exec("INSERT INTO jiwon_order VALUES ('B', 1, '')");
+    const auto r = exec("update jiwon_order key join selfcd set jo_edi = bsc_edi where jo_edi <> bsc_edi");
+    EXPECT_EQ(r.rowsAffected, 2);
+    EXPECT_EQ(rows("SELECT jo_code, jo_seq, jo_edi FROM jiwon_order ORDER BY jo_code, jo_seq"),
+              QList<QVariantList>({{"A", 1, "B0001"}, {"A", 2, "B0001"}, {"B", 1, "B0300"}}));
+    exec("update jiwon_order o join selfcd s on o.jo_code = s.bsc_code set o.jo_edi = s.bsc_hang || s.bsc_mok "
+         "where s.bsc_code = 'B'");
+    EXPECT_EQ(rows("SELECT jo_edi FROM jiwon_order ORDER BY jo_code, jo_seq"),
+              QList<QVariantList>({{"B0001"}, {"B0001"}, {"0901"}}));
+    EXPECT_EQ(value("SELECT count(*) FROM jiwon_order").toInt(), 3);
+    // Tables without a foreign key between them cannot be key-joined; nothing changes.
+    EXPECT_THROW(exec("update selfcd key join selfcd_danga set bcd_danga = 0"), server::Error);
+    EXPECT_EQ(value("SELECT sum(bcd_danga) FROM selfcd_danga").toInt(), 420);
+}
+
 TEST(DmlRewriteText, PureRewrites) {
     auto top = [](const char* s) { return server::rewriteTop(s).toStdString(); };
     EXPECT_EQ(top("SELECT TOP 1 * FROM t ORDER BY a DESC"), "SELECT  * FROM t ORDER BY a DESC LIMIT 1");
