@@ -38,24 +38,31 @@ db::Query& Statement::open() {
 
 void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }
 
-bool guarded(db::Query& q, const QString& sql) {
+namespace {
+
+// The one place that decides which failures a guarded step ignores.
+template <class Bind>
+bool guardedStep(db::Query& q, const QString& sql, Bind bind) {
     try {
-        Statement(q, sql).exec();
+        Statement s(q, sql);
+        bind(s);
+        s.exec();
         return true;
     } catch (const std::exception&) {
         return false;   // a step already done, or one whose object is missing
     }
 }
 
+}  // namespace
+
+bool guarded(db::Query& q, const QString& sql) {
+    return guardedStep(q, sql, [](Statement&) {});
+}
+
 bool guarded(db::Query& q, const QString& sql, Params params) {
-    try {
-        Statement s(q, sql);
+    return guardedStep(q, sql, [&](Statement& s) {
         for (const auto& [name, value] : params) s.bind(name, value);
-        s.exec();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 TableListScope::TableListScope(shell::TForm1& f) : f_(f) { f_.FillTableList(); }
