@@ -160,6 +160,30 @@ TEST(Program, TheRunnersOwnBlocksRunOnTheDemoSiteToTheEndBox) {
     EXPECT_EQ(site.sql("select doc_prnid2, doc_prncnt2 from docdaijang").value(1), "dr1,2");
 }
 
+// The clinical-support boxes on the demo site, twice: the tables, then the ward keys, the
+// endoscopy keys and the inpatient columns; the second run changes no key and shows no box.
+TEST(Program, TheClinicalSupportBoxesRunOnTheDemoSiteToTheEndBox) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const char* const boxes[] = {"chkJiwon",   "chkJiwonMng",     "chkOpTable", "chkSight",     "chkWoonDong",
+                                 "chkMuliInfo", "chkYoungyang",   "chkEndo",    "chkGumsaCo",   "chkE1Sutak",
+                                 "chk_ChgJiwonKey", "chkEndoAdd", "chkCichJiwon"};
+    QString script = QStringLiteral("default ok\n");
+    for (const char* b : boxes) script += QStringLiteral("tick %1\n").arg(QLatin1String(b));
+    script += QStringLiteral("click btnAddTable2008\nclick btnAddTable2008\n");
+    const auto r = site.run(link("VIXFIELDADD"), script, false);
+    EXPECT_EQ(r.exitCode, 0);
+    QStringList shown;
+    for (const QString& line : r.log)
+        if (line.startsWith("box ")) shown << line;
+    EXPECT_EQ(shown, QStringList(2, QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")));
+    EXPECT_EQ(site.sql("select count(*) from sysforeignkeys").value(1), "20");
+    EXPECT_EQ(site.sql("select columns from sysforeignkeys where foreign_tname = 'ptco'").value(1),
+              "\"jpo_regno IS jpw_regno,jpo_ch_date IS jpw_ch_date,jpo_ord_date IS jpw_ord_date,jpo_kwa IS jpw_kwa,"
+              "jpo_medroom IS jpw_medroom,jpo_time IS jpw_time,jpo_ord_seq IS jpw_ord_seq\"");
+    EXPECT_EQ(site.sql("select xpt_jiwn10 from optioninfo").value(1), "");
+}
+
 TEST(Program, UnitPriceOnAClientIsRefused) {
     DemoSite site;
     ASSERT_TRUE(site.ok());
