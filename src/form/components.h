@@ -49,6 +49,12 @@ struct Button : Component {
     std::function<void()> onClick;
 };
 
+// The status bar: the texts of its panels, first panel first.
+struct StatusBar : Component {
+    StatusBar(QString n) : Component(Kind::Other, std::move(n)) {}
+    QString panels[2];
+};
+
 struct Panel : Component {
     Panel(QString n, QString c = {}) : Component(Kind::Panel, std::move(n), std::move(c)) {}
 };

@@ -106,7 +106,6 @@ void TForm1::CreateComponents() {
     box(f, "chkTool", QStringLiteral("Tool작업"), win, {0, 0, 80, 17}, false, false);
     box(f, "chk_Nbackup_Only", QStringLiteral("백업체크"), win, {0, 0, 80, 17}, false, false);
     box(f, "chkCompany", QStringLiteral("사업장부속"), win, {0, 0, 80, 17}, false, false);
-    box(f, "chk_Notdemand", {}, win, {0, 0, 80, 17}, false, false);
     other(f, "Memo1", win, {0, 0, 100, 40}, false);
 
     // The task boxes: 64 on the window in two columns, the rest on Panel1 out of reach.
@@ -167,6 +166,8 @@ void TForm1::CreateComponents() {
     box(f, "ChkYak", QStringLiteral("약가변환"), pr, {8, 152, 90, 17}, true, false);
     box(f, "ChkSuga", QStringLiteral("수가변환"), pr, {100, 152, 90, 17}, false, false);
     box(f, "ChkJaeryo", QStringLiteral("재료대 변환"), pr, {192, 152, 100, 17}, true, false);
+    box(f, "chk_Notdemand", QStringLiteral("비급여 단가변경 안함"), pr, {192, 130, 188, 17}, true);
+    box(f, "chk_ilban", QStringLiteral("일반단가 변경 안함"), pr, {296, 152, 84, 17});
     other(f, "LB_file", pr, {0, 0, 10, 10}, false);
     put(f, g, pr, {8, 176, 372, 16});
     put(f, GTot, pr, {8, 196, 372, 16});
@@ -184,7 +185,7 @@ void TForm1::CreateComponents() {
     box(f, "chk_Tool_backup", QStringLiteral("백업체크"), tl, {120, 84, 100, 17}, true, false);
 
     // The status bar lies along the bottom of the client area.
-    other(f, "sb", win, {0, 0, 388, 19}, true);
+    put(f, add(std::make_unique<StatusBar>("sb")), win, {0, 0, 388, 19});
 
     onChange("chkYYak", [this] { chkYYakClick(); });
     onChange("chkYYak_bi", [this] { chkYYakClick(); });
@@ -249,6 +250,7 @@ Gauge& TForm1::gauge(const QString& n) const { return typed<Gauge>(n, Component:
 Edit& TForm1::edit(const QString& n) const { return typed<Edit>(n, Component::Kind::Edit); }
 Button& TForm1::btn(const QString& n) const { return typed<Button>(n, Component::Kind::Button); }
 Panel& TForm1::pnl(const QString& n) const { return typed<Panel>(n, Component::Kind::Panel); }
+StatusBar& TForm1::statusBar() const { return typed<StatusBar>("sb", Component::Kind::Other); }
 
 void TForm1::ShowProgress(const QString& text, bool alsoTool) {
     lbl_info.caption = text;

@@ -82,6 +82,7 @@ public:
     Edit& edit(const QString& name) const;
     Button& btn(const QString& name) const;
     Panel& pnl(const QString& name) const;
+    StatusBar& statusBar() const;                     // "sb"
     bool checked(const QString& name) const { return chk(name).checked; }
     // Changes a box's state; a change runs the box's click handler, as the window does.
     void setChecked(const QString& name, bool on);
@@ -147,6 +148,10 @@ public:
     QString TableFound;
     bool OneClickOk = false, BackupSizeDiff = false, SangNameUpdate = false;
     QString GeneralPriceRule, SugaRate, YakaRate;
+    QString LoadErrors;       // one line per price list whose bulk load failed
+    // FileDate of the drug list whose rows the last load put into yyaka in this program run
+    // (full list, or incremental list once merged), and of the incremental list staged.
+    QString YakaListDate, YakaTmpDate;
     QString Password;         // never logged or shown
     QStringList Args;         // command-line arguments after the program name
     bool RunActive = false;   // a run is under way; a second start is refused

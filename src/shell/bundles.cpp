@@ -5,6 +5,7 @@
 #include "shell/runner.h"
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
+#include "prices/drug_lists.h"
 #include "yearly/catalogue2010.h"
 #include "yearly/catalogue2008.h"
 #include "yearly/catalogue2011.h"
@@ -134,8 +135,9 @@ BundleServices& bundleServices() {
         d.SpFieldAdd2011Click = &yearly::SpFieldAdd2011Click;
         d.SpFieldAdd2008Click = &yearly::SpFieldAdd2008Click;
         d.btnAddTable2008Click = &btnAddTable2008Click;
-        // Update_Dur081No, Load_YPharm and Load_YyakaBi are
-        // not built yet: left empty, so their bundles stop before they change anything.
+        d.Load_YyakaBi = &prices::Load_YyakaBi;
+        // Update_Dur081No and Load_YPharm are not built yet: left empty, so their bundles
+        // stop before they change anything.
         return d;
     }();
     return s;

@@ -8,6 +8,8 @@
 #include "platform/ini_file.h"
 #include "platform/programs.h"
 #include "prices/drug_codes2011.h"
+#include "prices/drug_conversion.h"
+#include "prices/drug_lists.h"
 #include "refcodes/rare_diseases.h"
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
@@ -492,8 +494,13 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Update_NanchiFeeClass2010")] = &updateNanchiFeeClasses;
         d.work[QStringLiteral("Update_MtDtDur")] = &tables::Update_MtDtDur;
         d.work[QStringLiteral("Load_NanchiSang2010")] = &refcodes::Load_NanchiSang2010;
-        // The unit-price conversion and the fee, drug and certificate tasks of the dated tools
-        // are not built yet: absent here, so their tools stop before they change anything.
+        d.work[QStringLiteral("Load_Yyaka")] = &prices::Load_Yyaka;
+        d.work[QStringLiteral("Load_YyakaTmp")] = &prices::Load_YyakaTmp;
+        d.work[QStringLiteral("Merge_YyakaTmp")] = &prices::Merge_YyakaTmp;
+        d.work[QStringLiteral("Fix_YakaGubyeoStop")] = &prices::Fix_YakaGubyeoStop;
+        d.work[QStringLiteral("Danchg_Yaka")] = &prices::Danchg_Yaka;
+        // The unit-price conversion and the other fee, drug and certificate tasks of the dated
+        // tools are not built yet: absent here, so their tools stop before they change anything.
         return d;
     }();
     return s;

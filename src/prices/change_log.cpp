@@ -1,0 +1,126 @@
+#include "prices/change_log.h"
+
+#include "form/common_routines.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
+
+namespace prices {
+
+using tables::Statement;
+
+namespace {
+
+const tables::TableDef kChangeLog{
+    "selfcd_change",
+    "CREATE TABLE \"DBA\".\"selfcd_change\" (\n"
+    " \"bch_code\" varchar(10) NOT NULL,\n"
+    " \"bch_edi\" varchar(10) NOT NULL,\n"
+    " \"bch_name\" varchar(150) NULL,\n"
+    " \"bch_date\" char(8) NOT NULL,\n"
+    " \"bch_dandate\" char(8) NOT NULL,\n"
+    " \"bch_mngrno\" varchar(1) NOT NULL,\n"
+    " \"bch_gubun\" varchar(1) NULL,\n"
+    " \"bch_danga\" integer NULL,\n"
+    " \"bch_afdanga\" integer NULL,\n"
+    " \"bch_outkum\" integer NULL DEFAULT 0,\n"
+    " \"bch_afoutkum\" integer NULL DEFAULT 0,\n"
+    " \"bch_kind\" varchar(30) NULL,\n"
+    " \"bch_afkind\" varchar(30) NULL,\n"
+    " \"bch_office\" varchar(80) NULL,\n"
+    " \"bch_afoffice\" varchar(80) NULL,\n"
+    " \"bch_chk\" char(1) NULL,\n"
+    " \"bch_jaeryosanghan\" char(1) NULL,\n"
+    " PRIMARY KEY (\"bch_code\",\"bch_edi\",\"bch_date\",\"bch_mngrno\")\n"
+    ")"};
+
+QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+QVariant money(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+// The width of a character column as the catalogue gives it; 0 when it cannot be read.
+int columnWidth(shell::TForm1& f, const QString& table, const QString& column) {
+    const bool v12 = f.DbVer == QLatin1String("1");
+    try {
+        Statement s(f.qry_tmp, v12 ? std::initializer_list<QString>{
+                                         QStringLiteral("select a.width from systabcol a, systable b"),
+                                         QStringLiteral(" where a.table_id=b.table_id "),
+                                         QStringLiteral(" and b.table_name = :tname and a.column_name = :cname")}
+                                   : std::initializer_list<QString>{
+                                         QStringLiteral("select length from syscolumns "),
+                                         QStringLiteral(" where tname = :tname and cname = :cname")});
+        s.bind(QStringLiteral(":tname"), table).bind(QStringLiteral(":cname"), column);
+        db::Query& q = s.open();
+        return q.eof() ? 0 : q.fieldAt(0).toInt();
+    } catch (const db::Error&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+void Add_SelfcdChange(shell::TForm1& f) {
+    tables::TableListScope list(f);
+    tables::progress(f, QStringLiteral("자체코드변경테이블 작업을 진행중 입니다. "), tables::Labels::MainOne);
+    tables::missingOrEmpty(f, f.qry_Field, kChangeLog);
+}
+
+void Prepare_SelfcdChange(shell::TForm1& f) {
+    Add_SelfcdChange(f);
+    f.Add_Field3(QStringLiteral("selfcd_change"), QStringLiteral("bch_jaeryosanghan"), QStringLiteral("char"),
+                 QStringLiteral("1"), QString());
+    const int width = columnWidth(f, QStringLiteral("selfcd_change"), QStringLiteral("bch_mngrno"));
+    if (width > 0 && shell::TextWidth(f.MngrNo) > width)
+        throw shell::RunError(QStringLiteral("관리번호 '%1'이(가) 단가변경내역(selfcd_change)의 bch_mngrno 너비 %2 보다 깁니다.\r"
+                                             "단가변경내역을 기록할 수 없어 단가변환을 하지 않습니다.")
+                                  .arg(f.MngrNo)
+                                  .arg(width));
+}
+
+void Write_SelfcdChange(shell::TForm1& f, const ChangeRow& r) {
+    try {
+        {
+            Statement s(f.adoIns, {QStringLiteral("SELECT bch_code FROM selfcd_change"),
+                                   QStringLiteral(" WHERE bch_code = :code AND bch_edi = :edi"),
+                                   QStringLiteral("   AND bch_date = :date AND bch_mngrno = :mngrno")});
+            s.bind(QStringLiteral(":code"), text(r.code)).bind(QStringLiteral(":edi"), text(r.edi));
+            s.bind(QStringLiteral(":date"), text(r.date)).bind(QStringLiteral(":mngrno"), text(r.mngrNo));
+            if (!s.open().eof()) return;   // logged already: the first change of the key stays
+        }
+        Statement s(f.adoIns,
+                    {QStringLiteral("INSERT INTO selfcd_change (bch_code, bch_edi, bch_name, bch_date, bch_dandate,"),
+                     QStringLiteral(" bch_mngrno, bch_gubun, bch_danga, bch_afdanga, bch_outkum, bch_afoutkum,"),
+                     QStringLiteral(" bch_kind, bch_afkind, bch_office, bch_afoffice, bch_chk, bch_jaeryosanghan)"),
+                     QStringLiteral(" VALUES (:code, :edi, :name, :date, :dandate, :mngrno, :gubun, :danga, :afdanga,"),
+                     QStringLiteral(" :outkum, :afoutkum, :kind, :afkind, :office, :afoffice, :chk, :sanghan)")});
+        s.bind(QStringLiteral(":code"), text(r.code)).bind(QStringLiteral(":edi"), text(r.edi));
+        s.bind(QStringLiteral(":name"), text(r.name)).bind(QStringLiteral(":date"), text(r.date));
+        s.bind(QStringLiteral(":dandate"), text(r.danDate)).bind(QStringLiteral(":mngrno"), text(r.mngrNo));
+        s.bind(QStringLiteral(":gubun"), text(r.gubun));
+        s.bind(QStringLiteral(":danga"), money(r.danga)).bind(QStringLiteral(":afdanga"), money(r.afDanga));
+        s.bind(QStringLiteral(":outkum"), money(r.outkum)).bind(QStringLiteral(":afoutkum"), money(r.afOutkum));
+        s.bind(QStringLiteral(":kind"), text(r.kind)).bind(QStringLiteral(":afkind"), text(r.afKind));
+        s.bind(QStringLiteral(":office"), text(r.office)).bind(QStringLiteral(":afoffice"), text(r.afOffice));
+        s.bind(QStringLiteral(":chk"), text(r.chk)).bind(QStringLiteral(":sanghan"), text(r.jaeryoSangHan));
+        s.exec();
+    } catch (const db::Error& e) {
+        throw shell::RunError(QStringLiteral("단가변경내역(selfcd_change)을 기록하지 못했습니다: %1 %2 %3\r%4")
+                                  .arg(r.code, r.edi, r.date, e.message()));
+    }
+}
+
+void Delete_SelfcdChange(shell::TForm1& f, const QString& danDate, const QString& gubun) {
+    Statement s(f.adoIns, {QStringLiteral("DELETE FROM selfcd_change"),
+                           QStringLiteral(" WHERE bch_dandate = :dandate"),
+                           QStringLiteral("   AND bch_gubun = :gubun")});
+    s.bind(QStringLiteral(":dandate"), text(danDate)).bind(QStringLiteral(":gubun"), gubun);
+    s.exec();
+}
+
+QString LogDateKey(const QString& fileDate) {
+    if (shell::TextWidth(fileDate) <= 8) return fileDate;
+    const QString head = fileDate.left(8);
+    for (QChar c : head)
+        if (c < '0' || c > '9') return QString();
+    return head;
+}
+
+}  // namespace prices

@@ -1,0 +1,42 @@
+// The price-change log selfcd_change: one row per own code, claim code, list date and manager
+// number for each price change a drug or material conversion makes ("Y") or proposes (empty).
+#pragma once
+
+#include <QString>
+
+namespace shell { class TForm1; }
+
+namespace prices {
+
+// Makes sure the log exists: a missing or empty log is (re)created with the current columns;
+// a log with rows is left alone.
+void Add_SelfcdChange(shell::TForm1& f);
+
+// What a conversion needs before it logs: the log made sure of, the column bch_jaeryosanghan
+// added to an older log, and MngrNo fitting bch_mngrno. A MngrNo wider than its column ends
+// the run with an error before anything changes.
+void Prepare_SelfcdChange(shell::TForm1& f);
+
+// One log row; the fields in the table's column order. Money fields hold whole numbers as
+// texts; an empty one is stored as NULL, an empty text field as the empty text.
+struct ChangeRow {
+    QString code, edi, name, date, danDate, mngrNo, gubun;
+    QString danga, afDanga, outkum, afOutkum;
+    QString kind, afKind, office, afOffice;
+    QString chk, jaeryoSangHan;
+};
+
+// Inserts the row. A row whose key (code, claim code, list date, manager number) is already
+// logged is skipped, and the logged row keeps its values; any other failure ends the run with
+// an error naming the log.
+void Write_SelfcdChange(shell::TForm1& f, const ChangeRow& row);
+
+// Deletes the rows of one list and kind: bch_dandate = danDate and bch_gubun = gubun. Not
+// guarded.
+void Delete_SelfcdChange(shell::TForm1& f, const QString& danDate, const QString& gubun);
+
+// The date key a list gives the log's bch_dandate (char(8)): the key itself when it fits,
+// its first eight characters when they are digits ("20110701_A"), else the empty text.
+QString LogDateKey(const QString& fileDate);
+
+}  // namespace prices

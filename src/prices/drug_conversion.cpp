@@ -1,0 +1,300 @@
+#include "prices/drug_conversion.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "prices/change_log.h"
+#include "prices/own_code_prices.h"
+#include "prices/price_lists.h"
+
+namespace prices {
+
+using tables::Statement;
+
+namespace {
+
+struct OwnCode {
+    QString code, edi, office, mark;
+};
+
+// A row of yyaka as the conversion reads it, every value as text.
+struct ListRow {
+    QString date, danga, outkum, kind, name, office, state, sungbun, standard, unit, chkdur, age, agegubun;
+};
+
+QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+QVariant money(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+ListRow readListRow(db::Query& q) {
+    auto v = [&q](const char* c) { return q.str(QLatin1String(c)); };
+    return {v("byy_date"),     v("byy_danga"),   v("byy_outkum"),  v("byy_kind"), v("byy_name"),
+            v("byy_office"),   v("byy_state"),   v("byy_sungbun"), v("byy_standard"),
+            v("byy_unit"),     v("byy_chkdur"),  v("byy_age"),     v("byy_agegubun")};
+}
+
+QList<OwnCode> drugOwnCodes(shell::TForm1& f) {
+    QList<OwnCode> out;
+    QStringList lines{QStringLiteral("SELECT * FROM selfcd")};
+    lines << OwnCodeFilter(f, "3", Mark::Any);
+    lines << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
+    Statement s(f.DqSelf, lines.join('\n'));
+    db::Query& q = s.open();
+    for (q.first(); !q.eof(); q.next())
+        out << OwnCode{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
+                       q.str(QStringLiteral("bsc_office")), q.str(QStringLiteral("bsc_jaedivchk"))};
+    return out;
+}
+
+QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
+    QList<ListRow> out;
+    Statement s(f.Query1, {QStringLiteral("SELECT * FROM yyaka"), QStringLiteral(" WHERE byy_code = :edi"),
+                           QStringLiteral(" ORDER BY byy_date ASC")});
+    s.bind(QStringLiteral(":edi"), edi);
+    db::Query& q = s.open();
+    for (q.first(); !q.eof(); q.next()) out << readListRow(q);
+    return out;
+}
+
+// The list row of the claim code valid at `date`, else its newest; none when it has no row.
+bool listRowAt(shell::TForm1& f, const QString& edi, const QString& date, ListRow* row) {
+    for (const bool atDate : {true, false}) {
+        Statement s(f.Query1, QStringLiteral("SELECT TOP 1 * FROM yyaka "));
+        s.query().add(QStringLiteral(" WHERE byy_code = :edi"));
+        if (atDate) s.query().add(QStringLiteral("   AND byy_date <= :date"));
+        s.query().add(QStringLiteral(" ORDER BY byy_date DESC"));
+        s.bind(QStringLiteral(":edi"), edi);
+        if (atDate) s.bind(QStringLiteral(":date"), date);
+        db::Query& q = s.open();
+        if (!q.eof()) {
+            *row = readListRow(q);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The drug description of the list row onto the own code and the price row of `date`, and
+// the list price as own price when `lower`.
+void describe(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& date, bool lower) {
+    QStringList lines;
+    lines << QStringLiteral("UPDATE selfcd, selfcd_danga");
+    lines << QStringLiteral("   SET %1bsc_state = :state, bsc_office = :office, bsc_sungbun = :sungbun,")
+                 .arg(lower ? QStringLiteral("bcd_danga = :danga, ") : QString());
+    lines << QStringLiteral("       bcd_kind = :kind, bsc_chkdur = :chkdur, bsc_age = :age,");
+    lines << QStringLiteral("       bsc_standard = :standard, bsc_unit = :unit, bsc_agegubun = :agegubun");
+    lines << QStringLiteral(" WHERE bsc_code = :code");
+    lines << QStringLiteral("   AND bsc_edi = :edi");
+    lines << QStringLiteral("   AND bcd_date = :date");
+    lines << QStringLiteral("   AND bsc_code = bcd_code");
+    lines << QStringLiteral("   AND bsc_edi = bcd_edi");
+    lines << UpdateFilter(f, Mark::NotEmpty);
+    Statement s(f.adoQry, lines.join('\n'));
+    if (lower) s.bind(QStringLiteral(":danga"), r.danga);
+    s.bind(QStringLiteral(":state"), text(r.state)).bind(QStringLiteral(":office"), text(r.office));
+    s.bind(QStringLiteral(":sungbun"), text(r.sungbun)).bind(QStringLiteral(":kind"), text(r.kind));
+    s.bind(QStringLiteral(":chkdur"), text(r.chkdur)).bind(QStringLiteral(":age"), text(r.age));
+    s.bind(QStringLiteral(":standard"), text(r.standard)).bind(QStringLiteral(":unit"), text(r.unit));
+    s.bind(QStringLiteral(":agegubun"), text(r.agegubun));
+    s.bind(QStringLiteral(":code"), c.code).bind(QStringLiteral(":edi"), c.edi).bind(QStringLiteral(":date"), date);
+    s.exec();
+}
+
+void insertPriceRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& own,
+                    const QString& general) {
+    Statement s(f.adoQry,
+                {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
+                 QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind, bcd_maxdan)"),
+                 QStringLiteral(" VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, :outkum, '0.00', :kind, :maxdan)")});
+    s.bind(QStringLiteral(":code"), c.code).bind(QStringLiteral(":edi"), c.edi);
+    s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
+    s.bind(QStringLiteral(":danga"), own).bind(QStringLiteral(":idanga"), general);
+    s.bind(QStringLiteral(":outkum"), money(r.outkum)).bind(QStringLiteral(":kind"), text(r.kind));
+    s.bind(QStringLiteral(":maxdan"), r.danga);
+    s.exec();
+}
+
+ChangeRow logRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate) {
+    ChangeRow row;
+    row.code = c.code;
+    row.edi = c.edi;
+    row.name = r.name;
+    row.date = r.date;
+    row.danDate = danDate;
+    row.mngrNo = f.MngrNo;
+    row.gubun = QStringLiteral("3");
+    row.afDanga = r.danga;
+    row.afOutkum = r.outkum;
+    row.afKind = r.kind;
+    row.office = c.office;
+    row.afOffice = r.office;
+    row.chk = QStringLiteral("Y");
+    return row;
+}
+
+// One list row of an own code (phase 1).
+void convertListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate,
+                    PurchaseTest& bought) {
+    const QString code = c.code + QStringLiteral(" ");
+    const QString rule = RuleInForce(f);
+    const int64_t p = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
+
+    const PriceRow at = PriceRowAt(f.qry_tmp, c.code, c.edi, r.date);
+    if (at.found) {
+        const bool lower = p < RowNumber(at.danga, QStringLiteral("단가 ") + code + at.date);
+        if (lower) {
+            ChangeRow row = logRow(f, c, r, danDate);
+            row.danga = at.danga;
+            row.outkum = at.outkum;
+            row.kind = at.kind;
+            Write_SelfcdChange(f, row);
+        }
+        describe(f, c, r, r.date, lower);
+        return;
+    }
+
+    const PriceRow e = EarlierPriceRow(f.qry_tmp, c.code, c.edi, r.date);
+    QString own, general;
+    if (!e.found) {
+        own = r.danga;
+        general = GeneralPrice(r.danga, false, 0, rule, f.YakaRate, NoEarlierRow::ListPrice);
+    } else {
+        const int64_t le = RowNumber(e.danga, QStringLiteral("단가 ") + code + e.date);
+        const int64_t g = RowNumber(e.idanga, QStringLiteral("일반단가 ") + code + e.date);
+        auto ruled = [&] { return GeneralPrice(r.danga, true, g, rule, f.YakaRate, NoEarlierRow::ListPrice); };
+        if (r.danga == e.maxdan && r.outkum == e.outkum && r.kind == e.kind && p >= le) {
+            // No new price: only the description of the earlier row is refreshed.
+            if (!e.danga.isEmpty()) describe(f, c, r, e.date, false);
+            return;
+        }
+        const bool follows = c.mark == QLatin1String("Y");
+        const QString keptOwn = QString::number(le), keptGeneral = QString::number(g);
+        int64_t n = le;
+        if (e.danga != e.maxdan) {
+            // The site set its own price: only the mark "Y" follows the list.
+            if (follows) {
+                n = p;
+                own = r.danga;
+                general = ruled();
+            } else {
+                own = keptOwn;
+                general = keptGeneral;
+            }
+        } else {
+            // The site charged the upper limit: kept for bought drugs and unmarked codes, capped.
+            if (!bought(c.edi) && follows) {
+                n = p;
+                own = r.danga;
+                general = ruled();
+            } else {
+                own = keptOwn;
+                general = keptGeneral;
+            }
+            if (p < n) {
+                own = r.danga;
+                general = ruled();
+            }
+        }
+    }
+    insertPriceRow(f, c, r, own, general);
+    ChangeRow row = logRow(f, c, r, danDate);
+    if (e.found) {
+        row.danga = e.danga;
+        row.outkum = e.outkum;
+        row.kind = e.kind;
+    } else {
+        row.danga = r.danga;
+    }
+    Write_SelfcdChange(f, row);
+}
+
+void phase1(shell::TForm1& f, const QString& caption, const QString& danDate) {
+    const QList<OwnCode> codes = drugOwnCodes(f);
+    f.g.setMax(int(codes.size()));
+    PurchaseTest bought(f);
+    for (const OwnCode& c : codes) {
+        for (const ListRow& r : listRowsOf(f, c.edi)) {
+            f.caption = caption + QStringLiteral(" ") + c.code;
+            convertListRow(f, c, r, danDate, bought);
+        }
+        StepConversionGauges(f);
+    }
+}
+
+void phase2(shell::TForm1& f, const QString& caption) {
+    f.g.setProgress(0);
+    struct Row {
+        OwnCode code;
+        QString date, danga;
+    };
+    QList<Row> rows;
+    {
+        QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date, bcd_danga FROM selfcd, selfcd_danga")};
+        lines << OwnCodeFilter(f, "3", Mark::Follows);
+        lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
+              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
+        Statement s(f.DqSelf, lines.join('\n'));
+        db::Query& q = s.open();
+        for (q.first(); !q.eof(); q.next())
+            rows << Row{{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")), {}, QStringLiteral("Y")},
+                        q.str(QStringLiteral("bcd_date")),
+                        q.str(QStringLiteral("bcd_danga"))};
+    }
+    for (const Row& p : rows) {
+        f.caption = caption + QStringLiteral(" ") + p.code.code;
+        ListRow r;
+        if (listRowAt(f, p.code.edi, p.date, &r)) {
+            const int64_t price = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
+            const bool lower =
+                RowNumber(p.danga, QStringLiteral("단가 ") + p.code.code + QStringLiteral(" ") + p.date) > price;
+            if (lower) {
+                ChangeRow row;
+                row.code = p.code.code;
+                row.edi = p.code.edi;
+                row.name = r.name;
+                row.date = p.date;
+                row.danDate = LogDateKey(r.date);
+                row.mngrNo = f.MngrNo;
+                row.gubun = QStringLiteral("3");
+                row.danga = p.danga;
+                row.afDanga = r.danga;
+                row.outkum = row.afOutkum = r.outkum;
+                row.kind = row.afKind = r.kind;
+                row.office = row.afOffice = r.office;
+                row.chk = QStringLiteral("Y");
+                Write_SelfcdChange(f, row);
+            }
+            Statement s(f.adoQry, QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan%1")
+                                      .arg(lower ? QStringLiteral(", bcd_danga = :danga") : QString()));
+            s.query().add(QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date"));
+            s.bind(QStringLiteral(":maxdan"), r.danga);
+            if (lower) s.bind(QStringLiteral(":danga"), r.danga);
+            s.bind(QStringLiteral(":code"), p.code.code).bind(QStringLiteral(":edi"), p.code.edi);
+            s.bind(QStringLiteral(":date"), p.date);
+            s.exec();
+        }
+        StepConversionGauges(f);
+    }
+}
+
+}  // namespace
+
+void Danchg_Yaka(shell::TForm1& f) {
+    const QString caption = f.caption;
+    // The log takes the date key of the list this program run put into yyaka.
+    const QString fileDate = f.YakaListDate.isEmpty()
+                                 ? FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords)
+                                 : f.YakaListDate;
+    const QString danDate = LogDateKey(fileDate);
+    f.g.setProgress(0);
+    try {
+        Prepare_SelfcdChange(f);
+        Delete_SelfcdChange(f, danDate, QStringLiteral("3"));
+        phase1(f, caption, danDate);
+        phase2(f, caption);
+    } catch (...) {
+        ClearStatus(f);
+        throw;
+    }
+    ClearStatus(f);
+}
+
+}  // namespace prices

@@ -1,0 +1,153 @@
+#include "prices/drug_lists.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+
+namespace prices {
+
+using tables::Statement;
+
+namespace {
+
+std::vector<ListColumn> drugColumns() {
+    return {
+        {"byy_code", "varchar(10)", true},    {"byy_date", "char(8)", true},
+        {"byy_hang", "char(2)", true},        {"byy_mok", "char(2)", true},
+        {"byy_gubun1", "char(1)", true},      {"byy_gubun2", "char(1)", true},
+        {"byy_kind", "varchar(30)", false},   {"byy_name", "varchar(120)", true},
+        {"byy_danga", "integer", true},       {"byy_outkum", "integer", false},
+        {"byy_standard", "varchar(10)", false}, {"byy_unit", "varchar(10)", false},
+        {"byy_office", "varchar(40)", false}, {"byy_state", "varchar(3)", false},
+        {"byy_sungbun", "varchar(10)", false}, {"byy_drug_sw", "varchar(1)", false},
+        {"byy_replace", "varchar(1)", false}, {"byy_excp", "varchar(2)", false},
+        {"byy_gosidate", "varchar(8)", false}, {"byy_daeeungcd", "varchar(10)", false},
+        {"byy_chkdur", "varchar(1)", false},  {"byy_age", "varchar(3)", false},
+        {"byy_agegubun", "varchar(10)", false}, {"byy_chkdouble", "varchar(1)", false},
+        {"byy_adrggu", "varchar(1)", false},  {"byy_edicode", "varchar(10)", false},
+        {"byy_rare", "varchar(1)", false},    {"byy_silgeorae", "varchar(1)", false},
+        {"byy_pack", "varchar(1)", false},    {"byy_jungsin", "varchar(1)", false},
+    };
+}
+
+const QString kLoadError = QStringLiteral("청구약가 로드 오류\r\n");
+
+// One drug list from its box. Answers whether the list was loaded.
+bool loadDrugList(shell::TForm1& f, const ListTable& t, const char* box, const QString& missing,
+                  const QString& status) {
+    const QString path = ListFile(f.edit(QLatin1String(box)).text, FileTest::Trimmed);
+    if (path.isEmpty()) {
+        WarnMissingList(f, missing);
+        return false;
+    }
+    ShowStatus(f, status);
+    const bool loaded = LoadListTable(f, t, path, kLoadError);
+    ClearStatus(f);
+    return loaded;
+}
+
+const QString kMissing = QStringLiteral("청구 약가 파일이 없습니다.\r파일을 ");
+const QString kLoading = QStringLiteral(" 청구 약가 로드중...");
+
+}  // namespace
+
+const ListTable& YyakaTable() {
+    static const ListTable t{"yyaka", drugColumns(), {{"yyaka_idx1", "byy_name"}, {"yyaka_idx2", "byy_edicode"}}};
+    return t;
+}
+
+const ListTable& YyakaTmpTable() {
+    static const ListTable t{"yyaka_tmp", drugColumns(),
+                             {{"yyaka_tmp_idx1", "byy_name"}, {"yyaka_tmp_idx2", "byy_edicode"}}};
+    return t;
+}
+
+const ListTable& YyakaBiTable() {
+    static const ListTable t{"yyaka_bi",
+                             {
+                                 {"byy_code", "varchar(10)", true},     {"byy_date", "char(8)", true},
+                                 {"byy_sungbun", "varchar(10)", false}, {"byy_name", "varchar(120)", true},
+                                 {"byy_ename", "varchar(120)", true},   {"byy_hang", "char(2)", true},
+                                 {"byy_mok", "char(2)", true},          {"byy_gubun1", "char(1)", true},
+                                 {"byy_gubun2", "char(1)", true},       {"byy_standard", "varchar(10)", false},
+                                 {"byy_unit", "varchar(20)", false},    {"byy_office", "varchar(40)", false},
+                                 {"byy_state", "varchar(3)", false},    {"byy_drug_sw", "varchar(1)", false},
+                                 {"byy_daepyocode", "varchar(14)", false}, {"byy_sikyakcode", "varchar(10)", false},
+                                 {"byy_deldate", "varchar(8)", false},
+                             },
+                             {{"yyaka_bi_idx1", "byy_name"}}};
+    return t;
+}
+
+void Load_YyakaBi(shell::TForm1& f) {
+    loadDrugList(f, YyakaBiTable(), "edt_yyaka_bi", QStringLiteral("비급여 청구 약가 파일이 없습니다.\r파일을 "),
+                 QStringLiteral(" 비급여청구 약가 로드중..."));
+}
+
+void Load_Yyaka(shell::TForm1& f) {
+    if (loadDrugList(f, YyakaTable(), "edt_yyaka", kMissing, kLoading))
+        f.YakaListDate = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords);
+}
+
+void Load_YyakaTmp(shell::TForm1& f) {
+    if (loadDrugList(f, YyakaTmpTable(), "edt_yyaka_tmp", kMissing, kLoading))
+        f.YakaTmpDate = FileDate(f.edit(QStringLiteral("edt_yyaka_tmp")).text, kDrugWords);
+}
+
+void Merge_YyakaTmp(shell::TForm1& f) {
+    MergeListTable(f, QStringLiteral("yyaka_tmp"), YyakaTable());
+    if (!f.YakaTmpDate.isEmpty()) f.YakaListDate = f.YakaTmpDate;
+}
+
+void Copy_YyakaTmpRow(shell::TForm1& f, const QStringList& values) {
+    PutListRow(f.adoIns, YyakaTable(), values.mid(0, 30));
+}
+
+void Put_YyakaRow(shell::TForm1& f, const QStringList& values) {
+    PutListRow(f.adoIns, YyakaTable(), values.mid(0, 28));
+}
+
+void Fix_YakaGubyeoStop(shell::TForm1& f) {
+    f.g.setProgress(0);
+    struct Suspended {
+        QString code, date;
+    };
+    QList<Suspended> drugs;
+    {
+        Statement s(f.adoQry, {QStringLiteral("SELECT byy_code, byy_date FROM yyaka_tmp"),
+                               QStringLiteral(" WHERE byy_kind = :kind")});
+        s.bind(QStringLiteral(":kind"), QStringLiteral("급여정지"));
+        db::Query& q = s.open();
+        for (q.first(); !q.eof(); q.next())
+            drugs << Suspended{q.str(QStringLiteral("byy_code")), q.str(QStringLiteral("byy_date"))};
+    }
+    const QString covered = QStringLiteral("급여");
+    auto run = [&f](std::initializer_list<QString> lines, const Suspended& d, const QString& kind) {
+        Statement s(f.adoIns, lines);
+        s.bind(QStringLiteral(":code"), d.code).bind(QStringLiteral(":sdate"), d.date);
+        if (!kind.isEmpty()) s.bind(QStringLiteral(":kind"), kind);
+        s.exec();
+    };
+    try {
+        for (const Suspended& d : drugs) {
+            run({QStringLiteral("DELETE FROM yyaka"), QStringLiteral(" WHERE byy_code = :code"),
+                 QStringLiteral("   AND byy_date > :sdate"), QStringLiteral("   AND byy_kind = :kind")},
+                d, covered);
+            run({QStringLiteral("UPDATE yyaka SET byy_date = :sdate"), QStringLiteral(" WHERE byy_code = :code"),
+                 QStringLiteral("   AND byy_date = '20110219'")},
+                d, {});
+            run({QStringLiteral("UPDATE selfcd_danga, selfcd SET bcd_date = :sdate"),
+                 QStringLiteral(" WHERE bcd_edi = :code"), QStringLiteral("   AND bcd_date = '20110219'"),
+                 QStringLiteral("   AND bsc_code = bcd_code"), QStringLiteral("   AND bsc_edi = bcd_edi"),
+                 QStringLiteral("   AND bsc_gubun2 = '3'")},
+                d, {});
+            run({QStringLiteral("DELETE FROM selfcd_danga"), QStringLiteral(" WHERE bcd_edi = :code"),
+                 QStringLiteral("   AND bcd_date > :sdate"), QStringLiteral("   AND bcd_kind = :kind")},
+                d, covered);
+        }
+    } catch (const db::Error&) {
+        // A refused statement (a moved row meeting one of the same key) ends the correction;
+        // the drugs corrected so far stay corrected.
+    }
+}
+
+}  // namespace prices

@@ -1,0 +1,40 @@
+// The drug price lists: the full list yyaka with its price history, the incremental list
+// yyaka_tmp that is merged into it, and the non-covered list yyaka_bi; their loads from the
+// price panel's file boxes, the merge, the replacement of one row, and the correction of drugs
+// whose coverage was suspended.
+#pragma once
+
+#include "prices/price_lists.h"
+
+#include <QStringList>
+
+namespace shell { class TForm1; }
+
+namespace prices {
+
+const ListTable& YyakaTable();     // yyaka: 30 columns
+const ListTable& YyakaTmpTable();  // yyaka_tmp: the same columns
+const ListTable& YyakaBiTable();   // yyaka_bi: 17 columns
+
+// Each load rebuilds its table from the file named in its box (edt_yyaka_bi, edt_yyaka,
+// edt_yyaka_tmp). A missing file shows the warning and leaves the table as it is; a failed
+// bulk load leaves it as it is too and appends "청구약가 로드 오류" CR LF to LoadErrors.
+void Load_YyakaBi(shell::TForm1& f);
+void Load_Yyaka(shell::TForm1& f);
+void Load_YyakaTmp(shell::TForm1& f);
+
+// Every row of yyaka_tmp replaces the row of the same claim code and date in yyaka (or is
+// added). Not guarded.
+void Merge_YyakaTmp(shell::TForm1& f);
+
+// Replaces the row (values[0] code, values[1] date) of yyaka: Copy_YyakaTmpRow with the 30
+// columns, Put_YyakaRow with the first 28 (the package and psychotropic flags become NULL).
+void Copy_YyakaTmpRow(shell::TForm1& f, const QStringList& values);
+void Put_YyakaRow(shell::TForm1& f, const QStringList& values);
+
+// For every drug of yyaka_tmp whose kind is "급여정지": its covered rows after the suspension
+// date go, and its list row and drug price rows of 20110219 move to the suspension date. The
+// correction stops at the first statement the server refuses; a server failure ends the run.
+void Fix_YakaGubyeoStop(shell::TForm1& f);
+
+}  // namespace prices

@@ -1,0 +1,163 @@
+#include "prices/own_code_prices.h"
+
+#include "form/common_routines.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
+
+#include <limits>
+
+namespace prices {
+
+using tables::Statement;
+
+void Read_PriceSettings(shell::TForm1& f) {
+    Statement s(f.Query1, {QStringLiteral("SELECT xpt_base20, xpt_base21, xpt_base22 FROM optioninfo"),
+                           QStringLiteral(" WHERE xpt_date <= :today"),
+                           QStringLiteral(" ORDER BY xpt_date DESC")});
+    s.bind(QStringLiteral(":today"), f.Today);
+    db::Query& q = s.open();
+    if (q.eof()) {
+        f.GeneralPriceRule = f.SugaRate = f.YakaRate = QString();
+        return;
+    }
+    f.SugaRate = q.str(QStringLiteral("xpt_base20"));
+    f.YakaRate = q.str(QStringLiteral("xpt_base21"));
+    f.GeneralPriceRule = q.str(QStringLiteral("xpt_base22"));
+}
+
+namespace {
+
+// Leading blanks, an optional sign, digits; false for anything else or outside 64 bits.
+bool parseWhole(const QString& text, int64_t* out) {
+    int i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size()) return false;
+    uint64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + uint64_t(text[i].unicode() - '0');
+        if (v > uint64_t(std::numeric_limits<int64_t>::max())) return false;
+    }
+    *out = negative ? -int64_t(v) : int64_t(v);
+    return true;
+}
+
+[[noreturn]] void notWhole(const QString& text, const QString& what) {
+    throw shell::RunError(QStringLiteral("%1 '%2'은(는) 정수가 아닙니다.").arg(what, text));
+}
+
+PriceRow readRow(db::Query& q) {
+    PriceRow r;
+    if (q.eof()) return r;
+    r.found = true;
+    r.date = q.str(QStringLiteral("bcd_date"));
+    r.danga = q.str(QStringLiteral("bcd_danga"));
+    r.idanga = q.str(QStringLiteral("bcd_idanga"));
+    r.maxdan = q.str(QStringLiteral("bcd_maxdan"));
+    r.outkum = q.str(QStringLiteral("bcd_outkum"));
+    r.kind = q.str(QStringLiteral("bcd_kind"));
+    return r;
+}
+
+}  // namespace
+
+int64_t RowNumber(const QString& text, const QString& what) {
+    if (text.isEmpty()) return 0;
+    int64_t v = 0;
+    if (!parseWhole(text, &v)) notWhole(text, what);
+    return v;
+}
+
+int64_t SettingNumber(const QString& text, const QString& what) {
+    int64_t v = 0;
+    if (!parseWhole(text, &v)) notWhole(text, what);
+    return v;
+}
+
+PriceRow PriceRowAt(db::Query& q, const QString& code, const QString& edi, const QString& date) {
+    Statement s(q, {QStringLiteral("SELECT * FROM selfcd_danga"),
+                    QStringLiteral(" WHERE bcd_code = :code"),
+                    QStringLiteral("   AND bcd_edi = :edi"),
+                    QStringLiteral("   AND bcd_date = :date")});
+    s.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":edi"), edi).bind(QStringLiteral(":date"), date);
+    return readRow(s.open());
+}
+
+PriceRow EarlierPriceRow(db::Query& q, const QString& code, const QString& edi, const QString& date) {
+    Statement s(q, {QStringLiteral("SELECT TOP 1 * FROM selfcd_danga"),
+                    QStringLiteral(" WHERE bcd_code = :code"),
+                    QStringLiteral("   AND bcd_edi = :edi"),
+                    QStringLiteral("   AND bcd_date < :date"),
+                    QStringLiteral(" ORDER BY bcd_date DESC")});
+    s.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":edi"), edi).bind(QStringLiteral(":date"), date);
+    return readRow(s.open());
+}
+
+QString PercentagePrice(const QString& listPrice, const QString& rate) {
+    const int64_t p = RowNumber(listPrice, QStringLiteral("단가"));
+    const int64_t r = SettingNumber(rate, QStringLiteral("일반단가 비율"));
+    // The product of two whole numbers; 64 bits hold any price times any percentage.
+    const double v = double(p) * double(r) / 100.0;
+    return QString::number(shell::Round_Int(v));
+}
+
+QString GeneralPrice(const QString& listPrice, bool earlier, int64_t earlierGeneral, const QString& rule,
+                     const QString& rate, NoEarlierRow noEarlier) {
+    if (!earlier && noEarlier == NoEarlierRow::ListPrice)
+        return rule == QLatin1String("2") ? PercentagePrice(listPrice, rate) : listPrice;
+    const int64_t g = earlier ? earlierGeneral : 0;
+    if (g == 0) return QStringLiteral("0");
+    if (rule == QLatin1String("1")) return listPrice;
+    if (rule == QLatin1String("2")) return PercentagePrice(listPrice, rate);
+    return QString::number(g);
+}
+
+QString RuleInForce(const shell::TForm1& f) {
+    const shell::Component* box = f.find(QStringLiteral("chk_ilban"));
+    const bool keep = box && box->kind == shell::Component::Kind::CheckBox &&
+                      static_cast<const shell::CheckBox*>(box)->checked;
+    return keep ? QStringLiteral("0") : f.GeneralPriceRule;
+}
+
+bool NotDemand(const shell::TForm1& f) { return f.checked(QStringLiteral("chk_Notdemand")); }
+
+QStringList UpdateFilter(const shell::TForm1& f, Mark mark) {
+    QStringList lines;
+    if (mark == Mark::NotEmpty) lines << QStringLiteral("   AND NOT(bsc_jaedivchk ='' OR bsc_jaedivchk IS NULL)");
+    if (mark == Mark::Follows) lines << QStringLiteral("   AND bsc_jaedivchk = 'Y'");
+    if (NotDemand(f)) lines << QStringLiteral("   AND bsc_gubun3 = '0'");
+    return lines;
+}
+
+QStringList OwnCodeFilter(const shell::TForm1& f, const char* kind, Mark mark, bool first) {
+    QStringList lines;
+    lines << QStringLiteral("%1 bsc_gubun2 = '%2' ")
+                 .arg(first ? QStringLiteral(" WHERE") : QStringLiteral("   AND"), QLatin1String(kind));
+    lines << QStringLiteral("   AND NOT(bsc_edi = '' OR bsc_edi IS NULL)");
+    lines << UpdateFilter(f, mark);
+    return lines;
+}
+
+PurchaseTest::PurchaseTest(shell::TForm1& f) : f_(f) {
+    const QStringList names = f.Db2002.tableNames();
+    table_ = names.contains(QStringLiteral("DBA.purchase"), Qt::CaseInsensitive) ||
+             names.contains(QStringLiteral("purchase"), Qt::CaseInsensitive);
+}
+
+bool PurchaseTest::operator()(const QString& edi) {
+    if (!table_) return false;
+    Statement s(f_.Qry_in, {QStringLiteral("SELECT * FROM purchase"), QStringLiteral(" WHERE bpc_edi = :edi")});
+    s.bind(QStringLiteral(":edi"), edi);
+    return !s.open().eof();
+}
+
+void StepConversionGauges(shell::TForm1& f) {
+    f.g.addProgress(1);
+    f.g_Danchg.addProgress(1);
+    f.gg_Tool.addProgress(1);
+    f.ProcessMessages();
+}
+
+}  // namespace prices

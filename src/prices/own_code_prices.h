@@ -1,0 +1,93 @@
+// What every price conversion and price task shares about the prices of own codes: the price
+// settings, the price row at a date and the earlier price row, the general-price rule, the
+// filter that chooses the own codes of a kind, the purchase test and the conversions' gauges.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace shell { class TForm1; }
+namespace db { class Query; }
+
+namespace prices {
+
+// ---- Settings ------------------------------------------------------------------------------
+
+// GeneralPriceRule, SugaRate and YakaRate from xpt_base22, xpt_base20 and xpt_base21 of the
+// newest optioninfo row not after Today; empty texts when there is none. Not guarded.
+void Read_PriceSettings(shell::TForm1& f);
+
+// ---- Whole numbers -------------------------------------------------------------------------
+
+// A value read from a row as a whole number: an empty text (a null) reads as 0. Anything
+// else that is not a whole number ends the run with an error naming `what`.
+int64_t RowNumber(const QString& text, const QString& what);
+// A setting read as a whole number: empty or not a whole number ends the run with an error
+// naming `what`.
+int64_t SettingNumber(const QString& text, const QString& what);
+
+// ---- Price rows ------------------------------------------------------------------------------
+
+// A row of selfcd_danga with its values as texts, as read (a null reads as the empty text).
+struct PriceRow {
+    bool found = false;
+    QString date, danga, idanga, maxdan, outkum, kind;
+};
+// The price row of the own code and claim code dated exactly `date`.
+PriceRow PriceRowAt(db::Query& q, const QString& code, const QString& edi, const QString& date);
+// The price row with the greatest date before `date`.
+PriceRow EarlierPriceRow(db::Query& q, const QString& code, const QString& edi, const QString& date);
+
+// ---- General-price rule -----------------------------------------------------------------------
+
+// How a conversion treats a list row without an earlier price row: the direct drug conversion
+// takes the list price (or the percentage price under rule "2"); the others read the missing
+// row's general price as 0.
+enum class NoEarlierRow { ListPrice, GeneralZero };
+
+// The general price of a new price row as text. `listPrice` is the list row's price, `earlier`
+// whether an earlier price row exists and `earlierGeneral` its general price; `rule` is compared
+// exactly ("2" applies the percentage `rate`, "1" takes the list price, "0" and anything else
+// keep the earlier general price; an earlier general price of 0 gives "0").
+QString GeneralPrice(const QString& listPrice, bool earlier, int64_t earlierGeneral, const QString& rule,
+                     const QString& rate, NoEarlierRow noEarlier);
+// listPrice * rate / 100, rounded half away from zero, in 64-bit arithmetic.
+QString PercentagePrice(const QString& listPrice, const QString& rate);
+// The rule in force: GeneralPriceRule, or "0" (keep the earlier general price) while the box
+// chk_ilban ("일반단가 변경 안함") is ticked.
+QString RuleInForce(const shell::TForm1& f);
+
+// ---- Conversion filter --------------------------------------------------------------------------
+
+// Whether the conversions leave own codes that are not covered alone (chk_Notdemand).
+bool NotDemand(const shell::TForm1& f);
+enum class Mark { Any, NotEmpty, Follows };
+// The conditions that choose own codes of `kind` ("1" fee, "3" drug, "5" material) with a
+// claim code, as lines that start with " WHERE" (or "   AND" when `first` is false): the
+// conversion mark (not empty, or "Y") as asked, and "bsc_gubun3 = '0'" under chk_Notdemand.
+QStringList OwnCodeFilter(const shell::TForm1& f, const char* kind, Mark mark, bool first = true);
+// The conditions an update of own codes adds: a non-empty mark as asked and the coverage
+// condition under chk_Notdemand, each a line starting with "   AND".
+QStringList UpdateFilter(const shell::TForm1& f, Mark mark);
+
+// ---- Purchase test ----------------------------------------------------------------------------
+
+// Whether the site buys a drug itself: a row of `purchase` with that claim code. A site
+// without the purchase table buys nothing itself.
+class PurchaseTest {
+public:
+    explicit PurchaseTest(shell::TForm1& f);
+    bool operator()(const QString& edi);
+
+private:
+    shell::TForm1& f_;
+    bool table_;
+};
+
+// ---- Progress ------------------------------------------------------------------------------------
+
+// g, g_Danchg and gg_Tool each advance by one; the window repaints.
+void StepConversionGauges(shell::TForm1& f);
+
+}  // namespace prices

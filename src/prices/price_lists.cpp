@@ -1,0 +1,196 @@
+#include "prices/price_lists.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "platform/drive.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace prices {
+
+using tables::Statement;
+
+const QStringList kDrugWords = {QStringLiteral("TMP_YYAKA"), QStringLiteral("YYAKA")};
+const QStringList kFeeWords = {QStringLiteral("TMP_YNSUGA"), QStringLiteral("TMP_YBSUGA"),
+                               QStringLiteral("YBSUGA"), QStringLiteral("YNSUGA")};
+const QStringList kMaterialWords = {QStringLiteral("YIJAERYE")};
+
+QString FileDate(const QString& boxText, const QStringList& words) {
+    QString s = boxText.toUpper();
+    s.remove(QStringLiteral("C:\\TAVIX\\DB\\DATA\\"), Qt::CaseSensitive);
+    s.remove(QStringLiteral(".DAT"), Qt::CaseSensitive);
+    for (const QString& w : words) s.remove(w, Qt::CaseSensitive);
+    return s;
+}
+
+namespace {
+
+bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
+QString boxText(const shell::TForm1& f, const char* edit) { return f.edit(QLatin1String(edit)).text; }
+
+}  // namespace
+
+QString DrugFileDate(const shell::TForm1& f) {
+    if (!ticked(f, "chkYYak")) return {};
+    return FileDate(boxText(f, ticked(f, "chkTot_Yaka") ? "edt_yyaka" : "edt_yyaka_tmp"), kDrugWords);
+}
+
+QString FeeFileDate(const shell::TForm1& f) {
+    if (ticked(f, "chkSugaDanwi")) return QStringLiteral("20100201");
+    if (!ticked(f, "ChkYSuga")) return {};
+    return FileDate(boxText(f, ticked(f, "chkTot_Suga") ? "edt_ybsuga" : "edt_ybsuga_tmp"), kFeeWords);
+}
+
+QString MaterialFileDate(const shell::TForm1& f) {
+    if (!ticked(f, "ChkYJaeryo")) return {};
+    return FileDate(boxText(f, "edt_Jaeryo"), kMaterialWords);
+}
+
+void ShowStatus(shell::TForm1& f, const QString& text) {
+    shell::StatusBar& sb = f.statusBar();
+    sb.panels[0] = text;
+    sb.panels[1].clear();
+    f.ProcessMessages();
+}
+
+void ClearStatus(shell::TForm1& f) {
+    shell::StatusBar& sb = f.statusBar();
+    sb.panels[0].clear();
+    sb.panels[1].clear();
+    f.ProcessMessages();
+}
+
+bool ListColumn::number() const { return QLatin1String(type) == QLatin1String("integer"); }
+
+QString ListTable::createText(const QString& as) const {
+    const QString table = as.isEmpty() ? QString::fromLatin1(name) : as;
+    QString sql = QStringLiteral("CREATE TABLE \"DBA\".\"%1\" (\n").arg(table);
+    for (const ListColumn& c : columns)
+        sql += QStringLiteral(" \"%1\" %2 %3,\n")
+                   .arg(QLatin1String(c.name), QLatin1String(c.type),
+                        c.notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"));
+    sql += QStringLiteral(" PRIMARY KEY (\"%1\",\"%2\")\n)")
+               .arg(QLatin1String(columns[0].name), QLatin1String(columns[1].name));
+    return sql;
+}
+
+QStringList ListTable::indexTexts() const {
+    QStringList out;
+    for (const auto& [index, column] : indexes)
+        out << QStringLiteral("CREATE INDEX %1 ON DBA.%2(%3 ASC)")
+                   .arg(QLatin1String(index), QLatin1String(name), QLatin1String(column));
+    return out;
+}
+
+QString ListFile(const QString& boxText, FileTest test) {
+    const QString path = test == FileTest::Trimmed ? boxText.trimmed() : boxText;
+    const QString folder = tables::dataFolder();
+    if (!path.startsWith(folder, Qt::CaseInsensitive)) return {};
+    // The server reads the file by this path: it must stay in the data folder, links resolved.
+    const QString rest = path.mid(folder.size());
+    if (rest.isEmpty() || rest.contains('/')) return {};
+    for (const QString& part : rest.split('\\'))
+        if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String(".")) return {};
+    const QFileInfo file(platform::mapPath(path));
+    if (!file.isFile()) return {};
+    const QString root = QFileInfo(platform::mapPath(folder)).canonicalFilePath();
+    if (root.isEmpty() || !file.canonicalFilePath().startsWith(root + QDir::separator())) return {};
+    return path;
+}
+
+void WarnMissingList(shell::TForm1& f, const QString& head) {
+    const QString dir = f.DataDir.isEmpty() ? tables::dataFolder() : f.DataDir;
+    f.ui.messageBox(platform::MsgType::Warning, head + dir + QStringLiteral(" 에 복사한후 실행하십시요"),
+                    platform::Buttons::Ok);
+}
+
+bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine) {
+    db::Query& q = f.qry_tmp;
+    const QString name = QString::fromLatin1(t.name);
+    const QString work = name + QStringLiteral("_load");
+    const QString old = name + QStringLiteral("_old");
+    QString quoted = path;
+    quoted.replace('\'', QStringLiteral("''"));
+
+    // A work table left by an interrupted load goes first.
+    tables::guarded(q, QStringLiteral("drop table ") + work);
+    bool loaded = tables::guarded(q, t.createText(work));
+    if (loaded) {
+        try {
+            tables::exec(q, tables::loadClause(work, quoted));
+        } catch (const db::Error&) {
+            loaded = false;
+        }
+    }
+    if (!loaded) {
+        tables::guarded(q, QStringLiteral("drop table ") + work);
+        f.LoadErrors += errorLine;
+        return false;
+    }
+
+    // The loaded list takes the old one's place; the old one goes only once it has.
+    tables::guarded(q, QStringLiteral("drop table ") + old);
+    const bool hadList = tables::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
+    try {
+        tables::exec(q, QStringLiteral("alter table %1 rename %2").arg(work, name));
+    } catch (...) {
+        if (hadList) tables::guarded(q, QStringLiteral("alter table %1 rename %2").arg(old, name));
+        tables::guarded(q, QStringLiteral("drop table ") + work);
+        throw;
+    }
+    if (hadList) tables::guarded(q, QStringLiteral("drop table ") + old);
+    for (const QString& index : t.indexTexts()) tables::guarded(q, index);
+    return true;
+}
+
+void PutListRow(db::Query& q, const ListTable& t, const QStringList& values) {
+    auto value = [&](size_t i) -> QVariant {
+        if (int(i) >= values.size()) return QVariant();
+        const QString& v = values[int(i)];
+        if (t.columns[i].number() && v.isEmpty()) return QVariant();
+        return v.isNull() ? QVariant(QStringLiteral("")) : QVariant(v);
+    };
+    const QString name = QString::fromLatin1(t.name);
+    const QString code = QLatin1String(t.columns[0].name), date = QLatin1String(t.columns[1].name);
+
+    QStringList sets;
+    for (size_t i = 2; i < t.columns.size(); ++i)
+        sets << QStringLiteral("%1 = :v%2").arg(QLatin1String(t.columns[i].name)).arg(i);
+    qint64 updated = 0;
+    {
+        Statement s(q, {QStringLiteral("UPDATE %1 SET %2").arg(name, sets.join(QStringLiteral(", "))),
+                        QStringLiteral(" WHERE %1 = :v0 AND %2 = :v1").arg(code, date)});
+        for (size_t i = 0; i < t.columns.size(); ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
+        s.exec();
+        updated = s.query().rowsAffected();
+    }
+    if (updated > 0) return;
+
+    QStringList cols, marks;
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        cols << QLatin1String(t.columns[i].name);
+        marks << QStringLiteral(":v%1").arg(i);
+    }
+    Statement s(q, {QStringLiteral("INSERT INTO %1 (%2)").arg(name, cols.join(QStringLiteral(", "))),
+                    QStringLiteral(" VALUES (%1)").arg(marks.join(QStringLiteral(", ")))});
+    for (size_t i = 0; i < t.columns.size(); ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
+    s.exec();
+}
+
+int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into) {
+    QList<QStringList> rows;
+    {
+        Statement s(f.adoQry, QStringLiteral("SELECT * FROM ") + from);
+        db::Query& q = s.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (const ListColumn& c : into.columns) row << q.str(QLatin1String(c.name));
+            rows << row;
+        }
+    }
+    for (const QStringList& row : rows) PutListRow(f.adoIns, into, row);
+    return int(rows.size());
+}
+
+}  // namespace prices

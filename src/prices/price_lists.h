@@ -1,0 +1,91 @@
+// What the published price lists share: the date key of a list's file box, the status-bar
+// texts of a load, the tables as data, the bulk load of one list and the replacement of one
+// dated row of a list.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace shell { class TForm1; }
+namespace db { class Query; }
+
+namespace prices {
+
+// ---- Date keys ----------------------------------------------------------------------------
+
+// The prefix words of each list, in the order they are removed.
+extern const QStringList kDrugWords;      // "TMP_YYAKA", "YYAKA"
+extern const QStringList kFeeWords;       // "TMP_YNSUGA", "TMP_YBSUGA", "YBSUGA", "YNSUGA"
+extern const QStringList kMaterialWords;  // "YIJAERYE"
+
+// The date key (FileDate) of a file box's text: upper-cased, then every "C:\TAVIX\DB\DATA\",
+// every ".DAT" and every occurrence of each word removed, case-sensitively. "해당파일 없음"
+// stays as it is.
+QString FileDate(const QString& boxText, const QStringList& words);
+
+// The date keys of the run's three lists, from the boxes as they stand: empty when the list's
+// load box is unticked. Drugs: edt_yyaka with chkTot_Yaka, else edt_yyaka_tmp. Fees:
+// edt_ybsuga with chkTot_Suga, else edt_ybsuga_tmp, "20100201" while chkSugaDanwi is ticked.
+// Materials: edt_Jaeryo.
+QString DrugFileDate(const shell::TForm1& f);
+QString FeeFileDate(const shell::TForm1& f);
+QString MaterialFileDate(const shell::TForm1& f);
+
+// ---- Status bar ---------------------------------------------------------------------------
+
+// The first panel shows `text`, the second is emptied; the bar repaints.
+void ShowStatus(shell::TForm1& f, const QString& text);
+// Both panels emptied; the bar repaints.
+void ClearStatus(shell::TForm1& f);
+
+// ---- List tables ----------------------------------------------------------------------------
+
+struct ListColumn {
+    const char* name;
+    const char* type;     // "varchar(10)", "char(8)", "integer"
+    bool notNull;
+    bool number() const;  // an integer column: an empty value is stored as NULL
+};
+
+// A price-list table: its columns in table order (the first two form the primary key: claim
+// code and date) and its indexes, each on one column, ascending.
+struct ListTable {
+    const char* name;
+    std::vector<ListColumn> columns;
+    std::vector<std::pair<const char*, const char*>> indexes;   // index name, column
+    // The create statement for the table under `as` (the table's own name by default).
+    QString createText(const QString& as = {}) const;
+    QStringList indexTexts() const;
+};
+
+// ---- Loading a list --------------------------------------------------------------------------
+
+enum class FileTest { Trimmed, AsWritten };
+
+// The path of a list file named by a file box, for the load statement: the box's text
+// (trimmed, or as written) when it names a regular file in the data folder; empty when the
+// file is missing or lies outside the data folder (the caller shows its warning).
+QString ListFile(const QString& boxText, FileTest test);
+
+// The missing-file warning of the lists: `head` + the data folder + " 에 복사한후 실행하십시요".
+void WarnMissingList(shell::TForm1& f, const QString& head);
+
+// Bulk-loads `path` into a fresh work table and, once the load has succeeded, puts the work
+// table in the list's place and creates the indexes. A failed load leaves the list as it was,
+// drops the work table and appends `errorLine` to LoadErrors. Answers whether it loaded.
+bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine);
+
+// ---- One dated row ------------------------------------------------------------------------
+
+// Replaces the row (values[0], values[1]) of the list: updates it when it exists, inserts it
+// otherwise, so a failed insert never loses the row. `values` are texts in column order;
+// columns past its end become NULL. An empty value of an integer column is stored as NULL,
+// of a text column as the empty text. Not guarded.
+void PutListRow(db::Query& q, const ListTable& t, const QStringList& values);
+
+// Calls PutListRow for every row of `from` (all columns read as texts), in no order.
+// Answers the number of rows copied. Not guarded.
+int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into);
+
+}  // namespace prices

@@ -1,0 +1,235 @@
+#include "prices/drug_lists.h"
+
+#include "support/site_form.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::SiteForm;
+
+namespace {
+
+// One line of a drug list file: the 30 fields of yyaka, those not given empty.
+QByteArray drugLine(const QString& code, const QString& date, const QString& name, const QString& price,
+                    const QString& kind = QStringLiteral("급여"), const QString& outkum = {},
+                    const QString& office = {}) {
+    QStringList f(30);
+    f[0] = code;
+    f[1] = date;
+    f[2] = "01";
+    f[3] = "02";
+    f[4] = "1";
+    f[5] = "2";
+    f[6] = kind;
+    f[7] = name;
+    f[8] = price;
+    f[9] = outkum;
+    f[12] = office;
+    return f.join(',').toUtf8() + "\n";
+}
+
+const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
+
+class DrugLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.f().MngrNo = "1";
+        // An older full list: fewer columns, flags set by other tasks.
+        site.script(R"(
+create table "DBA"."yyaka" (byy_code varchar(10) NOT NULL, byy_date char(8) NOT NULL, byy_name varchar(120) NOT NULL,
+  byy_danga integer NOT NULL, byy_jungsin varchar(1) NULL, PRIMARY KEY (byy_code, byy_date));
+insert into yyaka values ('A1', '20100101', 'old', 100, 'Y');
+)");
+    }
+    void listFile(const QString& name, const QByteArray& content) {
+        site.drive.writeFile(kData + name, content);
+    }
+    QStringList yyaka() {
+        return site.rows("select byy_code, byy_date, byy_name, byy_danga from yyaka order by byy_code, byy_date");
+    }
+    QStringList leftovers() {
+        QStringList out;
+        for (const QString& t : {"yyaka_load", "yyaka_old", "yyaka_tmp_load", "yyaka_bi_load"})
+            if (site.hasTable(t)) out << t;
+        return out;
+    }
+
+    SiteForm site{{"prices_site.sql"}};
+};
+
+TEST_F(DrugLists, FullListReplacesTheTableWithItsCurrentLayoutAndIndexes) {
+    listFile("yyaka20110301.dat",
+             drugLine("A1", "20110301", QStringLiteral("새약"), "90") + drugLine("B1", "20110301", "it's", "200"));
+    site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
+    prices::Load_Yyaka(site.f());
+    EXPECT_EQ(yyaka(), QStringList({QStringLiteral("A1|20110301|새약|90"), "B1|20110301|it's|200"}));
+    EXPECT_EQ(site.columns("yyaka").size(), 30);
+    EXPECT_EQ(site.column("select iname from sysindexes where tname = 'yyaka' order by iname"),
+              QStringList({"yyaka_idx1", "yyaka_idx2"}));
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(site.f().LoadErrors.isEmpty());
+    EXPECT_EQ(site.f().YakaListDate, "20110301");
+    EXPECT_EQ(site.f().statusBar().panels[0], "");
+    EXPECT_TRUE(site.ui.boxes.empty());
+}
+
+TEST_F(DrugLists, MissingFileWarnsAndKeepsTheList) {
+    struct Case {
+        void (*load)(shell::TForm1&);
+        const char* box;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&prices::Load_Yyaka, "edt_yyaka", "청구 약가 파일이 없습니다.\r파일을 c:\\tavix\\db\\data\\ 에 복사한후 실행하십시요"},
+        {&prices::Load_YyakaTmp, "edt_yyaka_tmp", "청구 약가 파일이 없습니다.\r파일을 c:\\tavix\\db\\data\\ 에 복사한후 실행하십시요"},
+        {&prices::Load_YyakaBi, "edt_yyaka_bi",
+         "비급여 청구 약가 파일이 없습니다.\r파일을 c:\\tavix\\db\\data\\ 에 복사한후 실행하십시요"},
+    };
+    listFile("elsewhere.dat", drugLine("A1", "20110301", "x", "1"));
+    for (const char* text : {"해당파일 없음", "c:\\tavix\\db\\data\\yyaka20990101.dat", "c:\\tavix\\yyaka20110301.dat"}) {
+        for (const Case& c : cases) {
+            site.ui.boxes.clear();
+            site.f().edit(c.box).text = QString::fromUtf8(text);
+            c.load(site.f());
+            ASSERT_EQ(site.ui.boxTexts(), QStringList({QString::fromUtf8(c.text)})) << text;
+            EXPECT_EQ(site.ui.lastBox().type, platform::MsgType::Warning);
+        }
+    }
+    EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
+    EXPECT_TRUE(site.f().LoadErrors.isEmpty());
+    EXPECT_TRUE(site.f().YakaListDate.isEmpty());
+}
+
+TEST_F(DrugLists, FailedLoadKeepsThePreviousListAndRecordsItsLine) {
+    listFile("yyaka20110301.dat", drugLine("A1", "20110301", "x", "90") + drugLine("B1", "20110301", "y", "many"));
+    listFile("tmp_yyaka20110701.dat", drugLine("A1", "20110701", "x", "90") + "A2,20110701\n");
+    site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
+    site.f().edit("edt_yyaka_tmp").text = kData + "tmp_yyaka20110701.dat";
+    site.exec(prices::YyakaTmpTable().createText());
+    site.exec("insert into yyaka_tmp (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, "
+              "byy_danga) values ('T1', '20110101', '', '', '', '', 'staged', 5)");
+
+    prices::Load_Yyaka(site.f());
+    prices::Load_YyakaTmp(site.f());
+    EXPECT_EQ(site.f().LoadErrors, QStringLiteral("청구약가 로드 오류\r\n청구약가 로드 오류\r\n"));
+    EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
+    EXPECT_EQ(site.column("select byy_name from yyaka_tmp"), QStringList({"staged"}));
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(site.f().YakaListDate.isEmpty());
+    EXPECT_TRUE(site.f().YakaTmpDate.isEmpty());
+    EXPECT_TRUE(site.ui.boxes.empty());
+}
+
+TEST_F(DrugLists, QuoteInTheFileNameTravelsDoubled) {
+    listFile("yyaka2011'0301.dat", drugLine("Q1", "20110301", "q", "7"));
+    site.f().edit("edt_yyaka").text = kData + "yyaka2011'0301.dat";
+    prices::Load_Yyaka(site.f());
+    EXPECT_TRUE(site.f().LoadErrors.isEmpty());
+    EXPECT_EQ(yyaka(), QStringList({"Q1|20110301|q|7"}));
+}
+
+TEST_F(DrugLists, MergeReplacesWholeRowsAndAddsNewOnes) {
+    listFile("yyaka20110301.dat", drugLine("A1", "20110101", "a", "100", QStringLiteral("급여"), "5", "maker") +
+                                      drugLine("A1", "20110301", "a", "100") + drugLine("C1", "20110301", "c", "300"));
+    listFile("tmp_yyaka20110701.dat",
+             drugLine("A1", "20110301", "a2", "90") + drugLine("A1", "20110701", "a3", "80") +
+                 drugLine("D1", "20110701", "d", "400", QStringLiteral("급여"), "3"));
+    site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
+    site.f().edit("edt_yyaka_tmp").text = kData + "tmp_yyaka20110701.dat";
+    prices::Load_Yyaka(site.f());
+    site.exec("update yyaka set byy_pack = 'Y', byy_outkum = 9, byy_office = 'm' where byy_date = '20110301'");
+    prices::Load_YyakaTmp(site.f());
+    EXPECT_EQ(site.f().YakaListDate, "20110301");
+    prices::Merge_YyakaTmp(site.f());
+    EXPECT_EQ(site.f().YakaListDate, "20110701");
+    EXPECT_EQ(site.rows("select byy_code, byy_date, byy_name, byy_danga, byy_outkum, byy_office, byy_pack "
+                        "from yyaka order by byy_code, byy_date"),
+              QStringList({"A1|20110101|a|100|5|maker|<null>", "A1|20110301|a2|90|<null>||",
+                           "A1|20110701|a3|80|<null>||", "C1|20110301|c|300|9|m|Y", "D1|20110701|d|400|3||"}));
+}
+
+TEST_F(DrugLists, PutRowDropsTheFlagsAndAFailedReplacementKeepsTheRow) {
+    site.exec("drop table yyaka");
+    site.exec(prices::YyakaTable().createText());
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, "
+              "byy_danga, byy_pack, byy_jungsin) values ('A1', '20110101', '', '', '', '', 'a', 100, 'Y', 'Y')");
+    QStringList row(28);
+    row[0] = "A1";
+    row[1] = "20110101";
+    row[7] = "b";
+    row[8] = "120";
+    prices::Put_YyakaRow(site.f(), row);
+    EXPECT_EQ(site.rows("select byy_name, byy_danga, byy_pack, byy_jungsin from yyaka"),
+              QStringList({"b|120|<null>|<null>"}));
+
+    row[7] = QString(121, 'n');   // too wide for byy_name
+    EXPECT_THROW(prices::Put_YyakaRow(site.f(), row), db::Error);
+    EXPECT_EQ(site.rows("select byy_name, byy_danga from yyaka"), QStringList({"b|120"}));
+    row[0] = "N1";
+    EXPECT_THROW(prices::Put_YyakaRow(site.f(), row), db::Error);
+    EXPECT_EQ(site.value("select count(*) from yyaka"), "1");
+}
+
+TEST_F(DrugLists, NonCoveredListLoads) {
+    QStringList f(17);
+    f[0] = "N1";
+    f[1] = "20110401";
+    f[3] = QStringLiteral("비급여약");
+    f[4] = "drug";
+    listFile("yyakabi20110401.dat", f.join(',').toUtf8() + "\n");
+    site.f().edit("edt_yyaka_bi").text = kData + "yyakabi20110401.dat";
+    prices::Load_YyakaBi(site.f());
+    EXPECT_EQ(site.rows("select byy_code, byy_name, byy_ename from yyaka_bi"),
+              QStringList({QStringLiteral("N1|비급여약|drug")}));
+    EXPECT_EQ(site.column("select iname from sysindexes where tname = 'yyaka_bi'"), QStringList({"yyaka_bi_idx1"}));
+    EXPECT_TRUE(site.f().YakaListDate.isEmpty());
+}
+
+TEST_F(DrugLists, SuspendedDrugsMoveTheirRowsToTheSuspensionDate) {
+    site.exec("drop table yyaka");
+    site.exec(prices::YyakaTable().createText());
+    site.exec(prices::YyakaTmpTable().createText());
+    const QString ins = "insert into %1 (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, "
+                        "byy_danga, byy_kind) values (?, ?, '', '', '', '', 'n', ?, ?)";
+    const QString cov = QStringLiteral("급여"), stop = QStringLiteral("급여정지");
+    for (const auto& r : std::vector<QVariantList>{{"S1", "20110219", 100, cov}, {"S1", "20110301", 90, cov},
+                                                   {"S1", "20110310", 80, QStringLiteral("삭제")},
+                                                   {"S2", "20110301", 50, cov}, {"K1", "20110219", 10, cov},
+                                                   {"K1", "20110301", 9, cov}})
+        site.exec(ins.arg("yyaka"), r);
+    site.exec(ins.arg("yyaka_tmp"), {"S1", "20110225", 0, stop});
+    site.exec(ins.arg("yyaka_tmp"), {"S2", "20110220", 0, stop});
+    site.script(QStringLiteral(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2) values ('D1', '20100101', 'S1', '3');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2) values ('F1', '20100101', 'S1', '1');
+insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_kind, bcd_danga) values ('D1', 'S1', '20110219', '급여', 100);
+insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_kind, bcd_danga) values ('D1', 'S1', '20110301', '급여', 90);
+insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_kind, bcd_danga) values ('F1', 'S1', '20110219', '급여', 100);
+)"));
+    prices::Fix_YakaGubyeoStop(site.f());
+    EXPECT_EQ(site.rows("select byy_code, byy_date, byy_kind from yyaka order by byy_code, byy_date"),
+              QStringList({QStringLiteral("K1|20110219|급여"), QStringLiteral("K1|20110301|급여"),
+                           QStringLiteral("S1|20110225|급여"), QStringLiteral("S1|20110310|삭제")}))
+        << "S2 has no row of 20110219: it only loses its covered rows after the suspension";
+    // Only drug own codes move; covered price rows after the suspension go, whatever the code.
+    EXPECT_EQ(site.rows("select bcd_code, bcd_date from selfcd_danga order by bcd_code, bcd_date"),
+              QStringList({"D1|20110225", "F1|20110219"}));
+}
+
+TEST_F(DrugLists, SuspensionStopsAtTheFirstRefusedMove) {
+    site.exec("drop table yyaka");
+    site.exec(prices::YyakaTable().createText());
+    site.exec(prices::YyakaTmpTable().createText());
+    const QString ins = "insert into %1 (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, "
+                        "byy_danga, byy_kind) values (?, ?, '', '', '', '', 'n', 1, ?)";
+    const QString cov = QStringLiteral("급여"), stop = QStringLiteral("급여정지");
+    site.exec(ins.arg("yyaka"), {"A1", "20110219", cov});
+    site.exec(ins.arg("yyaka"), {"A1", "20110220", QStringLiteral("삭제")});   // the move meets it
+    site.exec(ins.arg("yyaka"), {"B1", "20110219", cov});
+    site.exec(ins.arg("yyaka_tmp"), {"A1", "20110220", stop});
+    site.exec(ins.arg("yyaka_tmp"), {"B1", "20110221", stop});
+    prices::Fix_YakaGubyeoStop(site.f());
+    EXPECT_EQ(site.rows("select byy_code, byy_date from yyaka order by byy_code, byy_date"),
+              QStringList({"A1|20110219", "A1|20110220", "B1|20110219"}));
+}
+
+}  // namespace
