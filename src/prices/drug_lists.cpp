@@ -2,6 +2,7 @@
 
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "refcodes/steps.h"
 
 namespace prices {
 
@@ -144,9 +145,10 @@ void Fix_YakaGubyeoStop(shell::TForm1& f) {
                  QStringLiteral("   AND bcd_date > :sdate"), QStringLiteral("   AND bcd_kind = :kind")},
                 d, covered);
         }
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         // A refused statement (a moved row meeting one of the same key) ends the correction;
-        // the drugs corrected so far stay corrected.
+        // the drugs corrected so far stay corrected. A failing server ends the run.
+        if (!refcodes::isRefusal(e)) throw;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
+#include "refcodes/steps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,7 +120,8 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
     if (loaded) {
         try {
             tables::exec(q, tables::loadClause(work, quoted));
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
+            if (!refcodes::isRefusal(e)) throw;   // a failing server ends the run
             loaded = false;
         }
     }
