@@ -10,6 +10,7 @@
 #include "prices/drug_codes2011.h"
 #include "prices/drug_conversion.h"
 #include "prices/drug_lists.h"
+#include "prices/fee_conversion.h"
 #include "refcodes/rare_diseases.h"
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
@@ -499,6 +500,7 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Merge_YyakaTmp")] = &prices::Merge_YyakaTmp;
         d.work[QStringLiteral("Fix_YakaGubyeoStop")] = &prices::Fix_YakaGubyeoStop;
         d.work[QStringLiteral("Danchg_Yaka")] = &prices::Danchg_Yaka;
+        d.work[QStringLiteral("Danchg_Suga")] = &prices::Danchg_Suga;
         // The unit-price conversion and the other fee, drug and certificate tasks of the dated
         // tools are not built yet: absent here, so their tools stop before they change anything.
         return d;

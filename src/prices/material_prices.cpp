@@ -1,0 +1,229 @@
+#include "prices/material_prices.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "prices/change_log.h"
+#include "prices/own_code_prices.h"
+
+namespace prices {
+
+using tables::Statement;
+
+namespace {
+
+struct Pair {
+    QString code, edi;
+};
+
+QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+// The pairs (code, claim code) a material conversion visits, grouped, in order.
+QList<Pair> materialPairs(shell::TForm1& f, bool kCodes) {
+    QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")};
+    if (kCodes) {
+        lines << QStringLiteral(" WHERE bsc_gubun2 = '5' ") << QStringLiteral("and bsc_edi like '________' and bsc_edi like 'K%' ")
+              << QStringLiteral("and (bsc_hang='10' or bsc_hang='11' or bsc_hang='12') ")
+              << QStringLiteral("   AND NOT(bsc_edi = '' OR bsc_edi IS NULL)") << UpdateFilter(f, Mark::Any);
+    } else {
+        lines << OwnCodeFilter(f, "5", Mark::NotEmpty);
+    }
+    lines << QStringLiteral(" GROUP BY bsc_code, bsc_edi") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
+    Statement s(f.DqSelf, lines.join('\n'));
+    db::Query& q = s.open();
+    QList<Pair> out;
+    for (q.first(); !q.eof(); q.next()) out << Pair{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi"))};
+    return out;
+}
+
+struct MaterialRow {
+    QString date, price, name;
+};
+
+void carryPair(shell::TForm1& f, const Pair& p, const QString& danDate, const QString& rule) {
+    QList<MaterialRow> rows;
+    {
+        Statement s(f.Query1, {QStringLiteral("SELECT * FROM yjaeryo"), QStringLiteral(" WHERE byj_code = :edi"),
+                               QStringLiteral(" ORDER BY byj_date ASC")});
+        s.bind(QStringLiteral(":edi"), p.edi);
+        db::Query& q = s.open();
+        for (q.first(); !q.eof(); q.next())
+            rows << MaterialRow{q.str(QStringLiteral("byj_date")), q.str(QStringLiteral("byj_danga")),
+                                q.str(QStringLiteral("byj_name"))};
+    }
+    for (const MaterialRow& r : rows) {
+        if (PriceRowAt(f.qry_tmp, p.code, p.edi, r.date).found) {
+            const bool zero = r.price == QLatin1String("0");
+            QStringList lines{
+                QStringLiteral("UPDATE selfcd, selfcd_danga SET bcd_danga = :danga%1")
+                    .arg(zero ? QStringLiteral(", bcd_idanga = :danga") : QString()),
+                QStringLiteral(" WHERE bcd_code = :code"), QStringLiteral("   AND bcd_edi = :edi"),
+                QStringLiteral("   AND bcd_date = :date"), QStringLiteral("   AND bsc_code = bcd_code"),
+                QStringLiteral("   AND bsc_edi = bcd_edi")};
+            lines << UpdateFilter(f, Mark::NotEmpty);
+            Statement s(f.adoQry, lines.join('\n'));
+            s.bind(QStringLiteral(":danga"), r.price);
+            s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
+            s.bind(QStringLiteral(":date"), r.date);
+            s.exec();
+            continue;
+        }
+        const PriceRow e = EarlierPriceRow(f.qry_tmp, p.code, p.edi, r.date);
+        if (r.price == e.danga) continue;
+        const QString general =
+            GeneralPrice(r.price, e.found, RowNumber(e.idanga, QStringLiteral("일반단가 ") + p.code + ' ' + e.date),
+                         rule, f.SugaRate, NoEarlierRow::GeneralZero);
+        {
+            Statement s(f.adoQry,
+                        {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
+                         QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind)"),
+                         QStringLiteral(" VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, '0', '0.00', '')")});
+            s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
+            s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
+            s.bind(QStringLiteral(":danga"), r.price).bind(QStringLiteral(":idanga"), general);
+            s.exec();
+        }
+        ChangeRow log;
+        log.code = p.code;
+        log.edi = p.edi;
+        log.name = r.name;
+        log.date = r.date;
+        log.danDate = danDate;
+        log.mngrNo = f.MngrNo;
+        log.gubun = QStringLiteral("5");
+        log.danga = e.danga;
+        log.afDanga = r.price;
+        log.outkum = log.afOutkum = QStringLiteral("0");
+        log.chk = QStringLiteral("Y");
+        Write_SelfcdChange(f, log);
+    }
+}
+
+void carry(shell::TForm1& f, bool kCodes, const QString& danDate) {
+    const QList<Pair> pairs = materialPairs(f, kCodes);
+    const QString rule = RuleInForce(f);
+    f.g.setProgress(0);
+    f.g.setMax(int(pairs.size()));
+    for (const Pair& p : pairs) {
+        carryPair(f, p, danDate, rule);
+        f.g.addProgress(1);
+        f.g_Danchg.addProgress(1);
+        f.gg_Tool.addProgress(1);
+    }
+}
+
+// The upper limit of every material price row: the list price valid at the row's date; for a
+// row dated before the whole list, its first price.
+void upperLimits(shell::TForm1& f, bool showCodes) {
+    struct Row {
+        QString code, edi, date;
+    };
+    QList<Row> rows;
+    {
+        QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date FROM selfcd, selfcd_danga")};
+        lines << OwnCodeFilter(f, "5", Mark::Any);
+        lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
+              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
+        Statement s(f.DqSelf, lines.join('\n'));
+        db::Query& q = s.open();
+        for (q.first(); !q.eof(); q.next())
+            rows << Row{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
+                        q.str(QStringLiteral("bcd_date"))};
+    }
+    for (const Row& r : rows) {
+        if (showCodes) {
+            f.statusBar().panels[1] = r.code;
+            f.ProcessMessages();
+        }
+        QString price;
+        bool found = false;
+        for (const bool valid : {true, false}) {
+            Statement s(f.Query1, valid ? std::initializer_list<QString>{
+                                              QStringLiteral("SELECT TOP 1 byj_danga FROM yjaeryo"),
+                                              QStringLiteral(" WHERE byj_code = :edi AND byj_date <= :date"),
+                                              QStringLiteral(" ORDER BY byj_date DESC")}
+                                        : std::initializer_list<QString>{
+                                              QStringLiteral("SELECT TOP 1 byj_danga FROM yjaeryo"),
+                                              QStringLiteral(" WHERE byj_code = :edi AND byj_date > :date"),
+                                              QStringLiteral(" ORDER BY byj_date ASC")});
+            s.bind(QStringLiteral(":edi"), r.edi).bind(QStringLiteral(":date"), r.date);
+            db::Query& q = s.open();
+            if (!q.eof()) {
+                price = q.str(QStringLiteral("byj_danga"));
+                found = true;
+                break;
+            }
+        }
+        if (!found) continue;   // a claim code missing from the list keeps its upper limit
+        Statement s(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan"),
+                               QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date")});
+        s.bind(QStringLiteral(":maxdan"), price);
+        s.bind(QStringLiteral(":code"), r.code).bind(QStringLiteral(":edi"), r.edi).bind(QStringLiteral(":date"), r.date);
+        s.exec();
+    }
+}
+
+QString materialDateKey(const shell::TForm1& f) {
+    return LogDateKey(FileDate(f.edit(QStringLiteral("edt_Jaeryo")).text, kMaterialWords));
+}
+
+}  // namespace
+
+const ListTable& YjaeryoTable() {
+    static const ListTable t{"yjaeryo",
+                             {
+                                 {"byj_code", "varchar(10)", true},     {"byj_date", "char(8)", true},
+                                 {"byj_hang", "char(2)", true},         {"byj_mok", "char(2)", true},
+                                 {"byj_gubun1", "char(1)", true},       {"byj_gubun2", "char(1)", true},
+                                 {"byj_name", "varchar(120)", true},    {"byj_danga", "integer", true},
+                                 {"byj_office", "varchar(80)", false},  {"byj_standard", "varchar(80)", false},
+                                 {"byj_unit", "varchar(15)", false},    {"byj_natural", "varchar(100)", false},
+                                 {"byj_suupso", "varchar(40)", false},  {"byj_useend", "varchar(8)", false},
+                                 {"byj_bo100", "varchar(1)", false},    {"byj_bigo", "varchar(50)", false},
+                                 {"byj_replace", "varchar(10)", false},
+                             },
+                             {{"yjaeryo_idx1", "byj_name"}}};
+    return t;
+}
+
+void Load_Yjaeryo(shell::TForm1& f) {
+    const QString path = ListFile(f.edit(QStringLiteral("edt_Jaeryo")).text, FileTest::Trimmed);
+    if (path.isEmpty()) {
+        WarnMissingList(f, QStringLiteral("청구 재료대 파일이 없습니다.\r파일을 "));
+        return;
+    }
+    ShowStatus(f, QStringLiteral(" 청구 재료대 로드중..."));
+    LoadListTable(f, YjaeryoTable(), path, QStringLiteral("청구재료대 로드오류\r\n"));
+    ClearStatus(f);
+}
+
+void Put_YjaeryoRow(shell::TForm1& f, const QStringList& values) {
+    PutListRow(f.adoIns, YjaeryoTable(), values.mid(0, 15));
+}
+
+void Danchg_Jaeryo(shell::TForm1& f) {
+    try {
+        const QString danDate = materialDateKey(f);
+        Prepare_SelfcdChange(f);
+        Delete_SelfcdChange(f, danDate, QStringLiteral("5"));
+        carry(f, false, danDate);
+        upperLimits(f, true);
+    } catch (...) {
+        ClearStatus(f);
+        throw;
+    }
+    ClearStatus(f);
+}
+
+void Danchg_JaeryoK(shell::TForm1& f) {
+    try {
+        Prepare_SelfcdChange(f);
+        carry(f, true, materialDateKey(f));
+        upperLimits(f, false);
+    } catch (...) {
+        ClearStatus(f);
+        throw;
+    }
+    ClearStatus(f);
+}
+
+}  // namespace prices

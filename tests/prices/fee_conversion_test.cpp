@@ -1,0 +1,131 @@
+#include "prices/fee_conversion.h"
+
+#include "prices/fee_lists.h"
+#include "prices/own_code_prices.h"
+#include "support/site_form.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::SiteForm;
+
+namespace {
+
+// Fee conversion on a small site: rule "2" with SugaRate "50" (the option row of 20110101).
+class FeeConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::TForm1& f = site.f();
+        f.MngrNo = "1";
+        f.HosJong = "1";
+        prices::Read_PriceSettings(f);
+        for (const char* t : {"ysuga", "ysuga2", "ysuga_tmp", "ysuga2_tmp"}) site.exec(prices::FeeTable(t).createText());
+        site.script(QStringLiteral(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('A', '20100101', 'FA', 'old', '1', '0');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('A', '20110101', 'FA', 'old', '1', '0');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('B', '20100101', 'FB', 'b', '1', '0');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('C', '20100101', 'FC', 'c', '1', '0');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('D', '20100101', 'FD', 'd', '1', '0');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('E', '20100101', 'FE', 'e', '1', '0');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('N', '20100101', 'FN', 'n', '1', '1');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('Z', '20100101', 'FZ', 'z', '1', '0');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) values ('Y', '20100101', 'FB', 'y', '3', '0');
+insert into selfcd_danga values ('A', 'FA', '20110101', '1', 900, 950, 0, '', '', 0);
+insert into selfcd_danga values ('B', 'FB', '20100101', '1', 1000, 300, 0, '', '', 0);
+insert into selfcd_danga values ('C', 'FC', '20100101', '1', 1000, 1100, 0, '', '', 0);
+insert into selfcd_danga values ('N', 'FN', '20100101', '1', 1000, 1100, 0, '', '', 0);
+insert into selfcd_danga values ('Z', 'FZ', '20100101', '1', 1000, 1100, 0, '', '', 0);
+)"));
+        list("ysuga", "FA", "20110101", "새이름", 1000);
+        list("ysuga", "FB", "20110101", "b", 1001, "12.5");
+        list("ysuga", "FC", "20110101", "c", 1000);
+        list("ysuga", "FD", "20100101", "d", 1000);
+        list("ysuga", "FD", "20110101", "d", 1000);
+        list("ysuga", "FN", "20110101", "n", 500);
+        list("ysuga", "FZ", "20110101", "z", 0);
+        list("ysuga2", "FB", "20110101", "b", 2000);
+        list("ysuga2", "ARX", "20110101", "ar", 1);
+        list("ysuga2", "AB1", "20110101", "ab", 1);
+    }
+    void list(const char* table, const char* code, const char* date, const char* name, int price,
+              const char* gajum = nullptr) {
+        site.exec(QStringLiteral("insert into %1 (bys_code, bys_date, bys_hang, bys_mok, bys_gubun1, bys_gubun2, "
+                                 "bys_name, bys_danga, bys_gajum) values (?, ?, '01', '01', '1', '1', ?, ?, ?)")
+                      .arg(table),
+                  {code, date, QString::fromUtf8(name), price, gajum ? QVariant(gajum) : QVariant()});
+    }
+    QStringList prices() {
+        return site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind, "
+                         "bcd_mngrno from selfcd_danga order by bcd_code, bcd_date");
+    }
+
+    SiteForm site{{"prices_site.sql"}};
+};
+
+TEST_F(FeeConversion, ClinicConvertsFromTheClinicList) {
+    prices::Danchg_Suga(site.f());
+    EXPECT_EQ(prices(), QStringList({
+                            "A|20110101|1000|950|0|||1",          // row at the list date: price, name
+                            "B|20100101|1000|300|0|||1",
+                            "B|20110101|1001|501|0|12.5||1",      // 1001 * 50 / 100 = 500.5 -> 501
+                            "C|20100101|1000|1100|0|||1",         // same price: nothing written
+                            "D|20100101|1000|0|0|<null>||1",      // no earlier row: general 0, once
+                            "N|20100101|1000|1100|0|||1",         // not covered: left alone
+                            "Z|20100101|1000|1100|0|||1",
+                            "Z|20110101|0|0|0|<null>||1",         // a list price of 0 is a change too
+                        }));
+    EXPECT_EQ(site.column("select bsc_name from selfcd where bsc_code = 'A'"),
+              QStringList({QStringLiteral("새이름"), QStringLiteral("새이름")}));
+    EXPECT_EQ(site.value("select bsc_name from selfcd where bsc_code = 'B'"), "b");
+    EXPECT_EQ(site.f().g.maxValue, 6);
+    EXPECT_EQ(site.f().g.progress, 6);
+    EXPECT_EQ(site.f().caption, "Z");
+    EXPECT_FALSE(site.hasTable("selfcd_change"));
+
+    const QStringList first = prices();
+    prices::Danchg_Suga(site.f());
+    EXPECT_EQ(prices(), first);
+}
+
+TEST_F(FeeConversion, HospitalConvertsFromTheHospitalListAndNonCoveredCodesWhenAsked) {
+    site.f().HosJong = "";
+    site.f().setChecked("chk_Notdemand", false);
+    prices::Danchg_Suga(site.f());
+    EXPECT_EQ(site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga from selfcd_danga "
+                        "where bcd_date = '20110101' order by bcd_code"),
+              QStringList({"A|20110101|900|950", "B|20110101|2000|1000"}));
+    EXPECT_EQ(site.value("select bsc_name from selfcd where bsc_code = 'A'"), "old");
+}
+
+TEST_F(FeeConversion, NonCoveredCodeTakesItsNewPriceWhenTheBoxIsUnticked) {
+    site.f().setChecked("chk_Notdemand", false);
+    prices::Danchg_Suga(site.f());
+    EXPECT_EQ(site.value("select bcd_danga from selfcd_danga where bcd_code = 'N' and bcd_date = '20110101'"), "500");
+}
+
+TEST_F(FeeConversion, IncrementalFormVisitsTheCodesOfTheIncrementalRowsAndMendsTheArItems) {
+    list("ysuga_tmp", "FB", "20110101", "b", 1001);
+    list("ysuga_tmp", "FB", "20100101", "b", 1000);
+    list("ysuga_tmp", "FX", "20110101", "x", 1);
+    const int mark = site.mark();
+    prices::Danchg_SugaTmp(site.f());
+    EXPECT_EQ(site.sent(mark).last(), "UPDATE ysuga2 SET bys_hang='21'\n WHERE bys_code LIKE 'AR%'");
+    EXPECT_EQ(site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga from selfcd_danga "
+                        "where bcd_code in ('A', 'B', 'D') order by bcd_code, bcd_date"),
+              QStringList({"A|20110101|900|950", "B|20100101|1000|300", "B|20110101|1001|501"}));
+    EXPECT_EQ(site.f().g.maxValue, 3);   // one step per incremental row
+    EXPECT_EQ(site.f().g.progress, 3);
+    // The closing correction runs at a clinic too and touches only the AR codes of ysuga2.
+    EXPECT_EQ(site.rows("select bys_code, bys_hang from ysuga2 order by bys_code"),
+              QStringList({"AB1|01", "ARX|21", "FB|01"}));
+}
+
+TEST_F(FeeConversion, BadRateOrMissingListEndsTheRun) {
+    site.f().SugaRate = "x";
+    EXPECT_THROW(prices::Danchg_Suga(site.f()), shell::RunError);
+    site.f().SugaRate = "50";
+    site.exec("drop table ysuga_tmp");
+    EXPECT_THROW(prices::Danchg_SugaTmp(site.f()), db::Error);
+    EXPECT_EQ(site.f().statusBar().panels[0], "");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "prices/material_prices.h"
+
+#include "prices/own_code_prices.h"
+#include "support/site_form.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::SiteForm;
+
+namespace {
+
+const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
+
+// Material conversion on a small clinic: rule "2" with SugaRate "50".
+class MaterialPrices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::TForm1& f = site.f();
+        f.MngrNo = "1";
+        f.HosJong = "1";
+        f.edit("edt_Jaeryo").text = kData + "yijaerye20110101.dat";
+        prices::Read_PriceSettings(f);
+        site.exec(prices::YjaeryoTable().createText());
+        site.script(QStringLiteral(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('M1', '20100101', 'J1', '1', '5', '0', 'Y', '07');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('M2', '20100101', 'J2', '1', '5', '0', 'Y', '07');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('M3', '20100101', 'J3', '1', '5', '0', '', '07');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('M4', '20100101', 'J4', '1', '5', '0', 'Y', '07');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('M5', '20100101', 'J5', '2', '5', '0', '', '07');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('M6', '20100101', 'J6', '1', '5', '0', '', '07');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('M7', '20100101', 'J7', '1', '5', '0', 'Y', '07');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('K1', '20100101', 'K1234567', '1', '5', '0', '', '10');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('K2', '20100101', 'K123456', '1', '5', '0', '', '10');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_hang) values ('K3', '20100101', 'K7654321', '1', '5', '0', '', '20');
+insert into selfcd_danga values ('M1', 'J1', '20110101', '1', 100, 120, 0, '0.00', '', 0);
+insert into selfcd_danga values ('M2', 'J2', '20100101', '1', 100, 110, 0, '0.00', '', 0);
+insert into selfcd_danga values ('M3', 'J3', '20100101', '1', 100, 110, 0, '0.00', '', 0);
+insert into selfcd_danga values ('M5', 'J5', '20100101', '1', 100, 110, 0, '0.00', '', 5);
+insert into selfcd_danga values ('M6', 'J6', '20091201', '1', 100, 110, 0, '0.00', '', 0);
+insert into selfcd_danga values ('M6', 'J6', '20100315', '1', 100, 110, 0, '0.00', '', 0);
+insert into selfcd_danga values ('M6', 'J6', '20100701', '1', 100, 110, 0, '0.00', '', 0);
+insert into selfcd_danga values ('M7', 'J7', '20100101', '1', 100, 110, 0, '0.00', '', 7);
+insert into selfcd_danga values ('K1', 'K1234567', '20100101', '1', 650, 700, 0, '0.00', '', 0);
+)"));
+        list("J1", "20110101", 0);
+        list("J2", "20110101", 90);
+        list("J3", "20110101", 80);
+        list("J4", "20100101", 100);
+        list("J5", "20110101", 50);
+        list("J6", "20100101", 100);
+        list("J6", "20100401", 90);
+        list("K1234567", "20100101", 700);
+        list("K1234567", "20110101", 500);
+        list("K123456", "20110101", 1);
+        list("K7654321", "20110101", 1);
+    }
+    void list(const char* code, const char* date, int price) {
+        site.exec("insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, "
+                  "byj_danga) values (?, ?, '07', '01', '1', '1', ?, ?)",
+                  {code, date, QStringLiteral("재료 ") + code, price});
+    }
+    QStringList prices(const char* code) {
+        return site.rows("select bcd_date, bcd_danga, bcd_idanga, bcd_maxdan from selfcd_danga where bcd_code = ? "
+                         "order by bcd_date",
+                         {code});
+    }
+    QStringList log() {
+        return site.rows("select bch_code, bch_date, bch_dandate, bch_danga, bch_afdanga, bch_outkum, bch_afoutkum, "
+                         "bch_kind, bch_afkind, bch_office, bch_afoffice, bch_gubun, bch_chk from selfcd_change "
+                         "order by bch_code, bch_date");
+    }
+
+    SiteForm site{{"prices_site.sql"}};
+};
+
+TEST_F(MaterialPrices, ConversionCarriesPricesLogsThemAndSetsUpperLimits) {
+    prices::Danchg_Jaeryo(site.f());
+    // A list price of 0 at a date with a price row: own and general price 0.
+    EXPECT_EQ(prices("M1"), QStringList({"20110101|0|0|0"}));
+    // A new price: the rule's general price (90 * 50 / 100), upper limit from the list.
+    EXPECT_EQ(prices("M2"), QStringList({"20100101|100|110|90", "20110101|90|45|90"}));
+    // Without a mark: no new price, but an upper limit.
+    EXPECT_EQ(prices("M3"), QStringList({"20100101|100|110|80"}));
+    // No earlier price row: general price 0.
+    EXPECT_EQ(prices("M4"), QStringList({"20100101|100|0|100"}));
+    // Manager numbers differ: no upper limit.
+    EXPECT_EQ(prices("M5"), QStringList({"20100101|100|110|5"}));
+    // The price valid at the row's date; before the whole list, its first price.
+    EXPECT_EQ(prices("M6"), QStringList({"20091201|100|110|100", "20100315|100|110|100", "20100701|100|110|90"}));
+    // A claim code missing from the list keeps its upper limit.
+    EXPECT_EQ(prices("M7"), QStringList({"20100101|100|110|7"}));
+    // K codes wait for their own step.
+    EXPECT_EQ(prices("K1"), QStringList({"20100101|650|700|700"}));
+    EXPECT_EQ(log(), QStringList({"M2|20110101|20110101|100|90|0|0|||||5|Y", "M4|20100101|20110101|<null>|100|0|0|||||5|Y"}));
+    EXPECT_EQ(site.f().statusBar().panels[1], "");
+
+    // The second run for the same list finds every price row in place.
+    prices::Danchg_Jaeryo(site.f());
+    EXPECT_EQ(site.value("select count(*) from selfcd_danga"), "11");
+    EXPECT_EQ(site.value("select count(*) from selfcd_change"), "0");
+}
+
+TEST_F(MaterialPrices, KCodesOfAClinicGetNewPricesEvenWithoutAMark) {
+    prices::Danchg_Jaeryo(site.f());
+    prices::Danchg_JaeryoK(site.f());
+    // The price row at 20100101 is not updated (no mark); the new list date gets a row.
+    EXPECT_EQ(prices("K1"), QStringList({"20100101|650|700|700", "20110101|500|250|500"}));
+    EXPECT_TRUE(prices("K2").isEmpty());   // seven characters
+    EXPECT_TRUE(prices("K3").isEmpty());   // item 20
+    EXPECT_EQ(site.column("select bch_code from selfcd_change order by bch_code"), QStringList({"K1", "M2", "M4"}));
+
+    // A second run: the material step clears the log of the list, nothing is inserted again.
+    const QString count = site.value("select count(*) from selfcd_danga");
+    prices::Danchg_Jaeryo(site.f());
+    prices::Danchg_JaeryoK(site.f());
+    EXPECT_EQ(site.value("select count(*) from selfcd_danga"), count);
+    EXPECT_EQ(site.value("select count(*) from selfcd_change"), "0");
+}
+
+TEST_F(MaterialPrices, NonCoveredCodesAreLeftAloneUnderTheBox) {
+    site.exec("update selfcd set bsc_gubun3 = '1' where bsc_code = 'M2'");
+    prices::Danchg_Jaeryo(site.f());
+    EXPECT_EQ(prices("M2"), QStringList({"20100101|100|110|0"}));
+    site.f().setChecked("chk_Notdemand", false);
+    prices::Danchg_Jaeryo(site.f());
+    EXPECT_EQ(prices("M2"), QStringList({"20100101|100|110|90", "20110101|90|45|90"}));
+}
+
+TEST_F(MaterialPrices, LoadKeepsTheListWhenTheFileIsMissingOrBad) {
+    prices::Load_Yjaeryo(site.f());
+    EXPECT_EQ(site.ui.boxTexts(),
+              QStringList({QStringLiteral("청구 재료대 파일이 없습니다.\r파일을 c:\\tavix\\db\\data\\ 에 복사한후 실행하십시요")}));
+    site.drive.writeFile(kData + "yijaerye20110101.dat", "J9,20110101,07,01,1,1,x,notanumber,,,,,,,,,\n");
+    prices::Load_Yjaeryo(site.f());
+    EXPECT_EQ(site.f().LoadErrors, QStringLiteral("청구재료대 로드오류\r\n"));
+    EXPECT_EQ(site.value("select count(*) from yjaeryo"), "11");
+
+    site.drive.writeFile(kData + "yijaerye20110101.dat", "J9,20110101,07,01,1,1,x,5,,,,,,,,remark,R\n");
+    prices::Load_Yjaeryo(site.f());
+    EXPECT_EQ(site.rows("select byj_code, byj_danga, byj_bigo, byj_replace from yjaeryo"), QStringList({"J9|5|remark|R"}));
+    EXPECT_EQ(site.column("select iname from sysindexes where tname = 'yjaeryo'"), QStringList({"yjaeryo_idx1"}));
+
+    QStringList row(15);
+    row[0] = "J9";
+    row[1] = "20110101";
+    row[6] = "y";
+    row[7] = "6";
+    prices::Put_YjaeryoRow(site.f(), row);
+    EXPECT_EQ(site.rows("select byj_code, byj_danga, byj_bigo, byj_replace from yjaeryo"),
+              QStringList({"J9|6|<null>|<null>"}));
+}
+
+}  // namespace
