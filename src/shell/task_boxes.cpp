@@ -6,6 +6,7 @@
 #include "form/task_box_list.h"
 #include "fees/stnd_periods.h"
 #include "prices/drug_codes2011.h"
+#include "prices/kd_code_match.h"
 #include "refcodes/code_reloads.h"
 #include "refcodes/code_rows.h"
 #include "refcodes/drg_tariffs.h"
@@ -102,6 +103,7 @@ const Binding kBindings[] = {
         {"chkPastField", &yearly::PastFieldBox},
         {"chk_200907Stnd", &fees::Add_Stnd20090701},
         {"chkVcodeJindan", &tables::Add_VcodeJindanTable},
+        {"chkYakaMach", &prices::Match_YakaKdcode},
         {"chkDocu5", &tables::Add_Docu6Table},
         {"chkDrg", &tables::Add_DrgTable},
         {"chkGumsaCo", &tables::Add_ExamcoTable},
