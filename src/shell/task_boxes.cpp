@@ -7,6 +7,7 @@
 #include "fees/stnd_periods.h"
 #include "prices/drug_codes2011.h"
 #include "prices/kd_code_match.h"
+#include "prices/obstetric_move2010.h"
 #include "refcodes/code_reloads.h"
 #include "refcodes/code_rows.h"
 #include "refcodes/drg_tariffs.h"
@@ -104,6 +105,7 @@ const Binding kBindings[] = {
         {"chk_200907Stnd", &fees::Add_Stnd20090701},
         {"chkVcodeJindan", &tables::Add_VcodeJindanTable},
         {"chkYakaMach", &prices::Match_YakaKdcode},
+        {"chkObgy201007", &prices::Update_Obgy201007},
         {"chkDocu5", &tables::Add_Docu6Table},
         {"chkDrg", &tables::Add_DrgTable},
         {"chkGumsaCo", &tables::Add_ExamcoTable},

@@ -1,0 +1,101 @@
+#include "prices/obstetric_move2010.h"
+
+#include "shell/runner.h"
+#include "support/site_form.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::SiteForm;
+
+namespace {
+
+TEST(ObstetricNewCode, TheSixthCharacterBecomes3AndShortCodesGetTwoZeros) {
+    struct Case {
+        const char* old;
+        const char* code;
+    } cases[] = {
+        {"R4321500", "R4321300"}, {"R43215", "R4321300"}, {"R4321", "R4321300"},
+        {"R432159", "R432139"},   {"R4321510", "R4321310"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(prices::ObstetricNewCode(QLatin1String(c.old)), QLatin1String(c.code)) << c.old;
+}
+
+class ObstetricMove : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.f().setChecked("ChkOne", true);
+        site.f().HosJong = "1";
+        site.f().GeneralPriceRule = "2";
+        site.f().SugaRate = "120";
+        site.f().YakaRate = "150";
+        site.script(R"(
+insert into ysuga values ('R4321500', '20100701', '08', '01', '2', '1', '분만', 0, '345.6', '9', '', '', '', '');
+insert into ysuga values ('R4321300', '20100701', '08', '01', '2', '1', '분만', 52000, '345.6', '9', '', '', '', '');
+insert into ysuga2 values ('R4321300', '20100701', '08', '01', '2', '1', '분만', 51000, '345.6', '9', '', '', '', '');
+insert into ysuga values ('R4322', '20100701', '08', '01', '2', '1', '분만', 0, '12', '9', '', '', '', '');
+insert into selfcd (bsc_code, bsc_fdate, bsc_tdate, bsc_edi, bsc_gubun2, bsc_gubun3, bsc_mngrno, bsc_name)
+  values ('OB1', '20070101', '20081231', 'R4321500', '1', '0', '2', '분만1');
+insert into selfcd (bsc_code, bsc_fdate, bsc_tdate, bsc_edi, bsc_gubun2, bsc_gubun3, bsc_mngrno, bsc_name)
+  values ('OB1', '20090101', '99991231', 'R4321500', '1', '0', '2', '분만1');
+insert into selfcd (bsc_code, bsc_fdate, bsc_tdate, bsc_edi, bsc_gubun2, bsc_gubun3, bsc_mngrno, bsc_name)
+  values ('OB2', '20090101', '99991231', 'R4321500', '1', '1', '2', '비급여 분만');
+insert into selfcd (bsc_code, bsc_fdate, bsc_tdate, bsc_edi, bsc_gubun2, bsc_gubun3, bsc_mngrno, bsc_name)
+  values ('OB3', '20090101', '99991231', 'R4322', '1', '0', '2', '분만3');
+)");
+    }
+    void runBox() {
+        site.f().setChecked("chkObgy201007", true);
+        shell::btnAddTable2008Click(site.f());
+        site.f().setChecked("chkObgy201007", false);
+    }
+
+    SiteForm site{{"old_site.sql", "tariffs_site.sql"}};
+};
+
+TEST_F(ObstetricMove, ACoveredOwnCodeMovesToTheNewCodeAtItsListPrice) {
+    runBox();
+    EXPECT_EQ(site.rows("select bsc_fdate, bsc_tdate, bsc_edi, bsc_name, bsc_mngrno from selfcd where bsc_code = 'OB1' "
+                       "order by bsc_fdate"),
+              QStringList({QStringLiteral("20070101|20081231|R4321500|분만1|2"),   // an earlier period keeps its end
+                           QStringLiteral("20090101|20100630|R4321500|분만1|2"),
+                           QStringLiteral("20100701|99991231|R4321300|분만1|2")}));
+    // A fee code: the general price follows the fee percentage (120 %), not the drug one.
+    EXPECT_EQ(site.rows("select bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga, bcd_idanga, bcd_outkum, bcd_jumsu, "
+                       "bcd_kind, bcd_maxdan from selfcd_danga"),
+              QStringList({"OB1|R4321300|20100701|2|52000|62400|0|345.6||52000"}));
+    // Not covered: not moved. A code whose new code the list lacks: not moved.
+    EXPECT_EQ(site.rows("select bsc_code, bsc_tdate from selfcd where bsc_code in ('OB2', 'OB3')"),
+              QStringList({"OB2|99991231", "OB3|99991231"}));
+
+    // A second run selects nothing: the old periods are closed.
+    const QStringList before = site.rows("select * from selfcd order by 1, 2");
+    runBox();
+    EXPECT_EQ(site.rows("select * from selfcd order by 1, 2"), before);
+}
+
+TEST_F(ObstetricMove, AHospitalTakesTheNewPriceFromItsOwnListAndOtherRulesTheListPrice) {
+    site.f().HosJong = "2";
+    site.f().GeneralPriceRule = "1";
+    runBox();
+    EXPECT_EQ(site.rows("select bcd_edi, bcd_danga, bcd_idanga, bcd_maxdan from selfcd_danga"),
+              QStringList({"R4321300|51000|51000|51000"}));
+}
+
+TEST_F(ObstetricMove, AnOwnCodeWaitsUntilTheListHoldsItsNewCode) {
+    runBox();
+    EXPECT_EQ(site.value("select bsc_edi from selfcd where bsc_code = 'OB3' and bsc_tdate = '99991231'"), "R4322");
+    // Its new code R4322300 ("R4322" + "3" + "00") arrives with a later list.
+    site.exec("insert into ysuga values ('R4322300', '20100701', '08', '01', '2', '1', '분만', 30000, '12', '9', '', '', '', '')");
+    runBox();
+    EXPECT_EQ(site.rows("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = 'OB3' order by 1"),
+              QStringList({"20090101|20100630|R4322", "20100701|99991231|R4322300"}));
+    EXPECT_EQ(site.value("select bcd_danga || '/' || bcd_idanga || '/' || bcd_jumsu from selfcd_danga where bcd_code = 'OB3'"),
+              "30000/36000/12");
+}
+
+TEST_F(ObstetricMove, ARateThatIsNotAWholeNumberEndsTheRun) {
+    site.f().SugaRate = "";
+    EXPECT_THROW(runBox(), shell::RunError);
+}
+
+}  // namespace
