@@ -6,6 +6,7 @@
 #include "form/task_box_list.h"
 #include "fees/stnd_periods.h"
 #include "prices/drug_codes2011.h"
+#include "prices/july2010_correction.h"
 #include "prices/kd_code_match.h"
 #include "prices/obstetric_move2010.h"
 #include "refcodes/code_reloads.h"
@@ -105,6 +106,7 @@ const Binding kBindings[] = {
         {"chk_200907Stnd", &fees::Add_Stnd20090701},
         {"chkVcodeJindan", &tables::Add_VcodeJindanTable},
         {"chkYakaMach", &prices::Match_YakaKdcode},
+        {"chkTool201007_2", &prices::Run_Tool201007_2},
         {"chkObgy201007", &prices::Update_Obgy201007},
         {"chkDocu5", &tables::Add_Docu6Table},
         {"chkDrg", &tables::Add_DrgTable},

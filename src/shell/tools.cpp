@@ -11,6 +11,7 @@
 #include "prices/drug_conversion.h"
 #include "prices/drug_lists.h"
 #include "prices/fee_conversion.h"
+#include "prices/july2010_correction.h"
 #include "refcodes/rare_diseases.h"
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
@@ -490,6 +491,7 @@ ToolServices& toolServices() {
         ToolServices d;
         d.work[QStringLiteral("Add_DangnyoYaka")] = &prices::Add_DangnyoYaka;
         d.work[QStringLiteral("Update_YakaAddDanga")] = &prices::Update_YakaAddDanga;
+        d.work[QStringLiteral("Run_Tool201007_2")] = &prices::Run_Tool201007_2;
         d.work[QStringLiteral("Restore_FieldName2011")] = &yearly::Restore_FieldName2011;
         d.work[QStringLiteral("Add_Holiday20100602")] = &addHoliday20100602;
         d.work[QStringLiteral("Update_NanchiFeeClass2010")] = &updateNanchiFeeClasses;

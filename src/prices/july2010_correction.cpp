@@ -1,0 +1,248 @@
+#include "prices/july2010_correction.h"
+
+#include "form/common_routines.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "prices/fee_lists.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace prices {
+
+namespace {
+
+using tables::Statement;
+
+void exec(shell::TForm1& f, std::initializer_list<QString> lines) { Statement(f.qry_Field, lines).exec(); }
+
+int hourNumber(const QString& text, const QString& time) {
+    bool ok = false;
+    const int h = text.toInt(&ok);
+    if (!ok || text.isEmpty() || !text.at(0).isDigit())
+        throw shell::RunError(QStringLiteral("개문시간 '%1'의 시간이 숫자가 아닙니다.").arg(time));
+    return h;
+}
+
+void coPaymentF3(shell::TForm1& f) {
+    if (f.HosJong < QLatin1String("2")) return;   // clinics keep their classes
+    exec(f, {QStringLiteral("UPDATE naewon SET onw_akyulgu = '5'"),
+             QStringLiteral(" WHERE onw_ch_date LIKE '201007%'"),
+             QStringLiteral("   AND onw_jogubun = '21'"),
+             QStringLiteral("   AND onw_bonrate = 'F3'")});
+}
+
+void itemClassAH200(shell::TForm1& f) {
+    for (const char* t : {"ysuga", "ysuga2"})
+        exec(f, {QStringLiteral("UPDATE %1 SET bys_hang = '01', bys_mok = '06'").arg(QLatin1String(t)),
+                 QStringLiteral(" WHERE bys_code = 'AH200'")});
+    exec(f, {QStringLiteral("UPDATE ocswch2010 SET owc_hang = '01', owc_mok = '06'"),
+             QStringLiteral(" WHERE owc_ch_date LIKE '201007%'"),
+             QStringLiteral("   AND owc_code = 'AH200'")});
+}
+
+struct OpenRow {
+    QString date, start, end;
+};
+
+QString withoutColons(QString s) { return s.remove(QLatin1Char(':')); }
+
+QList<OpenRow> openRows(shell::TForm1& f) {
+    QList<OpenRow> rows;
+    Statement s(f.qry_Field, QStringLiteral("SELECT xot_date, xot_stime, xot_etime FROM opentime ORDER BY xot_date"));
+    for (db::Query& q = s.open(); !q.eof(); q.next())
+        rows << OpenRow{q.str(QStringLiteral("xot_date")), q.str(QStringLiteral("xot_stime")),
+                        q.str(QStringLiteral("xot_etime"))};
+    return rows;
+}
+
+void openingHours(shell::TForm1& f) {
+    for (const char* column : {"xot_stime", "xot_etime"})
+        exec(f, {QStringLiteral("UPDATE opentime SET %1 = SUBSTRING(%1, 1, 2) || ':' || SUBSTRING(%1, 3, 2)")
+                     .arg(QLatin1String(column)),
+                 QStringLiteral(" WHERE %1 NOT LIKE '%:%'").arg(QLatin1String(column))});
+    for (const OpenRow& row : openRows(f)) {
+        const QString start = OpeningTime(withoutColons(row.start));
+        const QString end = ClosingTime(withoutColons(row.end), start);
+        Statement(f.qry_tmp, QStringLiteral("UPDATE opentime SET xot_stime = :s, xot_etime = :e WHERE xot_date = :d"))
+            .bind(QStringLiteral("s"), start)
+            .bind(QStringLiteral("e"), end)
+            .bind(QStringLiteral("d"), row.date)
+            .exec();
+    }
+}
+
+void monthlyHours(shell::TForm1& f) {
+    Statement(f.qry_Field, QStringLiteral("DELETE FROM hosopentime WHERE cho_hosnum = :hosnum AND cho_dtcseq = 0"))
+        .bind(QStringLiteral("hosnum"), f.HosNum)
+        .exec();
+    for (const OpenRow& row : openRows(f)) {
+        const QString month = row.date.left(6);
+        bool ok = false;
+        const int day = row.date.mid(6, 2).toInt(&ok);
+        // The day names the columns: only 1 to 31 do.
+        if (!ok || day < 1 || day > 31)
+            throw shell::RunError(QStringLiteral("개문일자 '%1'의 날짜가 올바르지 않습니다.").arg(row.date));
+        bool exists = false;
+        {
+            Statement s(f.qry_tmp, QStringLiteral("SELECT cho_wkyyyymm FROM hosopentime WHERE cho_wkyyyymm = :m "
+                                                  "AND cho_hosnum = :hosnum AND cho_dtcseq = 0"));
+            s.bind(QStringLiteral("m"), month).bind(QStringLiteral("hosnum"), f.HosNum);
+            exists = !s.open().eof();
+        }
+        if (!exists)
+            Statement(f.qry_tmp, QStringLiteral("INSERT INTO hosopentime (cho_wkyyyymm, cho_hosnum, cho_dtcseq) "
+                                                "VALUES (:m, :hosnum, 0)"))
+                .bind(QStringLiteral("m"), month)
+                .bind(QStringLiteral("hosnum"), f.HosNum)
+                .exec();
+        Statement(f.qry_tmp, {QStringLiteral("UPDATE hosopentime SET cho_dayopen%1 = :s, cho_dayclose%1 = :e").arg(day),
+                              QStringLiteral(" WHERE cho_wkyyyymm = :m AND cho_hosnum = :hosnum AND cho_dtcseq = 0")})
+            .bind(QStringLiteral("s"), withoutColons(row.start))
+            .bind(QStringLiteral("e"), withoutColons(row.end))
+            .bind(QStringLiteral("m"), month)
+            .bind(QStringLiteral("hosnum"), f.HosNum)
+            .exec();
+    }
+}
+
+void confirmationColumns(shell::TForm1& f) {
+    const char* const columns[][2] = {
+        {"ocswch2011", "owc_confirm"}, {"chdt2011", "odt_confirm"},     {"cich2011", "ici_confirm"},
+        {"tmpcich", "ici_confirm"},    {"tmpocswch", "owc_confirm"},    {"tmchdt", "odt_confirm"},
+        {"bakocswch2011", "owc_confirm"}, {"sh232011", "cs3_confirm"},
+    };
+    for (const auto& c : columns)
+        tables::guarded(f.qry_Field, QStringLiteral("ALTER TABLE %1 MODIFY %2 VARCHAR(100) NULL")
+                                         .arg(QLatin1String(c[0]), QLatin1String(c[1])));
+}
+
+void drugPrices20100101(shell::TForm1& f) {
+    struct Pair {
+        QString code, edi;
+        QVariant danga;
+    };
+    QList<Pair> pairs;
+    {
+        Statement s(f.qry_Field, {QStringLiteral("SELECT bsc_code, bsc_edi, byy_danga FROM selfcd, yyaka"),
+                                  QStringLiteral(" WHERE byy_code = bsc_edi AND byy_date = '20100101'")});
+        for (db::Query& q = s.open(); !q.eof(); q.next())
+            pairs << Pair{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
+                          q.field(QStringLiteral("byy_danga"))};
+    }
+    for (const Pair& p : pairs)
+        Statement(f.qry_tmp, {QStringLiteral("UPDATE selfcd_danga SET bcd_danga = :danga"),
+                              QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = '20100101'")})
+            .bind(QStringLiteral("danga"), p.danga)
+            .bind(QStringLiteral("code"), p.code)
+            .bind(QStringLiteral("edi"), p.edi)
+            .exec();
+}
+
+QList<QStringList> listRows(shell::TForm1& f, const QString& table) {
+    static const char* const columns[] = {"bys_code",  "bys_date",   "bys_hang",  "bys_mok",    "bys_gubun1",
+                                          "bys_gubun2", "bys_name",  "bys_danga", "bys_gajum",  "bys_susul",
+                                          "bys_useend", "bys_bo100", "bys_adrggu", "bys_state"};
+    QList<QStringList> rows;
+    Statement s(f.DQYeon, QStringLiteral("SELECT * FROM ") + table);
+    for (db::Query& q = s.open(); !q.eof(); q.next()) {
+        QStringList values;
+        for (const char* c : columns) values << q.str(QLatin1String(c));
+        rows << values;
+    }
+    return rows;
+}
+
+// The fee lines of July 2010 of one own code re-priced, their amounts with them.
+void repriceJulyLines(shell::TForm1& f, const QString& code, int price) {
+    struct Line {
+        QVariant regno, seq;
+        int amount;
+    };
+    QList<Line> lines;
+    {
+        Statement s(f.qry_tmp, {QStringLiteral("SELECT owc_regno, owc_seq, owc_dose, owc_day FROM ocswch2010"),
+                                QStringLiteral(" WHERE owc_ch_date LIKE '201007%' AND owc_code = :code")});
+        s.bind(QStringLiteral("code"), code);
+        for (db::Query& q = s.open(); !q.eof(); q.next()) {
+            const QString dose = q.str(QStringLiteral("owc_dose")).trimmed();
+            const QString day = q.str(QStringLiteral("owc_day")).trimmed();
+            bool okDose = false, okDay = false;
+            const double d = dose.toDouble(&okDose);
+            const int n = day.toInt(&okDay);
+            if (!okDose || !okDay)
+                throw shell::RunError(QStringLiteral("처방 %1/%2의 용량 '%3' 또는 일수 '%4'가 숫자가 아닙니다.")
+                                          .arg(q.str(QStringLiteral("owc_regno")), q.str(QStringLiteral("owc_seq")),
+                                               dose, day));
+            lines << Line{q.field(QStringLiteral("owc_regno")), q.field(QStringLiteral("owc_seq")),
+                          shell::Round_Int(double(price) * d * n)};
+        }
+    }
+    for (const Line& l : lines)
+        Statement(f.qry_tmp, {QStringLiteral("UPDATE ocswch2010 SET owc_dan = :dan, owc_kum = :kum"),
+                              QStringLiteral(" WHERE owc_regno = :regno AND owc_seq = :seq")})
+            .bind(QStringLiteral("dan"), price)
+            .bind(QStringLiteral("kum"), l.amount)
+            .bind(QStringLiteral("regno"), l.regno)
+            .bind(QStringLiteral("seq"), l.seq)
+            .exec();
+}
+
+void zeroPricedJulyRows(shell::TForm1& f) {
+    {
+        Statement s(f.qry_Field, QStringLiteral("SELECT bys_code FROM ysuga WHERE bys_code = 'AA154011' AND bys_danga = 0"));
+        if (s.open().eof()) return;
+    }
+    // Both incremental lists are read before anything is deleted: a list that cannot be read
+    // ends the run with the zero-priced rows still there for the next run to find.
+    const QList<QStringList> hospital = listRows(f, QStringLiteral("ysuga2_tmp"));
+    const QList<QStringList> clinic = listRows(f, QStringLiteral("ysuga_tmp"));
+    for (const char* t : {"ysuga", "ysuga2"})
+        exec(f, {QStringLiteral("DELETE FROM %1 WHERE bys_date = '20100701' AND bys_danga = 0").arg(QLatin1String(t))});
+    for (const QStringList& row : hospital) Put_Ysuga2Row(f, row);
+    for (const QStringList& row : clinic) Put_YsugaRow(f, row);
+    if (f.HosJong < QLatin1String("1")) return;
+    const struct {
+        const char* code;
+        int price;
+    } prices[] = {{"AA154011", 15330}, {"AA154111", 17100}, {"AA154611", 15920}, {"AA154711", 16510}};
+    for (const auto& p : prices) repriceJulyLines(f, QLatin1String(p.code), p.price);
+}
+
+}  // namespace
+
+QString OpeningTime(const QString& s) {
+    if (s.isEmpty()) return s;
+    if (s.size() == 3) return QStringLiteral("0") + s.at(0) + QLatin1Char(':') + s.mid(1, 2);
+    return s.left(2) + QLatin1Char(':') + s.mid(2, 2);
+}
+
+QString ClosingTime(const QString& e, const QString& open) {
+    if (e.isEmpty()) return e;
+    QString hour, minutes;
+    if (e.size() == 3) {
+        hour = e.left(1);
+        minutes = e.mid(1, 2);
+    } else {
+        hour = e.left(2);
+        minutes = e.mid(2, 2);
+        if (hour >= QLatin1String("12")) return hour + QLatin1Char(':') + minutes;
+    }
+    const int h = hourNumber(hour, e);
+    const QString asWritten = QStringLiteral("%1:").arg(h, 2, 10, QLatin1Char('0')) + minutes;
+    // A closing time after the opening is a morning time and stays as written.
+    if (open.isEmpty() || asWritten > open) return asWritten;
+    return QString::number(h + 12) + QLatin1Char(':') + minutes;
+}
+
+void Run_Tool201007_2(shell::TForm1& f) {
+    coPaymentF3(f);
+    itemClassAH200(f);
+    openingHours(f);
+    monthlyHours(f);
+    confirmationColumns(f);
+    drugPrices20100101(f);
+    zeroPricedJulyRows(f);
+}
+
+}  // namespace prices
