@@ -50,10 +50,13 @@ void openPeriod(shell::TForm1& f, const Period& p) {
         QStringLiteral("INSERT INTO stndrate VALUES (%1)").arg(marks.join(QStringLiteral(", ")));
 
     for (const QString& grade : p.grades) {
+        // The newest row on or before the period: a later period's rows are never copied
+        // back into an earlier one.
         tables::Statement fetch(f.qry_Field, {QStringLiteral("SELECT TOP 1 * FROM stndrate"),
                                               QStringLiteral(" WHERE xst_grade = :grade"),
+                                              QStringLiteral("   AND xst_date <= :pdate"),
                                               QStringLiteral(" ORDER BY xst_date DESC")});
-        fetch.bind(QStringLiteral("grade"), grade);
+        fetch.bind(QStringLiteral("grade"), grade).bind(QStringLiteral("pdate"), p.date);
         db::Query& row = fetch.open();
         if (row.eof()) continue;  // a grade without rows gets none in the period
 
@@ -116,8 +119,10 @@ void Add_Stnd2011(shell::TForm1& f) {
     openPeriod(f, {QStringLiteral("20110101"),
                    kGrades + QStringList{QStringLiteral("4")},
                    {},
+                   // Only the rows before 2011 lose the in-house amounts: a later period keeps its own.
                    {{QStringLiteral("UPDATE stndrate SET xst_bb14 = '',"),
-                     QStringLiteral(" xst_bb15 = ''"), QStringLiteral(" WHERE xst_grade = '1'")},
+                     QStringLiteral(" xst_bb15 = ''"), QStringLiteral(" WHERE xst_grade = '1'"),
+                     QStringLiteral("   AND xst_date < '20110101'")},
                     {QStringLiteral("UPDATE stndrate SET xst_bb14 = '20000',"),
                      QStringLiteral(" xst_bb15 = '2100'"),
                      QStringLiteral(" WHERE xst_date = '20110101' "),

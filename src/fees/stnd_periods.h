@@ -1,5 +1,7 @@
-// The upgrade tasks that open a standard-rate period: each grade's latest row copied under
-// the period's date with the period's own values.
+// The upgrade tasks that open a standard-rate period: each grade's newest row dated on or
+// before the period copied under the period's date with the period's own values. Rows of
+// later periods are neither copied nor changed, so an old period's task run on a newer
+// database leaves the newer rates as they are.
 #pragma once
 
 namespace shell {

@@ -105,14 +105,43 @@ TEST_F(StndPeriods, AprilJuneJulyInOneRunChainTheirCopies) {
     EXPECT_TRUE(gradesOf("20090701").size() == 3);
 }
 
-// A later period already present: April copies July's rows, then sets its own values.
-TEST_F(StndPeriods, AnEarlierPeriodRunLaterCopiesTheLaterRows) {
+// A later period already present: April copies the rows before it, not July's, and July's
+// rows stay as they were.
+TEST_F(StndPeriods, AnEarlierPeriodRunLaterCopiesTheRowsBeforeIt) {
     runBoxes({"chk_200907Stnd"});
+    const auto july = row("20090701", "2");
     runBoxes({"chk_200904Stnd"});
     EXPECT_EQ(row("20090401", "2"),
-              expectedCopy("20090701", "2", "20090401",
+              expectedCopy("20080101", "2", "20090401",
+                           {{"xst_bb12", "4000000"}, {"xst_bb16", "14"}, {"xst_bb17", "14"},
+                            {"xst_bb18", "14"}, {"xst_bb19", "14"}, {"xst_bh15", "1000"}, {"xst_sj05", ""}}));
+    EXPECT_EQ(row("20090701", "2"), july);
+}
+
+// Re-running the April 2009 box on a database that holds the 2011 rates (and a later row of
+// the site's own) changes none of them.
+TEST_F(StndPeriods, ReRunningAnOldPeriodLeavesTheNewerRatesAlone) {
+    runBoxes({"chk_200906Stnd", "chk_200907Stnd", "chkStnd2011"});
+    site.run("INSERT INTO stndrate SELECT '20120101', xst_grade, " +
+             fees::stndrateColumns().mid(2).join(", ") + " FROM stndrate WHERE xst_date = '20110101'");
+    site.run("UPDATE stndrate SET xst_bb14 = '21000', xst_bb15 = '2200' WHERE xst_date = '20120101' "
+             "AND xst_grade = '1'");
+    const QStringList later = site.rows("SELECT * FROM stndrate WHERE xst_date > '20090401' "
+                                        "ORDER BY xst_date, xst_grade");
+    runBoxes({"chk_200904Stnd"});
+    EXPECT_EQ(site.rows("SELECT * FROM stndrate WHERE xst_date > '20090401' ORDER BY xst_date, xst_grade"),
+              later);
+    EXPECT_EQ(gradesOf("20090401"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(row("20090401", "1"),
+              expectedCopy("20090101", "1", "20090401",
                            {{"xst_bb12", "4000000"}, {"xst_bb16", "14"}, {"xst_bb17", "14"},
                             {"xst_bb18", "14"}, {"xst_bb19", "14"}, {"xst_bh15", "1000"}}));
+
+    // The 2011 box again: the 2012 row keeps its in-house amounts.
+    runBoxes({"chkStnd2011"});
+    EXPECT_EQ(site.rows("SELECT xst_date, xst_bb14, xst_bb15 FROM stndrate WHERE xst_grade = '1' "
+                        "AND xst_date >= '20110101' ORDER BY xst_date"),
+              (QStringList{"20110101|20000|2100", "20120101|21000|2200"}));
 }
 
 TEST_F(StndPeriods, Year2011CopiesGradeFourAndMovesTheGradeOneAmounts) {
