@@ -49,6 +49,19 @@ bool logRow(TForm1& f, const QString& date, std::initializer_list<const char*> k
     return !b.q.eof();
 }
 
+// The tool's own row with its end stamp. A row left open by a failed run does not count as
+// done: the next start runs the work again.
+bool finishedRow(TForm1& f, const QString& date, const char* kind) {
+    Borrowed b(f.Query1);
+    b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
+    b.q.add(QStringLiteral("WHERE one_verdate = :verdate AND one_vergubun = :kind"));
+    b.q.add(QStringLiteral("AND one_acteddate IS NOT NULL AND one_acteddate <> ''"));
+    b.q.setParam(QStringLiteral("verdate"), date);
+    b.q.setParam(QStringLiteral("kind"), QLatin1String(kind));
+    b.q.open();
+    return !b.q.eof();
+}
+
 bool marchDrugRun(TForm1& f) {
     Borrowed b(f.Query1);
     b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
@@ -285,7 +298,7 @@ void runDated(TForm1& f, const DatedTool& t) {
     if (t.before && !t.before(f)) return;
 
     const bool doWork = t.date && (t.pcs != Pcs::ServerWork || f.IsServerPC) &&
-                        !(t.runOnce && logRow(f, QLatin1String(t.date), {t.kind})) &&
+                        !(t.runOnce && finishedRow(f, QLatin1String(t.date), t.kind)) &&
                         (!t.check || t.check(f));
     if (doWork) {
         std::vector<const char*> ticks;
@@ -294,7 +307,10 @@ void runDated(TForm1& f, const DatedTool& t) {
         requireBuilt(f, serviceNames(t), {}, ticks);
         const QString memo = QString::fromUtf8(t.memo);
         if (t.memoColumnFirst) addMemoColumn(f);
-        writeRow(f, t.date, t.kind, "S", "000", memo);
+        // A rerun after a failure keeps the open row of the first start: a second start call
+        // would stamp its end before the work is done.
+        if (!(t.runOnce && logRow(f, QLatin1String(t.date), {t.kind})))
+            writeRow(f, t.date, t.kind, "S", "000", memo);
         if (t.gauge > 0) {
             f.gg_Tool.setMax(t.gauge);
             f.gg_Tool.setProgress(0);

@@ -1,5 +1,7 @@
 #include "shell/tools.h"
 
+#include "db/database.h"
+
 #include "support/site_form.h"
 #include "platform/ini_file.h"
 #include "platform/programs.h"
@@ -131,6 +133,26 @@ TEST_F(Tools, DatedToolRunsOnceWithItsRowsAndGauge) {
     EXPECT_EQ(rows("20110704").size(), 1);
     EXPECT_TRUE(site.ui.boxes.empty());
     EXPECT_TRUE(f().closeRequested);
+}
+
+TEST_F(Tools, FailedToolRunsAgainUntilItsRowIsEnded) {
+    logged("20110701", "20");
+    bool fail = true;
+    toolServices().work[QStringLiteral("Add_DangnyoYaka")] = [&](TForm1&) {
+        calls << QStringLiteral("Add_DangnyoYaka");
+        if (fail) throw db::Error(QStringLiteral("disk I/O error"));
+    };
+    EXPECT_THROW(runAs("C:\\TAVIX\\VIX_TOOL_201107_02.EXE"), db::Error);
+    EXPECT_EQ(rows("20110704"), QStringList{"25|당뇨병용제 데이타 다시맞춤|open"});
+
+    // The open row is not taken for done; a second failure leaves it open.
+    EXPECT_THROW(runAs("C:\\TAVIX\\VIX_TOOL_201107_02.EXE"), db::Error);
+    EXPECT_EQ(rows("20110704"), QStringList{"25|당뇨병용제 데이타 다시맞춤|open"});
+
+    fail = false;
+    runAs("C:\\TAVIX\\VIX_TOOL_201107_02.EXE");
+    EXPECT_EQ(calls.size(), 3);
+    EXPECT_EQ(rows("20110704"), QStringList{"25|당뇨병용제 데이타 다시맞춤|ended"});
 }
 
 TEST_F(Tools, MissingOneClickRowWarnsOrStops) {
