@@ -8,7 +8,7 @@
 namespace shell {
 
 struct Component {
-    enum class Kind { CheckBox, Label, Gauge, Edit, Button, Panel, Other };
+    enum class Kind { CheckBox, Label, Gauge, Edit, Button, Panel, StatusBar, Other };
     Component(Kind k, QString n, QString c = {}) : kind(k), name(std::move(n)), caption(std::move(c)) {}
     virtual ~Component() = default;
     Kind kind;
@@ -49,10 +49,12 @@ struct Button : Component {
     std::function<void()> onClick;
 };
 
-// The status bar: the texts of its panels, first panel first.
+// The status bar along the bottom of the window: the texts of its two panels, first panel
+// first. A task sets a panel's text; it stays until something else changes it.
 struct StatusBar : Component {
-    StatusBar(QString n) : Component(Kind::Other, std::move(n)) {}
+    StatusBar(QString n) : Component(Kind::StatusBar, std::move(n)) {}
     QString panels[2];
+    static constexpr int kWidths[2] = {200, 50};   // pixels
 };
 
 struct Panel : Component {

@@ -71,6 +71,42 @@ Component& other(TForm1& f, const QString& name, const QString& parent, Place p,
     return put(f, f.add(std::move(c)), parent, p, visible);
 }
 
+// One component of a design table: what the form designer holds for it.
+struct Design {
+    Component::Kind kind;
+    const char* name;
+    const char* caption;   // UTF-8; the edit's text for an edit
+    Place place;
+    bool visible = true;
+    bool checked = false;   // check boxes only
+};
+
+void lay(TForm1& f, const QString& parent, std::initializer_list<Design> rows) {
+    for (const Design& d : rows) {
+        const QString name = QString::fromLatin1(d.name), caption = QString::fromUtf8(d.caption);
+        switch (d.kind) {
+        case Component::Kind::CheckBox: box(f, name, caption, parent, d.place, d.checked, d.visible); break;
+        case Component::Kind::Label: addNew<Label>(f, name, caption, parent, d.place, d.visible); break;
+        case Component::Kind::Edit: newEdit(f, name, caption, parent, d.place, d.visible); break;
+        case Component::Kind::Button: addNew<Button>(f, name, caption, parent, d.place, d.visible); break;
+        case Component::Kind::Panel: addNew<Panel>(f, name, caption, parent, d.place, d.visible); break;
+        case Component::Kind::Gauge:
+        case Component::Kind::StatusBar:
+        case Component::Kind::Other: other(f, name, parent, d.place, d.visible); break;
+        }
+    }
+}
+
+// A row of buttons beyond the right edge of every role's window: there in the design, out of
+// the user's reach.
+void outOfReach(TForm1& f, int left, std::initializer_list<std::pair<const char*, const char*>> buttons) {
+    int top = 0;
+    for (const auto& [name, caption] : buttons) {
+        addNew<Button>(f, QString::fromLatin1(name), QString::fromUtf8(caption), {}, {left, top, 100, 22});
+        top += 24;
+    }
+}
+
 }  // namespace
 
 // The window as designed: every component with its caption, place and design state.
@@ -87,12 +123,12 @@ void TForm1::CreateComponents() {
     addNew<Button>(f, "sbClose", QStringLiteral("종 료"), win, {300, 42, 80, 24});
 
     // Year edits and the runner's button.
-    addNew<Label>(f, "lblGijunYear", QStringLiteral("기준년도"), win, {8, 74, 50, 16});
-    newEdit(f, "edtGijunYear", "2011", win, {58, 72, 44, 20});
-    addNew<Label>(f, "lblDaeYear", QStringLiteral("대상년도"), win, {108, 74, 50, 16});
-    newEdit(f, "edtDaeYear", {}, win, {158, 72, 44, 20});
-    addNew<Label>(f, "lblPastField", QStringLiteral("과거필드"), win, {208, 74, 50, 16});
-    newEdit(f, "edtPastField", "2011", win, {258, 72, 44, 20});
+    addNew<Label>(f, "lblGijunYear", QStringLiteral("기준연도"), win, {8, 74, 50, 16});
+    newEdit(f, "edtGijunYear", "2011", win, {58, 72, 40, 20});
+    addNew<Label>(f, "lblDaeYear", QStringLiteral("-> 대상연도"), win, {102, 74, 66, 16});
+    newEdit(f, "edtDaeYear", {}, win, {168, 72, 40, 20});
+    addNew<Label>(f, "lblPastField", QStringLiteral("기준연도"), win, {214, 74, 50, 16});
+    newEdit(f, "edtPastField", "2011", win, {264, 72, 40, 20});
     newEdit(f, "edt_tmp", {}, win, {310, 72, 70, 20});
     addNew<Button>(f, "btnAddTable2008", QStringLiteral("테이블추가실행"), win, {8, 96, 120, 24});
     put(f, gg1, win, {136, 100, 244, 16}, false);
@@ -143,36 +179,45 @@ void TForm1::CreateComponents() {
     addNew<Button>(f, "btn_Oneclick", QStringLiteral("원클릭작업"), one, {8, 148, 180, 30});
     addNew<Button>(f, "SpeedButton1", QStringLiteral("종 료"), one, {200, 148, 180, 30});
 
-    // Price panel.
+    // Price panel: the list edits and their boxes, the conversion boxes and the reports.
+    using K = Component::Kind;
     const QString pr = "pnlDanchg";
     addNew<Panel>(f, pr, {}, win, {0, 0, 388, 280}, false);
-    box(f, "chkYYak", QStringLiteral("청구약가로드"), pr, {8, 8, 124, 17}, true);
-    newEdit(f, "edt_yyaka_tmp", {}, pr, {134, 6, 246, 20});
-    newEdit(f, "edt_yyaka", {}, pr, {134, 6, 246, 20});
-    box(f, "chkYYak_bi", QStringLiteral("청구비급여약가로드"), pr, {8, 8, 124, 17}, true, false);
-    newEdit(f, "edt_yyaka_bi", {}, pr, {134, 6, 246, 20}, false);
-    box(f, "ChkYSuga", QStringLiteral("청구수가로드"), pr, {8, 32, 124, 17}, true);
-    for (const char* e : {"edt_yhsuga_tmp", "edt_ybsuga_tmp", "edt_ynsuga_tmp", "edt_yhsuga",
-                          "edt_ybsuga", "edt_ynsuga"})
-        newEdit(f, QString::fromLatin1(e), {}, pr, {134, 30, 246, 20});
-    box(f, "ChkYJaeryo", QStringLiteral("청구재료대로드"), pr, {8, 56, 124, 17}, true);
-    newEdit(f, "edt_Jaeryo", {}, pr, {134, 54, 246, 20});
-    box(f, "ChkDur", QStringLiteral("DUR관련 코드로드"), pr, {8, 80, 124, 17}, true);
-    newEdit(f, "edt_dur", {}, pr, {134, 78, 246, 20});
-    box(f, "chkDouble", QStringLiteral("저함량배수처방"), pr, {8, 104, 124, 17}, true);
-    newEdit(f, "edt_Double", {}, pr, {134, 102, 246, 20});
-    box(f, "chkTot_Yaka", QStringLiteral("전체약가"), pr, {8, 130, 90, 17});
-    box(f, "chkTot_Suga", QStringLiteral("전체수가"), pr, {100, 130, 90, 17});
-    box(f, "ChkYak", QStringLiteral("약가변환"), pr, {8, 152, 90, 17}, true, false);
-    box(f, "ChkSuga", QStringLiteral("수가변환"), pr, {100, 152, 90, 17}, false, false);
-    box(f, "ChkJaeryo", QStringLiteral("재료대 변환"), pr, {192, 152, 100, 17}, true, false);
-    box(f, "chk_Notdemand", QStringLiteral("비급여 단가변경 안함"), pr, {192, 130, 188, 17}, true);
-    box(f, "chk_ilban", QStringLiteral("일반단가 변경 안함"), pr, {296, 152, 84, 17});
-    other(f, "LB_file", pr, {0, 0, 10, 10}, false);
-    put(f, g, pr, {8, 176, 372, 16});
-    put(f, GTot, pr, {8, 196, 372, 16});
-    addNew<Button>(f, "btnDanchg", QStringLiteral("단가변환"), pr, {8, 218, 180, 30});
-    addNew<Button>(f, "SpeedButton3", QStringLiteral("종 료"), pr, {200, 218, 180, 30});
+    lay(f, pr, {
+        {K::CheckBox, "chkYYak", "청구약가로드", {8, 8, 124, 17}, true, true},
+        {K::Edit, "edt_yyaka_tmp", "", {134, 6, 246, 20}},
+        {K::Edit, "edt_yyaka", "", {134, 6, 246, 20}},
+        {K::CheckBox, "chkYYak_bi", "청구비급여약가로드", {8, 8, 124, 17}, false, true},
+        {K::Edit, "edt_yyaka_bi", "", {134, 6, 246, 20}, false},
+        {K::CheckBox, "ChkYSuga", "청구수가로드", {8, 32, 124, 17}, true, true},
+        {K::Edit, "edt_yhsuga_tmp", "", {134, 30, 246, 20}},
+        {K::Edit, "edt_ybsuga_tmp", "", {134, 30, 246, 20}},
+        {K::Edit, "edt_ynsuga_tmp", "", {134, 30, 246, 20}},
+        {K::Edit, "edt_yhsuga", "", {134, 30, 246, 20}},
+        {K::Edit, "edt_ybsuga", "", {134, 30, 246, 20}},
+        {K::Edit, "edt_ynsuga", "", {134, 30, 246, 20}},
+        {K::CheckBox, "ChkYJaeryo", "청구재료대로드", {8, 56, 124, 17}, true, true},
+        {K::Edit, "edt_Jaeryo", "", {134, 54, 246, 20}},
+        {K::CheckBox, "ChkDur", "DUR관련 코드로드", {8, 80, 124, 17}, true, true},
+        {K::Edit, "edt_dur", "", {134, 78, 246, 20}},
+        {K::CheckBox, "chkDouble", "저함량배수처방", {8, 104, 124, 17}, true, true},
+        {K::Edit, "edt_Double", "", {134, 102, 246, 20}},
+        {K::CheckBox, "chkTot_Yaka", "전체약가", {8, 127, 84, 17}},
+        {K::CheckBox, "chkTot_Suga", "전체수가", {96, 127, 84, 17}},
+        {K::CheckBox, "chk_Notdemand", "비급여 단가변경 안함", {184, 127, 196, 17}, true, true},
+        {K::CheckBox, "ChkYak", "약가변환", {8, 146, 84, 17}, true, true},
+        {K::CheckBox, "ChkSuga", "수가변환", {96, 146, 84, 17}},
+        {K::CheckBox, "ChkJaeryo", "재료대 변환", {184, 146, 96, 17}, true, true},
+        {K::CheckBox, "chk_ilban", "일반단가 변경 안함", {8, 165, 180, 17}},
+        {K::Button, "btn_Double", "저함량배수처방코드", {8, 185, 180, 22}},
+        {K::Button, "btn_ilban", "일반단가 자체코드 목록확인", {196, 185, 184, 22}},
+        {K::Other, "LB_file", "", {0, 0, 10, 10}, false},
+        {K::Button, "btnViewChg", "변경조회후변환", {8, 233, 180, 26}, false},
+        {K::Button, "btnDanchg", "단가변환", {8, 233, 180, 26}},
+        {K::Button, "SpeedButton3", "종 료", {200, 233, 180, 26}},
+    });
+    put(f, g, pr, {8, 210, 372, 10});
+    put(f, GTot, pr, {8, 221, 372, 10});
 
     // Tool panel.
     const QString tl = "pnlTool";
@@ -185,7 +230,31 @@ void TForm1::CreateComponents() {
     box(f, "chk_Tool_backup", QStringLiteral("백업체크"), tl, {120, 84, 100, 17}, true, false);
 
     // The status bar lies along the bottom of the client area.
-    put(f, add(std::make_unique<StatusBar>("sb")), win, {0, 0, 388, 19});
+    put(f, add(std::make_unique<StatusBar>("sb")), win, {0, 701, 388, 19});
+
+    // The older one-click bundles and the dated tools, each on a button of its own.
+    outOfReach(f, 400, {{"Btn_200802", "200801원클릭"},   {"One20081001", "200810원클릭"},
+                        {"One20090101", "200901원클릭"},  {"One20090401", "200904원클릭"},
+                        {"One20090601", "200906원클릭"},  {"One20090701", "200907원클릭"},
+                        {"One20100101", "201001원클릭"},  {"One20100401", "201004원클릭"},
+                        {"One20100701", "201007원클릭"},  {"One20101001", "201010원클릭"},
+                        {"One20110101", "201101원클릭"},  {"One20110401", "201104원클릭"},
+                        {"One20110701", "201107원클릭"},  {"One20110901", "201109원클릭"},
+                        {"One201110", "201110원클릭"}});
+    outOfReach(f, 510, {{"b201001_01", "201001_01툴"}, {"b201001_02", "201001_02툴"},
+                        {"b201001_03", "201001_03툴"}, {"b201001_04", "201001_04툴"},
+                        {"b201002_01", "201002_01툴"}, {"b201002_02", "201002_02툴"},
+                        {"b201003_01", "201003_01툴"}, {"b201004_01", "201004_01툴"},
+                        {"b201004_02", "201004_02툴"}, {"b201004_03", "201004_03툴"},
+                        {"b201004_05", "201004_05툴"}, {"b201006_01", "201006_01툴"},
+                        {"b201007_01", "201007_01툴"}, {"b201007_02", "201007_02툴"}});
+    outOfReach(f, 620, {{"b201009_01", "201009_01툴"}, {"b201010_01", "201010_01툴"},
+                        {"b201012_01", "201012_01툴"}, {"b201101_01", "201101_01툴"},
+                        {"b201102_01", "201102_01툴"}, {"b201102_02", "201102_02툴"},
+                        {"b201103_01", "201103_01툴"}, {"b201103_02", "201103_02툴"},
+                        {"b201107_", "201107_툴"},     {"b201107_02", "201107_02툴"},
+                        {"b201108_01", "201108_01툴"}, {"b201110_01", "201110_01툴"},
+                        {"b201110_02", "201110_02툴"}});
 
     onChange("chkYYak", [this] { chkYYakClick(); });
     onChange("chkYYak_bi", [this] { chkYYakClick(); });
@@ -250,7 +319,7 @@ Gauge& TForm1::gauge(const QString& n) const { return typed<Gauge>(n, Component:
 Edit& TForm1::edit(const QString& n) const { return typed<Edit>(n, Component::Kind::Edit); }
 Button& TForm1::btn(const QString& n) const { return typed<Button>(n, Component::Kind::Button); }
 Panel& TForm1::pnl(const QString& n) const { return typed<Panel>(n, Component::Kind::Panel); }
-StatusBar& TForm1::statusBar() const { return typed<StatusBar>("sb", Component::Kind::Other); }
+StatusBar& TForm1::statusBar() const { return typed<StatusBar>("sb", Component::Kind::StatusBar); }
 
 void TForm1::ShowProgress(const QString& text, bool alsoTool) {
     lbl_info.caption = text;

@@ -88,15 +88,20 @@ void MainWindow::build() {
             w = b;
             break;
         }
-        case Component::Kind::Other:
-            if (c->name == "sb") {
-                auto* l = new QLabel(parent);
+        case Component::Kind::StatusBar: {
+            auto* bar = new QFrame(parent);
+            int left = 0;
+            for (int width : shell::StatusBar::kWidths) {
+                auto* l = new QLabel(bar);
                 l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-                w = l;
-            } else {
-                continue;   // memo, list box, animations: nothing the user needs to see
+                l->setGeometry(left, 0, width, 19);
+                left += width + 2;
             }
+            w = bar;
             break;
+        }
+        case Component::Kind::Other:
+            continue;   // memo, list box, animations: nothing the user needs to see
         }
         w->setObjectName(c->name);
         widgets_.insert(name.toLower(), w);
@@ -137,6 +142,13 @@ void MainWindow::refresh() {
             break;
         }
         case Component::Kind::Button: static_cast<QPushButton*>(w)->setText(c->caption); break;
+        case Component::Kind::StatusBar: {
+            const auto& bar = static_cast<const shell::StatusBar&>(*c);
+            const auto labels = w->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+            for (int i = 0; i < labels.size() && i < 2; ++i)
+                if (labels[i]->text() != bar.panels[i]) labels[i]->setText(bar.panels[i]);
+            break;
+        }
         case Component::Kind::Panel:
         case Component::Kind::Other: break;
         }

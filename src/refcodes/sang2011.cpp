@@ -108,8 +108,7 @@ void copyNames(shell::TForm1& f, Reader& r, bool showCode) {
     int n = 0;
     for (; !r.eof(); r.next()) {
         const QString code = r.str("byb_code");
-        if (showCode)
-            if (shell::Component* sb = f.find(QStringLiteral("sb"))) sb->caption = code;
+        if (showCode) f.statusBar().panels[0] = code;
         ownCodeStep(f, code, r.str("byb_name"),
                     {"UPDATE selfsang SET bss_name = :name, bss_ename = :ename", " WHERE bss_edi = :code"},
                     {{"name", r.str("byb_name")}, {"ename", r.str("byb_ename")}, {"code", code}});

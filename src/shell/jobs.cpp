@@ -1,8 +1,10 @@
 #include "shell/jobs.h"
 
 #include "form/form1.h"
+#include "shell/bundles.h"
 #include "shell/oneclick.h"
 #include "shell/runner.h"
+#include "shell/tools.h"
 #include "yearly/catalogue2011.h"
 
 namespace shell {
@@ -28,6 +30,50 @@ const ButtonJob kButtons[] = {
     {"sbClose", &closeWindow},
     {"SpeedButton1", &closeWindow},
     {"SpeedButton3", &closeWindow},
+    // The one-click bundles, each on its own button.
+    {"Btn_200802", &Btn_200802Click},
+    {"One20081001", &One20081001Click},
+    {"One20090101", &One20090101Click},
+    {"One20090401", &One20090401Click},
+    {"One20090601", &One20090601Click},
+    {"One20090701", &One20090701Click},
+    {"One20100101", &One20100101Click},
+    {"One20100401", &One20100401Click},
+    {"One20100701", &One20100701Click},
+    {"One20101001", &One20101001Click},
+    {"One20110101", &One20110101Click},
+    {"One20110401", &One20110401Click},
+    {"One20110701", &One20110701Click},
+    {"One20110901", &One20110901Click},
+    {"One201110", &One201110Click},
+    // The tools; three of them (b201003_01, b201012_01, b201107_) have no other way in.
+    {"b201001_01", &b201001_01ToolClick},
+    {"b201001_02", &b201001_02ToolClick},
+    {"b201001_03", &b201001_03ToolClick},
+    {"b201001_04", &b201001_04ToolClick},
+    {"b201002_01", &b201002_01ToolClick},
+    {"b201002_02", &b201002_02ToolClick},
+    {"b201003_01", &b201003_01ToolClick},
+    {"b201004_01", &b201004_01ToolClick},
+    {"b201004_02", &b201004_02ToolClick},
+    {"b201004_03", &b201004_03ToolClick},
+    {"b201004_05", &b201004_05ToolClick},
+    {"b201006_01", &b201006_01ToolClick},
+    {"b201007_01", &b201007_01ToolClick},
+    {"b201007_02", &b201007_02ToolClick},
+    {"b201009_01", &b201009_01ToolClick},
+    {"b201010_01", &b201010_01ToolClick},
+    {"b201012_01", &b201012_01ToolClick},
+    {"b201101_01", &b201101_01ToolClick},
+    {"b201102_01", &b201102_01ToolClick},
+    {"b201102_02", &b201102_02ToolClick},
+    {"b201103_01", &b201103_01ToolClick},
+    {"b201103_02", &b201103_02ToolClick},
+    {"b201107_", &b201107_ToolClick},
+    {"b201107_02", &b201107_02ToolClick},
+    {"b201108_01", &b201108_01ToolClick},
+    {"b201110_01", &b201110_01ToolClick},
+    {"b201110_02", &b201110_02ToolClick},
 };
 
 }  // namespace

@@ -113,6 +113,20 @@ TEST(Program, TheScriptDrivesTheInteractiveWindowByName) {
     EXPECT_EQ(bad.exitCode, 3);
 }
 
+// b201003_01 has no program name: its button is the only way in. It writes its start row,
+// stamps its end and closes the window.
+TEST(Program, AScriptClicksAToolThatHasOnlyItsButton) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("VIXFIELDADD"), "click b201003_01\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.log, (QStringList{QStringLiteral("window \"[Tavix]  Table & Field Add Util\" 388x720"),
+                                  "action click b201003_01", "close"}));
+    EXPECT_EQ(site.sql("select one_vergubun, one_memo, one_acteddate is not null as ended from utilmngr "
+                         "where one_verdate = '20100223'"),
+              (QStringList{"one_vergubun,one_memo,ended", QStringLiteral("25,툴작업20100301_1,1")}));
+}
+
 TEST(Program, TheDiseaseCodeBoxesRunOnTheDemoSiteToTheEndBox) {
     DemoSite site;
     ASSERT_TRUE(site.ok());

@@ -149,7 +149,7 @@ TEST_F(Sang2011, OwnNamesBackFromTheOldTable) {
     site.run(u("UPDATE ysang_old SET byb_name = '옛 이름', byb_ename = 'Old name' WHERE byb_code = 'I420'"));
     site.runBoxes({"chkYsangOld_Ysang"});
     EXPECT_EQ(ownRow("S-I420", "bss_name, bss_ename"), u("옛 이름|Old name"));
-    EXPECT_EQ(site.f().find("sb")->caption, "Z999");   // the last code read
+    EXPECT_EQ(site.f().statusBar().panels[0], "Z999");   // the last code read
 
     site.run("DROP TABLE ysang_old");
     EXPECT_THROW(site.runBoxes({"chkYsangOld_Ysang"}), std::exception);

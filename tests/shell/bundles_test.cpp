@@ -252,3 +252,15 @@ TEST_F(Bundles, OlderBundlesOptionStepsGuardedOrNotAsTheirReleaseHadThem) {
     EXPECT_ANY_THROW(One20081001Click(f()));  // xpt_med09 is missing: the run ends
     EXPECT_TRUE(f().checked("chkPayDG"));
 }
+
+// The older bundles run from buttons named after their operations.
+TEST_F(Bundles, EveryBundleRunsFromItsButton) {
+    for (const Bundle& b : bundles()) {
+        const QString name = QString::fromLatin1(b.op).chopped(5);   // without "Click"
+        EXPECT_EQ(f().btn(name).caption, QString::fromUtf8(b.caption)) << b.op;
+        EXPECT_NE(buttonJob(name), nullptr) << b.op;
+    }
+    EXPECT_TRUE(f().UserClick("One20100401"));
+    EXPECT_EQ(calls, QStringList{"Cat2010"});
+    EXPECT_EQ(rows("20100401"), 1);
+}

@@ -394,11 +394,13 @@ TEST(Activation, AJobThatFailsShowsItsErrorAndTheWindowStaysOpen) {
 TEST(Window, KeysF12ShowTheOptionBoxesAndF9MakesThisTheServer) {
     platform::ScriptedUi ui;
     AppForm f(ui);
-    const char* options[] = {"chk_Nbackup", "chk_DbSizeAdd", "chkOneData", "chkOneDanga", "ChkYak", "ChkSuga", "ChkJaeryo"};
+    // The price panel's conversion boxes are on view from the start; F12 keeps them so.
+    const char* options[] = {"chk_Nbackup", "chk_DbSizeAdd", "chkOneData", "chkOneDanga"};
     for (const char* b : options) EXPECT_FALSE(f.chk(QLatin1String(b)).visible) << b;
     f.FormKeyDown(65);
     f.FormKeyDown(123);
     for (const char* b : options) EXPECT_TRUE(f.chk(QLatin1String(b)).visible) << b;
+    for (const char* b : {"ChkYak", "ChkSuga", "ChkJaeryo"}) EXPECT_TRUE(f.chk(QLatin1String(b)).visible) << b;
     EXPECT_FALSE(f.IsServerPC);
     f.FormKeyDown(120);
     EXPECT_TRUE(f.IsServerPC);

@@ -378,3 +378,22 @@ TEST_F(Tools, FeeCorrectionWithoutTheRareDiseaseRunStartsThePricePatchSilently) 
     EXPECT_TRUE(rows("20100203").isEmpty());
     EXPECT_TRUE(f().closeRequested);
 }
+
+// Each tool is also the click handler of its button; three have no name at all.
+TEST_F(Tools, ToolsRunFromTheirButtons) {
+    for (const ToolName& t : toolNames()) {
+        bool bound = false;
+        for (const QString& name : f().componentOrder())
+            if (buttonJob(name) == t.handler) bound = true;
+        EXPECT_TRUE(bound) << t.tail;
+    }
+    f().IsServerPC = true;
+    EXPECT_TRUE(f().UserClick("b201003_01"));
+    EXPECT_EQ(rows("20100223"), QStringList{"25|툴작업20100301_1|ended"});
+    EXPECT_TRUE(f().closeRequested);
+    f().closeRequested = false;
+    logged("20110701", "20");
+    EXPECT_TRUE(f().UserClick("b201107_"));
+    EXPECT_EQ(rows("20110702"), QStringList{"25|필드명 원래대로|ended"});
+    EXPECT_NE(buttonJob("b201012_01"), nullptr);
+}
