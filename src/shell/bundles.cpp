@@ -65,7 +65,7 @@ void requireBuilt(TForm1& f, const Bundle& b) {
                 const bool ticked = c && c->kind == Component::Kind::CheckBox &&
                                     static_cast<const CheckBox*>(c)->checked;
                 if (ticked || ticking.contains(name.toLower()))
-                    NotBuilt(name + '(' + QString::fromUtf8(t.caption) + ')');
+                    NotBuilt(QString::fromUtf8(t.caption) + QStringLiteral(" (") + name + ')');
             }
             break;
         }

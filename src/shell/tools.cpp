@@ -135,7 +135,7 @@ void requireBuilt(TForm1& f, const QStringList& names, std::initializer_list<con
         const QString name = QString::fromLatin1(t.name);
         const Component* c = f.find(name);
         const bool ticked = c && c->kind == Component::Kind::CheckBox && static_cast<const CheckBox*>(c)->checked;
-        if (ticked || ticking.contains(name.toLower())) NotBuilt(name + '(' + QString::fromUtf8(t.caption) + ')');
+        if (ticked || ticking.contains(name.toLower())) NotBuilt(QString::fromUtf8(t.caption) + QStringLiteral(" (") + name + ')');
     }
 }
 

@@ -163,7 +163,9 @@ TEST_F(Bundles, RunnerBoxWithoutItsTaskEndsTheBundleNamingTheBox) {
         One20110901Click(f());
         FAIL() << "no error";
     } catch (const RunError& e) {
-        EXPECT_TRUE(e.text().startsWith(unbuilt->name)) << e.text().toStdString();
+        // As the runner names it: "<caption> (<name>): ..."
+        EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(unbuilt->caption) + " (" + unbuilt->name + "): "))
+            << e.text().toStdString();
     }
     EXPECT_EQ(rows("20110901"), 0);
 }
