@@ -1,20 +1,47 @@
-// tavixdb: the embedded server's own utilities.
-//   tavixdb init FILE   creates an empty database; the dba password is the provider's.
-//   tavixdb sql FILE    logs in as dba and runs the statements read from standard input; a
-//                       statement ends at a line holding only "go". Rows print as CSV with a
-//                       header; an error prints the statement and the error, exit status 1.
-// FILE is a Linux path, or a Windows path mapped under the drive folder.
+// tavixdb: the embedded server's own utilities, for making and inspecting a database by hand.
+// The usage text below says what it does; errors go to stderr and name the file they concern.
 #include "platform/drive.h"
 #include "platform/password.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 namespace {
+
+const char kUsage[] =
+    "usage: tavixdb init FILE\n"
+    "       tavixdb sql FILE [SCRIPT]\n"
+    "       tavixdb --help\n"
+    "\n"
+    "commands:\n"
+    "  init FILE          create an empty database; its dba password is the database password\n"
+    "  sql FILE [SCRIPT]  log in as dba and run the statements of SCRIPT, or of standard input\n"
+    "                     when SCRIPT is missing or \"-\". A statement ends at a line holding\n"
+    "                     only \"go\" (any case), or at the end of the input. Rows print to\n"
+    "                     stdout as CSV with a header line; the first statement that fails\n"
+    "                     prints its place, its text and the server's error, and stops.\n"
+    "\n"
+    "FILE is a Linux path, or a Windows path (C:\\Tavix\\Db\\Tavix.db) under TAVIX_DRIVE_C.\n"
+    "The password comes from TAVIX_DB_PASSWORD, else from the file named by\n"
+    "TAVIX_DB_PASSWORD_FILE (one line; it must be yours and readable by no one else).\n"
+    "\n"
+    "exit status: 0 done, 1 a statement, the database or the password failed, 2 wrong use\n";
+
+int usage(const char* problem = nullptr) {
+    if (problem) std::fprintf(stderr, "tavixdb: %s\n", problem);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+void fail(const QString& what, const QString& text) {
+    std::fprintf(stderr, "tavixdb: %s: %s\n", qPrintable(what), qPrintable(text));
+}
 
 QString csvField(const QVariant& v) {
     if (v.isNull()) return {};
@@ -26,25 +53,83 @@ QString csvField(const QVariant& v) {
     return s;
 }
 
-int usage() {
-    std::fputs("usage: tavixdb init FILE | tavixdb sql FILE < statements\n", stderr);
-    return 2;
-}
-
 QString databasePath(const QString& arg) {
     if (arg.startsWith('/') || arg.startsWith(QLatin1String("./")) || !arg.contains('\\'))
         return QFileInfo(arg).absoluteFilePath();
     return platform::mapPath(arg);
 }
 
+// Runs the statements of `in`; `source` names it in messages. Answers the exit status.
+int runScript(server::Connection& conn, QTextStream& in, const QString& source) {
+    QTextStream out(stdout);
+    QStringList lines;
+    int lineNo = 0, firstLine = 0;
+    auto run = [&]() -> bool {
+        const QString sql = lines.join('\n');
+        lines.clear();
+        if (sql.trimmed().isEmpty()) return true;
+        try {
+            const server::Result r = conn.execute(sql);
+            if (r.isQuery) {
+                QStringList header;
+                for (const QString& c : r.columns) header << csvField(c);
+                out << header.join(',') << '\n';
+                for (const QVariantList& row : r.rows) {
+                    QStringList f;
+                    for (const QVariant& v : row) f << csvField(v);
+                    out << f.join(',') << '\n';
+                }
+                out.flush();
+            }
+            return true;
+        } catch (const server::Error& e) {
+            out.flush();
+            std::fprintf(stderr, "tavixdb: %s:%d: statement failed:\n%s\nerror: %s\n", qPrintable(source),
+                         firstLine, qPrintable(sql), qPrintable(e.message()));
+            return false;
+        }
+    };
+    QString line;
+    while (in.readLineInto(&line)) {
+        ++lineNo;
+        if (line.trimmed().compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
+            if (!run()) return 1;
+        } else if (!lines.isEmpty() || !line.trimmed().isEmpty()) {
+            if (lines.isEmpty()) firstLine = lineNo;   // a statement's place is its first line
+            lines << line;
+        }
+    }
+    return run() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3) return usage();
-    const QString command = args[1];
-    const QString file = databasePath(args[2]);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) return usage();
+    const QString command = args[0];
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // Wrong use is told before any password is looked for.
+    if (command != QLatin1String("init") && command != QLatin1String("sql"))
+        return usage(qPrintable(QStringLiteral("unknown command '%1'").arg(command)));
+    if (args.size() < 2) return usage(qPrintable(QStringLiteral("%1: no database FILE").arg(command)));
+    if (args.size() > (command == QLatin1String("sql") ? 3 : 2)) return usage("too many arguments");
+
+    const QString file = databasePath(args[1]);
+    const QString scriptArg = args.value(2, QStringLiteral("-"));
+    QFile scriptFile;
+    const bool fromStdin = scriptArg == QLatin1String("-");
+    if (command == QLatin1String("sql") && !fromStdin) {
+        scriptFile.setFileName(scriptArg);
+        if (!scriptFile.open(QIODevice::ReadOnly)) {
+            fail(scriptArg, QStringLiteral("cannot read the script: ") + scriptFile.errorString());
+            return 1;
+        }
+    }
 
     const platform::PasswordResult pw = platform::obtainPassword(QCoreApplication::applicationDirPath());
     if (!pw.ok) {
@@ -62,47 +147,17 @@ int main(int argc, char** argv) {
             server::createDatabase(file, pw.password);
             return 0;
         }
-        if (command != QLatin1String("sql")) return usage();
-        auto conn = server::Connection::connect(file, QStringLiteral("dba"), pw.password, QStringLiteral("tavixdb"));
-        QTextStream in(stdin);
-        QTextStream out(stdout);
-        QStringList lines;
-        auto run = [&]() -> bool {
-            const QString sql = lines.join('\n');
-            lines.clear();
-            if (sql.trimmed().isEmpty()) return true;
-            try {
-                const server::Result r = conn->execute(sql);
-                if (r.isQuery) {
-                    QStringList header;
-                    for (const QString& c : r.columns) header << csvField(c);
-                    out << header.join(',') << '\n';
-                    for (const QVariantList& row : r.rows) {
-                        QStringList f;
-                        for (const QVariant& v : row) f << csvField(v);
-                        out << f.join(',') << '\n';
-                    }
-                    out.flush();
-                }
-                return true;
-            } catch (const server::Error& e) {
-                out.flush();
-                std::fprintf(stderr, "tavixdb: statement failed:\n%s\nerror: %s\n", qPrintable(sql),
-                             qPrintable(e.message()));
-                return false;
-            }
-        };
-        QString line;
-        while (in.readLineInto(&line)) {
-            if (line.trimmed().compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
-                if (!run()) return 1;
-            } else {
-                lines << line;
-            }
+        if (!QFileInfo(file).isFile()) {
+            fail(file, QStringLiteral("no such database file"));
+            return 1;
         }
-        return run() ? 0 : 1;
+        auto conn = server::Connection::connect(file, QStringLiteral("dba"), pw.password, QStringLiteral("tavixdb"));
+        QFile in;
+        if (fromStdin) in.open(stdin, QIODevice::ReadOnly);
+        QTextStream stream(fromStdin ? static_cast<QIODevice*>(&in) : &scriptFile);
+        return runScript(*conn, stream, fromStdin ? QStringLiteral("stdin") : scriptArg);
     } catch (const server::Error& e) {
-        std::fprintf(stderr, "tavixdb: %s\n", qPrintable(e.message()));
+        fail(file, e.message());
         return 1;
     }
 }

@@ -70,4 +70,65 @@ TEST_F(TavixdbTest, NeedsThePasswordSettingAndTheRightPassword) {
     EXPECT_NE(tavixdb({"init", drive.root() + "/y.db"}).exitCode, 0);  // exists already
 }
 
+TEST_F(TavixdbTest, HelpGoesToStdoutWithoutAPassword) {
+    for (const char* flag : {"--help", "-h"}) {
+        const Run r = tavixdb({flag}, {}, QString());
+        EXPECT_EQ(r.exitCode, 0) << flag;
+        EXPECT_TRUE(r.err.isEmpty()) << flag;
+        for (const char* word : {"init FILE", "sql FILE [SCRIPT]", "\"go\"", "TAVIX_DB_PASSWORD_FILE", "TAVIX_DRIVE_C"})
+            EXPECT_TRUE(r.out.contains(word)) << flag << " " << word;
+    }
+    const Run none = tavixdb({}, {}, QString());
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.out.isEmpty());
+    EXPECT_TRUE(none.err.contains("usage:"));
+}
+
+// Wrong use is told as such, also where no password is set.
+TEST_F(TavixdbTest, WrongUseIsToldBeforeThePasswordIsLookedFor) {
+    const struct { QStringList args; const char* told; } cases[] = {
+        {{"frobnicate", "x.db"}, "unknown command 'frobnicate'"},
+        {{"sql"}, "sql: no database FILE"},
+        {{"init", "a.db", "b.sql"}, "too many arguments"},
+    };
+    for (const auto& c : cases) {
+        const Run r = tavixdb(c.args, {}, QString());
+        EXPECT_EQ(r.exitCode, 2) << c.told;
+        EXPECT_TRUE(r.err.contains(c.told)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("no dba password")) << r.err.toStdString();
+    }
+}
+
+TEST_F(TavixdbTest, StatementsComeFromAScriptOrFromDash) {
+    const QString db = drive.root() + "/s.db";
+    ASSERT_EQ(tavixdb({"init", db}).exitCode, 0);
+    const QString make = drive.writeFile("make.sql", "create table t (a integer)\ngo\ninsert into t values (7)\n");
+    EXPECT_EQ(tavixdb({"sql", db, make}, "select 1 as ignored\n").exitCode, 0);
+    EXPECT_EQ(tavixdb({"sql", db, "-"}, "select a from t\n").out, "a\n7\n");
+}
+
+TEST_F(TavixdbTest, ErrorsNameTheFileTheyConcern) {
+    const QString db = drive.root() + "/e.db";
+    const Run missingDb = tavixdb({"sql", db}, "select 1\n");
+    EXPECT_EQ(missingDb.exitCode, 1);
+    EXPECT_TRUE(missingDb.err.contains(db)) << missingDb.err.toStdString();
+    EXPECT_FALSE(QFile::exists(db));   // looking does not make it
+
+    ASSERT_EQ(tavixdb({"init", db}).exitCode, 0);
+    const Run again = tavixdb({"init", db});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(db)) << again.err.toStdString();
+
+    const Run noScript = tavixdb({"sql", db, drive.root() + "/none.sql"});
+    EXPECT_EQ(noScript.exitCode, 1);
+    EXPECT_TRUE(noScript.err.contains(drive.root() + "/none.sql")) << noScript.err.toStdString();
+
+    const QString script = drive.writeFile("bad.sql", "create table u (a integer)\ngo\n\nselect *\n from nosuch\n");
+    const Run bad = tavixdb({"sql", db, script});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains(script + ":4: statement failed")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains("Table 'nosuch' not found"));
+    EXPECT_TRUE(tavixdb({"sql", db}, "select *\nfrom nosuch\n").err.contains("stdin:1:"));
+}
+
 }  // namespace
