@@ -3,14 +3,15 @@
 #include "server/engine.h"
 
 #include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QtEndian>
+#include <openssl/evp.h>
 
 namespace server {
 
 namespace {
-constexpr int kIterations = 100000;
+// OWASP's figure for PBKDF2-HMAC-SHA256 (2023). Logins stored with fewer iterations (100,000
+// before) still log in and are stored again with this count.
+constexpr int kIterations = 600000;
 constexpr int kKeyLength = 32;
 
 // Constant-time comparison, so that a wrong password learns nothing from timing.
@@ -23,26 +24,15 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
 }  // namespace
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    QByteArray out;
-    for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray counter(4, '\0');
-        qToBigEndian(block, counter.data());
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (qsizetype k = 0; k < t.size(); ++k) t[k] = char(t[k] ^ u[k]);
-        }
-        out += t;
-    }
-    return out.left(length);
+    QByteArray out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1)
+        throw Error(QStringLiteral("The password hash could not be computed"));
+    return out;
 }
+
+int loginIterations() { return kIterations; }
 
 void createLoginTable(sqlite3* db) {
     execSql(db, QStringLiteral(
@@ -50,14 +40,35 @@ void createLoginTable(sqlite3* db) {
         " salt BLOB NOT NULL, iterations INTEGER NOT NULL, hash BLOB NOT NULL)"));
 }
 
-void storeLogin(sqlite3* db, const QString& user, const QString& password) {
+namespace {
+
+// Connections of one process log in again and again with the same password; the verified
+// (salt, hash, password) triples are remembered by a digest only, never the password.
+std::mutex verifiedMutex;
+QSet<QByteArray> verified;
+
+QByteArray verifiedKey(const QByteArray& salt, const QByteArray& stored, const QString& password) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(stored);
+    h.addData(password.toUtf8());
+    return h.result();
+}
+
+// Stores the login with a fresh salt; returns the key under which it counts as verified.
+QByteArray store(sqlite3* db, const QString& user, const QString& password) {
     QByteArray salt(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 4);
     const QByteArray hash = pbkdf2Sha256(password.toUtf8(), salt, kIterations, kKeyLength);
     runSql(db, QStringLiteral("DELETE FROM main.__vix_user WHERE user_name = ?"), {user});
     runSql(db, QStringLiteral("INSERT INTO main.__vix_user(user_name, salt, iterations, hash) VALUES (?,?,?,?)"),
            {user, salt, kIterations, hash});
+    return verifiedKey(salt, hash, password);
 }
+
+}  // namespace
+
+void storeLogin(sqlite3* db, const QString& user, const QString& password) { store(db, user, password); }
 
 bool verifyLogin(sqlite3* db, const QString& user, const QString& password) {
     const Result r = runSql(db, QStringLiteral(
@@ -68,25 +79,29 @@ bool verifyLogin(sqlite3* db, const QString& user, const QString& password) {
     const QByteArray stored = r.rows[0][2].toByteArray();
     if (iterations < 1) return false;
 
-    // Connections of one process log in again and again with the same password; remember the
-    // verified (salt, password) pairs by a digest only, never the password.
-    static std::mutex m;
-    static QSet<QByteArray> verified;
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(salt);
-    h.addData(stored);
-    h.addData(password.toUtf8());
-    const QByteArray key = h.result();
+    const QByteArray key = verifiedKey(salt, stored, password);
     {
-        std::lock_guard lock(m);
+        std::lock_guard lock(verifiedMutex);
         if (verified.contains(key)) return true;
     }
-    const bool ok = sameBytes(pbkdf2Sha256(password.toUtf8(), salt, iterations, int(stored.size())), stored);
-    if (ok) {
-        std::lock_guard lock(m);
-        verified.insert(key);
+    if (!sameBytes(pbkdf2Sha256(password.toUtf8(), salt, iterations, int(stored.size())), stored)) return false;
+    QByteArray upgraded;
+    if (iterations < kIterations) {
+        // A login stored with an older, smaller count is stored again now that the password is
+        // known to be right. When that write cannot be made now (another process holds the
+        // database), the next login tries again; this login stands.
+        try {
+            Savepoint sp(db, "vix_login");
+            upgraded = store(db, user, password);
+            sp.release();
+        } catch (const Error&) {
+            upgraded.clear();
+        }
     }
-    return ok;
+    std::lock_guard lock(verifiedMutex);
+    verified.insert(key);
+    if (!upgraded.isEmpty()) verified.insert(upgraded);
+    return true;
 }
 
 }  // namespace server

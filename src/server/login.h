@@ -12,10 +12,13 @@ namespace server {
 void createLoginTable(sqlite3* db);
 // Stores (or replaces) the login of `user` with a fresh salt.
 void storeLogin(sqlite3* db, const QString& user, const QString& password);
-// True when `user` exists and `password` is its password.
+// True when `user` exists and `password` is its password. A login stored with fewer than
+// loginIterations() iterations is stored again with that count.
 bool verifyLogin(sqlite3* db, const QString& user, const QString& password);
 
-// PBKDF2 with HMAC-SHA256 (RFC 8018), `length` bytes of derived key.
+// PBKDF2 with HMAC-SHA256 (RFC 8018) through OpenSSL, `length` bytes of derived key.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+// The iteration count new and upgraded logins are stored with.
+int loginIterations();
 
 }  // namespace server

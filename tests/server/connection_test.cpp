@@ -3,6 +3,7 @@
 #include "server/login.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 using testing_support::ServerTest;
 
@@ -38,11 +39,56 @@ TEST_F(ConnectionTest, PasswordIsStoredOnlyAsASaltedHash) {
     EXPECT_NO_THROW(server::Connection::connect(other, "dba", testing_support::kTestPassword));
 }
 
-TEST_F(ConnectionTest, Pbkdf2MatchesTheStandardVector) {
-    // RFC 7914 section 11: PBKDF2-HMAC-SHA256, P="passwd", S="salt", c=1, dkLen=64.
+TEST_F(ConnectionTest, Pbkdf2MatchesTheStandardVectors) {
+    // RFC 7914 section 11: PBKDF2-HMAC-SHA256 with dkLen=64.
     EXPECT_EQ(server::pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
               "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    EXPECT_EQ(server::pbkdf2Sha256("Password", "NaCl", 80000, 64).toHex(),
+              "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+              "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+    EXPECT_EQ(server::loginIterations(), 600000);
+}
+
+TEST_F(ConnectionTest, ALoginOfTheOldCountIsStoredAgainWithTheNewOne) {
+    // A login as the earlier release stored it: 100,000 iterations.
+    auto raw = [&](const QString& sql, const QVariantList& params = {}) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
+        for (int i = 0; i < params.size(); ++i) {
+            const QByteArray b = params[i].toByteArray();
+            if (params[i].typeId() == QMetaType::Int) sqlite3_bind_int(st, i + 1, params[i].toInt());
+            else sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        QVariantList row;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row << (sqlite3_column_type(st, c) == SQLITE_INTEGER
+                            ? QVariant(sqlite3_column_int(st, c))
+                            : QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                                  sqlite3_column_bytes(st, c))));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return row;
+    };
+    conn.reset();
+    const QByteArray salt("0123456789abcdef");
+    raw("UPDATE __vix_user SET salt = ?, iterations = ?, hash = ?",
+        {salt, 100000, server::pbkdf2Sha256(testing_support::kTestPassword, salt, 100000, 32)});
+    EXPECT_THROW(server::Connection::connect(file, "dba", "wrong"), server::Error);
+    EXPECT_EQ(raw("SELECT iterations FROM __vix_user")[0].toInt(), 100000);  // a wrong password changes nothing
+
+    EXPECT_NO_THROW(server::Connection::connect(file, "dba", testing_support::kTestPassword));
+    const QVariantList now = raw("SELECT salt, iterations, hash FROM __vix_user");
+    ASSERT_EQ(now.size(), 3);
+    EXPECT_EQ(now[1].toInt(), 600000);
+    EXPECT_NE(now[0].toByteArray(), salt);
+    EXPECT_EQ(now[2].toByteArray(),
+              server::pbkdf2Sha256(testing_support::kTestPassword, now[0].toByteArray(), 600000, 32));
+    EXPECT_NO_THROW(server::Connection::connect(file, "dba", testing_support::kTestPassword));
+    EXPECT_THROW(server::Connection::connect(file, "dba", "wrong"), server::Error);
 }
 
 TEST_F(ConnectionTest, RefusesFilesThatAreNotItsDatabases) {

@@ -1,0 +1,390 @@
+// The one-click upgrade and the field catalogues on a site of real size, timed as a user starts
+// them: the program under its role name, unattended, as a whole process.
+//
+// The generated site: the demo site and the old sites of the three field catalogues (the
+// fixtures of tests/fixtures), yearly table families 1995-2011, filler tables up to 312 tables
+// with 115 foreign keys, and 13 large tables (those the one-click alters) holding
+// 62,500 x factor rows each, loaded through LOAD TABLE.
+//
+//   oneclick_bench [max-factor] [rounds] [catalogue-rounds]
+//   oneclick_bench --site DRIVE FACTOR [TABLES]   only makes the site's drive folder (database,
+//     INI files, password file, an unattended script "default yes") for timing a role by hand
+//     max-factor: the one-click runs at 1x, 4x, ... up to it (default 4; 16 for 1x, 4x, 16x)
+//     rounds: one-click runs per factor, each on a fresh copy of the site (default 3)
+//     catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables (default
+//     3; 0 leaves them out)
+// Prints every run, the medians and the ratios 4x/1x, 16x/1x and 1000/300 tables.
+#include "platform/drive.h"
+#include "server/server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-only-password");
+constexpr int kBaseRows = 62500;
+constexpr int kOneClickTables = 312;
+constexpr int kForeignKeys = 115;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Statements of a fixture: "go" lines (the demo site) or a ';' at a line's end end one.
+QStringList fixtureStatements(const QString& name) {
+    QFile file(QStringLiteral(VIX_SOURCE_DIR "/tests/fixtures/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no fixture %s\n", qPrintable(name));
+        std::exit(2);
+    }
+    QStringList out;
+    QString current;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("--"))) continue;
+        if (t.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
+            if (!current.trimmed().isEmpty()) out << current;
+            current.clear();
+        } else if (t.endsWith(';')) {
+            current += line.left(line.lastIndexOf(';'));
+            out << current;
+            current.clear();
+        } else {
+            current += line + '\n';
+        }
+    }
+    if (!current.trimmed().isEmpty()) out << current;
+    return out;
+}
+
+// A column as the catalogue lists it.
+struct Column {
+    QString name, type;
+    int width = 0;
+    bool key = false;
+};
+
+QList<Column> columnsOf(server::Connection& c, const QString& table) {
+    QList<Column> out;
+    const server::Result r = c.execute(
+        "select cname, coltype, length, in_primary_key from syscolumns where tname = ? order by colno", {table});
+    for (const QVariantList& row : r.rows)
+        out << Column{row[0].toString(), row[1].toString().toLower(), row[2].toInt(), row[3].toString() == "Y"};
+    return out;
+}
+
+// How many distinct values a column can hold, for spreading key values.
+qint64 capacity(const Column& c) {
+    if (c.type == "char" || c.type == "varchar") {
+        qint64 n = 1;
+        for (int i = 0; i < c.width && n < 1000000000LL; ++i) n *= 36;
+        return n;
+    }
+    if (c.type == "tinyint") return 255;
+    if (c.type == "smallint") return 32767;
+    if (c.type == "integer" || c.type == "bigint" || c.type == "numeric" || c.type == "decimal") return 1000000000LL;
+    return 1;
+}
+
+QByteArray base36(qint64 v, int width) {
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QByteArray s;
+    do {
+        s.prepend(digits[v % 36]);
+        v /= 36;
+    } while (v > 0 && s.size() < width);
+    return s;
+}
+
+// Writes `rows` lines of a data file for the table: key columns hold the row number spread
+// over them (so every key is unique), the others short values that fit.
+void writeRows(const QString& path, const QList<Column>& cols, qint64 rows) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) std::exit(2);
+    QList<int> keys;
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].key) keys << i;
+    QByteArray buf;
+    buf.reserve(1 << 20);
+    std::vector<qint64> keyValue(size_t(cols.size()), 0);
+    for (qint64 r = 0; r < rows; ++r) {
+        qint64 rest = r;
+        for (int k = int(keys.size()) - 1; k >= 0; --k) {
+            const qint64 cap = capacity(cols[keys[k]]);
+            keyValue[size_t(keys[k])] = rest % cap;
+            rest /= cap;
+        }
+        for (int i = 0; i < cols.size(); ++i) {
+            if (i) buf += ',';
+            const Column& c = cols[i];
+            const qint64 v = c.key ? keyValue[size_t(i)] : r % 997;
+            if (c.type == "char" || c.type == "varchar") {
+                buf += '"';
+                buf += base36(v, std::max(1, c.width));
+                buf += '"';
+            } else if (c.type == "long varchar") {
+                buf += "\"메모 ";
+                buf += QByteArray::number(v);
+                buf += '"';
+            } else if (c.type == "tinyint") {
+                buf += QByteArray::number(v % 255);
+            } else if (c.type == "smallint") {
+                buf += QByteArray::number(v % 32767);
+            } else if (c.type == "integer" || c.type == "bigint") {
+                buf += QByteArray::number(v);
+            } else if (c.type == "numeric" || c.type == "decimal" || c.type == "double" || c.type == "float") {
+                buf += QByteArray::number(v % 1000) + ".5";
+            } else if (c.type == "date") {
+                buf += "2011-01-01";
+            } else if (c.type == "time") {
+                buf += "09:00:00";
+            } else if (c.type == "timestamp" || c.type == "datetime") {
+                buf += "2011-01-01 09:00:00";
+            }
+        }
+        buf += '\n';
+        if (buf.size() > (1 << 20) - 4096) {
+            f.write(buf);
+            buf.clear();
+        }
+    }
+    f.write(buf);
+}
+
+// Yearly families the tasks know by name (a stem, its column prefix and a year range).
+struct Family {
+    const char* stem;
+    const char* prefix;
+    bool backup;  // a "bak" copy of each year
+};
+const Family kFamilies[] = {
+    {"cib1", "ib1", true}, {"chdt", "cdt", false}, {"swb1", "sb1", false}, {"ocswco", "owo", false},
+    {"sh21", "s21", false}, {"medrlt", "mrl", false},
+};
+
+QString fillerTable(const QString& name, const QString& prefix) {
+    QStringList cols;
+    cols << QStringLiteral("%1_key varchar(12) NOT NULL").arg(prefix)
+         << QStringLiteral("%1_seq smallint NOT NULL").arg(prefix);
+    for (int i = 0; i < 18; ++i) {
+        const QString type = i % 5 == 4 ? QStringLiteral("integer") : QStringLiteral("varchar(%1)").arg(4 + i * 3);
+        cols << QStringLiteral("%1_f%2 %3 NULL").arg(prefix).arg(i, 2, 10, QChar('0')).arg(type);
+    }
+    return QStringLiteral("create table \"DBA\".\"%1\" (%2, PRIMARY KEY (%3_key, %3_seq))")
+        .arg(name, cols.join(", "), prefix);
+}
+
+struct Site {
+    QString file;
+    int tables = 0, foreignKeys = 0;
+    qint64 rows = 0;
+};
+
+// The tables the one-click alters with rows in them: the large tables of a real site.
+const char* kLargeTables[] = {"ptch", "examch", "xraych", "sightch", "qualify", "payment", "waitjin",
+                              "sh212011", "cich2011", "medarl3", "medadr2", "patient", "bojanggu_chebang"};
+
+// Tables the one-click needs in their old form that no fixture has.
+const char* kExtraTables[] = {
+    "create table \"DBA\".\"ptch\" (pch_ptno varchar(10) NOT NULL, pch_date char(8) NOT NULL, pch_seq smallint NOT NULL, "
+    "pch_kwa varchar(3) NULL, pch_code varchar(10) NULL, pch_qty integer NULL, pch_memo varchar(60) NULL, "
+    "pch_dr varchar(10) NULL, pch_amt integer NULL, pch_gubun char(1) NULL, PRIMARY KEY (pch_ptno, pch_date, pch_seq))",
+    "create table \"DBA\".\"examch\" (ech_ptno varchar(10) NOT NULL, ech_date char(8) NOT NULL, ech_seq smallint NOT NULL, "
+    "ech_code varchar(10) NULL, ech_result varchar(40) NULL, ech_unit varchar(10) NULL, ech_memo varchar(60) NULL, "
+    "ech_dr varchar(10) NULL, ech_amt integer NULL, ech_gubun char(1) NULL, PRIMARY KEY (ech_ptno, ech_date, ech_seq))",
+    "create table \"DBA\".\"qualify\" (bqf_ptno varchar(10) NOT NULL, bqf_date char(8) NOT NULL, bqf_seq smallint NOT NULL, "
+    "bqf_kind varchar(2) NULL, bqf_cardno varchar(20) NULL, bqf_name varchar(20) NULL, bqf_memo varchar(60) NULL, "
+    "PRIMARY KEY (bqf_ptno, bqf_date, bqf_seq))",
+    "create table \"DBA\".\"waitjin\" (jjw_ch_date char(8) NOT NULL, jjw_ptno varchar(10) NOT NULL, jjw_seq smallint NOT NULL, "
+    "jjw_kwa varchar(3) NULL, jjw_dr varchar(10) NULL, jjw_waitgu char(1) NULL, jjw_memo varchar(60) NULL, "
+    "PRIMARY KEY (jjw_ch_date, jjw_ptno, jjw_seq))",
+    "create table \"DBA\".\"bojanggu_chebang\" (bbc_code varchar(10) NOT NULL, bbc_seq integer NOT NULL, "
+    "bbc_name varchar(60) NULL, bbc_kind char(1) NULL, bbc_amt integer NULL, PRIMARY KEY (bbc_code, bbc_seq))",
+    "create table \"DBA\".\"medadr2\" (sdr_rltnum varchar(10) NOT NULL, sdr_tnday varchar(8) NOT NULL, "
+    "sdr_seq smallint NOT NULL, sdr_code varchar(10) NULL, sdr_amt integer NULL, sdr_memo varchar(60) NULL, "
+    "PRIMARY KEY (sdr_rltnum, sdr_tnday, sdr_seq))",
+};
+
+// Builds the site: `tables` tables in all, `rowsEach` rows in each large table.
+Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) {
+    Site s;
+    s.file = dir + "/site.db";
+    QFile::remove(s.file);
+    server::createDatabase(s.file, kPassword);
+    auto c = server::Connection::connect(s.file, "dba", kPassword);
+    auto run = [&](const QString& sql) {
+        try {
+            c->execute(sql);
+        } catch (const server::Error&) {
+            // A table two fixtures both make, a row of a table made differently: the first one holds.
+        }
+    };
+    for (const QString& sql : fixtureStatements("demo_site.sql")) run(sql);
+    for (const char* f : {"catalogue2011_oldsite.sql", "catalogue2010_oldsite.sql", "catalogue2008_oldsite.sql"})
+        for (const QString& sql : fixtureStatements(f)) run(sql);
+    for (const char* sql : kExtraTables) run(QString::fromUtf8(sql));
+    // The old catalogue's site holds a groupcd row that refuses its new key; a real site does not.
+    run("delete from groupcd where bgc_seq is null");
+    for (const Family& fam : kFamilies)
+        for (int year = 1995; year <= 2011; ++year) {
+            const QString name = QStringLiteral("%1%2").arg(fam.stem).arg(year);
+            run(fillerTable(name, fam.prefix));
+            if (fam.backup) run(fillerTable("bak" + name, fam.prefix));
+        }
+    const int made = int(c->tableNames().size());
+    // Filler tables, each the child of the one before it until the foreign keys asked are there.
+    int fks = 0;
+    for (int i = 0; made + i < tables; ++i) {
+        const QString name = QStringLiteral("site_t%1").arg(i, 4, 10, QChar('0'));
+        const QString prefix = QStringLiteral("st%1").arg(i);
+        run(fillerTable(name, prefix));
+        if (fks < foreignKeys && i > 0) {
+            run(QStringLiteral("alter table %1 add foreign key %1_fk (%2_key, %2_seq) references \"DBA\".\"site_t%3\" "
+                               "on update cascade").arg(name, prefix).arg(i - 1, 4, 10, QChar('0')));
+            ++fks;
+        }
+    }
+    s.tables = int(c->tableNames().size());
+    s.foreignKeys = fks;
+    if (rowsEach > 0) {
+        const QString dataWin = QStringLiteral("C:\\Tavix\\Db\\Data\\bench_rows.dat");
+        const QString dataPath = platform::mapPath(dataWin);
+        QDir().mkpath(QFileInfo(dataPath).absolutePath());
+        for (const char* t : kLargeTables) {
+            const QList<Column> cols = columnsOf(*c, QString::fromLatin1(t));
+            if (cols.isEmpty()) continue;
+            c->execute(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+            writeRows(dataPath, cols, rowsEach);
+            try {
+                c->execute(QStringLiteral("load table %1 from '%2'").arg(QLatin1String(t), dataWin));
+                s.rows += rowsEach;
+            } catch (const server::Error& e) {
+                std::fprintf(stderr, "rows of %s not loaded: %s\n", t, qPrintable(e.message()));
+            }
+        }
+        QFile::remove(dataPath);
+    }
+    return s;
+}
+
+// A fresh drive folder holding a copy of the site, with the INI files and the password file a
+// site has; returns the environment to start the program in.
+QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const QString& script) {
+    QDir(drive).removeRecursively();
+    for (const char* d : {"Tavix/Db/Data", "Tavix/Db/Backup", "Tavix/Bin", "windows"}) QDir().mkpath(drive + "/" + d);
+    QFile::copy(site.file, drive + "/Tavix/Db/Tavix.db");
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    };
+    write(drive + "/windows/BRAND.INI", "[Brand]\r\nPg=KESTO\r\n");
+    write(drive + "/windows/Vorim2006.ini", "[Config]\r\nDUR=0\r\n");
+    write(drive + "/windows/PatchList.ini", "[PatchFile]\r\n");
+    write(drive + "/password", kPassword.toUtf8());
+    write(drive + "/script", script.toUtf8());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAVIX_DRIVE_C", drive);
+    env.insert("TAVIX_DB_PASSWORD_FILE", drive + "/password");
+    env.remove("TAVIX_DB_PASSWORD");
+    env.remove("TAVIX_STATEMENT_LOG");
+    env.insert("TAVIX_UI_SCRIPT", drive + "/script");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// Runs the program under a role name on a fresh copy of the site; the whole process's seconds.
+double runRole(const QString& role, const QString& drive, const Site& site, const QString& script) {
+    const QProcessEnvironment env = prepareDrive(drive, site, script);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(QCoreApplication::applicationDirPath() + "/" + role);
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    p.waitForFinished(-1);
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s ended with %d: %s\n", qPrintable(role), p.exitCode(),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int maxFactor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int catalogueRounds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 3;
+    QTemporaryDir work;
+    if (argc >= 4 && QByteArray(argv[1]) == "--site") {
+        const QString drive = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+        qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+        const int tables = argc > 4 ? std::atoi(argv[4]) : kOneClickTables;
+        const Site site = makeSite(work.path(), tables, kForeignKeys, qint64(kBaseRows) * std::atoi(argv[3]));
+        prepareDrive(drive, site, "default yes\n");
+        std::printf("%s: %d tables, %d foreign keys, %lld rows; password in %s/password\n", qPrintable(drive),
+                    site.tables, site.foreignKeys, static_cast<long long>(site.rows), qPrintable(drive));
+        return 0;
+    }
+    const QString drive = work.path() + "/c";
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());  // where the generator's data files go
+
+    std::map<int, double> oneClick;
+    for (int factor = 1; factor <= maxFactor; factor *= 4) {
+        QElapsedTimer gen;
+        gen.start();
+        const Site site = makeSite(work.path(), kOneClickTables, kForeignKeys, qint64(kBaseRows) * factor);
+        std::printf("site %2dx: %d tables, %d foreign keys, %lld rows in large tables, %.0f MB (made in %.1f s)\n",
+                    factor, site.tables, site.foreignKeys, static_cast<long long>(site.rows),
+                    QFileInfo(site.file).size() / 1e6, double(gen.nsecsElapsed()) / 1e9);
+        std::vector<double> times;
+        for (int r = 1; r <= rounds; ++r) {
+            times.push_back(runRole("20111001_patch", drive, site, "default yes\n"));
+            std::printf("  one-click %2dx round %d: %.2f s\n", factor, r, times.back());
+            std::fflush(stdout);
+        }
+        oneClick[factor] = median(times);
+        QFile::remove(site.file);
+    }
+    for (const auto& [factor, s] : oneClick) std::printf("one-click %2dx: %7.2f s (median)\n", factor, s);
+    for (const auto& [factor, s] : oneClick)
+        if (factor > 1) std::printf("one-click %dx/1x: %.2f\n", factor, s / oneClick[1]);
+
+    if (catalogueRounds > 0) {
+        std::map<int, double> catalogue;
+        for (int tables : {300, 1000}) {
+            const Site site = makeSite(work.path(), tables, kForeignKeys, 0);
+            std::vector<double> times;
+            for (int r = 1; r <= catalogueRounds; ++r) {
+                times.push_back(runRole("VIXFIELDADD", drive, site,
+                                        "default yes\nclick SpFieldAdd2008\nclick SpFieldAdd2010\n"
+                                        "click SpFieldAdd2011\nclose\n"));
+                std::printf("  catalogues at %d tables round %d: %.2f s\n", site.tables, r, times.back());
+                std::fflush(stdout);
+            }
+            catalogue[tables] = median(times);
+            QFile::remove(site.file);
+        }
+        std::printf("catalogues  300 tables: %7.2f s (median)\n", catalogue[300]);
+        std::printf("catalogues 1000 tables: %7.2f s (median)\n", catalogue[1000]);
+        std::printf("catalogues 1000/300: %.2f\n", catalogue[1000] / catalogue[300]);
+    }
+    return 0;
+}
