@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <unistd.h>
 
 namespace server::loadfile {
 
@@ -91,10 +92,19 @@ std::string_view decodeToUtf8(std::string_view bytes, std::string& storage, std:
 }
 
 Reader::Reader(std::string_view data, Format format)
-    : p_(data.data()), end_(data.data() + data.size()), format_(format) {}
+    : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()), format_(format) {}
+
+void Reader::setWindow(std::string_view data, size_t offset, int lineNo, bool final) {
+    begin_ = data.data();
+    p_ = begin_ + offset;
+    end_ = begin_ + data.size();
+    lineNo_ = lineNo;
+    final_ = final;
+}
 
 // Replaces the escape at `p` (pointing at the backslash) into `out` and moves past it.
 void Reader::escape(const char*& p, std::string& out) {
+    if (p + 3 >= end_ && !final_) throw Incomplete{};
     if (p + 1 >= end_) { out += '\\'; ++p; return; }
     char c = p[1];
     switch (c) {
@@ -145,7 +155,10 @@ void Reader::readUnquoted() {
     bool inScratch = false;
     size_t offset = 0;
     for (;;) {
-        if (p == end_) break;
+        if (p == end_) {
+            if (!final_) throw Incomplete{};
+            break;
+        }
         char c = *p;
         if (c == delim || c == '\n') break;
         if (c == '\r' && p + 1 < end_ && p[1] == '\n') break;
@@ -184,7 +197,10 @@ void Reader::readQuoted(char quote) {
         scratch_.append(start, size_t(upTo - start));
     };
     for (;;) {
-        if (p == end_) throw ParseError("a quoted field is not closed", rowLine_);
+        if (p == end_) {
+            if (!final_) throw Incomplete{};
+            throw ParseError("a quoted field is not closed", rowLine_);
+        }
         char c = *p;
         if (c == quote) {
             if (p + 1 < end_ && p[1] == quote) {  // a doubled quote stands for one
@@ -207,6 +223,7 @@ void Reader::readQuoted(char quote) {
     Pending f = finishField(start, p, inScratch, offset, true);
     ++p;  // past the closing quote
     while (p < end_ && isBlank(*p)) ++p;
+    if (p == end_ && !final_) throw Incomplete{};
     if (p < end_ && *p != format_.delimiter && *p != '\n' &&
         !(*p == '\r' && p + 1 < end_ && p[1] == '\n'))
         throw ParseError("text follows a closing quote", lineNo_);
@@ -224,7 +241,11 @@ bool Reader::next(std::vector<Field>& fields) {
         if (*p_ == '\x1A') {
             const char* q = p_;
             while (q < end_ && (*q == '\x1A' || *q == '\r' || *q == '\n')) ++q;
-            if (q == end_) { p_ = end_; return false; }
+            if (q == end_) {
+                if (!final_) throw Incomplete{};
+                p_ = end_;
+                return false;
+            }
         }
         break;
     }
@@ -243,7 +264,10 @@ bool Reader::next(std::vector<Field>& fields) {
             }
         }
         if (!quotedField) readUnquoted();
-        if (p_ == end_) break;
+        if (p_ == end_) {
+            if (!final_) throw Incomplete{};
+            break;
+        }
         if (*p_ == format_.delimiter) { ++p_; continue; }
         if (*p_ == '\n') { ++p_; ++lineNo_; break; }
         if (*p_ == '\r') { p_ += 2; ++lineNo_; break; }  // CR LF, checked by the readers
@@ -254,6 +278,155 @@ bool Reader::next(std::vector<Field>& fields) {
         fields.push_back(Field{std::string_view(base, f.size), f.quoted});
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// FileRows
+
+namespace {
+
+// Reads up to `size` bytes appended to `out`; returns how many (0 at the end of the file).
+size_t readAppend(int fd, std::string& out, size_t size) {
+    const size_t old = out.size();
+    out.resize(old + size);
+    for (;;) {
+        const ssize_t n = ::read(fd, out.data() + old, size);
+        if (n >= 0) {
+            out.resize(old + size_t(n));
+            return size_t(n);
+        }
+        if (errno == EINTR) continue;
+        out.resize(old);
+        throw std::runtime_error(std::string("the file cannot be read: ") + std::strerror(errno));
+    }
+}
+
+bool startsWithBom(std::string_view s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+
+// Converts CP949 bytes to UTF-8 appended to `out`. Returns the offset of the first byte that
+// is not CP949 (an incomplete character at the end counts when `final`), or npos.
+size_t convertCp949(iconv_t cd, std::string_view in, std::string* out, bool final) {
+    char* src = const_cast<char*>(in.data());  // iconv does not write through it
+    size_t left = in.size();
+    char scratch[1 << 16];
+    while (left > 0) {
+        char* o = scratch;
+        size_t room = sizeof scratch;
+        const size_t rc = iconv(cd, &src, &left, &o, &room);
+        if (out) out->append(scratch, size_t(o - scratch));
+        if (rc != size_t(-1)) break;
+        if (errno == E2BIG) continue;
+        if (errno == EINVAL && !final) break;
+        return size_t(src - in.data());
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return std::string::npos;
+}
+
+}  // namespace
+
+FileRows::FileRows(int fd, Format format, size_t chunkSize)
+    : fd_(fd), chunkSize_(std::max<size_t>(chunkSize, 16)), reader_(std::string_view(), format) {
+    detectEncoding();
+    if (::lseek(fd_, 0, SEEK_SET) < 0)
+        throw std::runtime_error(std::string("the file cannot be read: ") + std::strerror(errno));
+    readAppend(fd_, raw_, chunkSize_);
+    if (startsWithBom(raw_)) raw_.erase(0, 3);
+    eof_ = raw_.empty();
+    refill(0);
+}
+
+FileRows::~FileRows() {
+    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
+}
+
+// Decides as decodeToUtf8 does, one chunk at a time: UTF-8 when every byte is, otherwise
+// CP949 when every byte is; a byte of neither is reported with its line before any row.
+void FileRows::detectEncoding() {
+    std::string buf;
+    bool first = true, utf8 = true;
+    for (;;) {
+        const bool more = readAppend(fd_, buf, chunkSize_) > 0;
+        if (first && startsWithBom(buf)) buf.erase(0, 3);
+        first = false;
+        // Neither code page uses the line-end byte inside a character.
+        const size_t cut = more ? buf.rfind('\n') : buf.size();
+        if (cut == std::string::npos) continue;
+        const size_t upto = more ? cut + 1 : buf.size();
+        if (!isValidUtf8(std::string_view(buf).substr(0, upto))) {
+            utf8 = false;
+            break;
+        }
+        buf.erase(0, upto);
+        if (!more) break;
+    }
+    if (utf8) {
+        encoding_ = "UTF-8";
+        return;
+    }
+    iconv_t cd = iconv_open("UTF-8", "CP949");
+    if (cd == iconv_t(-1)) throw ParseError("the CP949 code page is not available", 0);
+    iconv_ = cd;
+    if (::lseek(fd_, 0, SEEK_SET) < 0)
+        throw std::runtime_error(std::string("the file cannot be read: ") + std::strerror(errno));
+    buf.clear();
+    first = true;
+    int lines = 0;
+    for (;;) {
+        const bool more = readAppend(fd_, buf, chunkSize_) > 0;
+        if (first && startsWithBom(buf)) buf.erase(0, 3);
+        first = false;
+        const size_t cut = more ? buf.rfind('\n') : buf.size();
+        if (cut == std::string::npos) continue;
+        const size_t upto = more ? cut + 1 : buf.size();
+        const std::string_view part = std::string_view(buf).substr(0, upto);
+        const size_t bad = convertCp949(cd, part, nullptr, true);
+        if (bad != std::string::npos)
+            throw ParseError("the file is neither UTF-8 nor CP949 text",
+                             lines + 1 + int(std::count(part.begin(), part.begin() + bad, '\n')));
+        lines += int(std::count(part.begin(), part.end(), '\n'));
+        buf.erase(0, upto);
+        if (!more) break;
+    }
+    encoding_ = "CP949";
+}
+
+bool FileRows::readChunk() {
+    if (eof_) return false;
+    eof_ = readAppend(fd_, raw_, chunkSize_) == 0;
+    return !eof_;
+}
+
+void FileRows::refill(size_t keep) {
+    const int lineNo = reader_.lineNo();
+    text_.erase(0, std::min(keep, text_.size()));
+    if (!decodedAll_) {
+        // Decode up to the last line end read so far; with none, read on until one or the end.
+        size_t cut = raw_.rfind('\n');
+        while (cut == std::string::npos && readChunk()) cut = raw_.rfind('\n');
+        const size_t upto = eof_ ? raw_.size() : cut + 1;
+        const std::string_view part = std::string_view(raw_).substr(0, upto);
+        if (iconv_) convertCp949(static_cast<iconv_t>(iconv_), part, &text_, eof_);
+        else text_.append(part);
+        raw_.erase(0, upto);
+        if (eof_) decodedAll_ = true;
+        else readChunk();  // the next chunk waits in raw_
+    }
+    reader_.setWindow(text_, 0, lineNo, decodedAll_);
+}
+
+bool FileRows::next(std::vector<Field>& fields) {
+    for (;;) {
+        const size_t start = reader_.offset();
+        const int line = reader_.lineNo();
+        try {
+            if (reader_.next(fields)) return true;
+            if (decodedAll_) return false;
+        } catch (const Reader::Incomplete&) {
+        }
+        reader_.setWindow(text_, start, line, decodedAll_);
+        refill(start);
+    }
 }
 
 }  // namespace server::loadfile

@@ -1,7 +1,8 @@
 // Reading the data files of LOAD TABLE: one table row per line, fields separated by a
 // delimiter, a field optionally enclosed in quotes, backslash escapes honoured.
-// The reader works on bytes and hands out fields that point into the file or into a
+// The reader works on bytes and hands out fields that point into the data or into a
 // per-row scratch buffer, so that a million-line file loads without a copy per field.
+// FileRows reads a file in chunks, so that memory stays bounded whatever the file's size.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,15 @@ class Reader {
 public:
     Reader(std::string_view data, Format format = {});
 
+    // Thrown by a reader over a window that is not the end of the data (see setWindow) when a
+    // row runs past the window's end: the window must be extended and the row read again.
+    struct Incomplete {};
+    // Reads on in `data` (a window of the data that ends at a line end unless `final`) from
+    // `offset`, counting lines from `lineNo`.
+    void setWindow(std::string_view data, size_t offset, int lineNo, bool final);
+    size_t offset() const { return size_t(p_ - begin_); }
+    int lineNo() const { return lineNo_; }
+
     // Reads the next row into `fields` (cleared first). Returns false at the end of the data.
     // The fields stay valid until the next call. Throws ParseError.
     bool next(std::vector<Field>& fields);
@@ -74,13 +84,54 @@ private:
     Pending finishField(const char* start, const char* end, bool inScratch, size_t offset,
                         bool quoted);
 
+    const char* begin_;
     const char* p_;
     const char* end_;
+    bool final_ = true;
     Format format_;
     int lineNo_ = 1;
     int rowLine_ = 0;
     std::string scratch_;
     std::vector<Pending> pending_;
+};
+
+// The rows of a data file read in chunks. The encoding is decided over the whole file first,
+// as decodeToUtf8 decides it (a file that is not valid UTF-8 is CP949, and one of neither is
+// refused before any row is read); then each chunk is decoded up to its last line end, so a
+// character is never cut, and a row that runs over a chunk's end is read again once the next
+// chunk is there. Memory: a few chunks plus the longest row.
+class FileRows {
+public:
+    // `fd` is an open regular file, read from its start; it stays the caller's.
+    // Throws ParseError (bytes of neither encoding, with their line) or std::runtime_error
+    // (a read failed).
+    FileRows(int fd, Format format, size_t chunkSize = size_t(1) << 20);
+    ~FileRows();
+    FileRows(const FileRows&) = delete;
+    FileRows& operator=(const FileRows&) = delete;
+
+    // As Reader::next.
+    bool next(std::vector<Field>& fields);
+    int line() const { return reader_.line(); }
+    const std::string& encoding() const { return encoding_; }
+
+private:
+    // Reads the next chunk into raw_; false at the end of the file.
+    bool readChunk();
+    // Keeps the text from `keep` on and appends the next chunk's complete lines.
+    void refill(size_t keep);
+    void detectEncoding();
+
+    int fd_;
+    size_t chunkSize_;
+    std::string encoding_;
+    void* iconv_ = nullptr;       // iconv_t of CP949 files
+    std::string raw_;             // bytes read and not yet decoded
+    std::string text_;            // UTF-8 text the reader works on
+    bool eof_ = false;            // the file is read to its end
+    bool decodedAll_ = false;     // raw_ is used up at the end of the file
+    int linesDecoded_ = 0;        // line ends of the file before raw_, for messages
+    Reader reader_;
 };
 
 }  // namespace server::loadfile

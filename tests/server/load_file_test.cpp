@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryFile>
+#include <fcntl.h>
+#include <iconv.h>
+#include <unistd.h>
+
 using server::loadfile::decodeToUtf8;
 using server::loadfile::Field;
+using server::loadfile::FileRows;
 using server::loadfile::isValidUtf8;
 using server::loadfile::ParseError;
 using server::loadfile::Reader;
@@ -115,6 +121,82 @@ TEST(LoadFileDecode, Utf8Validation) {
     EXPECT_FALSE(isValidUtf8("\xC0\xAF"));          // overlong
     EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));      // surrogate
     EXPECT_FALSE(isValidUtf8("abc\xEA\xB0"));       // cut short
+}
+
+// A data file read in chunks gives what the whole file read at once gives, wherever the
+// chunks end: inside a CP949 or UTF-8 character, a quoted field over a line end, an escape,
+// a CR LF pair.
+TEST(LoadFileChunks, EveryChunkSizeReadsTheFileExactly) {
+    std::string utf8 = "\xEF\xBB\xBF";
+    for (int i = 0; i < 40; ++i) {
+        utf8 += std::to_string(i) + ",\"홍길동 " + std::to_string(i) + "\",서울특별시 가나다\r\n";
+        if (i % 7 == 0) utf8 += "\"여러\n줄, 한 필드\",a\\x41b\\\\c\n\n";
+    }
+    utf8 += "끝,\"마지막\"";  // no line end at the end
+    // The same text in CP949: two bytes a Korean character.
+    std::string cp949(utf8.size(), '\0');
+    {
+        iconv_t cd = iconv_open("CP949", "UTF-8");
+        ASSERT_NE(cd, iconv_t(-1));
+        char* in = utf8.data() + 3;
+        size_t inLeft = utf8.size() - 3;
+        char* out = cp949.data();
+        size_t outLeft = cp949.size();
+        ASSERT_NE(iconv(cd, &in, &inLeft, &out, &outLeft), size_t(-1));
+        cp949.resize(cp949.size() - outLeft);
+        iconv_close(cd);
+    }
+    const Rows expected = readAll(std::string_view(utf8).substr(3));
+    ASSERT_EQ(expected.size(), 47u);
+    std::vector<int> expectedLines;
+    {
+        Reader whole(std::string_view(utf8).substr(3));
+        std::vector<Field> f;
+        while (whole.next(f)) expectedLines.push_back(whole.line());
+    }
+    ASSERT_EQ(expectedLines[2], 5);  // after the two-line field and the empty line
+    for (const auto& [bytes, encoding] : {std::pair{utf8, "UTF-8"}, std::pair{cp949, "CP949"}}) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(bytes.data(), qint64(bytes.size()));
+        file.flush();
+        for (size_t chunk : {16, 17, 18, 19, 23, 31, 64, 101, 4096}) {
+            const int fd = ::open(file.fileName().toLocal8Bit().constData(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            FileRows rows(fd, {}, chunk);
+            EXPECT_EQ(rows.encoding(), encoding);
+            Rows got;
+            std::vector<int> lines;
+            std::vector<Field> fields;
+            while (rows.next(fields)) {
+                std::vector<std::string> row;
+                for (const Field& f : fields) row.push_back((f.quoted ? "Q" : "") + std::string(f.text));
+                got.push_back(row);
+                lines.push_back(rows.line());
+            }
+            ::close(fd);
+            EXPECT_EQ(got, expected) << encoding << " in chunks of " << chunk;
+            EXPECT_EQ(lines, expectedLines) << encoding << " in chunks of " << chunk;
+        }
+    }
+}
+
+TEST(LoadFileChunks, RefusesBytesOfNeitherEncodingBeforeAnyRow) {
+    std::string bytes;
+    for (int i = 0; i < 30; ++i) bytes += "1,\xC7\xD1\xB1\xDB\n";  // CP949 "한글"
+    bytes += "2,\xFF\xFF\n";
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.flush();
+    const int fd = ::open(file.fileName().toLocal8Bit().constData(), O_RDONLY);
+    try {
+        FileRows rows(fd, {}, 16);
+        FAIL() << "no error";
+    } catch (const ParseError& e) {
+        EXPECT_EQ(e.line(), 31);
+    }
+    ::close(fd);
 }
 
 }  // namespace
