@@ -308,8 +308,12 @@ QString physicalDefault(const ColumnInfo& c) {
     if (lower == QLatin1String("current date"))
         return QStringLiteral("(date('now','localtime'))");
     if (lower == QLatin1String("null")) return QStringLiteral("NULL");
-    if (d.startsWith('\'') && d.endsWith('\'') && d.size() >= 2)
-        return quoteString(decodeStringLiteral(d.mid(1, d.size() - 2)));
+    if (d.startsWith('\'') && d.endsWith('\'') && d.size() >= 2) {
+        const QString value = decodeStringLiteral(d.mid(1, d.size() - 2));
+        // The empty string converted to a whole number is 0 (the catalogue keeps '').
+        if (value.isEmpty() && isIntegerType(c.type)) return QStringLiteral("0");
+        return quoteString(value);
+    }
     return d;  // a number as written
 }
 

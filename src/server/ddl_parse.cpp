@@ -229,12 +229,13 @@ bool defaultConverts(const ColumnInfo& c) {
     if (!c.defaultText) return true;
     const QString d = *c.defaultText;
     if (!d.startsWith('\'')) return true;  // keywords and numbers are checked by the parser
-    const QString value = decodeStringLiteral(d.mid(1, d.size() - 2)).trimmed();
+    const QString raw = decodeStringLiteral(d.mid(1, d.size() - 2));
+    const QString value = raw.trimmed();
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (c.type == QLatin1String("integer") || c.type == QLatin1String("smallint") ||
         c.type == QLatin1String("tinyint") || c.type == QLatin1String("bigint"))
-        return integer.match(value).hasMatch();
+        return raw.isEmpty() || integer.match(value).hasMatch();  // '' is 0
     if (c.type == QLatin1String("numeric") || c.type == QLatin1String("double") || c.type == QLatin1String("float"))
         return number.match(value).hasMatch();
     return true;

@@ -61,15 +61,39 @@ TEST_F(AlterTableTest, AddColumnRefusals) {
     EXPECT_TRUE(refused("alter table naewon add onw_name char(1)").contains("already exists"));
     EXPECT_TRUE(refused("alter table naewon add ONW_NAME char(1)").contains("already exists"));
     EXPECT_TRUE(refused("alter table nosuch add x char(1)").contains("Table 'nosuch' not found"));
-    // An integer column with default '' cannot be given to the rows that exist.
-    EXPECT_TRUE(refused("alter table naewon add n1 integer default ''").contains("Cannot convert"));
+    // A default that is no number cannot be given to the rows that exist.
+    EXPECT_TRUE(refused("alter table naewon add n1 integer default 'x'").contains("Cannot convert"));
     EXPECT_TRUE(refused("alter table naewon add n2 integer not null").contains("cannot be NULL"));
+    // A default too wide for the column, which every row would hold (two bytes a Hangul).
     EXPECT_TRUE(refused("alter table naewon add n3 char(2) default 'abc'").contains("Right truncation"));
+    EXPECT_TRUE(refused("alter table naewon add n4 varchar(3) default '가나'").contains("Right truncation"));
     EXPECT_EQ(one("select count(*) from syscolumns where tname='naewon'"), "4");
-    // On an empty table the same definition is taken.
+    exec("alter table naewon add n4 varchar(4) default '가나'");
+    EXPECT_EQ(rows("select n4 from naewon order by onw_regno"), QStringList({"가나", "가나"}));
+    // On an empty table the same definitions are taken.
     exec("create table empty1 (k integer not null, primary key (k))");
-    exec("alter table empty1 add n1 integer default ''");
-    EXPECT_EQ(column("empty1", "n1"), "integer|4|Y|''|N");
+    exec("alter table empty1 add n1 integer default 'x'");
+    exec("alter table empty1 add n3 char(2) default 'abc'");
+    EXPECT_EQ(column("empty1", "n1"), "integer|4|Y|'x'|N");
+}
+
+// An integer column declared with default '' (as the schema primitives add them): the empty
+// string converted to a number is 0, for the rows there and for a row that takes the default;
+// the catalogue keeps ''. An explicit '' in an insert is still no number.
+TEST_F(AlterTableTest, EmptyDefaultOfAWholeNumberColumnIsZero) {
+    exec("alter table naewon add n1 integer default ''");
+    exec("alter table naewon add n2 smallint default ''");
+    exec("alter table naewon add n3 tinyint not null default ''");
+    EXPECT_EQ(column("naewon", "n1"), "integer|4|Y|''|N");
+    EXPECT_EQ(column("naewon", "n3"), "tinyint|1|N|''|N");
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_EQ(rows("select n1, n2, n3, typeof(n1) from naewon order by onw_regno"),
+              QStringList({"0|0|0|integer", "0|0|0|integer", "0|0|0|integer"}));
+    EXPECT_EQ(one("select count(*) from naewon where n1 = 0 and n2 + n3 = 0"), "3");
+    EXPECT_TRUE(refused("insert into naewon (onw_regno, onw_kind, n1) values (4, 'D', '')").contains("Cannot convert"));
+    exec("create table e (k integer not null, r integer default '', primary key (k))");
+    exec("insert into e (k) values (1)");
+    EXPECT_EQ(one("select r from e"), "0");
 }
 
 TEST_F(AlterTableTest, ModifyChangesTypeWidthDefaultAndKeepsRows) {
@@ -89,6 +113,15 @@ TEST_F(AlterTableTest, ModifyChangesTypeWidthDefaultAndKeepsRows) {
     exec("update naewon set onw_name = 'abcdefghijk' where onw_regno = 3");
     EXPECT_TRUE(refused("alter table naewon modify onw_name varchar(10)").contains("Right truncation"));
     EXPECT_EQ(column("naewon", "onw_name"), "char|20|Y|'q'|N");
+    // A widening keeps every value; a change of kind reads the values again.
+    exec("alter table naewon modify onw_name varchar(30)");
+    exec("alter table naewon modify onw_memo varchar(200) default 'm'");
+    EXPECT_EQ(rows("select onw_name, onw_memo from naewon order by onw_regno"),
+              QStringList({"kim|<null>", "lee|memo", "abcdefghijk|"}));
+    exec("alter table naewon add n1 integer default '123'");
+    EXPECT_TRUE(refused("alter table naewon modify n1 varchar(2)").contains("Right truncation"));
+    exec("alter table naewon modify n1 varchar(3)");
+    EXPECT_EQ(one("select n1 from naewon where onw_regno = 1"), "123");
     // Key columns keep their type while the key exists.
     EXPECT_TRUE(refused("alter table naewon modify onw_kind char(3)").contains("primary key"));
 }

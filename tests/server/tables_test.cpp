@@ -98,10 +98,11 @@ TEST_F(TablesTest, WidthsAndNumberTypesAreEnforced) {
     EXPECT_TRUE(refused("insert into w (v) values ('가나다')").contains("Right truncation"));
     EXPECT_TRUE(refused("insert into w (s) values (40000)").contains("out of range"));
     EXPECT_TRUE(refused("insert into w (i) values ('abc')").contains("Cannot convert"));
-    // An integer column may be declared with default '', but a row taking it is refused.
+    // An integer column may be declared with default ''; a row taking it holds 0.
     exec("create table e (k integer not null, r integer default '')");
-    EXPECT_TRUE(refused("insert into e (k) values (1)").contains("Cannot convert"));
-    exec("insert into e (k, r) values (1, 0)");
+    exec("insert into e (k) values (1)");
+    EXPECT_EQ(one("select r from e"), "0");
+    EXPECT_TRUE(refused("insert into e (k, r) values (2, '')").contains("Cannot convert"));
     exec("insert into w (v, i, n) values ('x', '12', 3.25)");
     EXPECT_EQ(one("select i, n from w where v = 'x'"), "12|3.25");
 }

@@ -119,11 +119,13 @@ TEST_F(WardKeys, NewKeysAndForeignKeysWithEveryRowKept) {
     EXPECT_EQ(site.value("select count(*) from syscolumns where cname in ('bvi_nurse', 'jhw_gubun3', "
                          "'jnc_cancel_date', 'jnc_dose', 'jnc_div', 'jnc_day', 'jsc_divcnt', 'jpc_divcnt')"),
               "8");
-    // A number column with the empty default is refused on a table with rows (see the server's
-    // conversion of ''): the ward numbers and change sequences wait for an empty table.
+    // The number columns with the empty default are added to tables with rows too, every row
+    // holding 0 (the server's conversion of '').
     EXPECT_EQ(site.value("select count(*) from syscolumns where tname || '.' || cname in "
                          "('waitexam.jew_wregno', 'examch.jec_ch_seq', 'opch.joc_ch_seq')"),
-              "0");
+              "3");
+    EXPECT_EQ(site.value("select count(*) from examch where jec_ch_seq <> 0 or jec_ch_seq is null"), "0");
+    EXPECT_NE(site.value("select count(*) from examch"), "0");
 }
 
 // On a site without work every column of the change is added, with its type and default.
