@@ -4,9 +4,12 @@
 // names, some with commas), loads it with the server's LOAD TABLE into an empty table, and
 // imports it with `sqlite3 ... .import` into the same table of a second database made by the
 // server from the same statement. Both run in turn, several rounds, each into a fresh empty
-// table; prints each round and the medians: rows per second of both and their ratio.
+// table; prints each round and the medians: rows per second of both and their ratio, and the
+// peak memory of this process, which is that of the loads (the file is written in pieces and
+// the shell is another process).
 //
-//   load_table_bench [lines] [rounds]   (default 1000000 and 3; needs the sqlite3 shell)
+//   load_table_bench [lines] [rounds] [cp949]   (default 1000000 and 3; needs the sqlite3 shell)
+//   cp949: the file is written in the Korean code page (the shell imports its bytes as they are)
 #include "platform/drive.h"
 #include "server/server.h"
 
@@ -16,6 +19,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <iconv.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -31,13 +36,29 @@ const char* kCreate =
     "bsg_flag char(1) NULL, bsg_qty smallint NULL, bsg_group varchar(4) NULL, "
     "PRIMARY KEY (bsg_code, bsg_seq))";
 
-// One line a row; only double quotes and no backslashes, so that both readers agree.
-QByteArray makeData(int lines) {
+// One line a row; only double quotes and no backslashes, so that both readers agree. Written
+// in pieces, so that the file's size never sits in memory.
+void writeData(QFile& file, int lines, bool cp949) {
     static const char* words[] = {"가정의학", "내과", "진찰료", "주사", "처치", "검사", "영상",
                                   "마취", "수술", "재료", "약품", "입원", "물리치료", "한방"};
     std::mt19937 rng(20111005);
     QByteArray out;
-    out.reserve(qsizetype(lines) * 170);
+    iconv_t cd = cp949 ? iconv_open("CP949", "UTF-8") : iconv_t(-1);
+    auto flush = [&] {
+        if (cp949) {
+            QByteArray converted(out.size(), '\0');
+            char* in = out.data();
+            size_t inLeft = size_t(out.size());
+            char* o = converted.data();
+            size_t outLeft = size_t(converted.size());
+            iconv(cd, &in, &inLeft, &o, &outLeft);
+            converted.truncate(converted.size() - qsizetype(outLeft));
+            file.write(converted);
+        } else {
+            file.write(out);
+        }
+        out.clear();
+    };
     char buf[512];
     for (int i = 0; i < lines; ++i) {
         const char* w1 = words[rng() % 14];
@@ -51,8 +72,10 @@ QByteArray makeData(int lines) {
             unsigned(rng() % 1000000), 1 + i % 12, unsigned(rng() % 100), unsigned(rng() % 100), i,
             unsigned(rng() % 30000), unsigned(rng() % 1000));
         out.append(buf, n);
+        if (out.size() > (1 << 20)) flush();
     }
-    return out;
+    flush();
+    if (cp949) iconv_close(cd);
 }
 
 double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
@@ -69,7 +92,7 @@ int main(int argc, char** argv) {
     {
         QFile f(dataPath);
         if (!f.open(QIODevice::WriteOnly)) return 2;
-        f.write(makeData(lines));
+        writeData(f, lines, argc > 3 && QByteArray(argv[3]) == "cp949");
     }
     const QString password = "bench-only";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -126,5 +149,8 @@ int main(int argc, char** argv) {
     std::printf("load table      : %10.0f rows/s (median)\n", loadRate);
     std::printf("sqlite3 .import : %10.0f rows/s (median)\n", importRate);
     std::printf("ratio load/import: %.2f (median of the rounds)\n", median(ratios));
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the loads: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
     return 0;
 }

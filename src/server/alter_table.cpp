@@ -66,6 +66,34 @@ struct Alter {
         return {};
     }
 
+    // A char or varchar column: its values have a width to keep.
+    static bool isBounded(const ColumnInfo& c) {
+        return c.type == QLatin1String("char") || c.type == QLatin1String("varchar");
+    }
+
+    // Width in bytes of the Korean double-byte code page: 1 an ASCII character, 2 any other.
+    static qint64 codePageWidth(const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        qint64 chars = 0;
+        for (char ch : utf8) chars += (uchar(ch) & 0xC0) != 0x80;
+        return chars + (qint64(utf8.size()) - chars) / 2;
+    }
+
+    // The text a constant default gives a row.
+    static QString physicalValue(const ColumnInfo& c) {
+        if (!c.defaultText) return {};
+        const QString d = c.defaultText->trimmed();
+        if (d.startsWith('\'') && d.endsWith('\'') && d.size() >= 2) return decodeStringLiteral(d.mid(1, d.size() - 2));
+        return d.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString() : d;
+    }
+
+    // Does any row hold a value wider than the column now allows?
+    bool anyWider(const ColumnInfo& c) const {
+        return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
+                                           "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")
+                                .arg(table(), quoteIdent(c.name)).arg(c.width)).toInt() != 0;
+    }
+
     void finish(Savepoint& sp) {
         Catalog::saveTable(db(), *t);
         ctx.engine.bumpTempGeneration(t->name);
@@ -113,15 +141,11 @@ struct Alter {
                 execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = %3").arg(table(), quoteIdent(c.name), physical));
             });
         }
-        if (rows) {
-            // The width and type checks hold for the rows that read the default.
-            const QString col = quoteIdent(c.name);
-            if (c.type == QLatin1String("char") || c.type == QLatin1String("varchar")) {
-                if (scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
-                                                "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")
-                                     .arg(table(), col).arg(c.width)).toInt())
-                    fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
-            }
+        if (rows && isBounded(c)) {
+            // The width check holds for the rows that take the default: a constant default is
+            // checked once, as every row holds it; a time default was written into each row.
+            const bool tooWide = constantDefault ? codePageWidth(physicalValue(c)) > c.width : anyWider(c);
+            if (tooWide) fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
         }
         finish(sp);
     }
@@ -158,12 +182,11 @@ struct Alter {
                 fail(QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(c.name, t->name));
         }
         const QString col = quoteIdent(c.name);
-        if (typeChanged && (c.type == QLatin1String("char") || c.type == QLatin1String("varchar"))) {
-            if (scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
-                                            "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")
-                                 .arg(table(), col).arg(c.width)).toInt())
-                fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
-        }
+        // Only a narrower width or a value of another kind can be too wide: a widening keeps
+        // every value as it is, so the rows are not read.
+        const bool widening = isBounded(before) && c.width >= before.width;
+        if (typeChanged && isBounded(c) && !widening && anyWider(c))
+            fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
         const QString beforeAffinity = affinityType(before);
         const QString afterAffinity = affinityType(c);
         t->columns[i] = c;
