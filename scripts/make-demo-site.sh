@@ -1,12 +1,25 @@
 #!/bin/sh
 # Builds a demo "old site" on the embedded server: the database (through tavixdb), the INI
 # files of the Windows folder and a password file that only its owner can read.
-#   scripts/make-demo-site.sh [DEMO_DIR]
+#   scripts/make-demo-site.sh [--release YYYYMM] [DEMO_DIR]
+# --release names the release whose one-click the site is ready for: every one-click bundle of
+# an earlier release is run on it through the one-click role, as a site that took each release
+# in turn. 200801 (the default) is the old site before the first bundle; 201111 a site after
+# the last one.
 # The drive folder is $TAVIX_DRIVE_C (default DEMO_DIR/c), the password file
 # $TAVIX_DB_PASSWORD_FILE (default DEMO_DIR/password, made at random when missing), the
 # programs are taken from $VIX_BUILD_DIR (default ./build). DEMO_DIR defaults to ./demo.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+release=200801
+if [ "${1:-}" = "--release" ]; then
+    release=${2:-}
+    shift 2 || true
+fi
+case "$release" in
+    [12][0-9][0-9][0-9][01][0-9]) ;;
+    *) echo "make-demo-site: --release takes a release as YYYYMM, e.g. 200801" >&2; exit 2 ;;
+esac
 demo=${1:-$here/demo}
 build=${VIX_BUILD_DIR:-$here/build}
 mkdir -p "$demo"
@@ -37,4 +50,27 @@ printf '[Brand]\r\nPg=KESTO\r\n' > "$drive/windows/BRAND.INI"
 printf '[Config]\r\nDUR=0\r\n' > "$drive/windows/Vorim2006.ini"
 printf '[PatchFile]\r\n' > "$drive/windows/PatchList.ini"
 
-echo "demo site ready: TAVIX_DRIVE_C=$drive TAVIX_DB_PASSWORD_FILE=$pwfile"
+# The bundles of the releases before the one asked for, in release order, each through its
+# button in the one-click role.
+script="$demo/release.script"
+: > "$script"
+for pair in 200801:Btn_200802 200810:One20081001 200901:One20090101 200904:One20090401 \
+            200906:One20090601 200907:One20090701 201001:One20100101 201004:One20100401 \
+            201007:One20100701 201010:One20101001 201101:One20110101 201104:One20110401 \
+            201107:One20110701 201109:One20110901 201110:One201110; do
+    if [ "${pair%%:*}" -lt "$release" ]; then
+        [ -s "$script" ] || echo "default yes" > "$script"
+        echo "click ${pair#*:}" >> "$script"
+    fi
+done
+if [ -s "$script" ]; then
+    rm -f "$script.log"
+    if ! TAVIX_UI_SCRIPT="$script" QT_QPA_PLATFORM=offscreen "$build/SONECLICK20111001" > "$demo/release.out" 2>&1; then
+        cat "$demo/release.out" "$script.log" >&2
+        echo "make-demo-site: the one-click bundles before $release did not end well" >&2
+        exit 1
+    fi
+fi
+rm -f "$script" "$script.log" "$demo/release.out"
+
+echo "demo site ready at release $release: TAVIX_DRIVE_C=$drive TAVIX_DB_PASSWORD_FILE=$pwfile"
