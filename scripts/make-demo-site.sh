@@ -42,6 +42,7 @@ db="$drive/Tavix/Db/Tavix.db"
 rm -f "$db" "$db-wal" "$db-shm" "$db-journal"
 "$build/tavixdb" init "$db"
 "$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site.sql" > /dev/null
+"$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site_old.sql" > /dev/null
 
 # The release's data files of the reference loads: small samples in the form of the real ones.
 cp "$here"/tests/fixtures/data/*.dat "$drive/Tavix/Db/Data/"
