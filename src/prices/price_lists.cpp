@@ -62,17 +62,24 @@ void ClearStatus(shell::TForm1& f) {
     f.ProcessMessages();
 }
 
-bool ListColumn::number() const { return QLatin1String(type) == QLatin1String("integer"); }
+bool ListColumn::number() const {
+    return QLatin1String(type) == QLatin1String("integer") || QLatin1String(type) == QLatin1String("smallint");
+}
 
 QString ListTable::createText(const QString& as) const {
     const QString table = as.isEmpty() ? QString::fromLatin1(name) : as;
     QString sql = QStringLiteral("CREATE TABLE \"DBA\".\"%1\" (\n").arg(table);
-    for (const ListColumn& c : columns)
-        sql += QStringLiteral(" \"%1\" %2 %3,\n")
-                   .arg(QLatin1String(c.name), QLatin1String(c.type),
-                        c.notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"));
-    sql += QStringLiteral(" PRIMARY KEY (\"%1\",\"%2\")\n)")
-               .arg(QLatin1String(columns[0].name), QLatin1String(columns[1].name));
+    for (const ListColumn& c : columns) {
+        QString def = QStringLiteral(" \"%1\" %2 %3")
+                          .arg(QLatin1String(c.name), QLatin1String(c.type),
+                               c.notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"));
+        if (c.dflt) def += QStringLiteral(" DEFAULT ") + QLatin1String(c.dflt);
+        sql += def + QStringLiteral(",\n");
+    }
+    QStringList keyColumns;
+    if (key.empty()) keyColumns << QLatin1String(columns[0].name) << QLatin1String(columns[1].name);
+    for (const char* k : key) keyColumns << QLatin1String(k);
+    sql += QStringLiteral(" PRIMARY KEY (\"%1\")\n)").arg(keyColumns.join(QStringLiteral("\",\"")));
     return sql;
 }
 

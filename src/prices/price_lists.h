@@ -43,17 +43,20 @@ void ClearStatus(shell::TForm1& f);
 
 struct ListColumn {
     const char* name;
-    const char* type;     // "varchar(10)", "char(8)", "integer"
+    const char* type;     // "varchar(10)", "char(8)", "integer", "smallint"
     bool notNull;
+    const char* dflt = nullptr;   // the default as written ("''", "0"); none when null
     bool number() const;  // an integer column: an empty value is stored as NULL
 };
 
-// A price-list table: its columns in table order (the first two form the primary key: claim
-// code and date) and its indexes, each on one column, ascending.
+// A price-list table: its columns in table order and its indexes, each on one column,
+// ascending. The primary key is `key`, or the first two columns (claim code and date) when
+// `key` is empty; the row replacement below always uses the first two.
 struct ListTable {
     const char* name;
     std::vector<ListColumn> columns;
     std::vector<std::pair<const char*, const char*>> indexes;   // index name, column
+    std::vector<const char*> key = {};
     // The create statement for the table under `as` (the table's own name by default).
     QString createText(const QString& as = {}) const;
     QStringList indexTexts() const;

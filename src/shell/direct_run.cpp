@@ -7,6 +7,7 @@
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
 #include "form/task_frame.h"
+#include "prices/dur_lists.h"
 
 namespace shell {
 
@@ -132,8 +133,8 @@ DirectRunServices& directRunServices() {
         d.Update_Bohun60 = boxTask("chkBonun60");
         d.Add_YearVouTable = boxTask("chkYearVou");
         d.Update_SelfBidanga = boxTask("chkSelfBidan");
-        // Load_Dur and Update_SelfcdDur are not built yet: left empty, so the DUR-list build
-        // stops before it changes anything.
+        d.Load_Dur = &prices::Load_Dur;
+        d.Update_SelfcdDur = &prices::Update_SelfcdDur;
         return d;
     }();
     return s;

@@ -1,6 +1,7 @@
 #include "shell/jobs.h"
 
 #include "form/form1.h"
+#include "prices/price_reports.h"
 #include "shell/bundles.h"
 #include "shell/oneclick.h"
 #include "shell/runner.h"
@@ -27,6 +28,8 @@ const ButtonJob kButtons[] = {
     {"btnBaro", &btnBaroClick},
     {"btn_Tool", &btn_ToolClick},
     {"btnDanchg", &btnDanchgClick},
+    {"btn_Double", &prices::btn_DoubleClick},
+    {"btn_ilban", &prices::btn_ilbanClick},
     {"sbClose", &closeWindow},
     {"SpeedButton1", &closeWindow},
     {"SpeedButton3", &closeWindow},

@@ -10,6 +10,7 @@
 #include "prices/drug_codes2011.h"
 #include "prices/drug_conversion.h"
 #include "prices/drug_lists.h"
+#include "prices/dur_lists.h"
 #include "prices/fee_conversion.h"
 #include "prices/july2010_correction.h"
 #include "refcodes/rare_diseases.h"
@@ -519,6 +520,7 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Fix_YakaGubyeoStop")] = &prices::Fix_YakaGubyeoStop;
         d.work[QStringLiteral("Danchg_Yaka")] = &prices::Danchg_Yaka;
         d.work[QStringLiteral("Danchg_Suga")] = &prices::Danchg_Suga;
+        d.work[QStringLiteral("Load_YakDouble")] = &prices::Load_YakDouble;
         // The unit-price conversion and the other fee, drug and certificate tasks of the dated
         // tools are not built yet: absent here, so their tools stop before they change anything.
         return d;

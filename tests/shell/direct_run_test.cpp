@@ -257,15 +257,17 @@ TEST_F(DirectRun, MissingPieceEndsTheRunBeforeAnyChange) {
 // error naming them and leaves the window open.
 TEST_F(DirectRun, ActivationShowsTheMissingPieceAndKeepsTheWindowOpen) {
     directRunServices() = saved;
+    directRunServices().Update_SelfBidanga = {};
     f().setChecked("chk_DurLib", true);
     f().FormActivate();
     EXPECT_EQ(f().focused, QStringLiteral("edt_tmp"));
     ASSERT_EQ(site.ui.boxes.size(), 1u);
-    EXPECT_TRUE(site.ui.boxes[0].text.contains(QLatin1String("Load_Dur")));
+    EXPECT_TRUE(site.ui.boxes[0].text.contains(QLatin1String("Update_SelfBidanga")));
     EXPECT_FALSE(f().closeRequested);
 }
 
-// The runner's tasks reach the two roles through their boxes, as soon as a box has its task.
+// The runner's tasks reach the two roles through their boxes, as soon as a box has its task;
+// the DUR list's own steps are the price operations.
 TEST_F(DirectRun, DefaultServicesFollowTheBoxTasks) {
     const std::pair<const char*, std::function<void(TForm1&)> DirectRunServices::*> boxes[] = {
         {"chkChgName", &DirectRunServices::Update_SugaName},
@@ -279,4 +281,6 @@ TEST_F(DirectRun, DefaultServicesFollowTheBoxTasks) {
             if (QLatin1String(b.name) == QLatin1String(box)) hasTask = b.task != nullptr;
         EXPECT_EQ(bool(saved.*service), hasTask) << box;
     }
+    EXPECT_TRUE(saved.Load_Dur);
+    EXPECT_TRUE(saved.Update_SelfcdDur);
 }

@@ -1,0 +1,138 @@
+#include "prices/dur_lists.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "prices/drug_lists.h"
+#include "prices/own_code_prices.h"
+
+namespace prices {
+
+using tables::Statement;
+
+const ListTable& DurTable() {
+    static const ListTable t{"dur",
+                             {
+                                 {"btd_durcd1", "varchar(20)", true},
+                                 {"btd_durcd2", "varchar(20)", true},
+                                 {"btd_durdate", "varchar(8)", false, "''"},
+                                 {"btd_durnm1", "varchar(40)", false, "''"},
+                                 {"btd_durnm2", "varchar(40)", false, "''"},
+                                 {"btd_gubun1", "varchar(10)", false, "''"},
+                                 {"btd_gubun2", "varchar(2)", false, "''"},
+                             },
+                             {}};
+    return t;
+}
+
+const ListTable& YakDoubleTable() {
+    static const ListTable t{"yakdoublech",
+                             {
+                                 {"byd_codelow", "varchar(10)", true},
+                                 {"byd_namelow", "varchar(60)", false},
+                                 {"byd_codehigh", "varchar(10)", true},
+                                 {"byd_namehigh", "varchar(60)", false},
+                                 {"byd_office", "varchar(40)", false},
+                                 {"byd_standard", "varchar(10)", false},
+                                 {"byd_unit", "varchar(30)", false},
+                                 {"byd_applydate", "varchar(8)", true},
+                                 {"byd_deldate", "varchar(8)", false},
+                                 {"byd_baesu", "smallint", true, "0"},
+                                 {"byd_state", "varchar(3)", false},
+                                 {"byd_edilow", "varchar(10)", false},
+                                 {"byd_edihigh", "varchar(10)", false},
+                             },
+                             {},
+                             {"byd_codelow", "byd_codehigh"}};
+    return t;
+}
+
+void Load_Dur(shell::TForm1& f) {
+    const QString path = ListFile(f.edit(QStringLiteral("edt_dur")).text, FileTest::Trimmed);
+    if (path.isEmpty()) return;
+    ShowStatus(f, QStringLiteral(" DUR 로드중..."));
+    LoadListTable(f, DurTable(), path, QString());
+    ClearStatus(f);
+}
+
+void Load_YakDouble(shell::TForm1& f) {
+    const QString path = ListFile(f.edit(QStringLiteral("edt_Double")).text, FileTest::Trimmed);
+    if (path.isEmpty()) {
+        const QString dir = f.DataDir.isEmpty() ? tables::dataFolder() : f.DataDir;
+        f.ui.messageBox(platform::MsgType::Warning,
+                        QStringLiteral("저함량 배수처방 파일이 없습니다.\r파일을 ") + dir +
+                            QStringLiteral(" 복사한후 실행하십시요"),
+                        platform::Buttons::Ok);
+        return;
+    }
+    ShowStatus(f, QStringLiteral(" 저함량 배수처방 로드중..."));
+    LoadListTable(f, YakDoubleTable(), path, QString());
+    tables::guarded(f.qry_tmp, QStringLiteral("UPDATE yyaka SET byy_chkdouble = 'Y'\n"
+                                              " WHERE byy_code IN (SELECT byd_codelow FROM yakdoublech)"));
+    tables::guarded(f.qry_tmp, QStringLiteral("UPDATE selfcd SET bsc_chkdouble = 'Y'\n"
+                                              " WHERE bsc_gubun2 = '3'\n"
+                                              "   AND bsc_gubun1 <> '3'\n"
+                                              "   AND bsc_edi IN (SELECT byd_codelow FROM yakdoublech)"));
+    ClearStatus(f);
+}
+
+void Update_SelfcdDur(shell::TForm1& f) {
+    f.g.setProgress(0);
+    f.Write_UtilMngr(QStringLiteral("20091216"), QStringLiteral("45"), QStringLiteral("S"), QStringLiteral("000"),
+                     {}, {}, {}, {});
+    Load_Yyaka(f);
+
+    struct OwnCode {
+        QString code, edi;
+    };
+    QList<OwnCode> codes;
+    {
+        QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")};
+        lines << OwnCodeFilter(f, "3", Mark::NotEmpty);
+        lines << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
+        Statement s(f.adoQry, QStringList(lines).join('\n'));
+        db::Query& q = s.open();
+        for (q.first(); !q.eof(); q.next())
+            codes << OwnCode{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi"))};
+    }
+    f.g.setMax(int(codes.size()));
+
+    const QString caption = f.caption;
+    const QStringList coverage = NotDemand(f) ? QStringList{QStringLiteral("   AND bsc_gubun3 = '0'")} : QStringList{};
+    for (const OwnCode& c : codes) {
+        struct Dur {
+            QString chkdur, age, agegubun;
+        };
+        QList<Dur> rows;
+        {
+            Statement s(f.adoQry2, {QStringLiteral("SELECT byy_chkdur, byy_age, byy_agegubun FROM yyaka"),
+                                    QStringLiteral(" WHERE byy_code = :edi"), QStringLiteral(" ORDER BY byy_date ASC")});
+            s.bind(QStringLiteral(":edi"), c.edi);
+            db::Query& q = s.open();
+            for (q.first(); !q.eof(); q.next())
+                rows << Dur{q.str(QStringLiteral("byy_chkdur")), q.str(QStringLiteral("byy_age")),
+                            q.str(QStringLiteral("byy_agegubun"))};
+        }
+        // Each list row in date order, so the newest row's values are the ones that stay.
+        for (const Dur& d : rows) {
+            f.ProcessMessages();
+            f.caption = caption + ' ' + c.code;
+            QStringList lines{QStringLiteral("UPDATE selfcd SET bsc_chkdur = :chkdur, bsc_age = :age, bsc_agegubun = :agegubun"),
+                              QStringLiteral(" WHERE bsc_code = :code"), QStringLiteral("   AND bsc_edi = :edi")};
+            lines << coverage;
+            Statement s(f.adoIns, lines.join('\n'));
+            s.bind(QStringLiteral(":chkdur"), d.chkdur)
+                .bind(QStringLiteral(":age"), d.age)
+                .bind(QStringLiteral(":agegubun"), d.agegubun)
+                .bind(QStringLiteral(":code"), c.code)
+                .bind(QStringLiteral(":edi"), c.edi);
+            s.exec();
+        }
+        StepConversionGauges(f);
+    }
+
+    f.Write_UtilMngr(QStringLiteral("20091216"), QStringLiteral("45"), QStringLiteral("E"), QStringLiteral("000"),
+                     {}, {}, {}, {});
+    ClearStatus(f);
+}
+
+}  // namespace prices
