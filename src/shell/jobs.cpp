@@ -2,6 +2,7 @@
 
 #include "form/form1.h"
 #include "prices/price_reports.h"
+#include "prices/unit_price_run.h"
 #include "shell/bundles.h"
 #include "shell/oneclick.h"
 #include "shell/runner.h"
@@ -98,7 +99,6 @@ void WireButtons(TForm1& f) {
 
 }  // namespace shell
 
-// The unit-price conversion has not landed yet: it ends its run with an error naming itself.
 namespace shell {
-void btnDanchgClick(TForm1&) { NotBuilt(QStringLiteral("btnDanchgClick")); }
+void btnDanchgClick(TForm1& f) { prices::btnDanchgClick(f); }
 }  // namespace shell

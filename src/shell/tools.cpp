@@ -13,6 +13,7 @@
 #include "prices/dur_lists.h"
 #include "prices/fee_conversion.h"
 #include "prices/july2010_correction.h"
+#include "prices/unit_price_run.h"
 #include "refcodes/rare_diseases.h"
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
@@ -521,8 +522,9 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Danchg_Yaka")] = &prices::Danchg_Yaka;
         d.work[QStringLiteral("Danchg_Suga")] = &prices::Danchg_Suga;
         d.work[QStringLiteral("Load_YakDouble")] = &prices::Load_YakDouble;
-        // The unit-price conversion and the other fee, drug and certificate tasks of the dated
-        // tools are not built yet: absent here, so their tools stop before they change anything.
+        d.work[QStringLiteral("btnDanchgClick")] = &prices::btnDanchgClick;
+        // The other fee, drug and certificate tasks of the dated tools are not built yet: absent
+        // here, so their tools stop before they change anything.
         return d;
     }();
     return s;

@@ -1,0 +1,254 @@
+#include "prices/unit_price_run.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "platform/exe_name.h"
+#include "prices/drug_conversion.h"
+#include "prices/drug_lists.h"
+#include "prices/dur_lists.h"
+#include "prices/fee_conversion.h"
+#include "prices/fee_lists.h"
+#include "prices/material_prices.h"
+#include "prices/own_code_prices.h"
+#include "prices/price_lists.h"
+#include "prices/price_reports.h"
+#include "refcodes/sang_deletions.h"
+#include "refcodes/steps.h"
+
+namespace prices {
+
+using tables::Statement;
+
+const QString kDrugLoadQuestion =
+    QStringLiteral("청구약가를 로딩하는중 오류가 발생하였습니다. \r프로그램을 중지 하시겠습니까?");
+const QString kFeeLoadQuestion =
+    QStringLiteral("청구수가를 로딩하는중 오류가 발생하였습니다. \r프로그램을 중지 하시겠습니까?");
+const QString kMaterialLoadQuestion =
+    QStringLiteral("청구재료대를 로딩하는중 오류가 발생하였습니다. \r프로그램을 중지 하시겠습니까?");
+
+namespace {
+
+const QString kNoFile = QStringLiteral("해당파일 없음");
+const QString kMemo = QStringLiteral("단가변환");
+
+bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
+
+bool hasTable(shell::TForm1& f, const QString& name) {
+    const QStringList names = f.Db2002.tableNames();
+    return names.contains(QStringLiteral("DBA.") + name, Qt::CaseInsensitive) ||
+           names.contains(name, Qt::CaseInsensitive);
+}
+
+int count(shell::TForm1& f, const QStringList& lines) {
+    Statement s(f.Query1, lines.join('\n'));
+    db::Query& q = s.open();
+    return q.eof() ? 0 : q.str(QStringLiteral("cnt")).toInt();
+}
+
+int ownCodes(shell::TForm1& f, const char* kind) {
+    QStringList lines{QStringLiteral("SELECT COUNT(*) AS cnt FROM selfcd")};
+    lines << OwnCodeFilter(f, kind, Mark::NotEmpty);
+    return count(f, lines);
+}
+
+// The rows of an incremental list; a missing list counts nothing, a failing server ends the run.
+int stagedRows(shell::TForm1& f, const char* table) {
+    try {
+        return count(f, {QStringLiteral("SELECT COUNT(*) AS cnt FROM %1").arg(QLatin1String(table))});
+    } catch (const db::Error& e) {
+        if (!refcodes::isRefusal(e)) throw;
+        return 0;
+    }
+}
+
+void repaint(shell::TForm1& f) { f.ProcessMessages(); }
+
+}  // namespace
+
+bool AskToGoOn(shell::TForm1& f) {
+    if (!f.RunMode.isEmpty()) return true;
+    return f.ui.messageBox(platform::MsgType::Confirmation,
+                           QStringLiteral("병원내에서 진료실이나 챠트화면을 실행중인곳이있다면\r종료하시기 바랍니다. \r"
+                                          "종료하셨습니까?"),
+                           platform::Buttons::YesNo) == platform::Answer::Yes;
+}
+
+RunDates Danchg_Dates(const shell::TForm1& f) { return {DrugFileDate(f), FeeFileDate(f), MaterialFileDate(f)}; }
+
+int Count_Danchg(shell::TForm1& f) {
+    int n = 0;
+    for (const char* box : {"chkYYak", "ChkYSuga", "ChkYJaeryo", "ChkDur"})
+        if (ticked(f, box)) ++n;
+    n += ticked(f, "ChkYak") && ticked(f, "chkTot_Yaka") ? ownCodes(f, "3") : stagedRows(f, "yyaka_tmp");
+    n += ticked(f, "ChkSuga") && ticked(f, "chkTot_Suga") ? ownCodes(f, "1") : stagedRows(f, "ysuga_tmp");
+    if (ticked(f, "ChkJaeryo")) n += ownCodes(f, "5");
+    return n;
+}
+
+void Set_DanchgGauges(shell::TForm1& f) {
+    f.GTot.setProgress(0);
+    f.g.setProgress(0);
+    f.GTot.setMax(0);
+    f.g_Danchg.setMax(0);
+    f.gg_Tool.setMax(0);
+    f.g_Danchg.setProgress(0);
+    f.gg_Tool.setProgress(0);
+    f.g_Danchg.setMax(Count_Danchg(f));
+    f.gg_Tool.setMax(Count_Danchg(f));
+    for (const char* box : {"chkYYak", "ChkYSuga", "ChkYJaeryo", "ChkYak", "ChkSuga", "ChkJaeryo", "chkDouble"})
+        if (ticked(f, box)) f.GTot.setMax(f.GTot.maxValue + 1);
+}
+
+void Step_DanchgGauges(shell::TForm1& f) {
+    f.GTot.addProgress();
+    f.g_Danchg.addProgress();
+    f.gg_Tool.addProgress();
+    repaint(f);
+}
+
+bool StopAfterLoadErrors(shell::TForm1& f, const QString& question) {
+    if (f.LoadErrors.isEmpty()) return false;
+    return f.ui.messageBox(platform::MsgType::Confirmation, question, platform::Buttons::YesNo) ==
+           platform::Answer::Yes;
+}
+
+void Load_DrugLists(shell::TForm1& f) {
+    f.LoadErrors.clear();
+    if (ticked(f, "chkYYak_bi")) {
+        Load_YyakaBi(f);
+        repaint(f);
+    }
+    if (!ticked(f, "chkYYak")) return;
+    if (ticked(f, "chkTot_Yaka")) {
+        Load_Yyaka(f);
+    } else {
+        Load_YyakaTmp(f);
+        // Without a staging list (no file has ever been loaded) there is nothing to merge.
+        if (hasTable(f, QStringLiteral("yyaka_tmp"))) Merge_YyakaTmp(f);
+    }
+    Step_DanchgGauges(f);
+}
+
+void Convert_Drugs(shell::TForm1& f) {
+    if (!ticked(f, "ChkYak")) return;
+    Danchg_Yaka(f);
+    f.GTot.addProgress();
+    repaint(f);
+}
+
+void Load_FeeLists(shell::TForm1& f) {
+    f.LoadErrors.clear();
+    if (!ticked(f, "ChkYSuga")) return;
+    if (ticked(f, "chkTot_Suga")) {
+        Load_Ysuga(f);
+    } else {
+        Load_YsugaTmp(f);
+        const bool oriental = f.HosHanbang == QLatin1String("Y");
+        if (hasTable(f, QStringLiteral("ysuga_tmp")) && hasTable(f, QStringLiteral("ysuga2_tmp")) &&
+            (!oriental || hasTable(f, QStringLiteral("ysuga3_tmp"))))
+            Merge_YsugaTmp(f);
+    }
+    Step_DanchgGauges(f);
+}
+
+void Convert_Fees(shell::TForm1& f) {
+    if (!ticked(f, "ChkSuga")) return;
+    if (ticked(f, "chkTot_Suga")) {
+        Danchg_Suga(f);
+    } else {
+        const QString staged = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga_tmp") : QStringLiteral("ysuga2_tmp");
+        if (hasTable(f, staged)) Danchg_SugaTmp(f);
+    }
+    f.GTot.addProgress();
+    repaint(f);
+}
+
+void Load_MaterialList(shell::TForm1& f) {
+    f.LoadErrors.clear();
+    if (!ticked(f, "ChkYJaeryo")) return;
+    Load_Yjaeryo(f);
+    Step_DanchgGauges(f);
+}
+
+void Convert_Materials(shell::TForm1& f) {
+    if (!ticked(f, "ChkJaeryo")) return;
+    Danchg_Jaeryo(f);
+    if (f.HosJong == QLatin1String("1")) Danchg_JaeryoK(f);
+    f.GTot.addProgress();
+    repaint(f);
+}
+
+void Load_DurStep(shell::TForm1& f) {
+    if (!ticked(f, "ChkDur")) return;
+    Load_Dur(f);
+    repaint(f);
+    f.g_Danchg.addProgress();
+    f.gg_Tool.addProgress();
+}
+
+void Load_DoubleStep(shell::TForm1& f) {
+    if (!ticked(f, "chkDouble")) return;
+    Load_YakDouble(f);
+    f.GTot.addProgress();
+    repaint(f);
+    f.g_Danchg.addProgress();
+    f.gg_Tool.addProgress();
+}
+
+QString FollowUpProgram() {
+    const QString name = qEnvironmentVariable("TAVIX_DANCHG_FOLLOWUP").trimmed();
+    // A name only: the program lies in this program's folder and is never looked for elsewhere.
+    if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.contains(':') ||
+        name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
+}
+
+void Start_FollowUp(shell::TForm1& f, const QString& drugDate) {
+    const QString name = FollowUpProgram();
+    if (name.isEmpty()) return;
+    const QString path = platform::programDir() + '/' + name;
+    // A list box without a file gives no date: the program gets none rather than that text.
+    QStringList args;
+    if (!drugDate.isEmpty() && drugDate != kNoFile) args << drugDate;
+    f.ui.programStarted(path, args);
+    f.hooks.startProgram(path, args);
+}
+
+void btnDanchgClick(shell::TForm1& f) {
+    if (!AskToGoOn(f)) return;                                                  // 1.
+    const bool oneClick = ticked(f, "ChkOne");
+    const RunDates dates = oneClick ? RunDates{} : Danchg_Dates(f);             // 2.
+    if (!oneClick)
+        f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), dates.drug,
+                         dates.material, dates.fee, kMemo);
+    refcodes::Del_Sang20111007(f);                                              // 3.
+    Set_DanchgGauges(f);                                                        // 4.
+    Read_PriceSettings(f);                                                      // 5.
+
+    Load_DrugLists(f);                                                          // 6., 7.
+    if (StopAfterLoadErrors(f, kDrugLoadQuestion)) return;                      // 8.
+    Convert_Drugs(f);                                                           // 9.
+    Load_FeeLists(f);                                                           // 10.
+    if (StopAfterLoadErrors(f, kFeeLoadQuestion)) return;                       // 11.
+    Convert_Fees(f);                                                            // 12.
+    Load_MaterialList(f);                                                       // 13.
+    if (StopAfterLoadErrors(f, kMaterialLoadQuestion)) return;                  // 14.
+    Convert_Materials(f);                                                       // 15.
+    Load_DurStep(f);                                                            // 16.
+    Load_DoubleStep(f);                                                         // 17.
+    btn_DoubleClick(f);                                                         // 18.
+
+    if (oneClick) {                                                             // 19.
+        f.g_Danchg.setProgress(f.g_Danchg.maxValue);
+    } else {
+        f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), dates.drug,
+                         dates.material, dates.fee, kMemo);
+        f.ui.messageBox(platform::MsgType::Information, QStringLiteral("단가변환 작업이 끝났습니다."),
+                        platform::Buttons::Ok);
+    }
+    Start_FollowUp(f, dates.drug);                                              // 20.
+    f.Close();                                                                  // 21.
+}
+
+}  // namespace prices

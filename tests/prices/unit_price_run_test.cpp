@@ -1,0 +1,212 @@
+#include "prices/unit_price_run.h"
+
+#include "platform/drive.h"
+#include "platform/exe_name.h"
+#include "prices/drug_lists.h"
+#include "support/site_form.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using platform::Answer;
+using testing_support::SiteForm;
+
+namespace {
+
+const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
+const QString kOpening = QStringLiteral(
+    "병원내에서 진료실이나 챠트화면을 실행중인곳이있다면\r종료하시기 바랍니다. \r종료하셨습니까?");
+const QString kEnd = QStringLiteral("단가변환 작업이 끝났습니다.");
+const QString kReportBox = QStringLiteral(" 파일경로 : c:\\tavix\\Doublecd.txt \r\n"
+                                          " 파일에 있는 코드들은 병원에서 사용하는 저함량 배수처방 코드입니다.\r\n");
+
+// One line of a drug list: the 30 fields of yyaka, those not given empty.
+QByteArray drugLine(const char* code, const char* date, const char* price) {
+    QStringList f(30);
+    f[0] = code; f[1] = date; f[2] = "01"; f[3] = "02"; f[4] = "1"; f[5] = "2";
+    f[6] = QStringLiteral("급여"); f[7] = "name"; f[8] = price;
+    return f.join(',').toUtf8() + "\n";
+}
+
+// A site with one drug own code (D1, claim code E1, price 1000 since 2010) and one disease code
+// that the run's disease-code correction closes. The boxes stand as the automatic role leaves
+// them after a drug list arrived: the incremental drug list, DUR and low-dose lists ticked.
+class UnitPriceRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.script(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_mngrno, bsc_gubun1, bsc_gubun2, bsc_gubun3, bsc_jaedivchk)
+  values ('D1', '20100101', 'E1', 'd1', '1', '1', '3', '0', 'Y');
+insert into selfcd_danga values ('D1', 'E1', '20100101', '1', 1000, 1100, NULL, '0.00', '급여', 1000);
+insert into ysang (byb_code, byb_kwa, byb_name, byb_vcode) values ('M0830', '7AA', 'name', '');
+)");
+        site.exec(prices::YyakaTable().createText());
+        site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
+                  "values ('E1', '20100101', '01', '02', '1', '2', 'name', 1000)");
+        shell::TForm1& f = site.f();
+        f.MngrNo = "1";
+        f.HosJong = "1";
+        f.DataDir = kData;
+        f.caption = QStringLiteral("[신버전 단가변환] 약가 ");
+        f.hooks.startProgram = [this](const QString& p, const QStringList& args) { started << p + "|" + args.join(' '); };
+        f.edit("edt_yyaka_tmp").text = kData + "tmp_yyaka20111001.dat";
+        f.edit("edt_yyaka").text = QStringLiteral("해당파일 없음");
+        f.edit("edt_yyaka_bi").text = kData + "yyakabi20111001.dat";
+        f.edit("edt_dur").text = kData + "dur20111001.dat";
+        f.edit("edt_Double").text = kData + "yakdouble20111001.dat";
+        for (const char* box : {"chkYYak", "ChkYak", "ChkDur", "chkDouble"}) f.setChecked(QLatin1String(box), true);
+        // chkYYak_bi follows chkYYak whatever is done to it.
+        for (const char* box : {"ChkYSuga", "ChkSuga", "ChkYJaeryo", "ChkJaeryo", "chkTot_Yaka"})
+            f.setChecked(QLatin1String(box), false);
+        file("tmp_yyaka20111001.dat", drugLine("E1", "20111001", "500"));
+        file("yyakabi20111001.dat", "B1,20111001,,bi,bi,01,02,1,2,,,,,,,,\n");
+        file("dur20111001.dat", "E1,E2,20111001,a,b,c,d\n");
+        file("yakdouble20111001.dat", "E1,low,E9,high,office,10,mg,20111001,,2,,,\n");
+        qputenv("TAVIX_DANCHG_FOLLOWUP", "NextStep.exe");
+    }
+    void TearDown() override { qunsetenv("TAVIX_DANCHG_FOLLOWUP"); }
+    void file(const QString& name, const QByteArray& content) { site.drive.writeFile(kData + name, content); }
+    QStringList runLog() {
+        return site.rows("select one_verdate, one_vergubun, one_actfield || one_acttalbe || one_actbackup, "
+                         "one_actyaka, one_actsuga, one_actjaeryo, one_memo, one_acteddate is not null from utilmngr");
+    }
+    QStringList priceRows() {
+        return site.rows("select bcd_date, bcd_danga, bcd_maxdan from selfcd_danga where bcd_code = 'D1' order by bcd_date");
+    }
+    QString program() const { return platform::programDir() + QStringLiteral("/NextStep.exe|"); }
+
+    SiteForm site{{"prices_site.sql", "unit_price_run_site.sql", "refcodes_sang.sql"}};
+    QStringList started;
+};
+
+}  // namespace
+
+TEST_F(UnitPriceRun, AutomaticRunConvertsLogsItselfWritesTheReportStartsTheFollowUpAndCloses) {
+    shell::TForm1& f = site.f();
+    f.RunMode = "Auto";
+    prices::btnDanchgClick(f);
+
+    // Merged into the drug list, converted from the list date on, logged under the list's date.
+    EXPECT_EQ(site.rows("select byy_code, byy_date, byy_danga from yyaka order by byy_date"),
+              QStringList({"E1|20100101|1000", "E1|20111001|500"}));
+    EXPECT_EQ(priceRows().size(), 2);
+    EXPECT_TRUE(priceRows().last().startsWith("20111001|")) << priceRows().join(' ').toStdString();
+    EXPECT_EQ(site.value("select count(*) from selfcd_change where bch_dandate = '20111001'"), "1");
+    // DUR and low-dose lists, the flag, the report.
+    EXPECT_EQ(site.value("select count(*) from dur"), "1");
+    EXPECT_EQ(site.value("select bsc_chkdouble from selfcd where bsc_code = 'D1'"), "Y");
+    EXPECT_TRUE(QFile::exists(platform::mapPath("c:\\tavix\\Doublecd.txt")));
+    // The disease-code correction ran.
+    EXPECT_EQ(site.value("select byb_deldate from ysang where byb_code = 'M0830'"), "20111007");
+    // The settings of the option row of 2011.
+    EXPECT_EQ(f.GeneralPriceRule + "/" + f.SugaRate + "/" + f.YakaRate, "2/50/110");
+
+    EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|1")}));
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kReportBox, kEnd}));
+    EXPECT_EQ(started, QStringList({program() + "20111001"}));
+    EXPECT_EQ(site.ui.closeCount, 1);
+
+    // Gauges: one GTot step per ticked box among the seven (chkYYak, ChkYak, chkDouble).
+    EXPECT_EQ(f.GTot.maxValue, 3);
+    EXPECT_EQ(f.GTot.progress, 3);
+    // chkYYak, ChkDur, plus the staged rows of the incremental list, counted before the load.
+    EXPECT_EQ(f.g_Danchg.maxValue, 2);
+    EXPECT_EQ(f.gg_Tool.maxValue, 2);
+}
+
+TEST_F(UnitPriceRun, NoToTheOpeningQuestionChangesNothing) {
+    site.ui.answers = {Answer::No};
+    prices::btnDanchgClick(site.f());
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening}));
+    EXPECT_TRUE(runLog().isEmpty());
+    EXPECT_EQ(priceRows().size(), 1);
+    EXPECT_EQ(site.value("select byb_deldate from ysang where byb_code = 'M0830'"), "");
+    EXPECT_FALSE(site.hasTable("yyaka_tmp"));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(site.ui.closeCount, 0);
+}
+
+// A stop at a load-error question: nothing after it, the run-log row left open, no follow-up,
+// the window open. "No" goes on to the end.
+TEST_F(UnitPriceRun, LoadErrorQuestionStopsTheRunOnYesAndGoesOnOnNo) {
+    const QString question = QStringLiteral("청구약가를 로딩하는중 오류가 발생하였습니다. \r프로그램을 중지 하시겠습니까?");
+    file("tmp_yyaka20111001.dat", "E1,20111001\n");   // too few fields: the server refuses the file
+    site.ui.answers = {Answer::Yes, Answer::Yes};
+    prices::btnDanchgClick(site.f());
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening, question}));
+    EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|0")}));
+    EXPECT_EQ(priceRows().size(), 1);
+    EXPECT_FALSE(site.hasTable("dur"));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(site.ui.closeCount, 0);
+
+    site.ui.boxes.clear();
+    site.ui.answers = {Answer::Yes, Answer::No};
+    prices::btnDanchgClick(site.f());
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening, question, kReportBox, kEnd}));
+    EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|1")}));
+    EXPECT_EQ(site.ui.closeCount, 1);
+}
+
+// Under the one-click driver: no question, no run-log row, no end box; g_Danchg ends full and
+// the follow-up program gets no date.
+TEST_F(UnitPriceRun, OneClickRunAsksNothingLogsNothingAndGivesNoDate) {
+    shell::TForm1& f = site.f();
+    f.RunMode = "One";
+    f.setChecked("ChkOne", true);
+    prices::btnDanchgClick(f);
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kReportBox}));
+    EXPECT_TRUE(runLog().isEmpty());
+    EXPECT_EQ(priceRows().size(), 2);
+    EXPECT_EQ(f.g_Danchg.progress, f.g_Danchg.maxValue);
+    EXPECT_EQ(started, QStringList({program()}));
+    EXPECT_EQ(site.ui.closeCount, 1);
+}
+
+// A list box without a file: the load warns and the run goes on; the run log keeps the box's
+// text, the follow-up program gets an empty date rather than that text.
+TEST_F(UnitPriceRun, MissingDrugFileWarnsAndTheFollowUpGetsNoDate) {
+    shell::TForm1& f = site.f();
+    f.RunMode = "Tool";
+    f.edit("edt_yyaka_tmp").text = QStringLiteral("해당파일 없음");
+    f.setChecked("chkDouble", false);
+    f.setChecked("ChkDur", false);
+    prices::btnDanchgClick(f);
+    ASSERT_EQ(site.ui.boxes.size(), 2u);
+    EXPECT_TRUE(site.ui.boxes[0].text.contains(QStringLiteral("파일이 없습니다"))) << site.ui.boxes[0].text.toStdString();
+    EXPECT_EQ(site.ui.boxes[1].text, kEnd);
+    EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|해당파일 없음|||단가변환|1")}));
+    EXPECT_EQ(priceRows().size(), 1);   // the list as it was brings nothing new
+    EXPECT_EQ(started, QStringList({program()}));
+}
+
+// Every box unticked: the run still logs itself, corrects the disease codes, reads the
+// settings, writes the report, ends with its box and closes.
+TEST_F(UnitPriceRun, EveryBoxUntickedStillLogsEndsAndCloses) {
+    shell::TForm1& f = site.f();
+    f.RunMode = "Auto";
+    for (const char* box : {"chkYYak", "ChkYak", "ChkDur", "chkDouble"}) f.setChecked(QLatin1String(box), false);
+    site.exec("update selfcd set bsc_chkdouble = 'Y'");
+    prices::btnDanchgClick(f);
+    EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000||||단가변환|1")}));
+    EXPECT_EQ(site.value("select byb_deldate from ysang where byb_code = 'M0830'"), "20111007");
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kReportBox, kEnd}));
+    EXPECT_EQ(started, QStringList({program()}));
+    EXPECT_EQ(f.GTot.maxValue, 0);
+    EXPECT_EQ(site.ui.closeCount, 1);
+}
+
+// The follow-up program is a bare file name in the program's folder; anything else starts
+// nothing.
+TEST(UnitPriceRunFollowUp, TheSettingNamesAFileInTheProgramsFolderOnly) {
+    const struct {
+        const char* value;
+        const char* name;
+    } cases[] = {{"", ""}, {"Next.exe", "Next.exe"}, {" Next.exe ", "Next.exe"}, {"../Next.exe", ""},
+                 {"c:\\tavix\\bin\\Next.exe", ""}, {"/usr/bin/Next", ""}, {"..", ""}};
+    for (const auto& c : cases) {
+        qputenv("TAVIX_DANCHG_FOLLOWUP", c.value);
+        EXPECT_EQ(prices::FollowUpProgram(), QLatin1String(c.name)) << c.value;
+    }
+    qunsetenv("TAVIX_DANCHG_FOLLOWUP");
+}
