@@ -43,9 +43,13 @@ rm -f "$db" "$db-wal" "$db-shm" "$db-journal"
 "$build/tavixdb" init "$db"
 "$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site.sql" > /dev/null
 "$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site_old.sql" > /dev/null
+"$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site_prices.sql" > /dev/null
 
 # The release's data files of the reference loads: small samples in the form of the real ones.
 cp "$here"/tests/fixtures/data/*.dat "$drive/Tavix/Db/Data/"
+# The published price lists of 2011-10-01: full and incremental drug and fee lists, the
+# material, non-covered drug, DUR and low-dose lists, for the unit-price conversion.
+cp "$here"/tests/fixtures/data/prices/*.dat "$drive/Tavix/Db/Data/"
 
 printf '[Brand]\r\nPg=KESTO\r\n' > "$drive/windows/BRAND.INI"
 printf '[Config]\r\nDUR=0\r\n' > "$drive/windows/Vorim2006.ini"

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using testing_support::binaryDir;
@@ -247,4 +248,47 @@ TEST(Program, TheConsentWindowComesFirstForItsName) {
     ASSERT_GE(r.log.size(), 2);
     EXPECT_EQ(r.log[0], QStringLiteral("window \"전자처방전 서비스 동의\" 669x375"));
     EXPECT_TRUE(r.log[1].startsWith("window ")) << r.log.join('\n').toStdString();
+}
+
+// The interactive unit-price role asks its question before anything; "No" changes nothing.
+TEST(Program, UnitPriceAsksFirstAndNoChangesNothing) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    QFile db(site.database());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray before = db.readAll();
+    db.close();
+    const auto r = site.run(link("ZOD_EDURER"), "click btnDanchg\nno\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.log.size(), 4) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.log[0].startsWith(QStringLiteral("window \"[신버전 단가변환] ")));
+    EXPECT_TRUE(r.log[0].endsWith(QStringLiteral(" 388x280")));
+    EXPECT_EQ(r.log[1], "action click btnDanchg");
+    EXPECT_EQ(r.log[2], QStringLiteral("box confirmation yesno \"병원내에서 진료실이나 챠트화면을 실행중인곳이있다면\\r"
+                                       "종료하시기 바랍니다. \\r종료하셨습니까?\" -> no"));
+    EXPECT_EQ(r.log[3], "close");
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(db.readAll() == before);
+}
+
+// The launcher starts the unit-price program from its own folder and closes.
+TEST(Program, TheLauncherStartsTheUnitPriceProgram) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("DANCHG"), "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_FALSE(r.log.isEmpty());
+    EXPECT_EQ(r.log.first(), QStringLiteral("program \"ZOD_EDURER.exe\""));
+    // Its own window is the one-click panel (388x233); it closes at once.
+    EXPECT_TRUE(r.log.join('\n').contains(QStringLiteral(" 388x233"))) << r.log.join('\n').toStdString();
+    // The started program shows its price panel (388x280) in the same log; wait for it so the
+    // site outlives it.
+    QStringList log;
+    for (int i = 0; i < 100; ++i) {
+        QFile f(site.path() + "/run.script.log");
+        if (f.open(QIODevice::ReadOnly)) log = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        if (log.count("close") >= 2) break;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(log.join('\n').contains(QStringLiteral(" 388x280"))) << log.join('\n').toStdString();
 }
