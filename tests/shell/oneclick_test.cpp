@@ -124,3 +124,22 @@ TEST_F(Driver, BackupOfAnotherSizeStopsBeforeAnyChange) {
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(f().RunMode, "One");
 }
+
+// With chkOneDanga still ticked after a successful bundle, the driver clicks "단가변환": the
+// conversion runs under RunMode "One" before the success box.
+TEST_F(Driver, PriceBoxTickedRunsTheConversionBeforeTheSuccessBox) {
+    ranRelease20110701();
+    // The current bundle unticks the box at its start; the runner here ticks it again.
+    bundleServices().btnAddTable2008Click = [this](TForm1& form) {
+        calls << "Runner";
+        form.setChecked("chkOneDanga", true);
+    };
+    f().btn("btnDanchg").onClick = [this] {
+        calls << QStringLiteral("btnDanchg %1 %2").arg(f().RunMode).arg(f().checked("ChkOne"));
+        site.ui.messageBox(platform::MsgType::Information, "conversion", platform::Buttons::Ok);
+    };
+    btn_OneclickClick(f());
+    EXPECT_EQ(calls, (QStringList{"Cat2011", "Runner", "btnDanchg One 1"}));
+    EXPECT_EQ(site.ui.boxTexts(), (QStringList{"conversion", "원클릭 작업이 끝났습니다."}));
+    EXPECT_EQ(f().lblOneJackup.caption, QStringLiteral("단가변환중입니다."));
+}
