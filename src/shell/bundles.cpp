@@ -6,6 +6,7 @@
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
 #include "prices/drug_lists.h"
+#include "refcodes/cert_numbers.h"
 #include "yearly/catalogue2010.h"
 #include "yearly/catalogue2008.h"
 #include "yearly/catalogue2011.h"
@@ -136,8 +137,9 @@ BundleServices& bundleServices() {
         d.SpFieldAdd2008Click = &yearly::SpFieldAdd2008Click;
         d.btnAddTable2008Click = &btnAddTable2008Click;
         d.Load_YyakaBi = &prices::Load_YyakaBi;
-        // Update_Dur081No and Load_YPharm are not built yet: left empty, so their bundles
-        // stop before they change anything.
+        d.Update_Dur081No = &refcodes::Update_Dur081No;
+        // Load_YPharm is not built yet: left empty, so its bundle stops before it changes
+        // anything.
         return d;
     }();
     return s;

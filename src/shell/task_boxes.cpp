@@ -9,7 +9,9 @@
 #include "prices/july2010_correction.h"
 #include "prices/kd_code_match.h"
 #include "prices/obstetric_move2010.h"
+#include "refcodes/cert_numbers.h"
 #include "refcodes/code_reloads.h"
+#include "refcodes/data_corrections.h"
 #include "refcodes/code_rows.h"
 #include "refcodes/drg_tariffs.h"
 #include "refcodes/fixed_rows.h"
@@ -204,6 +206,16 @@ const Binding kBindings[] = {
         {"chk_ChgJiwonKey", &tables::Update_JiwonKey},
         {"chkEndoAdd", &tables::Add_EndoField},
         {"chkCichJiwon", &tables::Add_CichJiwonField},
+        {"chkInjungMng", &refcodes::Add_SimsaAdminNo},
+        {"chkDrg080Add", &refcodes::Add_Drg080No},
+        {"chkInjungMng080", &refcodes::Update_InjungMng080},
+        {"chkDUR081No", &refcodes::Update_Dur081No},
+        {"chkInjungMng082", &refcodes::Update_InjungMng082},
+        {"chkBfsimsa", &refcodes::Update_Bfsimsa},
+        {"chkAkyulgu", &refcodes::Update_Akyulgu},
+        {"chkQualify", &refcodes::Update_QualifySeq},
+        {"chkSujijung", &refcodes::Update_SujijungKey},
+        {"chkBonun60", &refcodes::Update_Bohun60},
 };
 
 }  // namespace

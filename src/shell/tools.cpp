@@ -14,6 +14,8 @@
 #include "prices/fee_conversion.h"
 #include "prices/july2010_correction.h"
 #include "prices/unit_price_run.h"
+#include "refcodes/cert_numbers.h"
+#include "refcodes/data_corrections.h"
 #include "refcodes/rare_diseases.h"
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
@@ -523,6 +525,10 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Danchg_Suga")] = &prices::Danchg_Suga;
         d.work[QStringLiteral("Load_YakDouble")] = &prices::Load_YakDouble;
         d.work[QStringLiteral("btnDanchgClick")] = &prices::btnDanchgClick;
+        d.work[QStringLiteral("Update_InjungMng080")] = &refcodes::Update_InjungMng080;
+        d.work[QStringLiteral("Update_InjungMng081")] = &refcodes::Update_InjungMng081;
+        d.work[QStringLiteral("Update_InjungMng082")] = &refcodes::Update_InjungMng082;
+        d.work[QStringLiteral("Chk_QualifyDup")] = &refcodes::Chk_QualifyDup;
         // The other fee, drug and certificate tasks of the dated tools are not built yet: absent
         // here, so their tools stop before they change anything.
         return d;

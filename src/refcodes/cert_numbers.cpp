@@ -1,0 +1,156 @@
+#include "refcodes/cert_numbers.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace refcodes {
+
+namespace {
+
+struct Cert {
+    QString version, grade;
+    bool dur = false;
+};
+
+struct Row {
+    Cert cert;
+    QString number;
+};
+
+// Every number of a task, read before the task sends anything.
+std::vector<Row> numbers(const std::vector<Cert>& certs) {
+    std::vector<Row> rows;
+    for (const Cert& c : certs) rows.push_back({c, CertNumber(c.version, c.grade, c.dur)});
+    return rows;
+}
+
+void deleteVersion(shell::TForm1& f, const QString& version) {
+    tables::Statement s(f.qry_tmp, {"DELETE FROM simsaadminno", " WHERE cno_ver = '" + version + "'"});
+    s.exec();
+}
+
+void deleteGrade(shell::TForm1& f, const QString& version, const QString& grade) {
+    tables::Statement s(f.qry_tmp, {"DELETE FROM simsaadminno", " WHERE cno_ver='" + version + "'",
+                                    "   AND cno_grade='" + grade + "'"});
+    s.exec();
+}
+
+// Version and grade are the program's constants; the number comes from a setting: bound.
+void insertRow(shell::TForm1& f, const Row& r) {
+    tables::Statement s(f.qry_tmp, {"INSERT INTO simsaadminno (", " cno_ver,cno_grade,cno_adminno", " ) VALUES ( ",
+                                    "'" + r.cert.version + "',", "'" + r.cert.grade + "',", ":adminno", ")"});
+    s.bind("adminno", r.number);
+    s.exec();
+}
+
+void insertRows(shell::TForm1& f, const std::vector<Row>& rows, size_t from, size_t to) {
+    for (size_t i = from; i < to && i < rows.size(); ++i) insertRow(f, rows[i]);
+}
+
+// Every optioninfo row, whatever its date, takes the version.
+void setOptions(shell::TForm1& f, const QStringList& columns, const QString& version) {
+    for (const QString& column : columns) {
+        tables::Statement s(f.qry_tmp, "UPDATE optioninfo SET " + column + "='" + version + "'");
+        s.exec();
+    }
+}
+
+std::vector<Cert> grades(const QString& version, std::initializer_list<const char*> list) {
+    std::vector<Cert> out;
+    for (const char* g : list) out.push_back({version, QString::fromLatin1(g)});
+    return out;
+}
+
+// 080 and 081: the DRG rows, then the option columns, then the other five grades.
+void replaceFullVersion(shell::TForm1& f, const QString& version) {
+    const auto rows = numbers(grades(version, {"23", "13", "22", "12", "21", "11", "24"}));
+    deleteVersion(f, version);
+    insertRows(f, rows, 0, 2);
+    setOptions(f, {"xpt_clm34", "xpt_clm35", "xpt_clm36", "xpt_clm38"}, version);
+    insertRows(f, rows, 2, rows.size());
+}
+
+}  // namespace
+
+QString CertNumberSetting(const QString& version, const QString& grade, bool dur) {
+    QString g = grade;
+    if (!dur && version == QLatin1String("069")) {
+        if (g == QLatin1String("23")) g = QStringLiteral("21");
+        if (g == QLatin1String("13")) g = QStringLiteral("11");
+    }
+    return QStringLiteral("TAVIX_CERTNO_") + (dur ? QStringLiteral("DUR") : QString()) + version + '_' + g;
+}
+
+QString CertNumber(const QString& version, const QString& grade, bool dur) {
+    const QString name = CertNumberSetting(version, grade, dur);
+    const QString value = qEnvironmentVariable(name.toLatin1().constData()).trimmed();
+    if (value.isEmpty())
+        throw shell::RunError(QStringLiteral("인증번호가 설정되지 않았습니다: ") + name);
+    // From version 082 the agency's numbers begin with a capital letter.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{30}$"));
+    static const QRegularExpression lettered(QStringLiteral("^[A-Z][0-9]{29}$"));
+    const bool lateForm = version.toInt() >= 82;
+    if (!(lateForm ? lettered : digits).match(value).hasMatch())
+        throw shell::RunError(QStringLiteral("인증번호의 형식이 맞지 않습니다: ") + name +
+                              (lateForm ? QStringLiteral(" (영문 대문자 1자와 숫자 29자리)")
+                                        : QStringLiteral(" (숫자 30자리)")));
+    return value;
+}
+
+void Add_SimsaAdminNo(shell::TForm1& f) {
+    const auto rows = numbers({{"066", "11"}, {"066", "21"}, {"068", "22"}, {"068", "12"}, {"069", "21"},
+                               {"069", "11"}, {"069", "23"}, {"069", "13"}, {"069", "24"}});
+    tables::exec(f.qry_tmp, "DELETE FROM simsaadminno");
+    insertRows(f, rows, 0, rows.size());
+}
+
+void Add_Drg080No(shell::TForm1& f) {
+    const auto rows = numbers(grades("080", {"23", "13"}));
+    deleteVersion(f, "080");
+    insertRows(f, rows, 0, rows.size());
+    setOptions(f, {"xpt_clm38"}, "080");
+}
+
+void Update_InjungMng080(shell::TForm1& f) { replaceFullVersion(f, "080"); }
+
+void Update_InjungMng081(shell::TForm1& f) { replaceFullVersion(f, "081"); }
+
+// Only the two DUR rows: the other grades of 081 stay as Update_InjungMng081 wrote them.
+void Update_Dur081No(shell::TForm1& f) {
+    const auto rows = numbers({{"081", "21", true}, {"081", "11", true}});
+    deleteGrade(f, "081", "21");
+    deleteGrade(f, "081", "11");
+    insertRows(f, rows, 0, rows.size());
+}
+
+// 082 has no DRG rows and leaves xpt_clm38 alone.
+void Update_InjungMng082(shell::TForm1& f) {
+    const auto rows = numbers(grades("082", {"22", "12", "21", "11", "24"}));
+    deleteVersion(f, "082");
+    setOptions(f, {"xpt_clm34", "xpt_clm35", "xpt_clm36"}, "082");
+    insertRows(f, rows, 0, rows.size());
+}
+
+void Update_Bfsimsa(shell::TForm1& f) {
+    f.Modify3("optioninfo", "xpt_clm26", "varchar", "8", "");
+    f.gg.addProgress();
+    f.ProcessMessages();
+    f.g_TableCheck.addProgress();
+
+    // Old pre-review code -> new code; a site on any other code keeps its xpt_clm26.
+    static const char* const kCodes[][2] = {
+            {"10100001", "10100002"}, {"10100021", "10100022"}, {"10100031", "10100032"},
+            {"10100041", "10100042"}, {"10100051", "10100052"}, {"10100061", "10100062"},
+            {"10100071", "10100072"},
+    };
+    for (const auto& c : kCodes) {
+        tables::Statement s(f.Query1, {QStringLiteral("UPDATE optioninfo SET xpt_clm26='%1'").arg(QLatin1String(c[1])),
+                                       QStringLiteral(" WHERE xpt_clm29='%1'").arg(QLatin1String(c[0]))});
+        s.exec();
+    }
+}
+
+}  // namespace refcodes

@@ -1,0 +1,36 @@
+// The claim software's certification numbers by version and grade (simsaadminno), the
+// version columns of optioninfo, and the pre-review code remap.
+#pragma once
+
+#include <QString>
+
+namespace shell {
+class TForm1;
+}
+
+namespace refcodes {
+
+// The setting that holds the certification number of a version and grade:
+// TAVIX_CERTNO_<version>_<grade> ("TAVIX_CERTNO_080_23"); the DUR numbers of version 081 are
+// TAVIX_CERTNO_DUR081_<grade>. Grades 23 and 13 of version 069 share the numbers of 21 and 11.
+QString CertNumberSetting(const QString& version, const QString& grade, bool dur = false);
+
+// The number of a version and grade from its setting, blanks around it dropped. Throws
+// shell::RunError naming the setting when it is unset or not of the version's form (30 digits;
+// from version 082 one capital letter and 29 digits).
+QString CertNumber(const QString& version, const QString& grade, bool dur = false);
+
+// Each replaces the rows of its version (Add_SimsaAdminNo: every row) and sets the option
+// columns. All numbers a task writes are read before its first statement, so a missing one
+// ends the run before anything changes. No statement is guarded.
+void Add_SimsaAdminNo(shell::TForm1& f);      // box chkInjungMng
+void Add_Drg080No(shell::TForm1& f);          // box chkDrg080Add
+void Update_InjungMng080(shell::TForm1& f);   // box chkInjungMng080; 2010-10, 2010-12 tools
+void Update_InjungMng081(shell::TForm1& f);   // the 2011-01 tool
+void Update_Dur081No(shell::TForm1& f);       // box chkDUR081No; the 2011-04 one-click
+void Update_InjungMng082(shell::TForm1& f);   // box chkInjungMng082; the 2011-10 tool
+
+// Widens xpt_clm26 to varchar(8) and maps seven old pre-review codes (xpt_clm29) to new ones.
+void Update_Bfsimsa(shell::TForm1& f);        // box chkBfsimsa
+
+}  // namespace refcodes
