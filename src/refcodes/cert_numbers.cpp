@@ -20,11 +20,25 @@ struct Row {
     QString number;
 };
 
-// Every number of a task, read before the task sends anything.
-std::vector<Row> numbers(const std::vector<Cert>& certs) {
-    std::vector<Row> rows;
-    for (const Cert& c : certs) rows.push_back({c, CertNumber(c.version, c.grade, c.dur)});
-    return rows;
+// Every number of a task, read before the task sends anything. A number not set is release
+// data that did not come: a warning names the settings and the task leaves the site as it is
+// (no rows deleted, no version set), answering false.
+bool numbers(shell::TForm1& f, const std::vector<Cert>& certs, std::vector<Row>& rows) {
+    QStringList missing;
+    for (const Cert& c : certs) {
+        const QString name = CertNumberSetting(c.version, c.grade, c.dur);
+        if (qEnvironmentVariable(name.toLatin1().constData()).trimmed().isEmpty()) {
+            if (!missing.contains(name)) missing << name;
+            continue;
+        }
+        rows.push_back({c, CertNumber(c.version, c.grade, c.dur)});
+    }
+    if (missing.isEmpty()) return true;
+    f.ui.messageBox(platform::MsgType::Warning,
+                    QStringLiteral("인증번호가 설정되지 않았습니다(") + missing.join(QStringLiteral(", ")) +
+                        QStringLiteral(").\r인증번호 작업을 하지 않습니다."),
+                    platform::Buttons::Ok);
+    return false;
 }
 
 void deleteVersion(shell::TForm1& f, const QString& version) {
@@ -66,7 +80,8 @@ std::vector<Cert> grades(const QString& version, std::initializer_list<const cha
 
 // 080 and 081: the DRG rows, then the option columns, then the other five grades.
 void replaceFullVersion(shell::TForm1& f, const QString& version) {
-    const auto rows = numbers(grades(version, {"23", "13", "22", "12", "21", "11", "24"}));
+    std::vector<Row> rows;
+    if (!numbers(f, grades(version, {"23", "13", "22", "12", "21", "11", "24"}), rows)) return;
     deleteVersion(f, version);
     insertRows(f, rows, 0, 2);
     setOptions(f, {"xpt_clm34", "xpt_clm35", "xpt_clm36", "xpt_clm38"}, version);
@@ -101,14 +116,18 @@ QString CertNumber(const QString& version, const QString& grade, bool dur) {
 }
 
 void Add_SimsaAdminNo(shell::TForm1& f) {
-    const auto rows = numbers({{"066", "11"}, {"066", "21"}, {"068", "22"}, {"068", "12"}, {"069", "21"},
-                               {"069", "11"}, {"069", "23"}, {"069", "13"}, {"069", "24"}});
+    std::vector<Row> rows;
+    if (!numbers(f, {{"066", "11"}, {"066", "21"}, {"068", "22"}, {"068", "12"}, {"069", "21"}, {"069", "11"},
+                     {"069", "23"}, {"069", "13"}, {"069", "24"}},
+                 rows))
+        return;
     tables::exec(f.qry_tmp, "DELETE FROM simsaadminno");
     insertRows(f, rows, 0, rows.size());
 }
 
 void Add_Drg080No(shell::TForm1& f) {
-    const auto rows = numbers(grades("080", {"23", "13"}));
+    std::vector<Row> rows;
+    if (!numbers(f, grades("080", {"23", "13"}), rows)) return;
     deleteVersion(f, "080");
     insertRows(f, rows, 0, rows.size());
     setOptions(f, {"xpt_clm38"}, "080");
@@ -120,7 +139,8 @@ void Update_InjungMng081(shell::TForm1& f) { replaceFullVersion(f, "081"); }
 
 // Only the two DUR rows: the other grades of 081 stay as Update_InjungMng081 wrote them.
 void Update_Dur081No(shell::TForm1& f) {
-    const auto rows = numbers({{"081", "21", true}, {"081", "11", true}});
+    std::vector<Row> rows;
+    if (!numbers(f, {{"081", "21", true}, {"081", "11", true}}, rows)) return;
     deleteGrade(f, "081", "21");
     deleteGrade(f, "081", "11");
     insertRows(f, rows, 0, rows.size());
@@ -128,7 +148,8 @@ void Update_Dur081No(shell::TForm1& f) {
 
 // 082 has no DRG rows and leaves xpt_clm38 alone.
 void Update_InjungMng082(shell::TForm1& f) {
-    const auto rows = numbers(grades("082", {"22", "12", "21", "11", "24"}));
+    std::vector<Row> rows;
+    if (!numbers(f, grades("082", {"22", "12", "21", "11", "24"}), rows)) return;
     deleteVersion(f, "082");
     setOptions(f, {"xpt_clm34", "xpt_clm35", "xpt_clm36"}, "082");
     insertRows(f, rows, 0, rows.size());

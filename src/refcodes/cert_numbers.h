@@ -21,8 +21,9 @@ QString CertNumberSetting(const QString& version, const QString& grade, bool dur
 QString CertNumber(const QString& version, const QString& grade, bool dur = false);
 
 // Each replaces the rows of its version (Add_SimsaAdminNo: every row) and sets the option
-// columns. All numbers a task writes are read before its first statement, so a missing one
-// ends the run before anything changes. No statement is guarded.
+// columns. All numbers a task writes are read before its first statement: when one is not set
+// a warning names the settings and the task changes nothing; one of another form ends the run
+// before anything changes. No statement is guarded.
 void Add_SimsaAdminNo(shell::TForm1& f);      // box chkInjungMng
 void Add_Drg080No(shell::TForm1& f);          // box chkDrg080Add
 void Update_InjungMng080(shell::TForm1& f);   // box chkInjungMng080; 2010-10, 2010-12 tools

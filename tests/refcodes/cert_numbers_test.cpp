@@ -193,20 +193,34 @@ TEST_F(CertNumbers, VersionsKeepEachOtherAndRerunsGiveTheSameRows) {
               "0");
 }
 
-// A number not set ends the run before the task changes anything: the site's rows stay.
-TEST_F(CertNumbers, AMissingNumberEndsTheRunBeforeAnyChange) {
+// A number not set is release data that did not come: a warning names every missing setting
+// of the task and the site keeps its rows and version; one of another form ends the run before
+// anything changes.
+TEST_F(CertNumbers, AMissingNumberWarnsAndChangesNothing) {
     refcodes::Update_InjungMng080(f);
+    site.run("update simsaadminno set cno_adminno = 'kept'");
     const QStringList before = certRows();
     qunsetenv("TAVIX_CERTNO_080_24");
+    qunsetenv("TAVIX_CERTNO_080_13");
+    const int mark = site.mark();
+    runBoxes(f, {"chkInjungMng080"});
+    EXPECT_EQ(site.ui.boxTexts().first(),
+              "인증번호가 설정되지 않았습니다(TAVIX_CERTNO_080_13, TAVIX_CERTNO_080_24).\r인증번호 작업을 하지 않습니다.");
+    EXPECT_EQ(site.ui.boxes.front().type, platform::MsgType::Warning);
+    EXPECT_EQ(certRows(), before);
+    EXPECT_TRUE(site.sent(mark).filter(QRegularExpression("^(DELETE|INSERT|UPDATE)")).isEmpty());
+
+    qputenv("TAVIX_CERTNO_080_24", "12345");
+    qputenv("TAVIX_CERTNO_080_13", QByteArray(30, '1'));
     f.setChecked("chkInjungMng080", true);
     try {
         shell::btnAddTable2008Click(f);
         FAIL() << "no error";
     } catch (const shell::RunError& e) {
         EXPECT_TRUE(e.text().contains("TAVIX_CERTNO_080_24")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains("12345"));
     }
     EXPECT_EQ(certRows(), before);
-    EXPECT_EQ(options(), (QStringList{"080|080|080|080", "080|080|080|080"}));
 }
 
 // Nothing is guarded: a failing option update ends the run with the two DRG rows written.
