@@ -11,7 +11,7 @@ class TForm1;
 namespace refcodes {
 
 // The setting that holds the certification number of a version and grade:
-// TAVIX_CERTNO_<version>_<grade> ("TAVIX_CERTNO_080_23"); the DUR numbers of version 081 are
+// TAVIX_CERTNO_<version>_<grade> (version 080, grade 23: ..._080_23); the DUR numbers of 081 are
 // TAVIX_CERTNO_DUR081_<grade>. Grades 23 and 13 of version 069 share the numbers of 21 and 11.
 QString CertNumberSetting(const QString& version, const QString& grade, bool dur = false);
 
