@@ -17,6 +17,8 @@ struct Alter {
     TableInfo* t = nullptr;
 
     sqlite3* db() const { return ctx.db(); }
+    // Before reading or writing the table's rows: SQLite must know the table's present form.
+    void current() const { refreshSchema(ctx.conn, t->name); }
     QString table() const { return quoteIdent(t->name); }
     [[noreturn]] void fail(const QString& m) const { ctx.fail(m); }
 
@@ -27,6 +29,7 @@ struct Alter {
     }
 
     bool anyNull(const QString& column) const {
+        current();
         return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE %2 IS NULL)")
                                 .arg(table(), quoteIdent(column))).toInt() != 0;
     }
@@ -89,6 +92,7 @@ struct Alter {
 
     // Does any row hold a value wider than the column now allows?
     bool anyWider(const ColumnInfo& c) const {
+        current();
         return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
                                            "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")
                                 .arg(table(), quoteIdent(c.name)).arg(c.width)).toInt() != 0;
@@ -125,7 +129,8 @@ struct Alter {
         // the column's default from the schema text.
         c.shortRows = rows && constantDefault;
         t->columns << c;
-        rewriteTableSchema(db(), *t);
+        rewriteTableSchemaDeferred(ctx.conn, *t);
+        if (rows && (c.autoincrement() || !constantDefault)) current();
         if (c.autoincrement() && rows) {
             // Existing rows are numbered in their order, as inserts would have numbered them.
             withoutUserTriggers(db(), t->name, [&] {
@@ -175,7 +180,10 @@ struct Alter {
 
         Savepoint sp(db());
         const bool defaultChanged = c.defaultText != before.defaultText;
-        if (defaultChanged && c.shortRows) materializeColumn(db(), *t, i);
+        if (defaultChanged && c.shortRows) {
+            current();
+            materializeColumn(db(), *t, i);
+        }
         c.shortRows = t->columns[i].shortRows;
         if (!c.nullable || !before.nullable) {
             if (!c.nullable && before.nullable && !c.autoincrement() && anyNull(c.name))
@@ -190,8 +198,9 @@ struct Alter {
         const QString beforeAffinity = affinityType(before);
         const QString afterAffinity = affinityType(c);
         t->columns[i] = c;
-        rewriteTableSchema(db(), *t);
+        rewriteTableSchemaDeferred(ctx.conn, *t);
         if (beforeAffinity != afterAffinity) {
+            current();
             // Values take the new type (and its checks) by being written again.
             withoutUserTriggers(db(), t->name, [&] {
                 execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(table(), col), ctx.sql);
@@ -478,6 +487,11 @@ Result handleAlterTable(StatementContext& ctx) {
     Alter a{ctx, p, ctx.catalog()};
     a.t = a.cat.find(qn.name);
     if (!a.t) ctx.fail(QStringLiteral("Table '%1' not found").arg(qn.name));
+    // Only a column addition or modify works with the older form of a table this handle may hold.
+    const bool columnEdit = (p.peekIs("add") && !p.peekIs("primary", 1) && !p.peekIs("foreign", 1) &&
+                             !p.peekIs("unique", 1) && !p.peekIs("constraint", 1)) ||
+                            p.peekIs("modify") || p.peekIs("alter");
+    if (!columnEdit) refreshSchema(ctx.conn);
 
     if (p.accept("add")) {
         if (p.peekIs("primary") && p.peekIs("key", 1)) {

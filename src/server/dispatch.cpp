@@ -1,6 +1,7 @@
 #include "server/engine.h"
 #include "server/extensions.h"
 #include "server/row_checks.h"
+#include "server/schema_ops.h"
 
 #include <sqlite3.h>
 
@@ -140,12 +141,58 @@ Result classify(StatementContext& ctx) {
     ctx.fail(QStringLiteral("Statement not supported by this server"));
 }
 
+// `SELECT * FROM t WHERE 1 = 0`, the question for a table's column names, of a table whose
+// older form this handle still holds: answered from the catalogue, which has the new form.
+std::optional<Result> columnsOfStaleTable(StatementContext& ctx) {
+    const QList<Token>& t = ctx.tokens;
+    int i = 3;
+    if (t.size() < 8 || !t[0].is("SELECT") || !t[1].isPunct("*") || !t[2].is("FROM") || !t[i].isName())
+        return std::nullopt;
+    if (i + 2 < t.size() && t[i + 1].isPunct(".") && isOwnerWord(t[i]) && t[i + 2].isName()) i += 2;
+    const QString name = t[i].value();
+    if (t.size() != i + 5 || !t[i + 1].is("WHERE") || t[i + 2].text != QLatin1String("1") ||
+        !t[i + 3].isPunct("=") || t[i + 4].text != QLatin1String("0"))
+        return std::nullopt;
+    if (!ctx.conn.staleTables.contains(name.toLower())) return std::nullopt;
+    const TableInfo* table = ctx.catalog().find(name);
+    if (!table || table->isGlobalTemporary()) return std::nullopt;
+    Result r;
+    for (const ColumnInfo& c : table->columns) r.columns << c.name;
+    return r;
+}
+
+// Does the statement need this handle to know every table's present form? A column addition
+// or modify sees to it itself (alter_table.cpp); a query needs it when it names a table held
+// in an older form, or a view (which may read one); anything that writes rows always (its
+// triggers and foreign keys may reach any table).
+bool needsCurrentSchema(StatementContext& ctx) {
+    const QList<Token>& t = ctx.tokens;
+    if (t.isEmpty()) return false;
+    if (t[0].is("ALTER") && t.size() > 1 && t[1].is("TABLE")) return false;
+    if (!t[0].is("SELECT")) return true;
+    for (const Token& tok : t) {
+        if (!tok.isName()) continue;
+        if (ctx.conn.staleTables.contains(tok.value().toLower())) return true;
+        if (scalar(ctx.db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.sqlite_schema WHERE type = 'view' "
+                                            "AND name = ? COLLATE NOCASE)"), {tok.value()}).toInt())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Result dispatch(StatementContext& ctx) {
     try {
         std::lock_guard lock(ctx.engine.mutex());
         ctx.tokens = tokenize(ctx.sql);
+        if (!ctx.conn.staleTables.isEmpty()) {
+            if (std::optional<Result> r = columnsOfStaleTable(ctx)) {
+                logStatement(ctx.conn.number, ctx.sql, true, {});
+                return *r;
+            }
+            if (needsCurrentSchema(ctx)) refreshSchema(ctx.conn);
+        }
         Result r = classify(ctx);
         logStatement(ctx.conn.number, ctx.sql, true, {});
         return r;

@@ -121,13 +121,16 @@ Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const
     for (int i = 0; i < params.size(); ++i) bindValue(g.st, i + 1, params[i]);
 
     Result r;
-    const int ncol = sqlite3_column_count(g.st);
-    r.isQuery = ncol > 0 && sqlite3_stmt_readonly(g.st);
-    if (ncol > 0) {
-        for (int c = 0; c < ncol; ++c) r.columns << QString::fromUtf8(sqlite3_column_name(g.st, c));
-    }
+    int ncol = -1;
     for (;;) {
         const int rc = sqlite3_step(g.st);
+        if (ncol < 0) {
+            // Read after the first step: a statement compiled against an older schema (another
+            // handle changed it) is compiled again there, and may name other columns.
+            ncol = sqlite3_column_count(g.st);
+            r.isQuery = ncol > 0 && sqlite3_stmt_readonly(g.st);
+            for (int c = 0; c < ncol; ++c) r.columns << QString::fromUtf8(sqlite3_column_name(g.st, c));
+        }
         if (rc == SQLITE_ROW) {
             QVariantList row;
             row.reserve(ncol);

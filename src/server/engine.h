@@ -33,6 +33,10 @@ struct ConnectionState {
     // Global temporary tables this connection has a private copy of, with the definition
     // generation the copy was made from.
     QHash<QString, int> tempCopies;
+    // Tables (lower case) whose CREATE text this handle's SQLite still holds in an older form:
+    // a column addition or modify edits the file's text without making this handle parse the
+    // whole schema again; it does so once, before a statement that needs one of them.
+    QSet<QString> staleTables;
 };
 
 // The text of the error a dropped connection gets on its next statement.

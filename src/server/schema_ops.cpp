@@ -4,28 +4,66 @@
 
 namespace server {
 
-void rewriteTableSchema(sqlite3* db, const TableInfo& t) {
-    const QString sql = physicalCreateSql(t);
+namespace {
+
+// Writes the table's new CREATE text into SQLite's schema; false when the text is as it was.
+bool writeTableText(sqlite3* db, const TableInfo& t, const QString& sql) {
     const QVariant old = scalar(db, QStringLiteral(
         "SELECT sql FROM main.sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"), {t.name});
     if (!old.isValid()) throw Error(QStringLiteral("Table '%1' not found").arg(t.name));
-    if (old.toString() != sql) {
-        const int version = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
-        execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
-        try {
-            runSql(db, QStringLiteral(
-                "UPDATE main.sqlite_schema SET sql=? WHERE type='table' AND name=? COLLATE NOCASE"),
-                   {sql, t.name});
-            execSql(db, QStringLiteral("PRAGMA main.schema_version=%1").arg(version + 1));
-        } catch (...) {
-            execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
-            throw;
-        }
+    if (old.toString() == sql) return false;
+    execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
+    try {
+        runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql=? WHERE type='table' AND name=? COLLATE NOCASE"),
+               {sql, t.name});
+    } catch (...) {
         execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+        throw;
+    }
+    execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+    return true;
+}
+
+}  // namespace
+
+void rewriteTableSchema(sqlite3* db, const TableInfo& t) {
+    const QString sql = physicalCreateSql(t);
+    if (writeTableText(db, t, sql)) {
+        // A new schema version makes every handle, this one too, parse the schema again.
+        const int version = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+        execSql(db, QStringLiteral("PRAGMA main.schema_version=%1").arg(version + 1));
         // The new text must parse; a failure here undoes the statement.
         runSql(db, QStringLiteral("SELECT 1 FROM main.%1 WHERE 0").arg(quoteIdent(t.name)));
     }
     syncAutoincrementTriggers(db, t);
+}
+
+void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t) {
+    sqlite3* db = conn.db;
+    const QString sql = physicalCreateSql(t);
+    // The new text must parse; a failure here undoes the statement. Compiled under another
+    // name and never run, so that nothing is made.
+    const QString probe = QStringLiteral("CREATE TEMP TABLE \"__vix_probe\"") + sql.mid(sql.indexOf('('));
+    const QByteArray probeUtf8 = probe.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db, probeUtf8.constData(), int(probeUtf8.size()), &stmt, nullptr);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK) throw Error(translateSqliteError(message));
+    if (writeTableText(db, t, sql)) {
+        // A schema statement moves the schema version on as SQLite's own do: other handles
+        // parse the whole schema again, this one takes in only that statement's object.
+        execSql(db, QStringLiteral("CREATE VIEW main.__vix_schema_step AS SELECT 1; DROP VIEW main.__vix_schema_step"));
+        conn.staleTables.insert(t.name.toLower());
+    }
+    syncAutoincrementTriggers(db, t);
+}
+
+void refreshSchema(ConnectionState& conn, const QString& table) {
+    if (conn.staleTables.isEmpty()) return;
+    if (!table.isEmpty() && !conn.staleTables.contains(table.toLower())) return;
+    execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
+    conn.staleTables.clear();
 }
 
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t) {

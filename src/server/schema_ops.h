@@ -13,6 +13,15 @@ namespace server {
 // the table's autoincrement triggers match its columns.
 void rewriteTableSchema(sqlite3* db, const TableInfo& t);
 
+// The same edit for a column addition or modify, without this handle parsing the whole schema
+// again: other handles and processes do at their next statement; this one keeps its older form
+// of the table (staleTables) until refreshSchema.
+void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t);
+
+// This handle parses the schema again when it holds an older form of a table (of `table`, or
+// of any when it is empty).
+void refreshSchema(ConnectionState& conn, const QString& table = {});
+
 // Creates the table's autoincrement triggers anew (dropping the old ones).
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t);
 

@@ -126,6 +126,41 @@ TEST_F(AlterTableTest, ModifyChangesTypeWidthDefaultAndKeepsRows) {
     EXPECT_TRUE(refused("alter table naewon modify onw_kind char(3)").contains("primary key"));
 }
 
+// Column additions and modifies are seen at once by every later statement of this connection
+// and of another one, whatever the connection had parsed before: the column-name question,
+// queries, a view over the table, writes, and a refused modify that undoes itself.
+TEST_F(AlterTableTest, ColumnEditsAreSeenAtOnceByEveryStatementAndConnection) {
+    auto other = connect("other");
+    other->execute("select * from naewon");
+    exec("create view nv as select * from naewon");
+    exec("alter table naewon add c1 varchar(5) default 'x'");
+    exec("alter table naewon add c2 varchar(4) Null");
+    exec("alter table naewon modify c2 varchar(9)");
+    const QStringList names = {"onw_regno", "onw_kind", "onw_name", "onw_memo", "c1", "c2"};
+    EXPECT_EQ(exec("SELECT * FROM \"naewon\" WHERE 1 = 0").columns, names);
+    EXPECT_EQ(exec("select * from DBA.naewon where 1 = 0").columns, names);
+    EXPECT_EQ(other->execute("select * from naewon where onw_regno = 1").columns, names);
+    EXPECT_EQ(exec("select * from nv").columns, names);
+    EXPECT_EQ(rows("select c1 from naewon order by onw_regno"), QStringList({"x", "x"}));
+    exec("insert into naewon (onw_regno, onw_kind, c2) values (3, 'C', 'abcdefghi')");
+    EXPECT_TRUE(refused("insert into naewon (onw_regno, onw_kind, c2) values (4, 'D', 'abcdefghij')")
+                    .contains("Right truncation"));
+    EXPECT_EQ(other->execute("select c1, c2 from naewon where onw_regno = 3").rows.value(0),
+              QVariantList({"x", "abcdefghi"}));
+    // A narrowing the rows refuse, right after an addition: undone, the column as it was.
+    exec("alter table naewon add c3 varchar(5) default 'xy'");
+    EXPECT_TRUE(refused("alter table naewon modify c3 char(1)").contains("Right truncation"));
+    EXPECT_EQ(column("naewon", "c3"), "varchar|5|Y|'xy'|N");
+    EXPECT_EQ(rows("select c3 from naewon order by onw_regno"), QStringList({"xy", "xy", "xy"}));
+    // Other forms of ALTER work on the present form: a key over a column just added.
+    exec("alter table naewon add c4 integer not null default '7'");
+    exec("alter table naewon add unique (c4, onw_regno)");
+    exec("alter table naewon delete c2");
+    EXPECT_EQ(rows("select onw_regno, c4 from naewon order by 1"), QStringList({"1|7", "2|7", "3|7"}));
+    EXPECT_EQ(other->execute("select * from naewon where 1 = 0").columns,
+              QStringList({"onw_regno", "onw_kind", "onw_name", "onw_memo", "c1", "c3", "c4"}));
+}
+
 // A column added to rows reads its default from the schema; a later default change must not
 // change those rows.
 TEST_F(AlterTableTest, DefaultChangeLeavesExistingRowsAlone) {
