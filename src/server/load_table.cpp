@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,36 +224,24 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
                            .arg(QString::fromUtf8(s.data(), int(s.size())), t.typeWord, col.name));
 }
 
-// The data file mapped read-only: the server reads it once, front to back.
-class MappedFile {
-public:
-    // Returns false with errno set when the file cannot be opened or mapped.
+// The data file, open for reading; closed with the helper.
+struct DataFile {
+    int fd = -1;
+    // Returns false with errno set when the file cannot be opened or is no regular file.
     bool open(const QString& path) {
-        fd_ = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return false;
+        fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
         struct stat st {};
-        if (fstat(fd_, &st) != 0) return false;
+        if (fstat(fd, &st) != 0) return false;
         if (!S_ISREG(st.st_mode)) {
             errno = EISDIR;
             return false;
         }
-        size_ = size_t(st.st_size);
-        if (size_ == 0) return true;
-        void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-        if (p == MAP_FAILED) return false;
-        data_ = static_cast<const char*>(p);
         return true;
     }
-    ~MappedFile() {
-        if (data_) munmap(const_cast<char*>(data_), size_);
-        if (fd_ >= 0) ::close(fd_);
+    ~DataFile() {
+        if (fd >= 0) ::close(fd);
     }
-    std::string_view view() const { return {data_ ? data_ : "", data_ ? size_ : 0}; }
-
-private:
-    int fd_ = -1;
-    const char* data_ = nullptr;
-    size_t size_ = 0;
 };
 
 }  // namespace
@@ -263,16 +253,18 @@ Result handleLoadTable(StatementContext& ctx) {
     const TableInfo tableCopy = *table;  // the cache may be reloaded while we run
 
     const QString local = platform::mapPath(clause.path);
-    MappedFile file;
+    DataFile file;
     if (!file.open(local))
         ctx.fail(QStringLiteral("Cannot access file '%1' -- %2")
                      .arg(clause.path, QString::fromLocal8Bit(std::strerror(errno))));
-    std::string converted;
-    std::string_view data;
+    // Read in chunks, so that memory does not grow with the file.
+    std::optional<loadfile::FileRows> reader;
     try {
-        data = loadfile::decodeToUtf8(file.view(), converted);
+        reader.emplace(file.fd, clause.format);
     } catch (const loadfile::ParseError& e) {
         failRow(ctx, e.line(), QString::fromUtf8(e.what()));
+    } catch (const std::runtime_error& e) {
+        ctx.fail(QStringLiteral("Cannot access file '%1' -- %2").arg(clause.path, QString::fromLocal8Bit(e.what())));
     }
 
     // The insert goes through the same pre-pass as a client's INSERT, so global temporary
@@ -305,28 +297,29 @@ Result handleLoadTable(StatementContext& ctx) {
     } finalize{st};
 
     qint64 rows = 0;
-    loadfile::Reader reader(data, clause.format);
     std::vector<loadfile::Field> fields;
     fields.reserve(size_t(ncols));
     try {
-        while (reader.next(fields)) {
+        while (reader->next(fields)) {
             if (int(fields.size()) != ncols)
-                failRow(ctx, reader.line(),
+                failRow(ctx, reader->line(),
                         QStringLiteral("The row has %1 fields but table '%2' has %3 columns")
                             .arg(fields.size()).arg(tableCopy.name).arg(ncols));
             for (int k = 0; k < ncols; ++k)
                 bindField(ctx, st, k + 1, fields[size_t(k)], targets[size_t(k)],
-                          tableCopy.columns[k], reader.line());
+                          tableCopy.columns[k], reader->line());
             if (sqlite3_step(st) != SQLITE_DONE) {
                 const QString msg = translateSqliteError(QString::fromUtf8(sqlite3_errmsg(ctx.db())));
                 sqlite3_reset(st);
-                failRow(ctx, reader.line(), msg);
+                failRow(ctx, reader->line(), msg);
             }
             sqlite3_reset(st);
             ++rows;
         }
     } catch (const loadfile::ParseError& e) {
         failRow(ctx, e.line(), QString::fromUtf8(e.what()));
+    } catch (const std::runtime_error& e) {
+        ctx.fail(QStringLiteral("Cannot access file '%1' -- %2").arg(clause.path, QString::fromLocal8Bit(e.what())));
     }
     // Every row was checked while it was bound. Rows that triggers wrote (an autoincrement
     // number, another table) were not: those the dispatcher checks after the load.

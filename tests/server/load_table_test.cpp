@@ -59,6 +59,33 @@ TEST_F(LoadTable, Cp949FileIsReadAsKorean) {
     EXPECT_EQ(rows("SELECT s_name FROM sang").value(0).value(0).toString(), QString::fromUtf8("콜레라"));
 }
 
+// A file larger than the reader's piece (1 MB), in the Korean code page: rows, double-byte
+// characters and a quoted line end fall across the pieces' edges and load exactly.
+TEST_F(LoadTable, LargeCp949FileLoadsExactlyAcrossItsPieces) {
+    exec("CREATE TABLE \"DBA\".\"big\" (b_no integer NOT NULL, b_name varchar(80) NULL, PRIMARY KEY (b_no))");
+    const QByteArray word("\xC4\xDD\xB7\xB9\xB6\xF3");  // "콜레라"
+    QByteArray file;
+    QStringList expected;
+    for (int i = 0; i < 70000; ++i) {
+        QByteArray name = word.repeated(i % 7) + QByteArray::number(i);
+        QString text = QString::fromUtf8("콜레라").repeated(i % 7) + QString::number(i);
+        if (i % 997 == 0) {
+            name += "\nx";
+            text += "\nx";
+        }
+        file += QByteArray::number(i) + ",\"" + name + "\"\n";
+        expected << text;
+    }
+    ASSERT_GT(file.size(), 1 << 21);
+    drive_.writeFile("c:\\tavix\\db\\data\\big.dat", file);
+    EXPECT_EQ(load("big", "c:\\tavix\\db\\data\\big.dat").rowsAffected, 70000);
+    const auto got = rows("SELECT b_name FROM big ORDER BY b_no");
+    ASSERT_EQ(got.size(), 70000);
+    int wrong = 0;
+    for (int i = 0; i < 70000; ++i) wrong += got[i][0].toString() != expected[i];
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(LoadTable, EmptyFieldsFollowTheColumn) {
     exec("CREATE TABLE \"DBA\".\"vcode\" (bvc_seq smallint NOT NULL DEFAULT autoincrement, "
          "bvc_code varchar(5) NOT NULL, bvc_name varchar(20) NULL, bvc_rate integer NOT NULL, "
