@@ -212,12 +212,14 @@ void TForm1::CreateComponents() {
         {K::Button, "btn_Double", "저함량배수처방코드", {8, 185, 180, 22}},
         {K::Button, "btn_ilban", "일반단가 자체코드 목록확인", {196, 185, 184, 22}},
         {K::Other, "LB_file", "", {0, 0, 10, 10}, false},
-        {K::Button, "btnViewChg", "변경조회후변환", {8, 233, 180, 26}, false},
-        {K::Button, "btnDanchg", "단가변환", {8, 233, 180, 26}},
-        {K::Button, "SpeedButton3", "종 료", {200, 233, 180, 26}},
+        {K::Button, "btnDanchg", "단가변환", {8, 233, 120, 26}},
+        {K::Button, "btnViewChg", "변경조회후변환", {134, 233, 120, 26}, false},
+        {K::Button, "SpeedButton3", "종 료", {260, 233, 120, 26}},
     });
     put(f, g, pr, {8, 210, 372, 10});
     put(f, GTot, pr, {8, 221, 372, 10});
+
+    CreateReviewPanel();
 
     // Tool panel.
     const QString tl = "pnlTool";
@@ -262,6 +264,55 @@ void TForm1::CreateComponents() {
     onChange("ChkYJaeryo", [this] { ChkYJaeryoClick(); });
     onChange("chkTot_Suga", [this] { chkTot_SugaClick(); });
     onChange("chkTot_Yaka", [this] { chkTot_YakaClick(); });
+}
+
+namespace {
+
+Grid& reviewGrid(TForm1& f, const QString& name, const QString& tab, Place p,
+                 std::initializer_list<std::pair<const char*, int>> cols) {
+    auto g = std::make_unique<Grid>(name);
+    for (const auto& [header, width] : cols) g->columns.push_back({QString::fromUtf8(header), width});
+    g->fontName = QStringLiteral("굴림체");
+    g->fontPixels = 12;
+    return put(f, f.add(std::move(g)), tab, p);
+}
+
+}  // namespace
+
+// The review panel of the preview run: a page control with a grid and two buttons on each of
+// its three tabs, hidden until a preview fills it.
+void TForm1::CreateReviewPanel() {
+    TForm1& f = *this;
+    const QString win, rv = QStringLiteral("pnlDanchgNew");
+    addNew<Panel>(f, rv, {}, win, {0, 0, 865, 600}, false);
+    auto pc = std::make_unique<PageControl>(QStringLiteral("apcGubun"));
+    PageControl& apc = put(f, f.add(std::move(pc)), rv, {0, 0, 865, 581});
+    struct TabDef {
+        const char *tab, *caption, *grid, *apply, *applyCaption, *close;
+    };
+    const TabDef tabs[] = {
+        {"atsYaka", "약 가", "asgYaka", "btnYakaChg", "약가변환", "SpeedButton4"},
+        {"atsJaeryo", "재료대", "asgJae", "btnJaeryo", "재료대변환", "SpeedButton5"},
+        {"atsSangJae", "재료대 상한가 변경", "asgSangJae", "SpeedButton2", "재료대변환", "SpeedButton6"},
+    };
+    const Place sheet{0, 0, 857, 545}, gridPlace{0, 0, 857, 505};
+    for (const TabDef& t : tabs) {
+        const QString tab = QString::fromLatin1(t.tab);
+        put(f, f.add(std::make_unique<TabSheet>(tab, QString::fromUtf8(t.caption))), apc.name, sheet);
+        apc.tabs << tab;
+        if (tab == QLatin1String("atsYaka"))
+            reviewGrid(f, QString::fromLatin1(t.grid), tab, gridPlace,
+                       {{"", 17}, {"코드", 54}, {"청구코드", 61}, {"명칭", 151}, {"자체단가", 66},
+                        {"제약사", 101}, {"구분", 63}, {"", 9}, {"변경일자", 60}, {"상한단가", 64},
+                        {"제약사", 120}, {"구분", 65}});
+        else
+            reviewGrid(f, QString::fromLatin1(t.grid), tab, gridPlace,
+                       {{"", 17}, {"코드", 54}, {"청구코드", 61}, {"변경일자", 71}, {"명칭", 387},
+                        {"자체단가", 73}, {"", 6}, {"상한단가", 75}});
+        addNew<Button>(f, QString::fromLatin1(t.apply), QString::fromUtf8(t.applyCaption), tab,
+                       {617, 511, 116, 28});
+        addNew<Button>(f, QString::fromLatin1(t.close), QStringLiteral("종  료"), tab, {737, 511, 116, 28});
+    }
 }
 
 void TForm1::setChecked(const QString& name, bool on) {
@@ -320,6 +371,17 @@ Edit& TForm1::edit(const QString& n) const { return typed<Edit>(n, Component::Ki
 Button& TForm1::btn(const QString& n) const { return typed<Button>(n, Component::Kind::Button); }
 Panel& TForm1::pnl(const QString& n) const { return typed<Panel>(n, Component::Kind::Panel); }
 StatusBar& TForm1::statusBar() const { return typed<StatusBar>("sb", Component::Kind::StatusBar); }
+Grid& TForm1::grid(const QString& n) const { return typed<Grid>(n, Component::Kind::Grid); }
+PageControl& TForm1::pageControl(const QString& n) const {
+    return typed<PageControl>(n, Component::Kind::PageControl);
+}
+
+void TForm1::ShowTab(const QString& tabSheetName) {
+    const TabSheet& tab = typed<TabSheet>(tabSheetName, Component::Kind::TabSheet);
+    PageControl& pc = pageControl(tab.parent);
+    const int i = int(pc.tabs.indexOf(tab.name));
+    if (i >= 0) pc.activeTab = i;
+}
 
 void TForm1::ShowProgress(const QString& text, bool alsoTool) {
     lbl_info.caption = text;

@@ -82,6 +82,11 @@ public:
     Edit& edit(const QString& name) const;
     Button& btn(const QString& name) const;
     Panel& pnl(const QString& name) const;
+    Grid& grid(const QString& name) const;
+    PageControl& pageControl(const QString& name) const;
+    // Makes the tab sheet the one in front of its page control, as a click on its tab does.
+    // Throws RunError for a name that is not a tab sheet.
+    void ShowTab(const QString& tabSheetName);
     StatusBar& statusBar() const;                     // "sb"
     bool checked(const QString& name) const { return chk(name).checked; }
     // Changes a box's state; a change runs the box's click handler, as the window does.
@@ -124,6 +129,10 @@ public:
     int timerInterval = 5000;      // Timer2
     bool timerEnabled = true;
     QString focused;               // the component with the input focus
+    // Where the window is to go on screen at the next repaint: centred, or at (moveLeft,
+    // moveTop) when moveLeft is not negative. The window clears the request once done.
+    bool centreRequested = false;
+    int moveLeft = -1, moveTop = -1;
 
     // ---- Database connections and query components on "AAA" ------------------------------
     db::Database Db2002{"AAA"};
@@ -218,6 +227,7 @@ public:
 
 private:
     void CreateComponents();
+    void CreateReviewPanel();
     template <class T> T& typed(const QString& name, Component::Kind kind) const;
 };
 

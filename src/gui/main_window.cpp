@@ -9,6 +9,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
 
 namespace gui {
 
@@ -36,24 +41,59 @@ QWidget* MainWindow::parentFor(const Component& c) {
     return p ? p : this;
 }
 
+namespace {
+
+bool isContainer(Component::Kind k) {
+    return k == Component::Kind::Panel || k == Component::Kind::PageControl || k == Component::Kind::TabSheet;
+}
+
+}  // namespace
+
 void MainWindow::build() {
-    // Panels first, so that their components can lie on them.
+    // Containers first, so that their components can lie on them.
     for (const QString& name : form_.componentOrder()) {
         const Component* c = form_.find(name);
-        if (c->kind != Component::Kind::Panel) continue;
-        auto* frame = new QFrame(this);
-        frame->setObjectName(c->name);
-        frame->setAutoFillBackground(true);
-        widgets_.insert(name.toLower(), frame);
+        QWidget* w = nullptr;
+        if (c->kind == Component::Kind::Panel) {
+            auto* frame = new QFrame(this);
+            frame->setAutoFillBackground(true);
+            w = frame;
+        } else if (c->kind == Component::Kind::PageControl) {
+            auto* tabs = new QTabWidget(this);
+            connect(tabs, &QTabWidget::currentChanged, this, [this, n = c->name](int i) {
+                if (i >= 0) form_.pageControl(n).activeTab = i;
+            });
+            w = tabs;
+        } else if (c->kind == Component::Kind::TabSheet) {
+            w = new QWidget(this);
+        } else {
+            continue;
+        }
+        w->setObjectName(c->name);
+        widgets_.insert(name.toLower(), w);
     }
     for (const QString& name : form_.componentOrder()) {
         const Component* c = form_.find(name);
-        QWidget* parent = nullptr;
-        if (c->kind != Component::Kind::Panel) parent = parentFor(*c);
+        if (c->kind == Component::Kind::TabSheet || !isContainer(c->kind) || c->parent.isEmpty()) continue;
+        widgetFor(name)->setParent(parentFor(*c));
+    }
+    for (const QString& name : form_.componentOrder()) {
+        const Component* c = form_.find(name);
+        if (c->kind != Component::Kind::PageControl) continue;
+        auto* tabs = static_cast<QTabWidget*>(widgetFor(name));
+        const auto& pc = static_cast<const shell::PageControl&>(*c);
+        for (const QString& tab : pc.tabs)
+            if (const Component* t = form_.find(tab)) tabs->addTab(widgetFor(tab), t->caption);
+    }
+    for (const QString& name : form_.componentOrder()) {
+        const Component* c = form_.find(name);
+        if (isContainer(c->kind)) continue;
+        QWidget* parent = parentFor(*c);
         QWidget* w = nullptr;
         switch (c->kind) {
         case Component::Kind::Panel:
-            if (!c->parent.isEmpty()) widgetFor(name)->setParent(parentFor(*c));
+        case Component::Kind::PageControl:
+        case Component::Kind::TabSheet:
             continue;
         case Component::Kind::CheckBox: {
             auto* b = new QCheckBox(parent);
@@ -88,6 +128,9 @@ void MainWindow::build() {
             w = b;
             break;
         }
+        case Component::Kind::Grid:
+            w = buildGrid(static_cast<const shell::Grid&>(*c), parent);
+            break;
         case Component::Kind::StatusBar: {
             auto* bar = new QFrame(parent);
             int left = 0;
@@ -108,6 +151,113 @@ void MainWindow::build() {
     }
 }
 
+namespace {
+
+constexpr QRgb kFixedColour = 0xF0F0F0;     // the fixed column, as a button face
+constexpr QRgb kSelectionColour = 0xC5D6FC;
+
+Qt::Alignment alignmentOf(shell::Grid::Align a) {
+    switch (a) {
+    case shell::Grid::Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case shell::Grid::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case shell::Grid::Align::Left:
+    case shell::Grid::Align::Default: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+shell::Grid::Align alignAt(const shell::Grid& g, int row, int col) {
+    return g.getAlignment ? g.getAlignment(g, row, col) : shell::Grid::Align::Default;
+}
+
+QFont gridFont(const shell::Grid& g) {
+    QFont font;
+    // The grid's own face first; where it is missing, a fixed-width Korean face.
+    font.setFamilies({g.fontName, QStringLiteral("GulimChe"), QStringLiteral("NanumGothicCoding"),
+                      QStringLiteral("Noto Sans Mono CJK KR"), QStringLiteral("monospace")});
+    font.setPixelSize(g.fontPixels);
+    return font;
+}
+
+}  // namespace
+
+QWidget* MainWindow::buildGrid(const shell::Grid& g, QWidget* parent) {
+    auto* t = new QTableWidget(parent);
+    t->setFont(gridFont(g));
+    t->horizontalHeader()->setFont(gridFont(g));
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setMinimumSectionSize(g.defaultRowHeight);
+    t->verticalHeader()->setDefaultSectionSize(g.defaultRowHeight);
+    t->horizontalHeader()->setDefaultSectionSize(65);
+    t->horizontalHeader()->setMinimumSectionSize(4);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    t->horizontalHeader()->setHighlightSections(false);
+    t->setEditTriggers(g.editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                        QAbstractItemView::AnyKeyPressed
+                                  : QAbstractItemView::NoEditTriggers);
+    QPalette pal = t->palette();
+    pal.setColor(QPalette::Highlight, QColor(kSelectionColour));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    t->setPalette(pal);
+    t->setColumnCount(g.colCount());
+    for (int c = 0; c < g.colCount(); ++c) t->setColumnWidth(c, g.columns[size_t(c)].width);
+    // The user's ticks and edits go to the model at once; the drawing already shows them.
+    connect(t, &QTableWidget::itemChanged, this, [this, t, n = g.name](QTableWidgetItem* item) {
+        shell::Grid& model = form_.grid(n);
+        const int row = item->row() + 1, col = item->column();
+        if (col == 0 && model.hasCheckBox(row)) model.setTicked(row, item->checkState() == Qt::Checked);
+        else model.setCell(col, row, item->text());
+        gridRevision_[n.toLower()] = model.revision;
+        styleGridRow(t, model, row);
+    });
+    gridRevision_[g.name.toLower()] = ~uint64_t(0);
+    return t;
+}
+
+void MainWindow::styleGridRow(QTableWidget* t, const shell::Grid& g, int row) {
+    const QSignalBlocker block(t);
+    for (int col = 0; col < g.colCount(); ++col) {
+        QTableWidgetItem* item = t->item(row - 1, col);
+        if (!item) continue;
+        item->setTextAlignment(alignmentOf(alignAt(g, row, col)));
+        const shell::Grid::CellStyle st = g.getCellColor ? g.getCellColor(g, row, col) : shell::Grid::CellStyle{};
+        const bool fixed = col < g.fixedCols;
+        item->setForeground(st.font >= 0 ? QBrush(QColor(QRgb(st.font))) : QBrush(Qt::black));
+        if (st.brush >= 0) item->setBackground(QColor(QRgb(st.brush)));
+        else if (fixed) item->setBackground(QColor(kFixedColour));
+        else item->setBackground(QBrush());
+    }
+}
+
+void MainWindow::drawGrid(QTableWidget* t, const shell::Grid& g) {
+    uint64_t& seen = gridRevision_[g.name.toLower()];
+    if (seen == g.revision) return;
+    seen = g.revision;
+    const QSignalBlocker block(t);
+    for (int col = 0; col < g.colCount(); ++col) {
+        auto* h = new QTableWidgetItem(g.cell(col, 0));
+        h->setTextAlignment(alignmentOf(alignAt(g, 0, col)));
+        t->setHorizontalHeaderItem(col, h);
+    }
+    t->setRowCount(g.rowCount() - 1);
+    for (int row = 1; row < g.rowCount(); ++row) {
+        for (int col = 0; col < g.colCount(); ++col) {
+            auto* item = new QTableWidgetItem(g.cell(col, row));
+            if (col < g.fixedCols) {
+                item->setFlags(Qt::ItemIsEnabled);
+                if (col == 0 && g.hasCheckBox(row)) {
+                    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                    item->setCheckState(g.ticked(row) ? Qt::Checked : Qt::Unchecked);
+                }
+            } else if (!g.editable) {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            }
+            t->setItem(row - 1, col, item);
+        }
+        styleGridRow(t, g, row);
+    }
+}
+
 void MainWindow::refresh() {
     setWindowTitle(form_.caption);
     setFixedSize(form_.width, form_.height);
@@ -115,6 +265,15 @@ void MainWindow::refresh() {
         const Component* c = form_.find(name);
         QWidget* w = widgetFor(name);
         if (!w) continue;
+        if (c->kind == Component::Kind::TabSheet) {
+            // Its page control places and shows it; only the tab's text is the model's.
+            auto* tabs = qobject_cast<QTabWidget*>(widgetFor(c->parent));
+            if (tabs) {
+                const int i = tabs->indexOf(w);
+                if (i >= 0 && tabs->tabText(i) != c->caption) tabs->setTabText(i, c->caption);
+            }
+            continue;
+        }
         w->setGeometry(c->left, c->top, c->width, c->height);
         w->setVisible(c->visible);
         w->setEnabled(c->enabled);
@@ -149,12 +308,30 @@ void MainWindow::refresh() {
                 if (labels[i]->text() != bar.panels[i]) labels[i]->setText(bar.panels[i]);
             break;
         }
+        case Component::Kind::PageControl: {
+            auto* tabs = static_cast<QTabWidget*>(w);
+            const int active = static_cast<const shell::PageControl&>(*c).activeTab;
+            if (tabs->currentIndex() != active && active < tabs->count()) tabs->setCurrentIndex(active);
+            break;
+        }
+        case Component::Kind::Grid:
+            drawGrid(static_cast<QTableWidget*>(w), static_cast<const shell::Grid&>(*c));
+            break;
         case Component::Kind::Panel:
+        case Component::Kind::TabSheet:
         case Component::Kind::Other: break;
         }
         w->raise();   // the model's order is the front-to-back order
     }
     if (QWidget* sb = widgetFor("sb")) sb->setGeometry(0, form_.height - 19, form_.width, 19);
+    if (form_.centreRequested) {
+        form_.centreRequested = false;
+        if (QScreen* sc = screen()) move(sc->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    if (form_.moveLeft >= 0) {
+        move(form_.moveLeft, form_.moveTop);
+        form_.moveLeft = form_.moveTop = -1;
+    }
     if (!form_.focused.isEmpty()) {
         if (QWidget* w = widgetFor(form_.focused)) w->setFocus();
         form_.focused.clear();

@@ -8,7 +8,10 @@
 #include <QHash>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+
+class QTableWidget;
 
 namespace gui {
 
@@ -30,6 +33,12 @@ protected:
 private:
     void build();
     QWidget* parentFor(const shell::Component& c);
+    // A grid: a table with the model's columns and font, whose ticks and edits go to the model.
+    QWidget* buildGrid(const shell::Grid& g, QWidget* parent);
+    // Draws the model's cells again when they changed since last drawn.
+    void drawGrid(QTableWidget* t, const shell::Grid& g);
+    // The alignment and colours of one row's cells, from the grid's events.
+    void styleGridRow(QTableWidget* t, const shell::Grid& g, int row);
     // After a handler of the user's returns: a close asked for during it takes effect now.
     void afterHandler();
     void guarded(const std::function<void()>& handler);
@@ -37,6 +46,7 @@ private:
     shell::TForm1& form_;
     QtUi& ui_;
     QHash<QString, QWidget*> widgets_;   // keyed by lower-cased component name
+    QHash<QString, uint64_t> gridRevision_;   // the model revision each grid last drew
     QTimer refreshTimer_;
     bool activated_ = false;
     bool closing_ = false;

@@ -79,6 +79,16 @@ void HeadlessUi::parse(const QByteArray& content) {
                          : verb == "untick" ? ScriptAction::Kind::Untick
                                             : ScriptAction::Kind::Click;
                 act.name = w[1];
+            } else if ((verb == "tick" || verb == "untick") && w.size() == 3) {
+                // A grid row: the grid's name and the row's number.
+                bool ok = false;
+                act.row = w[2].toInt(&ok);
+                if (!ok || act.row < 1) bad();
+                act.kind = verb == "tick" ? ScriptAction::Kind::Tick : ScriptAction::Kind::Untick;
+                act.name = w[1];
+            } else if (verb == "tab" && w.size() == 2) {
+                act.kind = ScriptAction::Kind::Tab;
+                act.name = w[1];
             } else if (verb == "set" && w.size() >= 2) {
                 // The text is the rest of the line after the name and one blank, as written.
                 static const QRegularExpression re(QStringLiteral("^\\s*\\S+\\s+(\\S+)(?: (.*))?$"));

@@ -16,11 +16,12 @@
 namespace platform {
 
 struct ScriptAction {
-    enum class Kind { Tick, Untick, Set, Click, Key, Close };
+    enum class Kind { Tick, Untick, Set, Click, Key, Tab, Close };
     Kind kind;
     QString name;   // component name; for Key the key ("F9", "F12")
     QString text;   // for Set: the edit's new text
     int line = 0;   // line number in the script, for messages
+    int row = -1;   // for Tick and Untick of a grid row: the row (1 is the first below the header)
 };
 
 class HeadlessUi : public Ui {

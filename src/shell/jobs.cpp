@@ -2,6 +2,8 @@
 
 #include "form/form1.h"
 #include "prices/price_reports.h"
+#include "prices/preview_run.h"
+#include "prices/review_grids.h"
 #include "prices/unit_price_run.h"
 #include "shell/bundles.h"
 #include "shell/oneclick.h"
@@ -78,6 +80,13 @@ const ButtonJob kButtons[] = {
     {"b201108_01", &b201108_01ToolClick},
     {"b201110_01", &b201110_01ToolClick},
     {"b201110_02", &b201110_02ToolClick},
+    {"btnViewChg", &btnViewChgClick},
+    {"btnYakaChg", &prices::btnYakaChgClick},
+    {"btnJaeryo", &prices::btnJaeryoClick},
+    {"SpeedButton2", &prices::SpeedButton2Click},
+    {"SpeedButton4", &closeWindow},
+    {"SpeedButton5", &closeWindow},
+    {"SpeedButton6", &closeWindow},
 };
 
 }  // namespace
@@ -95,10 +104,14 @@ void WireButtons(TForm1& f) {
         JobFn run = b.run;
         static_cast<Button*>(c)->onClick = [&f, run] { run(f); };
     }
+    Grid& drugs = f.grid(QStringLiteral("asgYaka"));
+    drugs.getAlignment = &prices::asgYakaGetAlignment;
+    drugs.getCellColor = &prices::asgYakaGetCellColor;
 }
 
 }  // namespace shell
 
 namespace shell {
 void btnDanchgClick(TForm1& f) { prices::btnDanchgClick(f); }
+void btnViewChgClick(TForm1& f) { prices::btnViewChgClick(f); }
 }  // namespace shell

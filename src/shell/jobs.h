@@ -11,6 +11,7 @@ namespace shell {
 void btnBaroClick(TForm1& f);     // direct run and DUR-list build
 void btn_ToolClick(TForm1& f);    // tool dispatcher
 void btnDanchgClick(TForm1& f);   // unit-price conversion
+void btnViewChgClick(TForm1& f);  // its preview with the review grids
 
 using JobFn = void (*)(TForm1&);
 

@@ -16,8 +16,20 @@ bool applyScriptAction(TForm1& f, const platform::ScriptAction& a) {
     switch (a.kind) {
     case K::Tick:
     case K::Untick:
+        if (a.row >= 1) {
+            // A grid row's tick box, as a click on it: a row without one is not there to tick.
+            if (!isKind(f, a.name, Component::Kind::Grid)) return false;
+            Grid& g = f.grid(a.name);
+            if (!g.hasCheckBox(a.row)) return false;
+            g.setTicked(a.row, a.kind == K::Tick);
+            return true;
+        }
         if (!isKind(f, a.name, Component::Kind::CheckBox)) return false;
         f.setChecked(a.name, a.kind == K::Tick);
+        return true;
+    case K::Tab:
+        if (!isKind(f, a.name, Component::Kind::TabSheet)) return false;
+        f.ShowTab(a.name);
         return true;
     case K::Set:
         if (!isKind(f, a.name, Component::Kind::Edit)) return false;

@@ -101,6 +101,7 @@ void TForm1::ChooseRole() {
     apply("chk_Nbackup_Only", c.chk_Nbackup_Only);
     if (c.autoRunMode) {
         btn("btnDanchg").enabled = false;
+        btn("btnViewChg").enabled = false;
         RunMode = QStringLiteral("Auto");
     }
     if (c.hidesFieldButtons) {
@@ -161,6 +162,8 @@ void TForm1::ApplyLayout() {
         }
         height = 280;
         showFilling(*this, "pnlDanchg");
+        // The preview's button, hidden at design, is the only way to the review grids.
+        btn("btnViewChg").visible = true;
         BringToFront("sb");
     } else if (checked("chk_Baro") || checked("chk_DurLib")) {
         height = 125;

@@ -10,6 +10,7 @@
 #include "prices/kd_code_match.h"
 #include "prices/obstetric_move2010.h"
 #include "refcodes/cert_numbers.h"
+#include "prices/preview_run.h"
 #include "refcodes/code_reloads.h"
 #include "refcodes/data_corrections.h"
 #include "refcodes/code_rows.h"
@@ -216,6 +217,7 @@ const Binding kBindings[] = {
         {"chkQualify", &refcodes::Update_QualifySeq},
         {"chkSujijung", &refcodes::Update_SujijungKey},
         {"chkBonun60", &refcodes::Update_Bohun60},
+        {"chkYaka2010", &prices::Del_Yaka2010},
 };
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -77,4 +80,58 @@ TEST(MainWindow, AButtonRunsItsOperationAndACloseWaitsForTheRunToEnd) {
     qobject_cast<QPushButton*>(w.widgetFor("btnAddTable2008"))->click();
     EXPECT_TRUE(visibleAfterCloseInRun);   // the window outlives its caller's run
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST(MainWindow, ReviewGridsAreTablesWithTickCellsOnTheirTabs) {
+    app();
+    platform::ScriptedUi ui;
+    AppForm f(ui);
+    shell::Grid& g = f.grid("asgYaka");
+    const int r = g.addRow();
+    g.addCheckBox(r, true);
+    for (int col = 1; col < 12; ++col) g.setCell(col, r, QString::number(col));
+    g.setCell(4, r, "1000");
+    g.setCell(9, r, "900");
+    f.find("atsYaka")->caption = QStringLiteral("약 가(1)");
+    f.pnl("pnlDanchgNew").visible = true;
+    gui::QtUi qtUi;
+    gui::MainWindow w(f, qtUi);
+
+    auto* tabs = qobject_cast<QTabWidget*>(w.widgetFor("apcGubun"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("약 가(1)"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("재료대 상한가 변경"));
+    auto* t = qobject_cast<QTableWidget*>(w.widgetFor("asgYaka"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->parentWidget(), w.widgetFor("atsYaka"));
+    EXPECT_EQ(qobject_cast<QPushButton*>(w.widgetFor("btnYakaChg"))->parentWidget(), w.widgetFor("atsYaka"));
+    ASSERT_EQ(t->columnCount(), 12);
+    EXPECT_EQ(t->columnWidth(0), 17);
+    EXPECT_EQ(t->columnWidth(3), 151);
+    EXPECT_EQ(t->columnWidth(10), 120);
+    EXPECT_EQ(t->horizontalHeaderItem(8)->text(), QStringLiteral("변경일자"));
+    EXPECT_EQ(t->horizontalHeaderItem(8)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(t->font().pixelSize(), 12);
+    EXPECT_EQ(t->font().families().value(0), QStringLiteral("굴림체"));
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(t->item(0, 3)->text(), QStringLiteral("3"));
+    EXPECT_EQ(t->item(0, 9)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(t->item(0, 9)->foreground().color(), QColor(0xFF0000));
+    EXPECT_EQ(t->item(0, 10)->foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(t->item(0, 8)->background().color(), QColor(0xC5D6FC));
+
+    // The user's untick and tab choice reach the model; the model's next change is drawn.
+    t->item(0, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(g.ticked(1));
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(f.pageControl("apcGubun").activeTab, 2);
+    f.ShowTab("atsJaeryo");
+    g.addCheckBox(g.addRow(), true);
+    w.refresh();
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(t->item(1, 0)->checkState(), Qt::Checked);
 }

@@ -161,3 +161,24 @@ TEST_F(Headless, ChosenBySetting) {
 }
 
 }  // namespace
+
+TEST_F(Headless, GridRowsAndTabs) {
+    auto ui = load("untick asgYaka 2\ntick asgSangJae 10\ntab atsJaeryo\n");
+    QList<ScriptAction> applied;
+    ui->runActions([&](const ScriptAction& a) {
+        applied << a;
+        return true;
+    });
+    ASSERT_EQ(applied.size(), 3);
+    EXPECT_EQ(applied[0].kind, ScriptAction::Kind::Untick);
+    EXPECT_EQ(applied[0].name, QStringLiteral("asgYaka"));
+    EXPECT_EQ(applied[0].row, 2);
+    EXPECT_EQ(applied[1].kind, ScriptAction::Kind::Tick);
+    EXPECT_EQ(applied[1].row, 10);
+    EXPECT_EQ(applied[2].kind, ScriptAction::Kind::Tab);
+    EXPECT_EQ(applied[2].name, QStringLiteral("atsJaeryo"));
+    EXPECT_EQ(applied[2].row, -1);
+    for (const QByteArray bad : {"untick asgYaka 0\n", "untick asgYaka -1\n", "tick asgYaka 2 3\n", "tab\n",
+                                 "tab a b\n"})
+        EXPECT_EQ(exitCodeOf([&] { load(bad); }), 3) << bad.constData();
+}

@@ -45,3 +45,31 @@ TEST(ScriptActions, UnknownNamesAndWrongKindsAreRefused) {
     EXPECT_FALSE(applyScriptAction(f, act(K::Set, "chkBugase", "x")));
     EXPECT_FALSE(applyScriptAction(f, act(K::Click, "edt_tmp")));
 }
+
+TEST(ScriptActions, GridRowsAndTabs) {
+    platform::ScriptedUi ui;
+    AppForm f(ui);
+    Grid& g = f.grid("asgYaka");
+    for (int i = 0; i < 2; ++i) g.addCheckBox(g.addRow(), true);
+    g.addRow();   // a row without a tick box
+    auto row = [](K kind, const char* name, int r) {
+        platform::ScriptAction a{kind, QString::fromUtf8(name), {}, 1};
+        a.row = r;
+        return a;
+    };
+    EXPECT_TRUE(applyScriptAction(f, row(K::Untick, "asgyaka", 2)));
+    EXPECT_TRUE(g.ticked(1));
+    EXPECT_FALSE(g.ticked(2));
+    EXPECT_TRUE(applyScriptAction(f, row(K::Tick, "asgYaka", 2)));
+    EXPECT_TRUE(g.ticked(2));
+    EXPECT_FALSE(applyScriptAction(f, row(K::Untick, "asgYaka", 3)));    // no tick box
+    EXPECT_FALSE(applyScriptAction(f, row(K::Untick, "asgYaka", 4)));    // no such row
+    EXPECT_FALSE(applyScriptAction(f, row(K::Untick, "chkBugase", 1)));  // not a grid
+    EXPECT_FALSE(applyScriptAction(f, row(K::Untick, "asgNoSuchGrid", 1)));
+
+    EXPECT_EQ(f.pageControl("apcGubun").activeTab, 0);
+    EXPECT_TRUE(applyScriptAction(f, act(K::Tab, "atsSangJae")));
+    EXPECT_EQ(f.pageControl("apcGubun").activeTab, 2);
+    EXPECT_FALSE(applyScriptAction(f, act(K::Tab, "asgYaka")));
+    EXPECT_FALSE(applyScriptAction(f, act(K::Tab, "apcGubun")));
+}

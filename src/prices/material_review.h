@@ -1,0 +1,25 @@
+// The material change review: the preview that logs proposed material price changes and
+// upper-limit decreases, and the apply that carries the materials ticked in a review grid.
+#pragma once
+
+#include <QString>
+
+namespace shell { class TForm1; }
+
+namespace prices {
+
+// Replaces the material log rows of the material list's date key by proposed rows: a first
+// pass over the marked own codes logs each list price that differs from the earlier own price,
+// a second pass over every own material code logs each list price below the earlier own price
+// with bch_jaeryosanghan "Y" (a key already logged keeps its first-pass row). A price row
+// already at a list date takes the list price at once, unlogged. Not guarded.
+void ViewChg_Jaeryo(shell::TForm1& f);
+
+// For every ticked row of the grid `gridName` (asgJae or asgSangJae): every list row of its
+// claim code goes into the price rows (the list price, also as upper limit; the general price
+// by the rule) and its log rows are marked applied. Not guarded.
+void Apply_JaeryoChg(shell::TForm1& f, const QString& gridName);
+// The apply of the upper-limit grid asgSangJae.
+void Apply_JaeryoSangChg(shell::TForm1& f);
+
+}  // namespace prices

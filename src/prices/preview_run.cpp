@@ -1,0 +1,113 @@
+#include "prices/preview_run.h"
+
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "prices/change_log.h"
+#include "prices/drug_lists.h"
+#include "prices/drug_review.h"
+#include "prices/fee_conversion.h"
+#include "prices/fee_lists.h"
+#include "prices/material_prices.h"
+#include "prices/material_review.h"
+#include "prices/own_code_prices.h"
+#include "prices/price_lists.h"
+#include "prices/review_grids.h"
+#include "prices/unit_price_run.h"
+
+namespace prices {
+
+using tables::Statement;
+
+void Del_Yaka2010(shell::TForm1& f) {
+    f.ShowProgress(QStringLiteral("2010년 약가추가 작업을 진행중 입니다. "), true);
+    Statement s(f.adoQry, {QStringLiteral("DELETE FROM selfcd_danga"),
+                           QStringLiteral(" WHERE bcd_date = '20100301'"),
+                           QStringLiteral("   AND bcd_kind = '삭제'")});
+    s.exec();
+}
+
+
+namespace {
+
+const QString kMemo = QStringLiteral("단가변환");
+
+bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
+
+// The 2010 fee rows are added by a task that has not landed yet: the run stops before it.
+void Add_SugaDanwi(shell::TForm1&) { shell::NotBuilt(QStringLiteral("Add_SugaDanwi")); }
+
+void convertStep(shell::TForm1& f, void (*work)(shell::TForm1&)) {
+    work(f);
+    f.GTot.addProgress();
+    f.ProcessMessages();
+}
+
+}  // namespace
+
+PreviewDates Preview_Dates(const shell::TForm1& f) {
+    PreviewDates d;
+    d.drug = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, {QStringLiteral("YYAKA")});
+    d.fee = ticked(f, "chkSugaDanwi") ? QStringLiteral("20100201")
+                                      : FileDate(f.edit(QStringLiteral("edt_ybsuga")).text, {QStringLiteral("YBSUGA")});
+    d.material = FileDate(f.edit(QStringLiteral("edt_Jaeryo")).text, {QStringLiteral("YIJAERYE")});
+    return d;
+}
+
+void btnViewChgClick(shell::TForm1& f) {
+    if (!AskToGoOn(f)) return;                                                   // 1.
+    Del_Yaka2010(f);                                                             // 2.
+    const bool oneClick = ticked(f, "ChkOne");
+    const PreviewDates dates = oneClick ? PreviewDates{} : Preview_Dates(f);
+    if (!oneClick)                                                               // 3.
+        f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), dates.drug,
+                         dates.material, dates.fee, kMemo);
+    // The log made sure of with every column and a fitting manager number, before any list.
+    Prepare_SelfcdChange(f);                                                     // 4.
+    Set_DanchgGauges(f);                                                         // 5.
+    Read_PriceSettings(f);                                                       // 6.
+
+    f.LoadErrors.clear();                                                        // 7.
+    if (ticked(f, "chkYYak")) {
+        Load_Yyaka(f);   // the full list, whatever chkTot_Yaka says
+        Step_DanchgGauges(f);
+    }
+    if (StopAfterLoadErrors(f, kDrugLoadQuestion)) return;                       // 8.
+    if (ticked(f, "ChkYak")) convertStep(f, &ViewChg_Yaka);                      // 9.
+
+    f.LoadErrors.clear();                                                        // 10.
+    if (ticked(f, "chkSugaDanwi")) {
+        Add_SugaDanwi(f);
+        Step_DanchgGauges(f);
+    } else if (ticked(f, "ChkYSuga")) {
+        Load_Ysuga(f);
+        Step_DanchgGauges(f);
+    }
+    if (StopAfterLoadErrors(f, kFeeLoadQuestion)) return;                        // 11.
+    if (ticked(f, "ChkSuga")) convertStep(f, &Danchg_Suga);                      // 12.
+
+    f.LoadErrors.clear();                                                        // 13.
+    if (ticked(f, "ChkYJaeryo")) {
+        Load_Yjaeryo(f);
+        Step_DanchgGauges(f);
+    }
+    if (StopAfterLoadErrors(f, kMaterialLoadQuestion)) return;                   // 14.
+    if (ticked(f, "ChkJaeryo")) convertStep(f, &ViewChg_Jaeryo);                 // 15.
+    Load_DurStep(f);                                                             // 16.
+    Load_DoubleStep(f);                                                          // 17.
+
+    tables::guarded(f.adoQry, QStringLiteral("alter table ysuga add bys_state varchar(3)"));    // 18.
+    tables::guarded(f.adoQry, QStringLiteral("alter table ysuga2 add bys_state varchar(3)"));
+    if (oneClick) return;
+    f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), dates.drug,  // 19.
+                     dates.material, dates.fee, kMemo);
+    Fill_YakaGrid(f);                                                            // 20.
+    Fill_JaeryoGrid(f);
+    const bool proposed = !f.grid(QStringLiteral("asgYaka")).cell(1, 1).isEmpty() ||
+                          !f.grid(QStringLiteral("asgJae")).cell(1, 1).isEmpty();
+    f.ui.messageBox(platform::MsgType::Information,
+                    proposed ? QStringLiteral("약가 또는 재료대 변경 사항이 있습니다.\r다음화면에서 약가,재료대 단가변환을 각각 진행하십시오.")
+                             : QStringLiteral("단가변환이 끝났습니다."),
+                    platform::Buttons::Ok);
+}
+
+}  // namespace prices
