@@ -67,6 +67,16 @@ const Row kWindow[] = {
     {"btnViewChg", "변경조회후변환", false, -1},
     {"btnDanchg", "단가변환", true, -1},
     {"SpeedButton3", "종 료", true, -1},
+    // Review panel: the tabs and their buttons.
+    {"atsYaka", "약 가", true, -1},
+    {"btnYakaChg", "약가변환", true, -1},
+    {"SpeedButton4", "종  료", true, -1},
+    {"atsJaeryo", "재료대", true, -1},
+    {"btnJaeryo", "재료대변환", true, -1},
+    {"SpeedButton5", "종  료", true, -1},
+    {"atsSangJae", "재료대 상한가 변경", true, -1},
+    {"SpeedButton2", "재료대변환", true, -1},
+    {"SpeedButton6", "종  료", true, -1},
     // Tool panel.
     {"lblTooCaption", "2010년 Tool 작업", true, -1},
     {"btn_Tool", "TOOL작업", false, -1},
