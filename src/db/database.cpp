@@ -27,11 +27,15 @@ private:
 ConnectionSettings defaultSettings() {
     ConnectionSettings s;
     const auto env = QProcessEnvironment::systemEnvironment();
-    if (env.value("TAVIX_SERVER").compare("odbc", Qt::CaseInsensitive) == 0) {
+    const QString server = env.value("TAVIX_SERVER").trimmed();
+    if (server.compare("odbc", Qt::CaseInsensitive) == 0) {
         s.kind = ConnectionSettings::Kind::Odbc;
         s.dataSource = env.value("TAVIX_ODBC_DSN", "Tavix");
-    } else {
+    } else if (server.isEmpty() || server.compare("embedded", Qt::CaseInsensitive) == 0) {
         s.databaseFile = platform::mapPath(QStringLiteral("C:\\Tavix\\Db\\Tavix.db"));
+    } else {
+        // A mistyped choice must not quietly become the embedded server.
+        throw Error(QStringLiteral("TAVIX_SERVER must be 'embedded' or 'odbc', not '%1'").arg(server));
     }
     return s;
 }
@@ -49,12 +53,14 @@ void Database::open(const ConnectionSettings& settings, const QString& password)
 void Database::close() { backend_.reset(); }
 
 server::Result Database::execute(const QString& sql, const QVariantList& params) {
-    if (!backend_) throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), sql);
+    if (!backend_)
+        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), sql, QStringLiteral("08003"));
     return backend_->execute(sql, params);
 }
 
 QStringList Database::tableNames() {
-    if (!backend_) throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_));
+    if (!backend_)
+        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), {}, QStringLiteral("08003"));
     return backend_->tableNames();
 }
 

@@ -23,8 +23,9 @@ struct ConnectionSettings {
     QString user = "dba";
 };
 
-// The settings chosen by the environment: TAVIX_SERVER=odbc picks ODBC; otherwise the
-// embedded server on C:\Tavix\Db\Tavix.db under the drive folder.
+// The settings chosen by the environment: TAVIX_SERVER=odbc picks ODBC; unset or "embedded"
+// the embedded server on C:\Tavix\Db\Tavix.db under the drive folder. Any other value is
+// refused (throws Error).
 ConnectionSettings defaultSettings();
 
 class Backend {

@@ -4,11 +4,39 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QUuid>
+#include <sql.h>
+#include <sqlext.h>
 
 namespace db {
 
 namespace {
+
+// The SQLSTATE of the first diagnostic record the driver left on a statement handle; the
+// driver's message text alone cannot tell a refusal from a failure.
+QString statementState(const QSqlQuery& q) {
+    const QSqlResult* r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "SQLHANDLE") != 0) return {};
+    SQLHANDLE stmt = *static_cast<const SQLHANDLE*>(h.constData());
+    if (!stmt) return {};
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR text[2] = {};
+    SQLSMALLINT len = 0;
+    const SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, text, sizeof text, &len);
+    if (!SQL_SUCCEEDED(rc)) return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(state));
+}
+
+// The error of a failed prepare or exec: the driver's text, the SQLSTATE; a lost connection
+// counts as one even when the driver names no state.
+Error statementError(const QSqlQuery& q, const QString& sql) {
+    QString state = statementState(q);
+    if (state.isEmpty() && q.lastError().type() == QSqlError::ConnectionError) state = QStringLiteral("08S01");
+    return Error(q.lastError().text(), sql, state);
+}
 
 class OdbcBackend : public Backend {
 public:
@@ -22,7 +50,7 @@ public:
             const QString msg = d.lastError().text();
             d = QSqlDatabase();
             QSqlDatabase::removeDatabase(connName_);
-            throw Error(msg);
+            throw Error(msg, {}, QStringLiteral("08001"));
         }
     }
     ~OdbcBackend() override {
@@ -32,9 +60,9 @@ public:
     server::Result execute(const QString& sql, const QVariantList& params) override {
         QSqlQuery q(QSqlDatabase::database(connName_, false));
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) throw Error(q.lastError().text(), sql);
+        if (!q.prepare(sql)) throw statementError(q, sql);
         for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
-        if (!q.exec()) throw Error(q.lastError().text(), sql);
+        if (!q.exec()) throw statementError(q, sql);
         server::Result r;
         r.isQuery = q.isSelect();
         if (r.isQuery) {

@@ -1,6 +1,7 @@
 // The run log `utilmngr`: one row per run of a kind on a date, with its start, end, work
 // flags, the price-list versions applied and a memo.
 #include "form/form1.h"
+#include "db/error_class.h"
 #include "form/task_frame.h"
 
 #include <QDateTime>
@@ -119,11 +120,13 @@ void TForm1::Write_UtilMngr(const QString& verDate, const QString& verGubun, con
     if (verDate.isEmpty() || verGubun.isEmpty()) return;
     try {
         writeOnce(qry_tmp, verDate, verGubun, status, flags, actYaka, actJaeryo, actSuga, memo);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         try {
             writeOnce(qry_tmp, verDate, verGubun, status, flags, actYaka, actJaeryo, actSuga, QString());
-        } catch (const std::exception&) {
-            // The run goes on without its log row.
+        } catch (const std::exception& e2) {
+            if (!db::isRefusal(e2)) throw;
+            // Refused again (a site without the memo column): the run goes on without its row.
         }
     }
 }

@@ -1,7 +1,8 @@
-// The questions every task asks of the database and the column changes it makes. None of
-// them stops a run: schema statements ignore their failures, and a test the database cannot
-// answer gives its fixed answer.
+// The questions every task asks of the database and the column changes it makes. A refusal
+// stops no run: schema statements ignore it, and a test the database refuses gives its fixed
+// answer. A failure of the server (db/error_class.h) ends the run.
 #include "form/form1.h"
+#include "db/error_class.h"
 #include "form/task_frame.h"
 
 namespace shell {
@@ -17,7 +18,8 @@ QStringList columnsOf(db::Table& t, const QString& table) {
     t.tableName = table;
     try {
         t.open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return {};
     }
     return t.fieldNames();
@@ -40,7 +42,8 @@ bool TForm1::Chk_TableEmpty(const QString& name) {
     try {
         Statement s(qry_Field, QStringLiteral("SELECT * FROM ") + name);
         return s.open().eof();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return true;   // missing or unreadable: the table tasks then recreate it
     }
 }
@@ -57,7 +60,8 @@ void TForm1::Add_Field3(const QString& table, const QString& field, const QStrin
     Tbl_chk.tableName = table;
     try {
         Tbl_chk.open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return;
     }
 
@@ -140,7 +144,8 @@ void TForm1::Modify3(const QString& table, const QString& field, const QString& 
                 def = q.str(v12 ? "default" : "default_value");
             }
             state = (type != fieldType || width != size || def != deflt) ? 'Y' : 'O';
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
             state = 'Y';
         }
     }
@@ -180,7 +185,8 @@ bool TForm1::Chk_PrimaryKey(const QString& table, const QString& column) {
         db::Query& q = s.open();
         if (q.eof()) return false;
         return q.str("pkey") != "N";
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return false;
     }
 }

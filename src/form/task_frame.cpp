@@ -1,5 +1,6 @@
 #include "form/task_frame.h"
 
+#include "db/error_class.h"
 #include "platform/drive.h"
 #include "form/form1.h"
 
@@ -48,7 +49,8 @@ bool guardedStep(db::Query& q, const QString& sql, Bind bind) {
         bind(s);
         s.exec();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;   // the server failed: the run ends
         return false;   // a step already done, or one whose object is missing
     }
 }

@@ -39,7 +39,9 @@ private:
 // A step whose failure ends the run: the server's error reaches the caller.
 void exec(db::Query& q, const QString& sql);
 
-// A schema step whose failure is ignored. Answers whether it succeeded.
+// A schema step whose refusal is ignored (exists already, not found, ...). Answers whether it
+// succeeded. A failure of the server (lock timeout, I/O, disk full, lost connection) is
+// raised as from exec().
 bool guarded(db::Query& q, const QString& sql);
 // The same with bound parameters (":name" markers), for values from settings or rows.
 using Params = std::initializer_list<std::pair<QString, QVariant>>;

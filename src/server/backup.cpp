@@ -1,6 +1,7 @@
 #include "server/backup.h"
 
 #include "platform/drive.h"
+#include "platform/private_files.h"
 #include "server/extensions.h"
 #include "server/server.h"
 
@@ -20,7 +21,7 @@ QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)
 QString backupDatabase(sqlite3* db, const QString& folder) {
     const char* live = sqlite3_db_filename(db, "main");
     if (!live || !*live) throw Error(QStringLiteral("The database has no file to back up"));
-    if (!QDir().mkpath(folder))
+    if (!platform::makePrivateDirs(folder))
         throw Error(QStringLiteral("Cannot create the backup directory '%1'").arg(folder));
     const QString target = QDir(folder).filePath(QFileInfo(QString::fromUtf8(live)).fileName());
     if (QFileInfo(target).canonicalFilePath() == QFileInfo(QString::fromUtf8(live)).canonicalFilePath())
@@ -34,6 +35,12 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     // half-written copy under the database's name.
     const QString partial = target + QStringLiteral(".partial");
     QFile::remove(partial);
+    {
+        // Owner-only from its first byte, as the database it copies.
+        QFile made(partial);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, platform::kOwnerOnlyFile))
+            throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(target, made.errorString()));
+    }
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(partial.toUtf8().constData(), &dest,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -97,7 +104,7 @@ Result handleBackup(StatementContext& ctx) {
     try {
         backupDatabase(ctx.db(), platform::mapPath(folder));
     } catch (const Error& e) {
-        ctx.fail(e.message());
+        throw Error(e.message(), ctx.sql, e.sqlState());
     }
     return Result{};
 }

@@ -3,14 +3,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace server {
 
-Error::Error(const QString& m, const QString& s)
+Error::Error(const QString& m, const QString& s, const QString& state)
     : std::runtime_error((s.isEmpty() ? m : m + QStringLiteral(" [statement: ") + s + ']').toStdString()),
       message_(m),
-      statement_(s) {}
+      statement_(s),
+      sqlState_(state) {}
 
 struct Connection::Impl {
     std::shared_ptr<Engine> engine;
@@ -50,7 +55,7 @@ Result Connection::execute(const QString& sql, const QVariantList& params) {
     ConnectionState& st = *impl_->state;
     if (st.dropped) {
         logStatement(st.number, sql, false, connectionDroppedMessage());
-        throw Error(connectionDroppedMessage(), sql);
+        throw Error(connectionDroppedMessage(), sql, QLatin1String(kStateDropped));
     }
     StatementContext ctx{*impl_->engine, st, sql, params, {}};
     return dispatch(ctx);
@@ -60,7 +65,7 @@ int Connection::number() const { return impl_->state->number; }
 
 QStringList Connection::tableNames() {
     ConnectionState& st = *impl_->state;
-    if (st.dropped) throw Error(connectionDroppedMessage());
+    if (st.dropped) throw Error(connectionDroppedMessage(), {}, QLatin1String(kStateDropped));
     QStringList out;
     std::lock_guard lock(impl_->engine->mutex());
     for (const QString& name : impl_->engine->catalog(st.db).tableNames())
@@ -71,11 +76,17 @@ QStringList Connection::tableNames() {
 void createDatabase(const QString& file, const QString& dbaPassword) {
     if (QFileInfo::exists(file)) throw Error(QStringLiteral("Database file already exists: %1").arg(file));
     if (dbaPassword.isEmpty()) throw Error(QStringLiteral("The dba password must not be empty"));
-    sqlite3* db = nullptr;
+    // The file is made owner-only before SQLite sees it; its log files take the same mode.
     const QByteArray path = file.toUtf8();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Error(QStringLiteral("Unable to create database %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
+        QFile::remove(file);
         throw Error(QStringLiteral("Unable to create database %1: %2").arg(file, m));
     }
     try {

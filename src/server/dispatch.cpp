@@ -180,7 +180,77 @@ bool needsCurrentSchema(StatementContext& ctx) {
     return false;
 }
 
+// Statements that only read: they run without the write lock.
+bool onlyReads(const QList<Token>& t) {
+    if (t.isEmpty()) return true;
+    auto at = [&](int i, const char* word) { return i < t.size() && t[i].is(word); };
+    return at(0, "SELECT") || at(0, "WITH") || (t[0].isPunct("(") && at(1, "SELECT")) ||
+           at(0, "sa_conn_info") || (at(0, "CALL") && at(1, "sa_conn_info")) || at(0, "COMMIT") ||
+           at(0, "BACKUP");
+}
+
+std::function<Fault(const QString&)>& faultHook() {
+    static std::function<Fault(const QString&)> hook;
+    return hook;
+}
+
+void meetInjectedFault(StatementContext& ctx) {
+    if (!faultHook()) return;
+    switch (faultHook()(ctx.sql)) {
+    case Fault::None: return;
+    case Fault::DiskFull: throw sqliteError(nullptr, SQLITE_FULL, ctx.sql);
+    case Fault::IoError: throw sqliteError(nullptr, SQLITE_IOERR, ctx.sql);
+    case Fault::LockTimeout: throw sqliteError(nullptr, SQLITE_BUSY, ctx.sql);
+    }
+}
+
+// A statement that writes holds the database's write lock from its first step to its commit.
+// Taking it first, outside any transaction, is what lets SQLite wait for another connection's
+// lock (up to the lock timeout) instead of failing at once when a read turns into a write.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(StatementContext& ctx) : ctx_(ctx), tempCopies_(ctx.conn.tempCopies) {
+        execSql(ctx_.db(), QStringLiteral("BEGIN IMMEDIATE"), ctx_.sql);
+    }
+    ~WriteTransaction() {
+        if (done_) return;
+        if (!sqlite3_get_autocommit(ctx_.db())) sqlite3_exec(ctx_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
+    }
+    void commit() {
+        try {
+            meetInjectedFault(ctx_);
+            execSql(ctx_.db(), QStringLiteral("COMMIT"), ctx_.sql);
+        } catch (...) {
+            // The handler already took its change for committed.
+            ctx_.engine.invalidateCatalog();
+            throw;
+        }
+        done_ = true;
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+private:
+    StatementContext& ctx_;
+    QHash<QString, int> tempCopies_;
+    bool done_ = false;
+};
+
+Result runStatement(StatementContext& ctx) {
+    if (onlyReads(ctx.tokens)) {
+        meetInjectedFault(ctx);
+        return classify(ctx);
+    }
+    WriteTransaction tx(ctx);
+    Result r = classify(ctx);
+    tx.commit();
+    return r;
+}
+
 }  // namespace
+
+void setFaultHook(std::function<Fault(const QString& sql)> hook) { faultHook() = std::move(hook); }
 
 Result dispatch(StatementContext& ctx) {
     try {
@@ -193,20 +263,20 @@ Result dispatch(StatementContext& ctx) {
             }
             if (needsCurrentSchema(ctx)) refreshSchema(ctx.conn);
         }
-        Result r = classify(ctx);
+        Result r = runStatement(ctx);
         logStatement(ctx.conn.number, ctx.sql, true, {});
         return r;
     } catch (const Error& e) {
         // Handlers change the cached catalogue only after their statement committed, so a
         // refused statement leaves it as it was.
         logStatement(ctx.conn.number, ctx.sql, false, e.message());
-        if (e.statement().isEmpty()) throw Error(e.message(), ctx.sql);
+        if (e.statement().isEmpty()) throw Error(e.message(), ctx.sql, e.sqlState());
         throw;
     } catch (const std::exception& e) {
         ctx.engine.invalidateCatalog();
         const QString m = QString::fromUtf8(e.what());
         logStatement(ctx.conn.number, ctx.sql, false, m);
-        throw Error(m, ctx.sql);
+        throw Error(m, ctx.sql, QLatin1String(kStateSystem));   // out of memory and the like
     }
 }
 

@@ -1,6 +1,7 @@
 #include "server/dml_rewrite.h"
 
 #include "server/extensions.h"
+#include "server/row_checks.h"
 
 #include <QHash>
 #include <QSet>
@@ -56,7 +57,8 @@ int nameAt(const QList<Token>& t, int i) {
 bool isClauseWord(const Token& t) {
     return isAnyWord(t, {"set", "from", "where", "join", "inner", "left", "right", "full", "outer",
                          "cross", "natural", "key", "on", "group", "order", "having", "union",
-                         "except", "intersect", "limit", "into", "values", "select", "update", "delete"});
+                         "except", "intersect", "limit", "into", "values", "select", "update", "delete",
+                         "using"});
 }
 
 // An optional [AS] alias at token i; moves i past it.
@@ -366,6 +368,10 @@ QString finish(StatementContext& ctx, QString text) {
             top = true;
         if (k > 0 && t[k].isPunct("(") && k + 1 < t.size() && t[k + 1].is("select")) subquery = true;
     }
+    if (hasBareJoin(text)) {
+        text = rewriteBareJoins(text);
+        keyJoin = true;
+    }
     if (keyJoin) text = rewriteKeyJoin(text, ctx.catalog());
     if (subquery) text = guardScalarSubqueries(text);
     if (top) text = rewriteTop(text);
@@ -522,6 +528,54 @@ QString rewriteTruncate(const QString& sql) {
     return QStringLiteral("DELETE FROM ") + quoteIdent(t[n].value());
 }
 
+namespace {
+
+// A JOIN written without ON or USING, and without KEY, NATURAL or CROSS before it: the real
+// server takes it for a key join. Answers the index of such a JOIN from `from`, or -1.
+int bareJoinAt(const QList<Token>& t, int from, int end) {
+    for (int k = std::max(from, 1); k < end; ++k) {
+        if (!t[k].is("join")) continue;
+        int before = k - 1;
+        if (t[before].is("outer")) --before;
+        if (before >= 0 && (t[before].is("key") || t[before].is("natural") || t[before].is("cross"))) continue;
+        const int rn = nameAt(t, k + 1);
+        if (rn < 0) return k;   // a join of a parenthesised part: checked by the caller
+        int q = rn + 1;
+        aliasAt(t, q, end);
+        if (q < end && (t[q].is("on") || t[q].is("using"))) continue;
+        return k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool hasBareJoin(const QString& sql) {
+    const QList<Token> t = tokenize(sql);
+    return bareJoinAt(t, 1, statementEnd(t)) >= 0;
+}
+
+QString rewriteBareJoins(const QString& sql) {
+    const QList<Token> t = tokenize(sql);
+    const int end = statementEnd(t);
+    Splicer out(sql);
+    for (int k = bareJoinAt(t, 1, end); k >= 0; k = bareJoinAt(t, k + 1, end)) {
+        const bool inner = t[k - 1].is("inner");
+        if (!inner && (t[k - 1].is("outer") || t[k - 1].is("left") || t[k - 1].is("right") || t[k - 1].is("full")))
+            throw Error(QStringLiteral("An outer join without ON is a key join on SQL Anywhere and is not served "
+                                       "here: name its join condition with ON"),
+                        sql);
+        if (nameAt(t, k + 1) < 0)
+            throw Error(QStringLiteral("A join without ON of a parenthesised part is not served: name its "
+                                       "join condition with ON"),
+                        sql);
+        // "a JOIN b" and "a INNER JOIN b" become "a KEY JOIN b".
+        if (inner) out.replace(t[k - 1], QStringLiteral("KEY"));
+        else out.insert(t[k].pos, QStringLiteral("KEY "));
+    }
+    return out.result();
+}
+
 QString rewriteKeyJoin(const QString& sql, const Catalog& catalog) {
     const QList<Token> t = tokenize(sql);
     const int end = statementEnd(t);
@@ -559,6 +613,7 @@ QString rewriteKeyJoin(const QString& sql, const Catalog& catalog) {
 
 void registerServerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "__vix_one", 1, SQLITE_UTF8, nullptr, nullptr, oneStep, oneFinal, nullptr);
+    registerDateFunction(db);
 }
 
 void createProcedureTable(sqlite3* db) {
@@ -598,7 +653,7 @@ std::optional<Result> handleDml(StatementContext& ctx) {
     }
     bool other = false;
     for (int k = 0; k < t.size() && !other; ++k) {
-        other = (t[k].is("key") && k + 1 < t.size() && t[k + 1].is("join")) ||
+        other = (t[k].is("join") && k > 0) ||
                 ((t[k].is("top") || t[k].is("first")) && k > 0 &&
                  (t[k - 1].is("select") || t[k - 1].is("distinct") || t[k - 1].is("all"))) ||
                 (k > 0 && t[k].isPunct("(") && k + 1 < t.size() && t[k + 1].is("select"));

@@ -26,6 +26,11 @@ QString rewriteDeleteFrom(const QString& sql);
 QString rewriteTruncate(const QString& sql);
 // Needs the foreign keys of the catalogue.
 QString rewriteKeyJoin(const QString& sql, const Catalog& catalog);
+// A JOIN without ON (or USING, KEY, NATURAL, CROSS) is a key join on the real server, never a
+// cross product: "a JOIN b" and "a INNER JOIN b" become "a KEY JOIN b"; an outer join or a
+// join of a parenthesised part without ON is refused.
+bool hasBareJoin(const QString& sql);
+QString rewriteBareJoins(const QString& sql);
 
 // A query text (SELECT ...) made ready for SQLite: the rewrites above and the common
 // pre-pass. Used for view bodies.

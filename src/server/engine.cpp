@@ -14,6 +14,52 @@ namespace server {
 
 QString connectionDroppedMessage() { return QStringLiteral("Connection was terminated"); }
 
+int lockTimeoutMs() {
+    const QString v = qEnvironmentVariable("TAVIX_LOCK_TIMEOUT").trimmed();
+    if (v.isEmpty()) return 30000;
+    bool ok = false;
+    const double seconds = v.toDouble(&ok);
+    if (!ok || seconds < 0 || seconds > 86400)
+        throw Error(QStringLiteral("TAVIX_LOCK_TIMEOUT must be a number of seconds from 0 to 86400, not '%1'").arg(v));
+    return int(seconds * 1000);
+}
+
+QString failureState(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QLatin1String(kStateLockTimeout);
+    case SQLITE_FULL: return QLatin1String(kStateDiskFull);
+    case SQLITE_NOMEM: return QLatin1String(kStateNoMemory);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: return QLatin1String(kStateIo);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+    case SQLITE_PROTOCOL:
+    case SQLITE_PERM:
+    case SQLITE_NOLFS: return QLatin1String(kStateSystem);
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT: return QLatin1String(kStateInterrupted);
+    default: return {};
+    }
+}
+
+Error sqliteError(sqlite3* db, int rc, const QString& statement) {
+    const QString state = failureState(rc);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        int seconds = 30;
+        try {
+            seconds = (lockTimeoutMs() + 999) / 1000;
+        } catch (const Error&) {
+        }
+        return Error(QStringLiteral("database is locked: another connection held its lock longer than "
+                                    "the lock timeout (%1 s)").arg(seconds),
+                     statement, state);
+    }
+    const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    return Error(state.isEmpty() ? translateSqliteError(m) : m, statement, state);
+}
+
 // ---------------------------------------------------------------------------------------
 // SQLite helpers
 
@@ -106,8 +152,8 @@ Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const
     const QByteArray text = sql.toUtf8();
     StmtGuard g;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &g.st, &tail) != SQLITE_OK)
-        throw Error(translateSqliteError(sqliteMessage(db)), shown);
+    if (const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &g.st, &tail); rc != SQLITE_OK)
+        throw sqliteError(db, rc, shown);
     if (!g.st) return {};  // only blanks or comments
     for (const char* p = tail; p && *p; ++p) {
         if (!isspace(static_cast<unsigned char>(*p)) && *p != ';')
@@ -139,7 +185,7 @@ Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const
         } else if (rc == SQLITE_DONE) {
             break;
         } else {
-            throw Error(translateSqliteError(sqliteMessage(db)), shown);
+            throw sqliteError(db, rc, shown);
         }
     }
     if (!r.isQuery) {
@@ -152,10 +198,12 @@ Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const
 
 void execSql(sqlite3* db, const QString& sql, const QString& statement) {
     char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         const QString m = err ? QString::fromUtf8(err) : sqliteMessage(db);
         sqlite3_free(err);
-        throw Error(translateSqliteError(m), statement.isEmpty() ? sql : statement);
+        const QString shown = statement.isEmpty() ? sql : statement;
+        if (!failureState(rc).isEmpty()) throw sqliteError(db, rc, shown);
+        throw Error(translateSqliteError(m), shown);
     }
 }
 
@@ -243,6 +291,7 @@ Engine::~Engine() {
 }
 
 sqlite3* Engine::openHandle() {
+    const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
     const QByteArray path = file_.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &db,
@@ -250,9 +299,10 @@ sqlite3* Engine::openHandle() {
     if (rc != SQLITE_OK) {
         const QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw Error(QStringLiteral("Unable to start specified database: %1 (%2)").arg(file_, m));
+        throw Error(QStringLiteral("Unable to start specified database: %1 (%2)").arg(file_, m), {},
+                    QLatin1String(kStateIo));
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, timeoutMs);
     // Mistyped names must fail, not turn into texts.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

@@ -41,6 +41,25 @@ struct ConnectionState {
 
 // The text of the error a dropped connection gets on its next statement.
 QString connectionDroppedMessage();
+// SQLSTATEs of the server's own failures (the real server's where it has one).
+inline constexpr const char* kStateDropped = "08W01";     // connection terminated
+inline constexpr const char* kStateLockTimeout = "40001"; // waited for a lock in vain
+inline constexpr const char* kStateDiskFull = "53100";
+inline constexpr const char* kStateNoMemory = "53200";
+inline constexpr const char* kStateIo = "58030";
+inline constexpr const char* kStateSystem = "58000";      // corrupt, read-only, not a database
+inline constexpr const char* kStateInterrupted = "57014";
+
+// How long a statement waits for another connection's lock: TAVIX_LOCK_TIMEOUT seconds,
+// 30 when unset. Throws Error when the setting is not a number of seconds.
+int lockTimeoutMs();
+
+// The SQLSTATE of an SQLite result code that is a failure of the server, not a refusal of
+// the statement; empty for a refusal.
+QString failureState(int sqliteCode);
+// The error of a failed SQLite call on `db` with result code `rc`: the server's wording and
+// the failure's state.
+Error sqliteError(sqlite3* db, int rc, const QString& statement);
 
 class Engine {
 public:

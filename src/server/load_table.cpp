@@ -11,8 +11,10 @@
 //  - text keeps its blanks and must fit the column as an INSERT must.
 #include "server/extensions.h"
 #include "server/load_file.h"
+#include "server/row_checks.h"
 #include "platform/drive.h"
 
+#include <QFileInfo>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -98,7 +100,7 @@ LoadClause parseClause(StatementContext& ctx) {
     return c;
 }
 
-enum class Kind { Text, Integer, Decimal, Other };
+enum class Kind { Text, Integer, Decimal, Date, Other };
 
 struct Target {
     Kind kind = Kind::Other;
@@ -107,6 +109,7 @@ struct Target {
     qint64 min = 0, max = 0;  // range of an integer column
     int width = 0;            // of a char or varchar column, in code-page bytes; 0: no limit
     QString typeWord;
+    DateKind dateKind = DateKind::Timestamp;
 };
 
 Target targetOf(const ColumnInfo& c) {
@@ -130,6 +133,8 @@ Target targetOf(const ColumnInfo& c) {
                w == QLatin1String("double") || w == QLatin1String("float") ||
                w == QLatin1String("real")) {
         t.kind = Kind::Decimal;
+    } else if (dateKindOf(w, &t.dateKind)) {
+        t.kind = Kind::Date;
     }
     return t;
 }
@@ -168,6 +173,8 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
     }
     switch (t.kind) {
     case Kind::Text:
+        if (std::memchr(s.data(), 0, s.size()))
+            failRow(ctx, line, QStringLiteral("Cannot convert a text with a NUL byte (column '%1')").arg(col.name));
         if (t.width > 0 && qint64(s.size()) > t.width && codePageWidth(s) > t.width)
             failRow(ctx, line, QStringLiteral("Right truncation of string data (column '%1')").arg(col.name));
         sqlite3_bind_text(st, p, s.data(), int(s.size()), SQLITE_STATIC);
@@ -189,13 +196,15 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
             sqlite3_bind_int64(st, p, v);
             return;
         }
-        // A decimal text in an integer column loses its fraction, as a conversion does.
-        std::string tmp(n);
-        char* stop = nullptr;
-        double d = std::strtod(tmp.c_str(), &stop);
-        if (!tmp.empty() && stop == tmp.c_str() + tmp.size() && std::isfinite(d) &&
-            std::trunc(d) >= double(t.min) && std::trunc(d) <= double(t.max)) {
-            sqlite3_bind_int64(st, p, qint64(std::trunc(d)));
+        // A decimal form of a whole number ("3.0", "1e3") is taken, as INSERT takes it; a
+        // fraction ("3.7"), hexadecimal ("0x10"), infinity and the like are refused.
+        double d = 0;
+        auto [dend, dec] = std::from_chars(n.data(), n.data() + n.size(), d);
+        if (dec == std::errc() && dend == n.data() + n.size() && std::isfinite(d) && d == std::trunc(d)) {
+            if (d < double(t.min) || d > double(t.max))
+                failRow(ctx, line, QStringLiteral("Value %1 out of range for destination")
+                                       .arg(QString::fromUtf8(n.data(), int(n.size()))));
+            sqlite3_bind_int64(st, p, qint64(d));
             return;
         }
         break;
@@ -216,6 +225,12 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
         }
         break;
     }
+    case Kind::Date:
+        if (!std::memchr(s.data(), 0, s.size()) && isDateText(s, t.dateKind)) {
+            sqlite3_bind_text(st, p, s.data(), int(s.size()), SQLITE_STATIC);
+            return;
+        }
+        break;
     case Kind::Other:
         sqlite3_bind_text(st, p, s.data(), int(s.size()), SQLITE_STATIC);
         return;
@@ -229,7 +244,8 @@ struct DataFile {
     int fd = -1;
     // Returns false with errno set when the file cannot be opened or is no regular file.
     bool open(const QString& path) {
-        fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        // Never blocks: a FIFO is refused below, not waited on.
+        fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (fd < 0) return false;
         struct stat st {};
         if (fstat(fd, &st) != 0) return false;
@@ -252,11 +268,21 @@ Result handleLoadTable(StatementContext& ctx) {
     if (!table) ctx.fail(QStringLiteral("Table '%1' not found").arg(clause.table));
     const TableInfo tableCopy = *table;  // the cache may be reloaded while we run
 
+    // The server reads only regular files of its drive folder, where the path leads once its
+    // links are resolved: a link out of the folder, a FIFO or a device is refused.
     const QString local = platform::mapPath(clause.path);
-    DataFile file;
-    if (!file.open(local))
+    const QString real = QFileInfo(local).canonicalFilePath();
+    const QString root = QFileInfo(platform::driveRoot()).canonicalFilePath();
+    if (real.isEmpty())
         ctx.fail(QStringLiteral("Cannot access file '%1' -- %2")
-                     .arg(clause.path, QString::fromLocal8Bit(std::strerror(errno))));
+                     .arg(clause.path, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    if (root.isEmpty() || !real.startsWith(root + QLatin1Char('/')))
+        ctx.fail(QStringLiteral("Cannot access file '%1' -- it lies outside the server's drive folder").arg(clause.path));
+    DataFile file;
+    if (!file.open(real))
+        ctx.fail(QStringLiteral("Cannot access file '%1' -- %2")
+                     .arg(clause.path, errno == EISDIR ? QStringLiteral("not a regular file")
+                                                       : QString::fromLocal8Bit(std::strerror(errno))));
     // Read in chunks, so that memory does not grow with the file.
     std::optional<loadfile::FileRows> reader;
     try {
@@ -290,6 +316,7 @@ Result handleLoadTable(StatementContext& ctx) {
     const int prepared = sqlite3_prepare_v3(ctx.db(), insertSql.constData(), int(insertSql.size()),
                                             SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     const QString prepareError = QString::fromUtf8(sqlite3_errmsg(ctx.db()));
+    if (!failureState(prepared).isEmpty()) throw sqliteError(ctx.db(), prepared, ctx.sql);
     if (prepared != SQLITE_OK) ctx.fail(translateSqliteError(prepareError));
     struct Finalize {
         sqlite3_stmt* s;
@@ -308,9 +335,10 @@ Result handleLoadTable(StatementContext& ctx) {
             for (int k = 0; k < ncols; ++k)
                 bindField(ctx, st, k + 1, fields[size_t(k)], targets[size_t(k)],
                           tableCopy.columns[k], reader->line());
-            if (sqlite3_step(st) != SQLITE_DONE) {
+            if (const int rc = sqlite3_step(st); rc != SQLITE_DONE) {
                 const QString msg = translateSqliteError(QString::fromUtf8(sqlite3_errmsg(ctx.db())));
-                sqlite3_reset(st);
+                const Error failure = sqliteError(ctx.db(), sqlite3_reset(st), ctx.sql);
+                if (!failure.sqlState().isEmpty()) throw failure;
                 failRow(ctx, reader->line(), msg);
             }
             sqlite3_reset(st);

@@ -1,5 +1,6 @@
 #include "server/row_checks.h"
 
+#include <QDate>
 #include <sqlite3.h>
 
 namespace server {
@@ -25,7 +26,102 @@ void integerRange(const QString& t, qint64& lo, qint64& hi) {
     else { lo = std::numeric_limits<qint64>::min(); hi = std::numeric_limits<qint64>::max(); }
 }
 
+bool digits(std::string_view s, size_t from, size_t n, int* value) {
+    if (from + n > s.size()) return false;
+    int v = 0;
+    for (size_t i = from; i < from + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// A date at the start of s; its length, or 0.
+size_t datePart(std::string_view s) {
+    int y = 0, m = 0, d = 0;
+    if (!digits(s, 0, 4, &y)) return 0;
+    size_t len = 0;
+    if (s.size() > 4 && (s[4] == '-' || s[4] == '/')) {
+        const char sep = s[4];
+        size_t i = 5;
+        auto number = [&](int* v) {
+            size_t n = 0;
+            while (i + n < s.size() && n < 2 && s[i + n] >= '0' && s[i + n] <= '9') ++n;
+            if (n == 0 || !digits(s, i, n, v)) return false;
+            i += n;
+            return true;
+        };
+        if (!number(&m) || i >= s.size() || s[i] != sep) return 0;
+        ++i;
+        if (!number(&d)) return 0;
+        len = i;
+    } else {
+        if (!digits(s, 4, 2, &m) || !digits(s, 6, 2, &d)) return 0;
+        if (s.size() > 8 && s[8] >= '0' && s[8] <= '9') return 0;
+        len = 8;
+    }
+    return QDate::isValid(y, m, d) ? len : 0;
+}
+
+bool timeOnly(std::string_view s) {
+    int h = 0, mi = 0, sec = 0;
+    size_t i = 0;
+    size_t n = 0;
+    while (n < s.size() && n < 2 && s[n] >= '0' && s[n] <= '9') ++n;
+    if (n == 0 || !digits(s, 0, n, &h) || h > 23) return false;
+    i = n;
+    if (i >= s.size() || s[i] != ':' || !digits(s, i + 1, 2, &mi) || mi > 59) return false;
+    i += 3;
+    if (i == s.size()) return true;
+    if (s[i] != ':' || !digits(s, i + 1, 2, &sec) || sec > 59) return false;
+    i += 3;
+    if (i == s.size()) return true;
+    if (s[i] != '.') return false;
+    size_t f = 0;
+    while (i + 1 + f < s.size() && s[i + 1 + f] >= '0' && s[i + 1 + f] <= '9') ++f;
+    return f >= 1 && f <= 6 && i + 1 + f == s.size();
+}
+
+void isDateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? 1 : 0);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string_view s(text ? text : "", size_t(sqlite3_value_bytes(argv[0])));
+    sqlite3_result_int(ctx, isDateText(s, DateKind(sqlite3_value_int(argv[1]))) ? 1 : 0);
+}
+
 }  // namespace
+
+bool dateKindOf(const QString& type, DateKind* kind) {
+    const QString t = type.toLower();
+    if (t == QLatin1String("date")) *kind = DateKind::Date;
+    else if (t == QLatin1String("time")) *kind = DateKind::Time;
+    else if (t == QLatin1String("datetime") || t == QLatin1String("timestamp")) *kind = DateKind::Timestamp;
+    else return false;
+    return true;
+}
+
+bool isDateText(std::string_view s, DateKind kind) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (s.empty()) return true;   // an empty text is no value, as the server takes it
+    if (kind == DateKind::Time && timeOnly(s)) return true;
+    const size_t d = datePart(s);
+    if (d == 0) return false;
+    if (d == s.size()) return true;
+    if (s[d] != ' ' && s[d] != 'T') return false;
+    std::string_view rest = s.substr(d + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    return timeOnly(rest);
+}
+
+void registerDateFunction(sqlite3* db) {
+    sqlite3_create_function_v2(db, "__vix_isdate", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               isDateFunction, nullptr, nullptr, nullptr);
+}
 
 QString violationSql(const ColumnInfo& c, const QString& col) {
     if (c.type == QLatin1String("char") || c.type == QLatin1String("varchar"))
@@ -38,6 +134,9 @@ QString violationSql(const ColumnInfo& c, const QString& col) {
     }
     if (c.type == QLatin1String("numeric") || c.type == QLatin1String("double") || c.type == QLatin1String("float"))
         return QStringLiteral("(%1 IS NOT NULL AND typeof(%1) NOT IN ('integer','real'))").arg(col);
+    DateKind kind;
+    if (dateKindOf(c.type, &kind))
+        return QStringLiteral("(typeof(%1) = 'text' AND NOT __vix_isdate(%1, %2))").arg(col).arg(int(kind));
     return {};
 }
 
@@ -101,14 +200,22 @@ void RowCheck::validate() {
         } else {
             const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(test, from).toUtf8();
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(ctx_.db(), sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            if (const int rc = sqlite3_prepare_v2(ctx_.db(), sql.constData(), int(sql.size()), &st, nullptr);
+                rc != SQLITE_OK) {
                 const QString m = QString::fromUtf8(sqlite3_errmsg(ctx_.db()));
                 sqlite3_finalize(st);
+                if (!failureState(rc).isEmpty()) throw sqliteError(ctx_.db(), rc, ctx_.sql);
                 ctx_.fail(translateSqliteError(m));
             }
             for (long long rowid : ch.rowids) {
                 sqlite3_bind_int64(st, 1, rowid);
-                if (sqlite3_step(st) == SQLITE_ROW) bad = sqlite3_column_int(st, 0);
+                const int rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW) bad = sqlite3_column_int(st, 0);
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                    const Error e = sqliteError(ctx_.db(), rc, ctx_.sql);
+                    sqlite3_finalize(st);
+                    throw e;
+                }
                 sqlite3_reset(st);
                 if (bad > 0) {
                     badRow = rowid;

@@ -14,6 +14,16 @@ namespace server {
 // 1 for an ASCII character and 2 for any other.
 int codePageLength(std::string_view utf8);
 
+// Dates and times as the server converts texts to them: a date "YYYY-MM-DD", "YYYY/MM/DD" or
+// "YYYYMMDD"; a time "HH:MM[:SS[.ffffff]]"; a timestamp a date, optionally followed by a blank
+// or "T" and a time. Blanks around the text are allowed; the date must exist.
+enum class DateKind { Date, Time, Timestamp };
+// False for a type that is not a date or time type.
+bool dateKindOf(const QString& type, DateKind* kind);
+bool isDateText(std::string_view text, DateKind kind);
+// Registers the SQL function __vix_isdate(value, kind) the row checks use.
+void registerDateFunction(sqlite3* db);
+
 // An SQL expression, true when the column's value does not fit the column (NULL when there is
 // nothing to check for its type). `col` is the column as SQL text.
 QString violationSql(const ColumnInfo& c, const QString& col);

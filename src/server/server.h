@@ -6,21 +6,26 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace server {
 
-// What the server refuses: the server's own text, and the statement that met it.
+// What the server refuses or fails at: the server's own text, the statement that met it, and
+// the SQLSTATE when the server names one. The embedded server names a state only for its own
+// failures (lock timeout, I/O, disk full, lost connection); src/db decides what a state means.
 class Error : public std::runtime_error {
 public:
-    Error(const QString& message, const QString& statement = {});
+    Error(const QString& message, const QString& statement = {}, const QString& sqlState = {});
     QString message() const { return message_; }
     QString statement() const { return statement_; }
+    QString sqlState() const { return sqlState_; }
 
 private:
     QString message_;
     QString statement_;
+    QString sqlState_;
 };
 
 // One statement's outcome. A query fills columns and rows (read fully before returning);
@@ -74,5 +79,11 @@ struct LoggedStatement {
 };
 QList<LoggedStatement> statementLog();
 void clearStatementLog();
+
+// A seam for tests: a fault the server meets as if its file had reported it. The hook is asked
+// once for each statement, after the statement did its work and before it commits (a query:
+// before it runs); the statement then fails with the fault and is undone whole.
+enum class Fault { None, DiskFull, IoError, LockTimeout };
+void setFaultHook(std::function<Fault(const QString& sql)> hook);
 
 }  // namespace server

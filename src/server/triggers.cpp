@@ -37,6 +37,7 @@ void compileFiringStatement(StatementContext& ctx, const TriggerDefinition& d, c
     const int rc = sqlite3_prepare_v2(ctx.db(), text.constData(), int(text.size()), &st, nullptr);
     const QString msg = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(ctx.db()));
     sqlite3_finalize(st);
+    if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
     if (rc != SQLITE_OK) ctx.fail(translateSqliteError(msg));
 }
 

@@ -79,6 +79,7 @@ Result handleCreateView(StatementContext& ctx) {
     const int rc = sqlite3_prepare_v2(ctx.db(), probe.constData(), int(probe.size()), &st, nullptr);
     const QString msg = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(ctx.db()));
     sqlite3_finalize(st);
+    if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
     if (rc != SQLITE_OK) ctx.fail(translateSqliteError(msg));
     sp.release();
     ctx.engine.catalogCommitted(ctx.db());

@@ -1,5 +1,6 @@
 #include "shell/tools.h"
 
+#include "db/error_class.h"
 #include "shell/bundles.h"
 #include "form/form1.h"
 #include "shell/jobs.h"
@@ -148,7 +149,8 @@ void addMemoColumn(TForm1& f) {
         Borrowed b(f.qry_tmp);
         b.q.add(QStringLiteral("ALTER TABLE utilmngr ADD one_memo varchar(400)"));
         b.q.execSQL();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
         // an existing column is no error
     }
 }
@@ -159,7 +161,8 @@ void addHoliday20100602(TForm1& f) {
         b.q.add(QStringLiteral("INSERT INTO holiday (bhd_date, bhd_name) VALUES ('20100602', :name)"));
         b.q.setParam(QStringLiteral("name"), QStringLiteral("임시공휴일"));
         b.q.execSQL();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
         // an existing row is no error
     }
 }
@@ -631,7 +634,8 @@ void b201001_01ToolClick(TForm1& f) {
             Borrowed b(f.qry_tmp);
             b.q.add(QStringLiteral("UPDATE optioninfo SET xpt_pay21 = '1'"));
             b.q.execSQL();
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
+            if (!db::isRefusal(e)) throw;
         }
     }
     writeRow(f, "20091219", "25", "E", "000", memo);

@@ -1,6 +1,7 @@
 #include "tables/reference_reloads.h"
 
 #include "platform/drive.h"
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 
@@ -50,7 +51,8 @@ void insertPgRows(db::Query& q, std::initializer_list<PgRow> rows, const QString
             s.bind("name", QString::fromUtf8(r.name)).bind("explain", QString::fromUtf8(r.explain));
             s.bind("file", file).bind("part", QString::fromUtf8(r.part));
             s.exec();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (!db::isRefusal(e)) throw;
             // the key refuses a row already there
         }
     }

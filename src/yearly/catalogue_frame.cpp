@@ -1,5 +1,6 @@
 #include "yearly/catalogue_frame.h"
 
+#include "db/error_class.h"
 #include "db/database.h"
 #include "form/form1.h"
 
@@ -141,7 +142,8 @@ bool guardedLines(db::Query& q, const QStringList& lines) {
     try {
         execLines(q, lines);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return false;
     }
 }
@@ -151,7 +153,8 @@ bool TableExists(shell::TForm1& f, const QString& table) {
     t.tableName = table;
     try {
         t.open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return false;
     }
     t.close();

@@ -275,3 +275,38 @@ TEST_F(Frame, ProgressGoesToTheLabelsAsked) {
 }
 
 }  // namespace
+
+// A guarded step ignores what the statement's schema or data refuses, never a failure of the
+// server: the run ends with it as with an unguarded error.
+TEST_F(Frame, GuardedStepsIgnoreRefusalsOnlyAndFailuresEndTheRun) {
+    struct Fail {
+        server::Fault fault;
+        const char* text;
+    };
+    for (const Fail& c : {Fail{server::Fault::DiskFull, "database or disk is full"},
+                          Fail{server::Fault::IoError, "disk I/O error"},
+                          Fail{server::Fault::LockTimeout, "database is locked"}}) {
+        SCOPED_TRACE(c.text);
+        server::setFaultHook([&](const QString& sql) {
+            return sql.contains("set pat_old") ? c.fault : server::Fault::None;
+        });
+        EXPECT_FALSE(tables::guarded(f.qry_Field, "alter table patient add pat_old char(1)"));   // refused
+        try {
+            tables::guarded(f.qry_Field, "update patient set pat_old = 'c'");
+            ADD_FAILURE() << "the failure was swallowed";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.text))) << e.message().toStdString();
+        }
+        server::setFaultHook({});
+        EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
+        EXPECT_EQ(site.rows("select pat_old from patient"), QStringList{"a"});
+    }
+    // The primitives that ask the database pass a failure on too.
+    server::setFaultHook([](const QString& sql) {
+        return sql.startsWith("SELECT * FROM patient") ? server::Fault::IoError : server::Fault::None;
+    });
+    EXPECT_THROW(f.Chk_TableEmpty("patient"), db::Error);
+    server::setFaultHook({});
+    EXPECT_FALSE(f.Chk_TableEmpty("patient"));
+    EXPECT_TRUE(f.Chk_TableEmpty("no_such_table"));   // a refusal keeps its fixed answer
+}

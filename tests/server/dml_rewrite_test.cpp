@@ -177,11 +177,48 @@ TEST_F(Dml, UpdateOverJoinedTables) {
     EXPECT_EQ(value("SELECT sum(bcd_danga) FROM selfcd_danga").toInt(), 420);
 }
 
+// A JOIN without ON is a key join on the real server: never the cross product.
+TEST_F(Dml, JoinWithoutOnIsAKeyJoinOrRefused) {
+    exec("CREATE TABLE \"DBA\".\"jiwon_order\" (jo_code varchar(10) NOT NULL, jo_date char(8) NOT NULL, "
+         "jo_qty integer NULL)");
+    exec("alter table jiwon_order add foreign key selfcd_fk (jo_code) references DBA.selfcd (bsc_code)");
+    exec("INSERT INTO jiwon_order VALUES ('A', '20110101', 1)");
+    exec("INSERT INTO jiwon_order VALUES ('B', '20110101', 2)");
+    const QList<QVariantList> keyed{{1, "B0001"}, {2, "B0300"}};
+    for (const char* sql : {"SELECT o.jo_qty, s.bsc_edi FROM jiwon_order o JOIN selfcd s ORDER BY o.jo_qty",
+                            "SELECT o.jo_qty, s.bsc_edi FROM jiwon_order AS o INNER JOIN DBA.selfcd AS s ORDER BY 1",
+                            "SELECT jo_qty, bsc_edi FROM selfcd JOIN jiwon_order ORDER BY jo_qty"})
+        EXPECT_EQ(rows(sql), keyed) << sql;
+    EXPECT_EQ(value("SELECT count(*) FROM jiwon_order JOIN selfcd ON jo_code = bsc_code WHERE jo_qty = 2").toInt(), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM jiwon_order CROSS JOIN selfcd").toInt(), 6);
+    EXPECT_EQ(value("SELECT count(*) FROM (SELECT jo_code FROM jiwon_order JOIN selfcd) x").toInt(), 2);
+    struct Refused {
+        const char* sql;
+        const char* error;
+    } refused[] = {
+        {"SELECT * FROM selfcd JOIN selfcd_danga", "There is no way to join 'selfcd' to 'selfcd_danga'"},
+        {"SELECT * FROM jiwon_order LEFT OUTER JOIN selfcd", "An outer join without ON"},
+        {"SELECT * FROM jiwon_order LEFT JOIN selfcd WHERE jo_qty = 1", "An outer join without ON"},
+        {"SELECT * FROM jiwon_order JOIN (SELECT * FROM selfcd) s", "A join without ON of a parenthesised part"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            exec(r.sql);
+            ADD_FAILURE() << "accepted: " << r.sql;
+        } catch (const server::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(r.error)) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(DmlRewriteText, PureRewrites) {
     auto top = [](const char* s) { return server::rewriteTop(s).toStdString(); };
     EXPECT_EQ(top("SELECT TOP 1 * FROM t ORDER BY a DESC"), "SELECT  * FROM t ORDER BY a DESC LIMIT 1");
     EXPECT_EQ(top("select top 3 start at 2 a from t;"), "select  a from t LIMIT 3 OFFSET 1;");
     EXPECT_EQ(server::rewriteTruncate("TRUNCATE TABLE DBA.ypharm "), "DELETE FROM \"ypharm\"");
+    EXPECT_EQ(server::rewriteBareJoins("select * from a join b where x = 1"), "select * from a KEY join b where x = 1");
+    EXPECT_EQ(server::rewriteBareJoins("select * from a inner join b bb, c"), "select * from a KEY join b bb, c");
+    EXPECT_FALSE(server::hasBareJoin("select * from a join b using (x) natural join c cross join d"));
     EXPECT_EQ(server::rewriteDeleteFrom("delete t cd from v vw where cd.a = vw.a"),
               "DELETE FROM \"t\" WHERE rowid IN (SELECT \"cd\".rowid FROM \"t\" \"cd\", v vw where cd.a = vw.a)");
     EXPECT_EQ(server::guardScalarSubqueries("select (select a from t where b = 1) x from u"),

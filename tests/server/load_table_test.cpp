@@ -1,7 +1,11 @@
 #include "server/server.h"
 #include "support/test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,3 +192,63 @@ TEST_F(LoadTable, PathOutsideTheDriveStaysUnderIt) {
 }
 
 }  // namespace
+
+// LOAD TABLE takes what INSERT takes and reads only regular files of the drive folder; each
+// refused case leaves the table as it was.
+TEST_F(LoadTable, FilesAndValuesInsertWouldRefuseAreRefusedWithTheirLine) {
+    exec("CREATE TABLE \"DBA\".\"cases\" (c_no integer NOT NULL, c_name varchar(20) NULL, "
+         "c_amt numeric(10,2) NULL, c_when datetime NULL, PRIMARY KEY (c_no))");
+    exec("INSERT INTO cases VALUES (99, 'kept', 1, '2011-10-01 09:00:00')");
+    QTemporaryDir outside;
+    QFile secret(outside.filePath("secret.dat"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("1,outside,1,\n");
+    secret.close();
+    const QString data = drive_.root() + "/tavix/db/data/";
+    QDir().mkpath(data);
+    ASSERT_TRUE(QFile::link(secret.fileName(), data + "link_out.dat"));
+    drive_.writeFile("c:\\tavix\\db\\data\\inside.dat", "1,inside,1,\n");
+    ASSERT_TRUE(QFile::link(data + "inside.dat", data + "link_in.dat"));
+    ASSERT_EQ(mkfifo((data + "fifo.dat").toUtf8().constData(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        const char* file;      // under the data folder; written when content is given
+        const char* content;
+        const char* error;     // empty: loaded
+    } cases[] = {
+        {"a link out of the drive folder", "link_out.dat", nullptr, "-- it lies outside the server's drive folder"},
+        {"a FIFO", "fifo.dat", nullptr, "-- not a regular file"},
+        {"a folder", "", nullptr, "-- not a regular file"},
+        {"a fraction in an integer column", "frac.dat", "1,a,1,\n3.7,b,1,\n", "Cannot convert '3.7' to a integer (column c_no) (line 2"},
+        {"hexadecimal", "hex.dat", "0x10,a,1,\n", "Cannot convert '0x10' to a integer (column c_no) (line 1"},
+        {"infinity", "inf.dat", "1,a,inf,\n", "Cannot convert 'inf' to a numeric (column c_amt) (line 1"},
+        {"a NUL byte in a text", "zero.dat", "1,a\\x00b,1,\n", "Cannot convert a text with a NUL byte (column 'c_name') (line 1"},
+        {"not a date", "date.dat", "1,a,1,2011-10-01\n2,b,1,notadate\n", "Cannot convert 'notadate' to a datetime (column c_when) (line 2"},
+        {"a whole number written as a decimal", "whole.dat", "3.0,a,1,\n", ""},
+        {"a link inside the drive folder", "link_in.dat", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content) drive_.writeFile(QStringLiteral("c:\\tavix\\db\\data\\") + c.file, QByteArray(c.content).replace("\\x00", QByteArray(1, '\0')));
+        const QString path = QStringLiteral("c:\\tavix\\db\\data\\") + c.file;
+        QString error;
+        try {
+            load("cases", path);
+        } catch (const server::Error& e) {
+            error = e.message();
+        }
+        if (*c.error) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+            EXPECT_EQ(exec("SELECT count(*) FROM cases").rows[0][0].toInt(), 1);
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            exec("DELETE FROM cases WHERE c_no <> 99");
+        }
+    }
+    // INSERT refuses the same values.
+    for (const char* v : {"'3.7'", "'0x10'"}) {
+        EXPECT_THROW(exec(QStringLiteral("INSERT INTO cases (c_no) VALUES (%1)").arg(v)), server::Error) << v;
+    }
+    EXPECT_THROW(exec("INSERT INTO cases (c_no, c_when) VALUES (5, 'notadate')"), server::Error);
+}

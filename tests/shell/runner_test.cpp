@@ -147,6 +147,7 @@ TEST_F(Runner, YearEditsAcceptOnlyAFourDigitYear) {
 }
 
 // A failing task ends the run: later boxes do not run, the row keeps no end, gg1 stays shown.
+// The lost connection is a failure of the server, so even the task's guarded steps end it.
 TEST_F(Runner, AnErrorInATaskEndsTheRun) {
     for (const char* b : {"chkXrayco", "chkBugase", "chkTmpjip"}) f.setChecked(b, true);
     site.ui.onProcessMessages = [&] {
@@ -156,7 +157,7 @@ TEST_F(Runner, AnErrorInATaskEndsTheRun) {
     site.ui.onProcessMessages = nullptr;
     EXPECT_TRUE(f.gg1.visible);
     EXPECT_EQ(f.gg1.maxValue, 3);
-    EXPECT_EQ(f.gg1.progress, 1);
+    EXPECT_EQ(f.gg1.progress, 0);
     EXPECT_TRUE(site.ui.boxes.empty());
 
     f.Db2002.open(db::defaultSettings(), Site::password());
