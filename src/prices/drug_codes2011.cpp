@@ -1,11 +1,11 @@
 #include "prices/drug_codes2011.h"
 
+#include "db/error_class.h"
 #include "platform/drive.h"
 #include "form/common_routines.h"
 #include "form/form1.h"
+#include "form/release_data.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
@@ -43,23 +43,10 @@ bool guarded(db::Query& q, const QStringList& lines, Params params = {}) {
     try {
         exec(q, lines, params);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return false;
     }
-}
-
-// Blanks and control characters at either end go, as the line reader of the release trims.
-QString trimControls(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20) ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
-
-QString unquote(const QString& s) {
-    if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
-        return s.mid(1, s.size() - 2);
-    return s;
 }
 
 // The 11 diabetes rows of 2011-07-01, prices as published; names come from the release file.
@@ -133,32 +120,72 @@ void repriceLines(shell::TForm1& f, const OrderTable& t, const QString& code, co
     }
 }
 
+shell::ReleaseList deletedDrugsList() {
+    shell::ReleaseList l;
+    l.fileName = QString::fromLatin1(kDeletedDrugsFile);
+    l.what = QStringLiteral("실거래 삭제약가");
+    l.codePattern = QStringLiteral("[0-9]{9}");
+    l.kinds = {QStringLiteral("삭제"), QStringLiteral("급여정지")};
+    l.count = 121;
+    l.kindCounts = {{QStringLiteral("급여정지"), 1}};
+    l.telling = {{1, QStringLiteral("641600710")},
+                 {41, QStringLiteral("649800780"), QStringLiteral("급여정지")},
+                 {0, QStringLiteral("698001070")}};
+    return l;
+}
+
+shell::ReleaseList psychotropicDrugsList() {
+    shell::ReleaseList l;
+    l.fileName = QString::fromLatin1(kPsychotropicDrugsFile);
+    l.what = QStringLiteral("향정신성 의약품");
+    l.codePattern = QStringLiteral("[0-9]{8}0");
+    l.count = 56;
+    l.telling = {{1, QStringLiteral("645303420"), QStringLiteral("한림알프라졸람정0.5mg")},
+                 {-1, QStringLiteral("642702340"), QStringLiteral("알작스정0.25mg")},
+                 {0, QStringLiteral("641702540"), QStringLiteral("피나팜캅셀2.5mg")}};
+    return l;
+}
+
+shell::ReleaseList diabetesNamesList() {
+    shell::ReleaseList l;
+    l.fileName = QString::fromLatin1(kDiabetesNamesFile);
+    l.what = QStringLiteral("당뇨병용제 명칭");
+    l.codePattern = QStringLiteral("[0-9]{8}J");
+    for (const DiabetesRow& r : kDiabetes) l.codes << QString::fromLatin1(r.code);
+    l.maxCount = 11;
+    l.telling = {{-1, QString::fromLatin1(kKnownNameCode), QString::fromUtf8(kKnownName)}};
+    return l;
+}
+
+shell::ReleaseList packageCodesList() {
+    shell::ReleaseList l;
+    l.fileName = QStringLiteral("Pojang201107.dat");
+    l.what = QStringLiteral("포장단위");
+    l.codePattern = QStringLiteral("[0-9]{9}");
+    l.hasText = false;
+    l.linesRead = 24;
+    l.uniqueCodes = false;
+    return l;
+}
+
+QList<CodeText> rowsOf(const QList<shell::ReleaseRow>& rows) {
+    QList<CodeText> out;
+    for (const shell::ReleaseRow& r : rows) out << CodeText{r.code, r.text};
+    return out;
+}
+
 }  // namespace
 
 QList<CodeText> ReadReleaseList(shell::TForm1& f, const QString& fileName, const QString& what) {
-    QList<CodeText> rows;
-    QFile file(platform::mapPath(kDataFolder + fileName));
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
-        f.ui.messageBox(platform::MsgType::Warning,
-                        QStringLiteral("%1 파일(%2)이 없습니다.").arg(what, fileName),
-                        platform::Buttons::Ok);
-        return rows;
-    }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (const QString& raw : lines) {
-        const QString line = trimControls(raw);
-        const qsizetype comma = line.indexOf(QLatin1Char(','));
-        if (comma < 0) continue;
-        CodeText row{unquote(trimControls(line.left(comma))), unquote(trimControls(line.mid(comma + 1)))};
-        if (row.code.isEmpty() || row.text.isEmpty()) continue;
-        rows << row;
-    }
-    return rows;
+    shell::ReleaseList l;
+    l.fileName = fileName;
+    l.what = what;
+    l.codePattern = QStringLiteral("[^\\s,\"]+");
+    return rowsOf(shell::ReadReleaseData(f, l));
 }
 
 void Del_SilgeoraeYaka(shell::TForm1& f) {
-    const QList<CodeText> drugs =
-        ReadReleaseList(f, QString::fromLatin1(kDeletedDrugsFile), QStringLiteral("실거래 삭제약가"));
+    const QList<CodeText> drugs = rowsOf(shell::ReadReleaseData(f, deletedDrugsList()));
     for (const CodeText& d : drugs)
         guarded(f.adoQry,
                 {"UPDATE yyaka SET byy_kind = :kind, byy_danga = 0",
@@ -177,8 +204,7 @@ void Add_JungsinYaka(shell::TForm1& f) {
     f.Add_Field3("yyaka_tmp", "byy_pack", "varchar", "1", "");
     f.Add_Field3("yyaka_tmp", "byy_jungsin", "varchar", "1", "");
 
-    const QList<CodeText> drugs = ReadReleaseList(f, QString::fromLatin1(kPsychotropicDrugsFile),
-                                                  QStringLiteral("향정신성 의약품"));
+    const QList<CodeText> drugs = rowsOf(shell::ReadReleaseData(f, psychotropicDrugsList()));
     for (const CodeText& d : drugs)
         exec(f.adoQry, {"UPDATE yyaka SET byy_jungsin = 'Y'", " WHERE byy_code = :code"}, {{"code", d.code}});
     for (const CodeText& d : drugs)
@@ -192,25 +218,19 @@ void Add_JungsinYaka(shell::TForm1& f) {
 }
 
 void Update_Pojang201107(shell::TForm1& f) {
-    f.DataFile = kDataFolder + QStringLiteral("Pojang201107.dat");
-    const QString path = platform::mapPath(f.DataFile);
-    if (!QFileInfo(path).isFile()) {
-        f.ui.messageBox(platform::MsgType::Warning, QStringLiteral("포장단위 파일(Pojang201107.dat)이 없습니다."),
-                        platform::Buttons::Ok);
-        return;
-    }
+    const shell::ReleaseList list = packageCodesList();
+    f.DataFile = kDataFolder + list.fileName;
+    // Only the first 24 lines of the release file are read; the file is checked before a
+    // code is applied.
+    const QList<shell::ReleaseRow> codes = shell::ReadReleaseData(f, list);
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return;
-        // Only the first 24 lines of the release file are read.
-        for (int i = 0; i < 24; ++i) {
-            const QString line = trimControls(QString::fromUtf8(file.readLine()));
+        for (const shell::ReleaseRow& c : codes) {
             f.ProcessMessages();
-            if (line.isEmpty()) continue;
-            exec(f.DqSelf, {"UPDATE selfcd SET bsc_pack = 'Y'", " WHERE bsc_edi = :code"}, {{"code", line}});
-            exec(f.DqSelf, {"UPDATE yyaka SET byy_pack = 'Y'", " WHERE byy_code = :code"}, {{"code", line}});
+            exec(f.DqSelf, {"UPDATE selfcd SET bsc_pack = 'Y'", " WHERE bsc_edi = :code"}, {{"code", c.code}});
+            exec(f.DqSelf, {"UPDATE yyaka SET byy_pack = 'Y'", " WHERE byy_code = :code"}, {{"code", c.code}});
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         // The remaining lines are not applied.
     }
 }
@@ -226,8 +246,7 @@ void Add_DangnyoYaka(shell::TForm1& f) {
              "\"bya_gubun\" varchar(2) NULL,",
              "PRIMARY KEY (\"bya_code\", \"bya_date\"))"});
 
-    const QList<CodeText> names = ReadReleaseList(f, QString::fromLatin1(kDiabetesNamesFile),
-                                                  QStringLiteral("당뇨병용제 명칭"));
+    const QList<CodeText> names = rowsOf(shell::ReadReleaseData(f, diabetesNamesList()));
     for (const DiabetesRow& row : kDiabetes) {
         const QString code = QString::fromLatin1(row.code);
         QString name = code == QLatin1String(kKnownNameCode) ? QString::fromUtf8(kKnownName) : QString();

@@ -26,9 +26,9 @@ extern const char* const kDeletedDrugsFile;       // code, kind text ("삭제" o
 extern const char* const kPsychotropicDrugsFile;  // code, product name
 extern const char* const kDiabetesNamesFile;      // code, product name
 
-// Reads a release-data file (a bare name in the data folder). A missing file shows the
-// warning "<what> 파일(<name>)이 없습니다." and gives no rows. Blank lines, and lines
-// without a code or a text, are skipped; a text may be quoted.
+// Reads a "code,text" release list that has no form of its own (form/release_data.h checks
+// it as any list: codes without blanks, texts not empty). A missing or refused file shows
+// its warning and gives no rows.
 QList<CodeText> ReadReleaseList(shell::TForm1& f, const QString& fileName, const QString& what);
 
 }  // namespace prices

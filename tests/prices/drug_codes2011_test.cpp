@@ -14,11 +14,22 @@ class DrugCodes2011 : public ::testing::Test {
 protected:
     void SetUp() override { site.f().setChecked("ChkOne", true); }
 
-    // Puts a fixture file into the data folder under the name the task reads.
-    void releaseFile(const QString& fixture, const QString& name) {
+    // Puts a fixture's rows into the data folder under the name the task reads, padded to
+    // the list's length with made-up codes that match no row of the site: each fixture row
+    // goes to its place in the list (1-based; 0 the last).
+    void releaseFile(const QString& fixture, const QString& name, int count, QList<int> places) {
         QFile in(testing_support::sourceDir() + "/tests/fixtures/" + fixture);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        site.drive.writeFile("C:\\Tavix\\Db\\Data\\" + name, in.readAll());
+        QList<QByteArray> given;
+        for (const QByteArray& l : in.readAll().split('\n'))
+            if (!l.trimmed().isEmpty()) given << l.trimmed();
+        ASSERT_EQ(given.size(), places.size());
+        QList<QByteArray> lines;
+        for (int i = 1; i <= count; ++i) lines << "6100" + QByteArray::number(1000 + i) + "0,filler";
+        for (int k = 0; k < places.size(); ++k) lines[places[k] == 0 ? count - 1 : places[k] - 1] = given[k];
+        if (name == prices::kDeletedDrugsFile)
+            for (QByteArray& l : lines) l.replace("filler", QString("삭제").toUtf8());
+        site.drive.writeFile("C:\\Tavix\\Db\\Data\\" + name, lines.join("\r\n") + "\r\n");
     }
     void runBox(const char* box) {
         site.f().setChecked(box, true);
@@ -30,7 +41,7 @@ protected:
 };
 
 TEST_F(DrugCodes2011, DeletedDrugsZeroTheirRowsOfTheListDateOnly) {
-    releaseFile("drug2011_deldrug_20110228.dat", prices::kDeletedDrugsFile);
+    releaseFile("drug2011_deldrug_20110228.dat", prices::kDeletedDrugsFile, 121, {1, 41, 0});
     runBox("chksilgeorae_delyaka");
     EXPECT_EQ(site.rows("select byy_code, byy_date, byy_kind, byy_danga from yyaka "
                        "where byy_code <> '645303420' order by byy_code, byy_date"),
@@ -59,8 +70,26 @@ TEST_F(DrugCodes2011, MissingReleaseFileWarnsAndTheRunGoesOn) {
     EXPECT_TRUE(site.columns("yyaka_tmp").contains("byy_pack"));
 }
 
+TEST_F(DrugCodes2011, AReleaseFileThatDoesNotFitChangesNothingAndTheRunGoesOn) {
+    releaseFile("drug2011_deldrug_20110228.dat", prices::kDeletedDrugsFile, 120, {1, 41, 0});
+    runBox("chksilgeorae_delyaka");
+    EXPECT_EQ(site.ui.boxTexts(),
+              QStringList({QStringLiteral("실거래 삭제약가 파일(deldrug_20110228.dat) 120번째 줄이 올바르지 않습니다: "
+                                          "행이 121개여야 하는데 120개입니다")}));
+    EXPECT_EQ(site.value("select byy_danga from yyaka where byy_code = '641600710' and byy_date = '20110228'"), "500");
+
+    site.ui.boxes.clear();
+    site.drive.writeFile("C:\\Tavix\\Db\\Data\\Pojang201107.dat", "645303420\r\n64160071\r\n");
+    runBox("chkPojang201107");
+    EXPECT_EQ(site.ui.boxTexts(),
+              QStringList({QStringLiteral("포장단위 파일(Pojang201107.dat) 2번째 줄이 올바르지 않습니다: "
+                                          "코드 '64160071'의 형식이 맞지 않습니다")}));
+    EXPECT_EQ(site.column("select coalesce(bsc_pack, '-') from selfcd where bsc_edi = '645303420'"),
+              QStringList({"-", "-"}));
+}
+
 TEST_F(DrugCodes2011, PsychotropicDrugsAreFlaggedOnEveryDateAndRowAndListedOnce) {
-    releaseFile("drug2011_jungsin_20110901.dat", prices::kPsychotropicDrugsFile);
+    releaseFile("drug2011_jungsin_20110901.dat", prices::kPsychotropicDrugsFile, 56, {1, 30, 0});
     prices::Add_DangnyoYaka(site.f());   // creates yyakaadd, as the runner does earlier
     runBox("chkHangJungsin");
     runBox("chkHangJungsin");
@@ -69,7 +98,7 @@ TEST_F(DrugCodes2011, PsychotropicDrugsAreFlaggedOnEveryDateAndRowAndListedOnce)
     EXPECT_EQ(site.column("select byy_jungsin from yyaka where byy_code = '641600710'"), QStringList({"", ""}));
     EXPECT_EQ(site.column("select bsc_gubun4 from selfcd where bsc_edi = '645303420'"), QStringList({"Y", "Y"}));
     EXPECT_EQ(site.rows("select bya_code, bya_date, bya_name, bya_danga from yyakaadd where bya_gubun = 'H' "
-                       "order by bya_code"),
+                       "and bya_name <> 'filler' order by bya_code"),
               QStringList({QStringLiteral("641702540|20110901|피나팜캅셀2.5mg|0"),
                            QStringLiteral("642702340|20110901|알작스정0.25mg|0"),
                            QStringLiteral("645303420|20110901|한림알프라졸람정0.5mg|0")}));

@@ -1,0 +1,274 @@
+#include "form/release_data.h"
+
+#include "form/form1.h"
+#include "platform/drive.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <cerrno>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shell {
+
+namespace {
+
+struct Refusal {
+    int line;
+    QString reason;
+};
+
+// Opens a regular file for reading without ever blocking on a FIFO or a device.
+int openRegular(const QString& path, ReleaseRead& out) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) out.status = ReleaseRead::Status::Missing;
+        else throw Refusal{0, QStringLiteral("파일을 열 수 없습니다")};
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Refusal{0, QStringLiteral("일반 파일이 아닙니다")};
+    }
+    return fd;
+}
+
+// Reads one line of at most kMaxLineBytes, without its end; false at the end of the file.
+bool readLine(QFile& file, QByteArray& line, int lineNo) {
+    if (file.atEnd()) return false;
+    line = file.readLine(kMaxLineBytes + 2);
+    if (line.endsWith('\n')) line.chop(1);
+    else if (!file.atEnd()) throw Refusal{lineNo, QStringLiteral("줄이 너무 깁니다")};
+    if (line.size() > kMaxLineBytes) throw Refusal{lineNo, QStringLiteral("줄이 너무 깁니다")};
+    return true;
+}
+
+// Valid UTF-8 comes back byte for byte; anything else is replaced on the way in. (A leading
+// byte-order mark is dropped on the way in, so it is left out of the comparison.)
+bool isUtf8(QByteArray bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// The Korean double-byte code page, line by line.
+class Cp949 {
+public:
+    Cp949() : cd_(iconv_open("UTF-8", "CP949")) {
+        if (cd_ == iconv_t(-1)) throw Refusal{0, QStringLiteral("CP949 글자표를 쓸 수 없습니다")};
+    }
+    ~Cp949() { iconv_close(cd_); }
+    Cp949(const Cp949&) = delete;
+    Cp949& operator=(const Cp949&) = delete;
+    // False when the bytes are not CP949 text.
+    bool decode(const QByteArray& bytes, QString* text) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        QByteArray out(bytes.size() * 2 + 4, '\0');
+        char* in = const_cast<char*>(bytes.constData());
+        size_t inLeft = size_t(bytes.size());
+        char* o = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(cd_, &in, &inLeft, &o, &outLeft) == size_t(-1) || inLeft != 0) return false;
+        out.truncate(out.size() - qsizetype(outLeft));
+        if (text) *text = QString::fromUtf8(out);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Blanks and control characters at either end go.
+QString trimControls(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 0x20) ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
+    return s.mid(b, e - b);
+}
+
+// A field at `pos`: a double-quoted text (a doubled quote inside stands for one) or the text
+// up to `stop` (or the end). `pos` moves past it.
+QString field(const QString& line, qsizetype& pos, QChar stop, int lineNo) {
+    while (pos < line.size() && line.at(pos).unicode() <= 0x20) ++pos;
+    if (pos < line.size() && line.at(pos) == QLatin1Char('"')) {
+        QString out;
+        for (qsizetype i = pos + 1; i < line.size(); ++i) {
+            if (line.at(i) != QLatin1Char('"')) {
+                out += line.at(i);
+            } else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                out += QLatin1Char('"');
+                ++i;
+            } else {
+                pos = i + 1;
+                while (pos < line.size() && line.at(pos).unicode() <= 0x20) ++pos;
+                if (pos < line.size() && line.at(pos) != stop)
+                    throw Refusal{lineNo, QStringLiteral("닫는 따옴표 뒤에 글자가 있습니다")};
+                return out;
+            }
+        }
+        throw Refusal{lineNo, QStringLiteral("따옴표가 닫히지 않았습니다")};
+    }
+    const qsizetype end = stop.isNull() ? -1 : line.indexOf(stop, pos);
+    const QString out = trimControls(end < 0 ? line.mid(pos) : line.mid(pos, end - pos));
+    pos = end < 0 ? line.size() : end;
+    if (out.contains(QLatin1Char('"'))) throw Refusal{lineNo, QStringLiteral("따옴표가 맞지 않습니다")};
+    return out;
+}
+
+ReleaseRow parseRow(const QString& line, const ReleaseList& list, int lineNo) {
+    ReleaseRow row;
+    row.line = lineNo;
+    qsizetype pos = 0;
+    if (!list.hasText) {
+        row.code = field(line, pos, QChar(), lineNo);
+        return row;
+    }
+    row.code = field(line, pos, QLatin1Char(','), lineNo);
+    if (pos >= line.size()) throw Refusal{lineNo, QStringLiteral("코드와 내용을 나누는 쉼표가 없습니다")};
+    ++pos;   // the comma
+    // The text is the rest of the line: unquoted it may hold commas.
+    while (pos < line.size() && line.at(pos).unicode() <= 0x20) ++pos;
+    if (pos < line.size() && line.at(pos) == QLatin1Char('"')) row.text = field(line, pos, QChar(), lineNo);
+    else row.text = trimControls(line.mid(pos));
+    return row;
+}
+
+void checkRow(const ReleaseRow& row, const ReleaseList& list, const QRegularExpression& code,
+              QSet<QString>& seen) {
+    if (!code.match(row.code).hasMatch())
+        throw Refusal{row.line, QStringLiteral("코드 '%1'의 형식이 맞지 않습니다").arg(row.code)};
+    if (!list.codes.isEmpty() && !list.codes.contains(row.code))
+        throw Refusal{row.line, QStringLiteral("코드 '%1'은(는) 이 목록의 코드가 아닙니다").arg(row.code)};
+    if (list.uniqueCodes && seen.contains(row.code))
+        throw Refusal{row.line, QStringLiteral("코드 '%1'이(가) 두 번 나옵니다").arg(row.code)};
+    seen.insert(row.code);
+    if (!list.hasText) return;
+    if (!list.kinds.isEmpty() && !list.kinds.contains(row.text))
+        throw Refusal{row.line, QStringLiteral("'%1'은(는) 허용되는 구분이 아닙니다 (%2)")
+                                    .arg(row.text, list.kinds.join(QStringLiteral(", ")))};
+    if (row.text.isEmpty()) throw Refusal{row.line, QStringLiteral("내용이 비어 있습니다")};
+}
+
+void checkWhole(const QList<ReleaseRow>& rows, const ReleaseList& list, int lastLine) {
+    if (rows.isEmpty()) throw Refusal{lastLine, QStringLiteral("행이 하나도 없습니다")};
+    if (list.count > 0 && rows.size() != list.count)
+        throw Refusal{lastLine, QStringLiteral("행이 %1개여야 하는데 %2개입니다").arg(list.count).arg(rows.size())};
+    for (const KindCount& k : list.kindCounts) {
+        int n = 0;
+        for (const ReleaseRow& r : rows) n += r.text == k.kind ? 1 : 0;
+        if (n != k.count)
+            throw Refusal{lastLine, QStringLiteral("'%1' 행이 %2개여야 하는데 %3개입니다").arg(k.kind).arg(k.count).arg(n)};
+    }
+    for (const TellingRow& t : list.telling) {
+        if (t.index < 0) {
+            bool found = false;
+            for (const ReleaseRow& r : rows) found = found || (r.code == t.code && (t.text.isEmpty() || r.text == t.text));
+            if (!found)
+                throw Refusal{lastLine, QStringLiteral("'%1'%2 행이 없습니다")
+                                            .arg(t.code, t.text.isEmpty() ? QString() : ", '" + t.text + "'")};
+            continue;
+        }
+        const int i = t.index == 0 ? int(rows.size()) - 1 : t.index - 1;
+        if (i < 0 || i >= rows.size())
+            throw Refusal{lastLine, QStringLiteral("%1번째 행이 없습니다").arg(t.index)};
+        const ReleaseRow& r = rows[i];
+        const QString which = t.index == 0 ? QStringLiteral("마지막 행") : QStringLiteral("%1번째 행").arg(t.index);
+        if (r.code != t.code || (!t.text.isEmpty() && r.text != t.text))
+            throw Refusal{r.line, QStringLiteral("%1은(는) '%2'%3이어야 합니다")
+                                      .arg(which, t.code, t.text.isEmpty() ? QString() : ", '" + t.text + "'")};
+    }
+}
+
+void readInto(const QString& path, const ReleaseList& list, ReleaseRead& out) {
+    const int fd = openRegular(path, out);
+    if (fd < 0) return;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Refusal{0, QStringLiteral("파일을 열 수 없습니다")};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    // First pass: the lines' lengths and the file's encoding, UTF-8 when every line read is
+    // UTF-8, CP949 when every line is CP949 (as the server's LOAD TABLE decides).
+    QByteArray bytes;
+    Cp949 cp949;
+    int lines = 0, firstNotUtf8 = 0, firstNotCp949 = 0;
+    while ((list.linesRead == 0 || lines < list.linesRead) && readLine(file, bytes, lines + 1)) {
+        ++lines;
+        if (lines > 2 * kMaxRows) throw Refusal{lines, QStringLiteral("줄이 너무 많습니다")};
+        const bool utf8 = isUtf8(bytes), cp = cp949.decode(bytes, nullptr);
+        if (!utf8 && !cp) throw Refusal{lines, QStringLiteral("UTF-8도 CP949도 아닌 글자가 있습니다")};
+        if (!utf8 && !firstNotUtf8) firstNotUtf8 = lines;
+        if (!cp && !firstNotCp949) firstNotCp949 = lines;
+        if (firstNotUtf8 && firstNotCp949)
+            throw Refusal{lines, QStringLiteral("UTF-8과 CP949가 섞여 있습니다")};
+    }
+    const bool utf8 = firstNotUtf8 == 0;
+
+    // Second pass: the rows, each checked as it is read.
+    if (!file.seek(0)) throw Refusal{0, QStringLiteral("파일을 다시 읽을 수 없습니다")};
+    const QRegularExpression code(QRegularExpression::anchoredPattern(list.codePattern));
+    const int maxRows = list.count > 0 ? list.count : list.maxCount > 0 ? list.maxCount : kMaxRows;
+    QSet<QString> seen;
+    int lineNo = 0;
+    while (lineNo < lines && readLine(file, bytes, lineNo + 1)) {
+        ++lineNo;
+        QString line;
+        if (utf8) line = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        else if (!cp949.decode(bytes, &line)) throw Refusal{lineNo, QStringLiteral("UTF-8도 CP949도 아닌 글자가 있습니다")};
+        if (lineNo == 1 && line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
+        line = trimControls(line);
+        if (line.isEmpty()) continue;
+        const ReleaseRow row = parseRow(line, list, lineNo);
+        checkRow(row, list, code, seen);
+        if (out.rows.size() >= maxRows)
+            throw Refusal{lineNo, QStringLiteral("행이 %1개를 넘습니다").arg(maxRows)};
+        out.rows << row;
+    }
+    checkWhole(out.rows, list, lineNo);
+}
+
+}  // namespace
+
+QString releaseDataFolder() { return QStringLiteral("c:\\tavix\\db\\data\\"); }
+
+ReleaseRead readReleaseFile(const QString& path, const ReleaseList& list) {
+    ReleaseRead out;
+    try {
+        readInto(path, list, out);
+    } catch (const Refusal& r) {
+        out.status = ReleaseRead::Status::Refused;
+        out.rows.clear();
+        out.line = r.line;
+        out.reason = r.reason;
+    }
+    if (out.status != ReleaseRead::Status::Ok) out.rows.clear();
+    return out;
+}
+
+QList<ReleaseRow> ReadReleaseData(TForm1& f, const ReleaseList& list) {
+    const ReleaseRead r = readReleaseFile(platform::mapPath(releaseDataFolder() + list.fileName), list);
+    switch (r.status) {
+    case ReleaseRead::Status::Ok:
+        return r.rows;
+    case ReleaseRead::Status::Missing:
+        f.ui.messageBox(platform::MsgType::Warning,
+                        QStringLiteral("%1 파일(%2)이 없습니다.").arg(list.what, list.fileName),
+                        platform::Buttons::Ok);
+        return {};
+    case ReleaseRead::Status::Refused: {
+        const QString where = r.line > 0 ? QStringLiteral(" %1번째 줄이").arg(r.line) : QStringLiteral("이");
+        f.ui.messageBox(platform::MsgType::Warning,
+                        QStringLiteral("%1 파일(%2)%3 올바르지 않습니다: %4").arg(list.what, list.fileName, where, r.reason),
+                        platform::Buttons::Ok);
+        return {};
+    }
+    }
+    return {};
+}
+
+}  // namespace shell
