@@ -5,6 +5,7 @@
 #include "gui/qt_ui.h"
 #include "platform/exe_name.h"
 #include "platform/headless_ui.h"
+#include "platform/private_files.h"
 #include "shell/consent.h"
 #include "form/dm_mst.h"
 #include "form/form1.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kHalted = 1;   // a start-up failure ended the program after its box
+constexpr int kHalted = shell::kExitStartFailed;   // a start-up failure ended the program after its box
 
 // Runs the consent window; false when the program is to end here.
 bool consentGiven(platform::Ui& ui, bool headless, int* exitCode) {
@@ -100,7 +101,7 @@ int runHeadless(platform::HeadlessUi& ui, const QString& exeName, const QStringL
     }
     f.FormCloseQuery();
     f.FormClose();
-    return 0;
+    return f.ExitCode();
 }
 
 int runWindow(gui::QtUi& ui, const QString& exeName, const QStringList& args) {
@@ -110,12 +111,14 @@ int runWindow(gui::QtUi& ui, const QString& exeName, const QStringList& args) {
     gui::MainWindow w(*s.form, ui);
     ui.windowShown(s.form->caption, s.form->width, s.form->height);
     w.show();
-    return QApplication::exec();
+    const int loop = QApplication::exec();
+    return loop != 0 ? loop : s.form->ExitCode();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::restrictNewFiles();   // the clinic's data is its owner's only
     std::unique_ptr<platform::HeadlessUi> headless;
     if (!qEnvironmentVariable("TAVIX_UI_SCRIPT").isEmpty()) {
         QCoreApplication app(argc, argv);
@@ -123,8 +126,8 @@ int main(int argc, char** argv) {
         const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
         try {
             return runHeadless(*headless, exeName, app.arguments().mid(1));
-        } catch (const shell::HaltError&) {
-            return kHalted;
+        } catch (const shell::HaltError& h) {
+            return h.exitCode();
         }
     }
     QApplication app(argc, argv);
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
     const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
     try {
         return runWindow(ui, exeName, app.arguments().mid(1));
-    } catch (const shell::HaltError&) {
-        return kHalted;
+    } catch (const shell::HaltError& h) {
+        return h.exitCode();
     }
 }

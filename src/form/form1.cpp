@@ -13,7 +13,8 @@ template <class T> T& make(TForm1& f, const QString& name, const QString& captio
 }  // namespace
 
 TForm1::TForm1(platform::Ui& u)
-    : ui(u),
+    : uiWatch_(u),
+      ui(uiWatch_),
       lbl_info(make<Label>(*this, "lbl_info")),
       lblOneJackup(make<Label>(*this, "lblOneJackup")),
       lblToolJackup(make<Label>(*this, "lblToolJackup")),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/database.h"
+#include "platform/run_lock.h"
 #include "platform/ui.h"
 #include "form/components.h"
 
@@ -27,18 +28,35 @@ private:
     QString text_;
 };
 
+// The program's exit codes (README "Exit codes").
+enum ExitCode : int {
+    kExitOk = 0,           // the job ran to its end, or the user's "No" ended it
+    kExitStartFailed = 1,  // start-up failed: password provider, connection, consent window
+    kExitJobFailed = 2,    // the job showed an error box: an error, a refused prerequisite, a
+                           // stopped backup, a failure of the server
+    kExitScript = 3,       // the UI script could not drive the run
+    kExitBusy = 4,         // another run of this program is changing the same database
+};
+
 // Ends the program at once after its error box was shown (start-up failures only).
 class HaltError : public std::runtime_error {
 public:
-    explicit HaltError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit HaltError(const QString& text, int exitCode = kExitStartFailed)
+        : std::runtime_error(text.toStdString()), text_(text), exitCode_(exitCode) {}
     QString text() const { return text_; }
+    int exitCode() const { return exitCode_; }
 
 private:
     QString text_;
+    int exitCode_;
 };
 
 // The text an error shows in the application's error box.
 QString errorText(const std::exception& e);
+
+// Writes why a connection failed to stderr (the box says only "DataBase Connection Error"):
+// the server's or driver's message, with the password masked should it appear in it.
+void reportConnectionCause(const std::exception& e, const QString& password);
 
 // What start-up takes from the platform. The defaults use the platform layer; tests replace
 // single entries.
@@ -54,6 +72,8 @@ struct StartupHooks {
     std::function<void(const QString& program, const QStringList& args)> startProgram;
     // Whether a Windows path exists under the drive folder.
     std::function<bool(const QString& windowsPath)> fileExists;
+    // The file whose lock lets one run at a time change the database; empty: no lock.
+    std::function<QString()> runLockPath;
 };
 StartupHooks defaultStartupHooks();
 
@@ -65,6 +85,7 @@ class TForm1 {
     std::map<QString, std::unique_ptr<Component>> components_;   // keyed by lower-cased name
     std::map<QString, std::function<void()>> changeHandlers_;     // keyed by lower-cased name
     QStringList order_;                                           // front-most last
+    platform::ErrorBoxWatch uiWatch_;                             // what `ui` passes on to
 
 public:
     explicit TForm1(platform::Ui& ui);
@@ -73,6 +94,9 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     platform::Ui& ui;
+    // The program's exit code for what the window's jobs did so far: kExitJobFailed once an
+    // error box was shown, kExitOk otherwise.
+    int ExitCode() const { return uiWatch_.errorBoxes() > 0 ? kExitJobFailed : kExitOk; }
 
     // ---- Components, found by the names the window gives them ----------------------------
     Component* find(const QString& name) const;      // nullptr when unknown
@@ -169,6 +193,7 @@ public:
     bool EmbeddedServer = false;  // the database server runs inside this program
     bool Activated = false;   // the role's job runs at the first activation only
     StartupHooks hooks = defaultStartupHooks();
+    platform::RunLock RunLock;   // held from start-up to the end of the program
 
     // Runs a user's click of a button: refused while a run is under way; an escaping error
     // shows the application's error box. Returns false when the click was refused.
@@ -191,6 +216,9 @@ public:
     void FormClose();
     void ApplyLayout();      // start-up step 10
     void ConnectDatabases(const QString& password);      // start-up step 7
+    // One run at a time changes a database: takes the run lock, or shows the box and halts
+    // with kExitBusy while another run of this program holds it. The launcher takes none.
+    void TakeRunLock();
     void ReadSiteValues();   // start-up step 8
     void DecideServerPC();   // start-up step 9
     void ChooseRole();       // start-up steps 5 and 6

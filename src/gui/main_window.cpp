@@ -361,10 +361,10 @@ void MainWindow::guarded(const std::function<void()>& handler) {
     // A halt must not unwind through the event loop: it ends the loop with a failure code.
     try {
         handler();
-    } catch (const shell::HaltError&) {
+    } catch (const shell::HaltError& h) {
         closing_ = true;
         refreshTimer_.stop();
-        QCoreApplication::exit(1);
+        QCoreApplication::exit(h.exitCode());
     }
 }
 

@@ -28,4 +28,30 @@ public:
     virtual void programStarted(const QString& path, const QStringList& args) {}
 };
 
+// Passes everything on to another Ui and counts the error boxes shown: a job that showed one
+// did not end well, whatever else it did, and the program's exit code says so.
+class ErrorBoxWatch : public Ui {
+public:
+    explicit ErrorBoxWatch(Ui& inner) : inner_(inner) {}
+    Answer messageBox(MsgType type, const QString& text, Buttons buttons) override {
+        if (type == MsgType::Error) ++errorBoxes_;
+        return inner_.messageBox(type, text, buttons);
+    }
+    void processMessages() override { inner_.processMessages(); }
+    void openDocument(const QString& path) override { inner_.openDocument(path); }
+    void closeMainWindow() override { inner_.closeMainWindow(); }
+    void windowShown(const QString& caption, int width, int height) override {
+        inner_.windowShown(caption, width, height);
+    }
+    void programStarted(const QString& path, const QStringList& args) override {
+        inner_.programStarted(path, args);
+    }
+    int errorBoxes() const { return errorBoxes_; }
+    Ui& inner() { return inner_; }
+
+private:
+    Ui& inner_;
+    int errorBoxes_ = 0;
+};
+
 }  // namespace platform

@@ -14,7 +14,8 @@ void TFHtml::FormCreate() {
     const QString password = hooks.password(ui);
     try {
         hooks.connect(DbHtml, password);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportConnectionCause(e, password);
         ui.messageBox(platform::MsgType::Error, QStringLiteral("\rDataBase Connection Error"),
                       platform::Buttons::Ok);
         throw HaltError(QStringLiteral("\rDataBase Connection Error"));

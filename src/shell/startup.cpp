@@ -7,6 +7,9 @@
 #include "shell/roles.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
 
 namespace shell {
 
@@ -15,6 +18,14 @@ QString errorText(const std::exception& e) {
     if (auto* h = dynamic_cast<const HaltError*>(&e)) return h->text();
     if (auto* s = dynamic_cast<const server::Error*>(&e)) return s->message();
     return QString::fromLocal8Bit(e.what());
+}
+
+void reportConnectionCause(const std::exception& e, const QString& password) {
+    QString cause = errorText(e).trimmed();
+    if (password.size() >= 1) cause.replace(password, QStringLiteral("****"));
+    if (cause.isEmpty()) cause = QStringLiteral("unknown cause");
+    std::fprintf(stderr, "DataBase Connection Error: %s\n", cause.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void TForm1::ShowError(const QString& text) {
@@ -64,6 +75,7 @@ void TForm1::FormCreate() {
         bdeCon.close();
         BrandPg = ReadBrandPg();                                   // step 4
         ChooseRole();                                              // steps 5, 6
+        TakeRunLock();                                             // halts while another run is on
         ConnectDatabases(Password);                                // step 7: halts on failure
         ReadSiteValues();                                          // step 8
         DecideServerPC();                                          // step 9
@@ -117,11 +129,35 @@ void TForm1::ChooseRole() {
     }
 }
 
+void TForm1::TakeRunLock() {
+    if (checked("chk_Danchg") && checked("ChkOne")) return;   // the launcher changes nothing
+    const QString path = hooks.runLockPath ? hooks.runLockPath() : QString();
+    if (path.isEmpty()) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString error;
+    switch (RunLock.tryAcquire(path, &error)) {
+    case platform::RunLock::Outcome::Taken:
+        return;
+    case platform::RunLock::Outcome::Unavailable:
+        // No place for the lock: the database beside it cannot be written either, and the
+        // connection step says so.
+        std::fprintf(stderr, "run lock not taken: %s\n", error.toLocal8Bit().constData());
+        return;
+    case platform::RunLock::Outcome::HeldElsewhere: {
+        const QString text = QStringLiteral("다른 업그레이드 작업이 같은 데이터베이스에서 실행 중입니다.\r"
+                                            "그 작업이 끝난 뒤에 다시 실행하십시오.");
+        ui.messageBox(platform::MsgType::Error, text, platform::Buttons::Ok);
+        throw HaltError(text, kExitBusy);
+    }
+    }
+}
+
 void TForm1::ConnectDatabases(const QString& password) {
     try {
         EmbeddedServer = hooks.connect(Db2002, password);
         hooks.connect(bdeCon, password);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportConnectionCause(e, password);
         ui.messageBox(platform::MsgType::Error, QStringLiteral("\rDataBase Connection Error"),
                       platform::Buttons::Ok);
         throw HaltError(QStringLiteral("\rDataBase Connection Error"));
@@ -199,10 +235,13 @@ const QString kBackupNotice = QStringLiteral(
     "본 백업의 작업시간은 5~10분정도 소요 됩니다.\r"
     " (PC속도및 DB용량에 따라 시간이 더필요 할 수도 있음)");
 
-// The role's job at activation: the first row whose test holds decides.
+// The role's job at activation: the first row whose test holds decides. After an error the
+// window stays open for the user to read it, except where the role's window has no close
+// button and no close box (direct run, DUR list, tools): there it closes as at the end.
 struct ActivationRow {
     bool (*holds)(const TForm1&);
     void (*run)(TForm1&);
+    bool closesAfterError = false;
 };
 
 const ActivationRow kActivation[] = {
@@ -215,8 +254,9 @@ const ActivationRow kActivation[] = {
      [](TForm1& f) {
          f.focused = QStringLiteral("edt_tmp");
          btnBaroClick(f);
-     }},
-    {[](const TForm1& f) { return f.checked("chkTool"); }, [](TForm1& f) { btn_ToolClick(f); }},
+     },
+     true},
+    {[](const TForm1& f) { return f.checked("chkTool"); }, [](TForm1& f) { btn_ToolClick(f); }, true},
     {[](const TForm1& f) { return f.checked("chk_Nbackup_Only"); },
      [](TForm1& f) {
          if (!f.IsServerPC) return;
@@ -236,7 +276,7 @@ void TForm1::FormActivate() {
     Activated = true;
     for (const ActivationRow& row : kActivation) {
         if (!row.holds(*this)) continue;
-        if (!RunOutermost([&] { row.run(*this); })) return;   // the window stays open
+        if (!RunOutermost([&] { row.run(*this); }) && !row.closesAfterError) return;   // stays open
         Close();
         return;
     }

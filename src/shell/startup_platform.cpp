@@ -37,6 +37,22 @@ StartupHooks defaultStartupHooks() {
     h.fileExists = [](const QString& windowsPath) {
         return QFileInfo(platform::mapPath(windowsPath)).isFile();
     };
+    h.runLockPath = []() -> QString {
+        db::ConnectionSettings s;
+        try {
+            s = db::defaultSettings();
+        } catch (const std::exception&) {
+            return {};   // the connection step reports the setting
+        }
+        if (s.kind == db::ConnectionSettings::Kind::Odbc) {
+            // A server elsewhere: runs started from this machine wait for each other.
+            return platform::mapPath(QStringLiteral("C:\\Tavix\\")) + QStringLiteral("/odbc-") +
+                   QString::fromLatin1(s.dataSource.toUtf8().toHex()) + QStringLiteral(".upgrade.lock");
+        }
+        const QString file = qEnvironmentVariable("TAVIX_DB_FILE");
+        const QString db = file.isEmpty() ? s.databaseFile : platform::localPath(file);
+        return db + QStringLiteral(".upgrade.lock");
+    };
     return h;
 }
 

@@ -254,8 +254,9 @@ TEST_F(DirectRun, MissingPieceEndsTheRunBeforeAnyChange) {
 }
 
 // As the DUR-list role starts it today: its DUR tasks are not built, so activation shows the
-// error naming them and leaves the window open.
-TEST_F(DirectRun, ActivationShowsTheMissingPieceAndKeepsTheWindowOpen) {
+// error naming them. The strip of this role has no close button and no close box: the window
+// closes as at the end of a run, and the exit code says the job failed.
+TEST_F(DirectRun, ActivationShowsTheMissingPieceAndClosesWithAFailure) {
     directRunServices() = saved;
     directRunServices().Update_SelfBidanga = {};
     f().setChecked("chk_DurLib", true);
@@ -263,7 +264,8 @@ TEST_F(DirectRun, ActivationShowsTheMissingPieceAndKeepsTheWindowOpen) {
     EXPECT_EQ(f().focused, QStringLiteral("edt_tmp"));
     ASSERT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_TRUE(site.ui.boxes[0].text.contains(QLatin1String("Update_SelfBidanga")));
-    EXPECT_FALSE(f().closeRequested);
+    EXPECT_TRUE(f().closeRequested);
+    EXPECT_EQ(f().ExitCode(), shell::kExitJobFailed);
 }
 
 // The runner's tasks reach the two roles through their boxes, as soon as a box has its task;

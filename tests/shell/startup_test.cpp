@@ -375,20 +375,35 @@ TEST(Activation, TheAutomaticUnitPriceRoleAsksNothingBeforeConverting) {
     EXPECT_EQ(site.f->RunMode, QStringLiteral("Auto"));
 }
 
-TEST(Activation, AJobThatFailsShowsItsErrorAndTheWindowStaysOpen) {
-    StartSite site;
-    site.start("/opt/tavix/VIXDIRECT");
-    // Without its connection the direct run cannot do anything but fail.
-    site.f->Db2002.close();
-    site.f->FormActivate();
-    ASSERT_GE(site.ui.boxes.size(), 1u);
-    EXPECT_EQ(site.ui.boxes.back().type, MsgType::Error);
-    EXPECT_FALSE(site.f->closeRequested);
-    EXPECT_EQ(site.f->focused, QStringLiteral("edt_tmp"));
-    // Activation comes back after every box; the job belongs to the first one only.
-    const size_t shown = site.ui.boxes.size();
-    site.f->FormActivate();
-    EXPECT_EQ(site.ui.boxes.size(), shown);
+// A failed job shows its error. The direct-run, DUR-list and tool strips have no close button
+// and no close box, so they close as at the end of a run (an escaping error leaves the other
+// windows open); the one-click ends with its own failure box and closes. Either way the exit
+// code says the job failed.
+TEST(Activation, AJobThatFailsShowsItsErrorAndEndsWithAFailureCode) {
+    const struct {
+        const char* program;
+        bool closes;
+    } cases[] = {{"/opt/tavix/VIXDIRECT", true}, {"/opt/tavix/DURLIB", true},
+                 {"/opt/tavix/VIX_TOOL_201107_02", true}, {"/opt/tavix/20111001_patch", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        StartSite site;
+        site.ui.autoOk = true;
+        site.start(c.program);
+        EXPECT_EQ(site.f->ExitCode(), kExitOk);
+        site.f->IsServerPC = true;
+        // Without its connection the job cannot do anything but fail.
+        site.f->Db2002.close();
+        site.f->FormActivate();
+        ASSERT_GE(site.ui.boxes.size(), 1u);
+        EXPECT_EQ(site.ui.boxes.back().type, MsgType::Error);
+        EXPECT_EQ(site.f->closeRequested, c.closes);
+        EXPECT_EQ(site.f->ExitCode(), kExitJobFailed);
+        // Activation comes back after every box; the job belongs to the first one only.
+        const size_t shown = site.ui.boxes.size();
+        site.f->FormActivate();
+        EXPECT_EQ(site.ui.boxes.size(), shown);
+    }
 }
 
 TEST(Window, KeysF12ShowTheOptionBoxesAndF9MakesThisTheServer) {
