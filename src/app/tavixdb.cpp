@@ -2,6 +2,7 @@
 // The usage text below says what it does; errors go to stderr and name the file they concern.
 #include "platform/drive.h"
 #include "platform/password.h"
+#include "platform/private_files.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,7 @@ int runScript(server::Connection& conn, QTextStream& in, const QString& source) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::restrictNewFiles();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return usage();
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
 
     try {
         if (command == QLatin1String("init")) {
-            QDir().mkpath(QFileInfo(file).absolutePath());
+            platform::makePrivateDirs(QFileInfo(file).absolutePath());
             server::createDatabase(file, pw.password);
             return 0;
         }

@@ -1,5 +1,6 @@
 #include "form/common_routines.h"
 
+#include "platform/private_files.h"
 #include "platform/drive.h"
 #include "form/form1.h"
 
@@ -187,7 +188,7 @@ void Make_Dirs(const QString& Path) {
     if (p.size() <= 2 || QDir(platform::localPath(p)).exists()) return;
     const int sep = std::max(p.lastIndexOf('\\'), p.lastIndexOf('/'));
     Make_Dirs(p.left(sep + 1));
-    QDir().mkdir(platform::localPath(p));
+    QDir().mkdir(platform::localPath(p), platform::kOwnerOnlyDir);
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "form/err_log.h"
 
 #include "platform/drive.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,10 @@ QString errLogPath() { return platform::mapPath(QStringLiteral("c:\\tavix\\db\\E
 
 void appendErrLog(const QString& line) {
     const QString path = errLogPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::makePrivateDirs(QFileInfo(path).absolutePath());
     QFile file(path);
-    const bool fresh = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     // It names the site's tables: for its owner's eyes only.
-    if (fresh) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!platform::openPrivateAppend(file)) return;
     file.write((line + QStringLiteral("\r\n")).toUtf8());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/headless_ui.h"
 
+#include "platform/private_files.h"
 #include "platform/ui_log.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,7 @@ void HeadlessUi::parse(const QByteArray& content) {
 
 void HeadlessUi::append(const QString& line) const {
     QFile f(logPath_);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + '\n').toUtf8());
+    if (openPrivateAppend(f)) f.write((line + '\n').toUtf8());
 }
 
 void HeadlessUi::fail(const QString& message) {

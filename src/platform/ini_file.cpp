@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/drive.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,23 +85,60 @@ QString resolve(const QString& name) {
 
 IniFile::IniFile(const QString& name) : path_(resolve(name)) {}
 
-QString IniFile::readString(const QString& section, const QString& key,
-                            const QString& deflt) const {
-    const Lines f = readLines(path_);
+namespace {
+
+// The index of the key's line in its section (the first section of the name counts, as on
+// Windows), or -1.
+int keyIndex(const Lines& f, const QString& section, const QString& key, QString* value = nullptr) {
     bool inSection = false;
-    for (const QByteArray& line : f.lines) {
-        const QString s = sectionOf(line);
+    for (int i = 0; i < f.lines.size(); ++i) {
+        const QString s = sectionOf(f.lines[i]);
         if (!s.isNull()) {
-            // The first section of the name counts, as on Windows.
             if (inSection) break;
             inSection = s.compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
         QString k, v;
-        if (inSection && keyLine(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
-            return unquote(v);
+        if (inSection && keyLine(f.lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            if (value) *value = v;
+            return i;
+        }
     }
-    return deflt;
+    return -1;
+}
+
+void save(const QString& path, const Lines& f) {
+    QByteArray out = f.lines.join(f.eol);
+    if (f.endsWithEol && !f.lines.isEmpty()) out += f.eol;
+    if (f.bom) out.prepend("\xEF\xBB\xBF");
+    makePrivateDirs(QFileInfo(path).absolutePath());
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+        throw IniError(QStringLiteral("Unable to write to %1").arg(path).toStdString());
+    keepPrivate(path, existed);
+}
+
+}  // namespace
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& deflt) const {
+    const std::optional<QString> v = readRaw(section, key);
+    return v ? unquote(*v) : deflt;
+}
+
+std::optional<QString> IniFile::readRaw(const QString& section, const QString& key) const {
+    QString v;
+    if (keyIndex(readLines(path_), section, key, &v) < 0) return std::nullopt;
+    return v;
+}
+
+void IniFile::removeKey(const QString& section, const QString& key) {
+    Lines f = readLines(path_);
+    const int at = keyIndex(f, section, key);
+    if (at < 0) return;
+    f.lines.removeAt(at);
+    save(path_, f);
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
@@ -136,14 +174,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         f.lines.append((key + "=" + value).toUtf8());
         f.endsWithEol = true;
     }
-    QByteArray out = f.lines.join(f.eol);
-    if (f.endsWithEol) out += f.eol;
-    if (f.bom) out.prepend("\xEF\xBB\xBF");
-
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile save(path_);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
-        throw IniError(QStringLiteral("Unable to write to %1").arg(path_).toStdString());
+    save(path_, f);
 }
 
 }  // namespace platform

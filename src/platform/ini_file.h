@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -25,11 +26,16 @@ public:
     // The value of key in section (leading and trailing blanks removed, one pair of enclosing
     // quotes removed), or deflt when the file, the section or the key is missing.
     QString readString(const QString& section, const QString& key, const QString& deflt) const;
+    // The value as written (blanks around it removed, quotes kept); nullopt when the key is
+    // missing. What a later writeString of it puts back is the line as it was.
+    std::optional<QString> readRaw(const QString& section, const QString& key) const;
 
     // Sets key in section to value, creating the file, the section or the key as needed. Every
     // other line of the file stays byte for byte. Throws IniError when the file cannot be
     // written or the value holds a line break (it would split the file's lines).
     void writeString(const QString& section, const QString& key, const QString& value);
+    // Removes the key's line; the file stays as it is when the key is missing.
+    void removeKey(const QString& section, const QString& key);
 
 private:
     QString path_;

@@ -10,6 +10,10 @@
 #include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -51,11 +55,59 @@ QString resolveProgram(const QString& program) {
     return found;
 }
 
+namespace {
+
+// An open file holding the password, for the started program's provider; -1 when none.
+int passwordHandle(const QByteArray& password) {
+    const int fd = ::memfd_create("tavix-password", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fchmod(fd, 0600) != 0 || ::write(fd, password.constData(), size_t(password.size())) != password.size()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+QProcessEnvironment childEnvironment(int* handOver) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    *handOver = -1;
+    // The password never travels in a child's environment: a password given in the setting
+    // is handed over as an open file the child's provider reads (TAVIX_DB_PASSWORD_FD); a
+    // password file is read by the child itself; a handed-over file is handed on.
+    const bool inSetting = env.contains(QStringLiteral("TAVIX_DB_PASSWORD"));
+    const QByteArray secret = qgetenv("TAVIX_DB_PASSWORD");
+    env.remove(QStringLiteral("TAVIX_DB_PASSWORD"));
+    if (inSetting) {
+        *handOver = passwordHandle(secret);
+        if (*handOver >= 0) env.insert(QStringLiteral("TAVIX_DB_PASSWORD_FD"), QString::number(*handOver));
+        else env.remove(QStringLiteral("TAVIX_DB_PASSWORD_FD"));
+    } else if (env.contains(QStringLiteral("TAVIX_DB_PASSWORD_FD"))) {
+        bool ok = false;
+        const int fd = env.value(QStringLiteral("TAVIX_DB_PASSWORD_FD")).toInt(&ok);
+        if (ok && fd > 2 && ::fcntl(fd, F_GETFD) >= 0) *handOver = ::dup(fd);
+        if (*handOver >= 0) env.insert(QStringLiteral("TAVIX_DB_PASSWORD_FD"), QString::number(*handOver));
+        else env.remove(QStringLiteral("TAVIX_DB_PASSWORD_FD"));
+    }
+    return env;
+}
+
 bool startDetached(const QString& program, const QStringList& args) {
     const QString path = resolveProgram(program);
     if (path.isEmpty()) return false;
     if (hooks().startDetached) return hooks().startDetached(path, args);
-    return QProcess::startDetached(path, args, QFileInfo(path).absolutePath());
+    int handOver = -1;
+    QProcess p;
+    p.setProgram(path);
+    p.setArguments(args);
+    p.setWorkingDirectory(QFileInfo(path).absolutePath());
+    p.setProcessEnvironment(childEnvironment(&handOver));
+    // Only the started program inherits the handle: it is open across exec for this start.
+    if (handOver >= 0) ::fcntl(handOver, F_SETFD, 0);
+    const bool started = p.startDetached();
+    if (handOver >= 0) ::close(handOver);
+    return started;
 }
 
 bool openDocument(const QString& path) {

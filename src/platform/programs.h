@@ -1,6 +1,7 @@
 // Starting companion programs, opening documents, disk space, file sizes and waits.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -15,8 +16,13 @@ namespace platform {
 QString resolveProgram(const QString& program);
 
 // Starts the program resolved as above, detached, without waiting. False when it is missing
-// or cannot be started.
+// or cannot be started. The program gets this one's environment without the password.
 bool startDetached(const QString& program, const QStringList& args);
+
+// The environment a started program gets: TAVIX_DB_PASSWORD never; a password given in that
+// setting is handed over as an open file named by TAVIX_DB_PASSWORD_FD (`handOver`, to be
+// closed after the start; -1 when none).
+QProcessEnvironment childEnvironment(int* handOver);
 
 // Opens a document (Windows or local path) with the desktop's opener. False on failure.
 bool openDocument(const QString& path);

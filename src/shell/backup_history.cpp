@@ -1,6 +1,7 @@
 #include "shell/backup_history.h"
 
 #include "form/form1.h"
+#include "platform/private_files.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -105,9 +106,11 @@ void BackupHistory::loadFromCsv(const QString& path) {
 
 void BackupHistory::saveToCsv(const QString& path) const {
     // Written to a temporary file and renamed, so a failed write never leaves half a history.
+    const bool existed = QFile::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(rows_)) < 0 || !file.commit())
         throw RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path);
+    platform::keepPrivate(path, existed);
 }
 
 BackupHistory& backupGrid(TForm1& f) {

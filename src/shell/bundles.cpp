@@ -1,5 +1,6 @@
 #include "shell/bundles.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "shell/price_discovery.h"
 #include "shell/runner.h"
@@ -39,6 +40,29 @@ bool bundleRowExists(TForm1& f, const QString& date) {
 
 void writePatchKey(const QString& release, const QString& value) {
     platform::IniFile(kPatchList).writeString(kPatchSection, PatchKeyName(release), value);
+}
+
+// A bundle that empties its patch key keeps the key's value in a file of its own first, so
+// that a run ended before it could put the value back (killed, or ended by an error) leaves
+// it where the next run finds it. Values are kept as written, quotes included.
+const QString kSavedPatchKeys = QStringLiteral("PatchList.saved.ini");
+
+QString holdPatchKey(const QString& release) {
+    const QString key = PatchKeyName(release);
+    platform::IniFile saved(kSavedPatchKeys);
+    // A value kept by an earlier run that did not finish is the original one.
+    std::optional<QString> value = saved.readRaw(kPatchSection, key);
+    if (!value) {
+        value = platform::IniFile(kPatchList).readRaw(kPatchSection, key).value_or(QString());
+        saved.writeString(kPatchSection, key, *value);
+    }
+    writePatchKey(release, QString());
+    return *value;
+}
+
+void releasePatchKey(const QString& release, const QString& value) {
+    writePatchKey(release, value);
+    platform::IniFile(kSavedPatchKeys).removeKey(kPatchSection, PatchKeyName(release));
 }
 
 // Ends the bundle, before it changes anything, when a piece of its work is not built yet: a
@@ -92,7 +116,8 @@ void runWork(TForm1& f, Work w) {
                 Borrowed b(f.qry_tmp);
                 b.q.add(QStringLiteral("UPDATE optioninfo SET xpt_pay21 = '1'"));
                 b.q.execSQL();
-            } catch (const db::Error&) {
+            } catch (const db::Error& e) {
+                if (!db::isRefusal(e)) throw;
             }
         }
         break;
@@ -164,11 +189,7 @@ QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit, const 
 
 void RunBundle(TForm1& f, const Bundle& b) {
     QString savedKey;
-    if (b.holdsPatchKey) {
-        platform::IniFile ini(kPatchList);
-        savedKey = ini.readString(kPatchSection, PatchKeyName(QLatin1String(b.patchRelease)), QString());
-        writePatchKey(QLatin1String(b.patchRelease), QString());
-    }
+    if (b.holdsPatchKey) savedKey = holdPatchKey(QLatin1String(b.patchRelease));
 
     // 1. Prerequisites.
     if (b.reportsOk) f.OneClickOk = true;
@@ -224,7 +245,7 @@ void RunBundle(TForm1& f, const Bundle& b) {
         f.Write_UtilMngr(QLatin1String(b.rowDate), QStringLiteral("20"), QStringLiteral("E"), flags,
                          drug, material, fee, endMemo);
     if (b.reportsOk) f.g_Danchg.setProgress(f.g_Danchg.maxValue);
-    if (b.holdsPatchKey) writePatchKey(QLatin1String(b.patchRelease), savedKey);
+    if (b.holdsPatchKey) releasePatchKey(QLatin1String(b.patchRelease), savedKey);
 }
 
 const std::vector<Bundle>& bundles() {

@@ -2,6 +2,7 @@
 // the database, and the online backup with its history file and size check.
 #include "shell/maintenance.h"
 
+#include "db/error_class.h"
 #include "shell/backup_history.h"
 #include "form/form1.h"
 #include "platform/drive.h"
@@ -33,6 +34,21 @@ bool isConnectionNumber(const QString& s) {
 // A local path: the window may hold the file's Windows path.
 QString liveDatabaseFile(const TForm1& f) {
     return platform::localPath(f.DbFilePath.isEmpty() ? QString::fromLatin1(kLiveDbFile) : f.DbFilePath);
+}
+
+// The day's backup folder: the first backup of a day goes to root\yyyyMMdd; a later one of the
+// same day to root\yyyyMMdd_2, _3, ... beside it, so that no backup ever replaces another (a
+// rerun after an interrupted upgrade would otherwise replace the pre-upgrade copy).
+QString freshBackupFolder(const QString& dayFolder) {
+    auto used = [](const QString& windowsPath) {
+        const QDir d(platform::mapPath(windowsPath));
+        return d.exists() && !d.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    if (!used(dayFolder)) return dayFolder;
+    for (int n = 2;; ++n) {
+        const QString next = dayFolder + QStringLiteral("_%1").arg(n);
+        if (!used(next)) return next;
+    }
 }
 
 }  // namespace
@@ -67,7 +83,8 @@ void Drop_Connection(TForm1& f) {
             drop.q.clear();
             drop.q.add(QStringLiteral("DROP CONNECTION ") + number);
             drop.q.execSQL();
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
+            if (!db::isRefusal(e)) throw;   // a connection gone meanwhile is refused, not failed
         }
     }
 }
@@ -92,7 +109,7 @@ void Make_DbBackup(TForm1& f) {
     if (QFileInfo::exists(historyPath)) grid.loadFromCsv(historyPath);
 
     const QDateTime started = hooks.now();
-    const QString folder = QString::fromLatin1(kBackupRoot) + '\\' + started.toString("yyyyMMdd");
+    const QString folder = freshBackupFolder(QString::fromLatin1(kBackupRoot) + '\\' + started.toString("yyyyMMdd"));
 
     // An unknown free space counts as none, so the user is asked.
     if (FreeGiBHundredths(platform::freeSpace(folder.left(3))) < 200) {

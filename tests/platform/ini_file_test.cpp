@@ -106,6 +106,22 @@ TEST(IniFile, LineBreakInAValueIsRefusedAndTheFileKept) {
     EXPECT_EQ(readAll(path), "[PatchFile]\nA=1\n");
 }
 
+TEST(IniFile, RawValuesKeepTheirQuotesAndKeysGoWithoutTheOtherLines) {
+    TempDrive drive;
+    const QString path = drive.writeFile("c:\\windows\\PatchList.ini",
+                                         "; kept\r\n[PatchFile]\r\nA = \"c:\\x y\\a.exe\" \r\nB=\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readRaw("PatchFile", "A"), std::optional<QString>("\"c:\\x y\\a.exe\""));
+    EXPECT_EQ(ini.readRaw("patchfile", "b"), std::optional<QString>(""));
+    EXPECT_EQ(ini.readRaw("PatchFile", "C"), std::nullopt);
+    ini.writeString("PatchFile", "A", "");
+    ini.writeString("PatchFile", "A", "\"c:\\x y\\a.exe\"");
+    EXPECT_EQ(ini.readString("PatchFile", "A", ""), "c:\\x y\\a.exe");
+    ini.removeKey("PatchFile", "B");
+    ini.removeKey("PatchFile", "C");
+    EXPECT_EQ(readAll(path), "; kept\r\n[PatchFile]\r\nA=\"c:\\x y\\a.exe\"\r\n");
+}
+
 TEST(IniFile, UnwritableFileThrows) {
     TempDrive drive;
     // A folder where the file should be cannot be written over, whoever runs the test.

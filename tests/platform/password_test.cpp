@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +100,38 @@ TEST(PasswordProvider, RefusesAFileOthersMayRead) {
         EXPECT_EQ(r.password, "") << int(perms);
         QFile::remove(path);
     }
+}
+
+// A FIFO named as the password file is refused at once, never waited on; so is a folder.
+TEST(PasswordProvider, APasswordFileMustBeARegularFile) {
+    QTemporaryDir dir;
+    EnvVar pw("TAVIX_DB_PASSWORD", nullptr);
+    const QString fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    for (const QString& path : {fifo, dir.path()}) {
+        EnvVar file("TAVIX_DB_PASSWORD_FILE", path.toUtf8().constData());
+        const auto r = platform::obtainPassword(testing_support::binaryDir());
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.password, "") << path.toStdString();
+    }
+}
+
+// A program of the suite hands the password over as an open file (TAVIX_DB_PASSWORD_FD);
+// it can be read again, so a second call finds it too.
+TEST(PasswordProvider, ReadsAHandedOverFileAgainAndAgain) {
+    EnvVar pw("TAVIX_DB_PASSWORD", nullptr);
+    EnvVar file("TAVIX_DB_PASSWORD_FILE", nullptr);
+    const int fd = memfd_create("pw", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    fchmod(fd, 0600);
+    ASSERT_EQ(write(fd, "from-fd\n", 8), 8);
+    EnvVar handle("TAVIX_DB_PASSWORD_FD", QByteArray::number(fd).constData());
+    for (int i = 0; i < 2; ++i) {
+        const auto r = platform::obtainPassword(testing_support::binaryDir());
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.password, "from-fd");
+    }
+    close(fd);
 }
 
 TEST(PasswordProvider, NoSettingGivesAnEmptyPassword) {

@@ -76,6 +76,26 @@ TEST_F(Programs, StartDetachedReallyStartsTheProgram) {
     EXPECT_EQ(f.readAll(), "hello\n");
 }
 
+// The started program never finds the password in its environment: a password given in the
+// setting is handed over as an open file its provider reads.
+TEST_F(Programs, ThePasswordTravelsAsAnOpenFileNeverInTheEnvironment) {
+    const QString out = progDir + "/seen";
+    makeExecutable(progDir + "/companion",
+                   "#!/bin/sh\n"
+                   "{ env | grep -c '^TAVIX_DB_PASSWORD=' ; cat \"/proc/self/fd/$TAVIX_DB_PASSWORD_FD\"; echo; "
+                   "stat -L -c %a /proc/self/fd/$TAVIX_DB_PASSWORD_FD; } > \"$1.part\" 2>&1; mv \"$1.part\" \"$1\"\n");
+    const QByteArray old = qgetenv("TAVIX_DB_PASSWORD");
+    qputenv("TAVIX_DB_PASSWORD", "handed-over-pw");
+    const bool started = platform::startDetached("companion", {out});
+    qputenv("TAVIX_DB_PASSWORD", old);
+    if (old.isEmpty()) qunsetenv("TAVIX_DB_PASSWORD");
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 500 && !QFile::exists(out); ++i) QThread::msleep(10);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "0\nhanded-over-pw\n600\n");
+}
+
 TEST_F(Programs, DocumentsAndSizesTakeWindowsPaths) {
     QString opened;
     platform::ProgramHooks hooks;

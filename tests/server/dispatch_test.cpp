@@ -1,4 +1,7 @@
 #include "server_fixture.h"
+#include "server/engine.h"
+
+#include <QFile>
 
 using testing_support::ServerTest;
 
@@ -47,3 +50,30 @@ TEST_F(DispatchTest, UnservedStatementsFailLoudly) {
 }
 
 }  // namespace
+
+// A statement that carries a password reaches the statement log with the password masked,
+// in memory and in the TAVIX_STATEMENT_LOG file, which only its owner may read.
+TEST(StatementLog, PasswordsAreMaskedAndTheFileIsTheOwnersOnly) {
+    testing_support::TempDrive drive;
+    const QString logFile = drive.root() + "/statements.log";
+    qputenv("TAVIX_STATEMENT_LOG", logFile.toUtf8());
+    server::clearStatementLog();
+    const char* statements[] = {
+        "GRANT CONNECT TO kiosk IDENTIFIED BY 'kiosk-s3cret'",
+        "grant connect to kiosk identified by kiosk-s3cret",
+        "ALTER USER kiosk IDENTIFIED BY \"kiosk-s3cret\"",
+        "CONNECT USING 'UID=dba;PWD=kiosk-s3cret'",
+    };
+    for (const char* sql : statements) server::logStatement(1, QString::fromUtf8(sql), false, "refused");
+    qunsetenv("TAVIX_STATEMENT_LOG");
+    for (const auto& s : server::statementLog()) {
+        EXPECT_FALSE(s.sql.contains("s3cret")) << s.sql.toStdString();
+        EXPECT_TRUE(s.sql.contains("****")) << s.sql.toStdString();
+    }
+    QFile f(logFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("s3cret"));
+    EXPECT_EQ(text.count('\n'), 4);
+    EXPECT_EQ(QFile::permissions(logFile).toInt() & 0x0077, 0);   // no group or other bits
+}

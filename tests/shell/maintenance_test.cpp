@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -123,11 +124,21 @@ TEST_F(Maintenance, HistoryRowWithEmptyDateIsFilledAndLaterBackupsAddRows) {
     EXPECT_EQ(h[1][0], "20111001");
     EXPECT_EQ(h[2][0], "20111005");
 
-    // A second backup the same day writes into the same folder and adds its own row.
+    // A second backup the same day goes to a new folder beside the first, which keeps its copy,
+    // and adds its own row naming that folder; a third takes the next one.
+    const QString first = site.drive.root() + "/Tavix/Db/Backup/20111005/Tavix.db";
+    const QByteArray firstCopy = [&] { QFile f(first); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    site.exec("CREATE TABLE after_first (a integer)");
+    Make_DbBackup(site.f());
     Make_DbBackup(site.f());
     h = history();
-    ASSERT_EQ(h.size(), 4);
-    EXPECT_EQ(h[3][2], h[2][2]);
+    ASSERT_EQ(h.size(), 5);
+    EXPECT_EQ(h[3][2], "C:\\Tavix\\Db\\Backup\\20111005_2");
+    EXPECT_EQ(h[4][2], "C:\\Tavix\\Db\\Backup\\20111005_3");
+    QFile again(first);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), firstCopy);
+    EXPECT_TRUE(QFileInfo::exists(site.drive.root() + "/Tavix/Db/Backup/20111005_2/Tavix.db"));
 }
 
 TEST_F(Maintenance, FreeSpaceBelowTwoGiBAsks) {

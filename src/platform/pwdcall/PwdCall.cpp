@@ -1,6 +1,8 @@
 // Stand-in password provider: the password comes from a setting, never from this code.
-// TAVIX_DB_PASSWORD holds it, or TAVIX_DB_PASSWORD_FILE names a file that only its owner may
-// read or write. Returns an empty text when neither gives one.
+// TAVIX_DB_PASSWORD holds it; or TAVIX_DB_PASSWORD_FD names an open file the starting program
+// handed over (how a program of this suite passes the password to the one it starts, never
+// through the environment); or TAVIX_DB_PASSWORD_FILE names a regular file that only its
+// owner may read or write. Returns an empty text when none gives one.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,31 +13,57 @@
 
 namespace {
 
-// The file's text without its final line end, or empty when anyone but its owner (this user)
-// may read or write it.
-std::string readOwnerOnlyFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string text;
+constexpr size_t kMaxPassword = 4096;
+
+// The text of an open regular file of this user from its start, without its final line end;
+// empty (with a message) when it is anything else or too long.
+std::string readFrom(int fd, const char* what) {
     struct stat st {};
-    const bool ownerOnly = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                           (st.st_mode & 077) == 0 && st.st_uid == ::geteuid();
-    if (!ownerOnly) {
-        std::fprintf(stderr, "PwdCall: %s refused: it must be a file of this user that no one "
-                             "else may read or write (chmod 600)\n", path);
-    } else {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text.append(buf, static_cast<size_t>(n));
-        }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 || st.st_uid != ::geteuid()) {
+        std::fprintf(stderr, "PwdCall: %s refused: it must be a regular file of this user that no one "
+                             "else may read or write (chmod 600)\n", what);
+        return {};
     }
-    ::close(fd);
+    if (st.st_size > off_t(kMaxPassword)) {
+        std::fprintf(stderr, "PwdCall: %s refused: longer than a password\n", what);
+        return {};
+    }
+    std::string text;
+    char buf[kMaxPassword + 1];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        at += n;
+        if (text.size() > kMaxPassword) return {};
+    }
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
     return text;
+}
+
+// Never blocks: a FIFO or a device named as the password file is refused, not waited on.
+std::string readFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        std::fprintf(stderr, "PwdCall: %s cannot be opened\n", path);
+        return {};
+    }
+    std::string text = readFrom(fd, path);
+    ::close(fd);
+    return text;
+}
+
+std::string readHandedOver(const char* fdText) {
+    char* end = nullptr;
+    const long fd = std::strtol(fdText, &end, 10);
+    if (!*fdText || *end || fd < 3 || fd > 65535) {
+        std::fprintf(stderr, "PwdCall: TAVIX_DB_PASSWORD_FD is not a file handle\n");
+        return {};
+    }
+    return readFrom(int(fd), "TAVIX_DB_PASSWORD_FD");
 }
 
 }  // namespace
@@ -47,7 +75,11 @@ extern "C" __attribute__((visibility("default"))) const char* PasswordCall() {
         return value.c_str();
     }
     value.clear();
+    if (const char* fd = std::getenv("TAVIX_DB_PASSWORD_FD"); fd && *fd) {
+        value = readHandedOver(fd);
+        return value.c_str();
+    }
     const char* file = std::getenv("TAVIX_DB_PASSWORD_FILE");
-    if (file && *file) value = readOwnerOnlyFile(file);
+    if (file && *file) value = readFile(file);
     return value.c_str();
 }
