@@ -1,5 +1,7 @@
 #include "refcodes/steps.h"
 
+#include "db/error_class.h"
+
 namespace refcodes {
 
 namespace {
@@ -47,6 +49,6 @@ Reader::~Reader() {
     q_.close();
 }
 
-bool isRefusal(const db::Error&) { return true; }
+bool isRefusal(const db::Error& e) { return db::isRefusal(e); }
 
 }  // namespace refcodes

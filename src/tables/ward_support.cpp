@@ -1,5 +1,6 @@
 #include "tables/ward_support.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 
@@ -62,7 +63,8 @@ void insertRows(shell::TForm1& f, const PgRow (&rows)[N]) {
             s.bind("file", r.program == Program::Ward ? ByungdongProgramFile() : JojeProgramFile());
             s.bind("part", QString::fromUtf8(r.part));
             s.exec();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (!db::isRefusal(e)) throw;
             f.ui.messageBox(platform::MsgType::Information, QString::fromUtf8(r.error), platform::Buttons::Ok);
         }
     }

@@ -1,5 +1,6 @@
 #include "yearly/year_relations.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "yearly/year_copy.h"
@@ -93,7 +94,8 @@ bool hasColumns(shell::TForm1& f, const QString& table, const QString& prefix, c
     f.Tbl_chk.tableName = table;
     try {
         f.Tbl_chk.open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
         return false;
     }
     QStringList have;
