@@ -1,5 +1,6 @@
 #include "prices/change_log.h"
 
+#include "db/error_class.h"
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
@@ -50,7 +51,8 @@ int columnWidth(shell::TForm1& f, const QString& table, const QString& column) {
         s.bind(QStringLiteral(":tname"), table).bind(QStringLiteral(":cname"), column);
         db::Query& q = s.open();
         return q.eof() ? 0 : q.fieldAt(0).toInt();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
         return 0;
     }
 }
