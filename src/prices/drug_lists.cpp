@@ -1,5 +1,6 @@
 #include "prices/drug_lists.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "refcodes/steps.h"
@@ -148,7 +149,7 @@ void Fix_YakaGubyeoStop(shell::TForm1& f) {
     } catch (const db::Error& e) {
         // A refused statement (a moved row meeting one of the same key) ends the correction;
         // the drugs corrected so far stay corrected. A failing server ends the run.
-        if (!refcodes::isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
     }
 }
 

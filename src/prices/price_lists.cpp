@@ -1,5 +1,6 @@
 #include "prices/price_lists.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
@@ -128,7 +129,7 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
         try {
             tables::exec(q, tables::loadClause(work, quoted));
         } catch (const db::Error& e) {
-            if (!refcodes::isRefusal(e)) throw;   // a failing server ends the run
+            if (!db::isRefusal(e)) throw;   // a failing server ends the run
             loaded = false;
         }
     }

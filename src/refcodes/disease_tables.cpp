@@ -1,5 +1,6 @@
 #include "refcodes/disease_tables.h"
 
+#include "db/error_class.h"
 #include "refcodes/steps.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
@@ -67,7 +68,7 @@ QString trialLoad(db::Query& q, const Shape& shape, const QString& dataFile) {
         tables::exec(q, shape.createTextAs(trial));
         tables::exec(q, tables::loadClause(trial, dataFile));
     } catch (const db::Error& e) {
-        if (!isRefusal(e)) {
+        if (!db::isRefusal(e)) {
             tables::guarded(q, QStringLiteral("drop table ") + trial);
             throw;
         }

@@ -1,5 +1,6 @@
 #include "refcodes/sang2011.h"
 
+#include "db/error_class.h"
 #include "refcodes/disease_tables.h"
 #include "refcodes/steps.h"
 #include "form/form1.h"
@@ -36,7 +37,7 @@ bool ownCodeStep(shell::TForm1& f, const QString& code, const QString& name, con
         run(f.qry_tmp, lines, values);
         return true;
     } catch (const db::Error& e) {
-        if (!isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
         f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
         return false;
     }
@@ -75,7 +76,7 @@ void syncRow(shell::TForm1& f, const Reader& r) {
                        {"sex", r.str("byb_sex")},
                        {"code", code}});
     } catch (const db::Error& e) {
-        if (!isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
         f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
     }
     // Only an update that went through and found no own code says that none links here.
@@ -174,7 +175,7 @@ void Update_EdiCode2011(shell::TForm1& f) {
                 {{"code", code}});
         }
     } catch (const db::Error& e) {
-        if (!isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
     }
 }
 

@@ -27,7 +27,7 @@ bool tryRun(db::Query& q, const Lines& lines, Values values) {
         run(q, lines, values);
         return true;
     } catch (const db::Error& e) {
-        if (!isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
         return false;
     }
 }
@@ -48,7 +48,5 @@ Reader::~Reader() {
     q_.clear();
     q_.close();
 }
-
-bool isRefusal(const db::Error& e) { return db::isRefusal(e); }
 
 }  // namespace refcodes

@@ -39,8 +39,4 @@ private:
     db::Query& q_;
 };
 
-// Whether the server refused the statement itself (exists already, not found, duplicate,
-// does not fit, ...) rather than failed to serve it.
-bool isRefusal(const db::Error& e);
-
 }  // namespace refcodes

@@ -1,5 +1,6 @@
 #include "tables/reservation_ledger.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "refcodes/steps.h"
@@ -156,14 +157,14 @@ void Add_DocDaijangTable(shell::TForm1& f) {
         }
         if (empty) guarded(f.qry_Field, "drop table docdaijang");
     } catch (const db::Error& e) {
-        if (!refcodes::isRefusal(e)) throw;   // no ledger yet; a failing server ends the run
+        if (!db::isRefusal(e)) throw;   // no ledger yet; a failing server ends the run
     }
     try {
         exec(f.qry_Field, kDocdaijang);
         fillFromPrints(f);
     } catch (const db::Error& e) {
         // a ledger that holds rows, no print records, or a record the ledger cannot take
-        if (!refcodes::isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
     }
 }
 
