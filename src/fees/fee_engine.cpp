@@ -1,12 +1,12 @@
 #include "fees/fee_engine.h"
 
+#include "db/error_class.h"
 #include "fees/copay_class.h"
 #include "fees/rate_lookup.h"
 #include "fees/visit_total.h"
 #include "form/dm_mst.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
-#include "refcodes/steps.h"
 
 namespace fees {
 
@@ -110,7 +110,7 @@ int Cal_Amount(CalRun& run, const CalArgs& a, bool* classified) {
     } catch (const db::Error& e) {
         // A refused statement (a missing year table, a column the site lacks) is an engine
         // error like a value that does not convert; a failure of the server ends the run.
-        if (!refcodes::isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
         return -1;
     }
     return result;

@@ -1,5 +1,6 @@
 #include "fees/rate_lookup.h"
 
+#include "db/error_class.h"
 #include "form/dm_mst.h"
 #include "form/task_frame.h"
 
@@ -22,6 +23,7 @@ QString cell(db::Query& row, const QString& column) {
     try {
         return row.str(column);
     } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
         throw CalFailure(e.message());
     }
 }
