@@ -1,5 +1,6 @@
 #include "prices/unit_price_run.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/exe_name.h"
@@ -56,7 +57,7 @@ int stagedRows(shell::TForm1& f, const char* table) {
     try {
         return count(f, {QStringLiteral("SELECT COUNT(*) AS cnt FROM %1").arg(QLatin1String(table))});
     } catch (const db::Error& e) {
-        if (!refcodes::isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
         return 0;
     }
 }
