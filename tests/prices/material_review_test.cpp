@@ -83,7 +83,7 @@ TEST_F(MaterialReview, PreviewProposesPriceChangesAndUpperLimitDecreases) {
 
 TEST_F(MaterialReview, EachTabsButtonAppliesItsOwnGridsTickedRows) {
     shell::TForm1& f = site.f();
-    auto& ui = static_cast<platform::ScriptedUi&>(f.ui);
+    auto& ui = site.ui;   // f.ui watches the boxes for the exit code; the script is the fixture's
     prices::ViewChg_Jaeryo(f);
     prices::Fill_JaeryoGrid(f);
     shell::Grid& jae = f.grid("asgJae");
