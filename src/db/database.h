@@ -119,6 +119,7 @@ class Table {
 public:
     explicit Table(Database* db = nullptr) : db_(db) {}
     void setDatabase(Database* db) { db_ = db; }
+    Database* database() const { return db_; }
     QString tableName;
     void open();   // throws Error when the table does not exist
     void close() { active_ = false; fields_.clear(); indexes_.clear(); }

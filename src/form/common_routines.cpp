@@ -75,6 +75,8 @@ int charWidth(char32_t c) { return c < 0x80 ? 1 : 2; }
 
 }  // namespace
 
+int32_t StrToInt(const QString& S) { return strToInt(S); }
+
 int TextWidth(const QString& s) {
     int w = 0;
     for (char32_t c : s.toUcs4()) w += charWidth(c);

@@ -17,6 +17,10 @@ int32_t Round_Int(double x);
 // Round_Int after adding 0.1 when the first decimal of x's 15-digit text is 5, so -2.5 -> -2.
 int32_t Round_HalfUp(double x);
 
+// S read as a 32-bit integer: leading blanks, an optional sign, then digits only. Anything else
+// (an empty text, "12.5", a trailing blank): a conversion error.
+int32_t StrToInt(const QString& S);
+
 // x truncated toward zero. Outside the 64-bit range, or not a number: a conversion error.
 int64_t Trunc_Float(double x);
 

@@ -15,11 +15,16 @@
 #include "refcodes/data_corrections.h"
 #include "refcodes/code_rows.h"
 #include "refcodes/drg_tariffs.h"
+#include "refcodes/fee_class_tables.h"
 #include "refcodes/fixed_rows.h"
 #include "refcodes/rare_diseases.h"
 #include "refcodes/sang2011.h"
 #include "refcodes/sang_deletions.h"
 #include "refcodes/sang_names.h"
+#include "refcodes/selfcd_cleanup.h"
+#include "refcodes/selfcd_from_fees.h"
+#include "refcodes/selfcd_general_price.h"
+#include "refcodes/selfcd_items.h"
 #include "refcodes/site_repair.h"
 #include "refcodes/vcode_assign.h"
 #include "refcodes/vcode_loads.h"
@@ -218,6 +223,16 @@ const Binding kBindings[] = {
         {"chkSujijung", &refcodes::Update_SujijungKey},
         {"chkBonun60", &refcodes::Update_Bohun60},
         {"chkYaka2010", &prices::Del_Yaka2010},
+        {"chk200807suga", &refcodes::Add_Selfcd200807},
+        {"chkHangchg", &refcodes::Update_Hangchg},
+        {"chk5Selfcd", &refcodes::Add_Selfcd5Dan},
+        {"chkSuga_5", &refcodes::Add_SelfcdSuga5},
+        {"chkSuga_Gumsa", &refcodes::Add_SelfcdGumsa},
+        {"chkChgName", &refcodes::Update_SugaName},
+        {"chkSelfBidan", &refcodes::Update_SelfBidanga},
+        {"chkSelfcdDel", &refcodes::Del_NotUsedSelfcd},
+        {"chk_SugaJong", &refcodes::Load_SugaJong},
+        {"chkSugakind", &refcodes::Load_Sugakind},
 };
 
 }  // namespace

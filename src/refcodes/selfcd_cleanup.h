@@ -1,0 +1,26 @@
+// Clean-up of the own fee codes that no order line of 2007 to 2009 uses, after a backup copy of
+// both own-code tables.
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Table;
+}
+namespace shell {
+class TForm1;
+}
+
+namespace refcodes {
+
+// Box chkSelfcdDel. The copies bak_selfcd and bak_selfcd_danga are made first and are not
+// guarded: a failed copy ends the run before anything is deleted. The views and deletes that
+// follow are guarded: without one of the five order tables nothing is deleted.
+void Del_NotUsedSelfcd(shell::TForm1& f);
+
+// Copies the table `table` names (columns, primary key and every row) to newName in the same
+// database; overwrite replaces a table of that name. Restores the component's open state. A
+// failure, or a copy that does not hold every row, raises.
+void Copy_Table(db::Table& table, const QString& newName, bool overwrite);
+
+}  // namespace refcodes

@@ -1,0 +1,216 @@
+#include "refcodes/selfcd_from_fees.h"
+
+#include "form/common_routines.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "platform/drive.h"
+
+#include <QFile>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace refcodes {
+
+namespace {
+
+enum class Member { FromList, FiveDan, Suga5, Gumsa };
+
+using Values = std::vector<std::pair<QString, QVariant>>;
+
+QString feeTable(const shell::TForm1& f) {
+    return f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
+}
+
+// The first contracted institution: code and grade, empty without a row.
+struct Institution {
+    QString code, grade;
+};
+
+// The price globals from the newest option row not after Today; all empty without one.
+void readOptions(shell::TForm1& f) {
+    tables::Statement s(f.qry_tmp, {QStringLiteral("SELECT TOP 1 * "), QStringLiteral("  FROM optioninfo "),
+                                    QStringLiteral(" WHERE xpt_date <= :today"),
+                                    QStringLiteral(" ORDER BY xpt_date DESC")});
+    s.bind(QStringLiteral("today"), f.Today);
+    db::Query& q = s.open();
+    const bool row = !q.eof();
+    f.GeneralPriceRule = row ? q.str(QStringLiteral("xpt_base22")) : QString();
+    f.SugaRate = row ? q.str(QStringLiteral("xpt_base20")) : QString();
+    f.YakaRate = row ? q.str(QStringLiteral("xpt_base21")) : QString();
+}
+
+Institution readInstitution(shell::TForm1& f) {
+    tables::Statement s(f.qry_tmp, {QStringLiteral("SELECT TOP 1 * "), QStringLiteral("  FROM sujijung ")});
+    db::Query& q = s.open();
+    if (q.eof()) return {};
+    return {q.str(QStringLiteral("bsj_code")), q.str(QStringLiteral("bsj_grade"))};
+}
+
+// The parts of a fee row the own code and its price row are made from.
+struct FeeRow {
+    QString code, date;
+    QVariant name, hang, mok, gubun1, gubun2, danga, gajum, adrggu;
+    QString state;   // the fee code's class, when the fee table has its class column
+};
+
+FeeRow readFeeRow(const db::Query& q) {
+    FeeRow r;
+    r.code = q.str(QStringLiteral("bys_code"));
+    r.date = q.str(QStringLiteral("bys_date"));
+    r.name = q.field(QStringLiteral("bys_name"));
+    r.hang = q.field(QStringLiteral("bys_hang"));
+    r.mok = q.field(QStringLiteral("bys_mok"));
+    r.gubun1 = q.field(QStringLiteral("bys_gubun1"));
+    r.gubun2 = q.field(QStringLiteral("bys_gubun2"));
+    r.danga = q.field(QStringLiteral("bys_danga"));
+    r.gajum = q.field(QStringLiteral("bys_gajum"));
+    r.adrggu = q.field(QStringLiteral("bys_adrggu"));
+    if (q.fieldNames().contains(QStringLiteral("bys_state"), Qt::CaseInsensitive))
+        r.state = q.str(QStringLiteral("bys_state"));
+    return r;
+}
+
+// One insert of named columns, every value bound; a refusal is ignored.
+void insertGuarded(db::Query& q, const QString& table, const Values& values) {
+    QStringList cols, marks;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        cols << values[i].first;
+        marks << QStringLiteral(":v%1").arg(i);
+    }
+    try {
+        tables::Statement s(q, {QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(',') + ')',
+                                QStringLiteral(" VALUES (") + marks.join(',') + ')'});
+        for (std::size_t i = 0; i < values.size(); ++i) s.bind(QStringLiteral("v%1").arg(i), values[i].second);
+        s.exec();
+    } catch (const std::exception&) {
+        // a code or price row already there, or one the table refuses
+    }
+}
+
+void insertOwnCode(shell::TForm1& f, Member m, const FeeRow& r, const Institution& inst) {
+    const bool gumsa = m == Member::Gumsa;
+    const bool priced = m == Member::Suga5 || gumsa;
+    const QString zero = QStringLiteral("0");
+    Values v = {{"bsc_code", r.code},
+                {"bsc_fdate", r.date},
+                {"bsc_mngrno", f.MngrNo},
+                {"bsc_edi", r.code},
+                {"bsc_name", r.name},
+                {"bsc_hang", r.hang},
+                {"bsc_mok", gumsa ? QVariant(QStringLiteral("02")) : r.mok},
+                {"bsc_mokdt", QStringLiteral("00")},
+                {"bsc_hangsan", r.hang},
+                {"bsc_moksan", gumsa ? QVariant(QStringLiteral("02")) : r.mok},
+                {"bsc_gubun1", gumsa ? QVariant(QStringLiteral("1")) : r.gubun1},
+                {"bsc_gubun2", r.gubun2},
+                {"bsc_gubun3", zero},
+                {"bsc_gubun33", zero},
+                {"bsc_gubun35", zero},
+                {"bsc_gubun36", zero},
+                {"bsc_gubun39", priced ? QStringLiteral("1") : zero},
+                // Until a fee-class task sets it, a new own code takes its fee code's class.
+                {"bsc_state", r.state},
+                {"bsc_tdate", QStringLiteral("99991231")}};
+    if (priced) v.push_back({"bsc_chkadrg", r.adrggu});
+    if (gumsa) {
+        v.push_back({"bsc_sujijung", inst.code});
+        v.push_back({"bsc_sugrade", inst.grade});
+        v.push_back({"bsc_special", QStringLiteral("OutExam")});
+    }
+    insertGuarded(f.DqSelf, QStringLiteral("selfcd"), v);
+}
+
+void insertPriceRow(shell::TForm1& f, Member m, const FeeRow& r) {
+    const bool priced = m == Member::Suga5 || m == Member::Gumsa;
+    const QVariant general =
+        priced ? QVariant(qlonglong(SelfcdGeneralPrice(f.GeneralPriceRule, f.YakaRate, r.danga.toLongLong())))
+               : r.danga;
+    Values v = {{"bcd_code", r.code},    {"bcd_edi", r.code},       {"bcd_date", r.date},
+                {"bcd_mngrno", f.MngrNo}, {"bcd_danga", r.danga},   {"bcd_idanga", general},
+                {"bcd_jumsu", r.gajum}};
+    if (priced) v.push_back({"bcd_maxdan", r.danga});
+    insertGuarded(f.DqSelf, QStringLiteral("selfcd_danga"), v);
+}
+
+bool ownCodeExists(shell::TForm1& f, const QString& code) {
+    tables::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code"));
+    s.bind(QStringLiteral("code"), code);
+    return !s.open().eof();
+}
+
+bool priceRowExists(shell::TForm1& f, const QString& code, const QString& date) {
+    tables::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd_danga WHERE bcd_code = :code AND bcd_date = :date"));
+    s.bind(QStringLiteral("code"), code).bind(QStringLiteral("date"), date);
+    return !s.open().eof();
+}
+
+// The pattern members: every fee row the condition selects, in the server's order.
+void fromFeeRows(shell::TForm1& f, Member m, const QString& where) {
+    Institution inst;
+    if (m == Member::Suga5 || m == Member::Gumsa) readOptions(f);
+    if (m == Member::Gumsa) inst = readInstitution(f);
+
+    tables::Statement rows(f.qry_tmp, {QStringLiteral("SELECT * FROM ") + feeTable(f), where});
+    for (db::Query& q = rows.open(); !q.eof(); q.next()) {
+        const FeeRow r = readFeeRow(q);
+        const bool hasOwn = ownCodeExists(f, r.code);
+        if (m == Member::FiveDan) {
+            if (hasOwn) continue;
+            insertOwnCode(f, m, r, inst);
+            insertPriceRow(f, m, r);
+            continue;
+        }
+        if (!hasOwn) insertOwnCode(f, m, r, inst);
+        if (!priceRowExists(f, r.code, r.date)) insertPriceRow(f, m, r);
+    }
+}
+
+}  // namespace
+
+int64_t SelfcdGeneralPrice(const QString& rule, const QString& yakaRate, int64_t listPrice) {
+    if (rule != QLatin1String("2")) return listPrice;
+    const int64_t product = listPrice * int64_t(shell::StrToInt(yakaRate));
+    return shell::Round_Int(double(product) / 100.0);
+}
+
+void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount) {
+    // Whatever fails (the file, the fee table, a look-up) ends this list quietly.
+    try {
+        QFile file(platform::mapPath(path));
+        if (!file.open(QIODevice::ReadOnly)) return;
+        for (int left = lineCount; left >= 0; --left) {
+            const QString line = QString::fromUtf8(file.readLine());
+            f.ProcessMessages();
+            const QString code = line.trimmed();
+            if (code.isEmpty()) continue;
+            tables::Statement s(f.qry_tmp, QStringLiteral("SELECT * FROM ") + feeTable(f) +
+                                               QStringLiteral(" WHERE bys_code = :code"));
+            s.bind(QStringLiteral("code"), code);
+            db::Query& q = s.open();
+            if (q.eof()) continue;
+            const FeeRow r = readFeeRow(q);
+            insertOwnCode(f, Member::FromList, r, {});
+            insertPriceRow(f, Member::FromList, r);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void Add_Selfcd200807(shell::TForm1& f) {
+    Add_SelfcdFromList(f, QStringLiteral("C:\\Tavix\\db\\Data\\selfcd20080701.dat"), 396);
+    Add_SelfcdFromList(f, QStringLiteral("C:\\Tavix\\db\\Data\\selfcd20080707.dat"), 7);
+}
+
+void Add_Selfcd5Dan(shell::TForm1& f) {
+    fromFeeRows(f, Member::FiveDan,
+                QStringLiteral(" WHERE bys_code LIKE 'AB%' OR bys_code LIKE 'AR%' OR bys_hang='20'"));
+}
+
+void Add_SelfcdSuga5(shell::TForm1& f) {
+    fromFeeRows(f, Member::Suga5, QStringLiteral(" WHERE (bys_code LIKE '_____' OR bys_code LIKE 'AB______')"));
+}
+
+void Add_SelfcdGumsa(shell::TForm1& f) { fromFeeRows(f, Member::Gumsa, QStringLiteral(" WHERE bys_hang='09'")); }
+
+}  // namespace refcodes

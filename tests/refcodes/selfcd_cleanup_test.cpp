@@ -1,0 +1,105 @@
+// Clean-up of own fee codes that no order line uses, through the runner's box.
+#include "refcodes/selfcd_cleanup.h"
+
+#include "shell/runner.h"
+#include "support/site_form.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::SiteForm;
+
+namespace {
+
+class SelfcdCleanup : public ::testing::Test {
+protected:
+    SelfcdCleanup() {
+        site.run("CREATE TABLE cich2007 (ici_regno varchar(10) NOT NULL, ici_seq smallint NOT NULL, "
+                 "ici_code varchar(10) NULL, ici_edi_code varchar(10) NULL, ici_gubun2 varchar(1) NULL, "
+                 "PRIMARY KEY (ici_regno, ici_seq))");
+        // code, claim code, kind, validity rows
+        ownCode("USED08", "E1", "1", 2);     // ordered in 2008 outpatient lines, in lower case
+        ownCode("OTHEREDI", "E2", "1", 2);   // ordered only under another claim code
+        ownCode("IN07", "E3", "1", 1);       // only in 2007 inpatient lines, which are not consulted
+        ownCode("IN09", "E4", "1", 1);       // 2009 inpatient lines
+        ownCode("DRUG", "E5", "3", 1);       // never used, but a drug
+        ownCode("MAT", "E6", "5", 1);
+        ownCode("KIND2", "E7", "1", 1);      // ordered only in a line of kind "2"
+        line("ocswch2008", "owc", "used08", "E1", "1");
+        line("ocswch2009", "owc", "OTHEREDI", "E9", "1");
+        line("cich2007", "ici", "IN07", "E3", "1");
+        line("cich2009", "ici", "IN09", "E4", "1");
+        line("ocswch2007", "owc", "KIND2", "E7", "2");
+    }
+    void ownCode(const QString& code, const QString& edi, const QString& kind, int periods) {
+        for (int i = 0; i < periods; ++i) {
+            const QString fdate = QStringLiteral("20%1").arg(QString::number(i + 1).rightJustified(2, '0')) + "0101";
+            site.run("INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2) VALUES (?, ?, ?, ?)",
+                     {code, fdate, edi, kind});
+            site.run("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_danga) VALUES (?, ?, ?, 100)",
+                     {code, edi, fdate});
+        }
+    }
+    void line(const QString& table, const QString& p, const QString& code, const QString& edi, const QString& kind) {
+        static int regno = 0;
+        site.run(QStringLiteral("INSERT INTO %1 (%2_regno, %2_seq, %2_code, %2_edi_code, %2_gubun2) VALUES (?, 1, ?, ?, ?)")
+                     .arg(table, p),
+                 {QString::number(++regno), code, edi, kind});
+    }
+    void runBox() {
+        f.setChecked("chkSelfcdDel", true);
+        shell::btnAddTable2008Click(f);
+        f.setChecked("chkSelfcdDel", false);
+    }
+    QStringList codes(const QString& table = "selfcd") {
+        return site.column("SELECT DISTINCT bsc_code FROM " + table + " ORDER BY bsc_code");
+    }
+    QStringList priced() { return site.column("SELECT DISTINCT bcd_code FROM selfcd_danga ORDER BY bcd_code"); }
+    QStringList all(const QString& table) { return site.rows("SELECT * FROM " + table + " ORDER BY 1, 2, 3"); }
+
+    SiteForm site{{"old_site.sql", "refcodes_selfcd.sql"}};
+    shell::TForm1& f = site.f();
+};
+
+TEST_F(SelfcdCleanup, UnusedFeeCodesGoAfterFullBackupsAndUsedOnesStay) {
+    const QStringList selfcd = all("selfcd");
+    const QStringList danga = all("selfcd_danga");
+    runBox();
+    const QStringList kept = {"DRUG", "IN09", "MAT", "USED08"};
+    EXPECT_EQ(codes(), kept);
+    EXPECT_EQ(priced(), kept);
+    // The copies hold every row of both tables as they were, with their keys.
+    EXPECT_EQ(all("bak_selfcd"), selfcd);
+    EXPECT_EQ(all("bak_selfcd_danga"), danga);
+    EXPECT_EQ(site.primaryKey("bak_selfcd"), (QStringList{"bsc_code", "bsc_fdate"}));
+    EXPECT_EQ(site.columns("bak_selfcd"), site.columns("selfcd"));
+    EXPECT_THROW(site.run("SELECT * FROM selfcode_use_view"), std::exception);
+    EXPECT_THROW(site.run("SELECT * FROM selfcode_use_view2"), std::exception);
+
+    // A second run copies the cleaned tables and deletes nothing more.
+    const QStringList cleaned = all("selfcd");
+    runBox();
+    EXPECT_EQ(codes(), kept);
+    EXPECT_EQ(all("bak_selfcd"), cleaned);
+}
+
+TEST_F(SelfcdCleanup, WithoutAnOrderTableNothingIsDeleted) {
+    site.run("DROP TABLE ocswch2007");
+    const QStringList selfcd = all("selfcd");
+    runBox();
+    EXPECT_EQ(all("selfcd"), selfcd);
+    EXPECT_EQ(all("bak_selfcd"), selfcd);
+    EXPECT_EQ(priced().size(), 7);
+    EXPECT_THROW(site.run("SELECT * FROM selfcode_use_view"), std::exception);
+    EXPECT_THROW(site.run("SELECT * FROM selfcode_use_view2"), std::exception);
+}
+
+TEST_F(SelfcdCleanup, AFailedCopyEndsTheRunBeforeAnyDelete) {
+    site.run("DROP TABLE selfcd_danga");
+    const QStringList selfcd = all("selfcd");
+    f.setChecked("chkSelfcdDel", true);
+    EXPECT_THROW(shell::btnAddTable2008Click(f), std::exception);
+    EXPECT_EQ(all("selfcd"), selfcd);
+    EXPECT_EQ(all("bak_selfcd"), selfcd);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Item codes of covered own codes and fee names of the 2009 fee lines, through the runner.
+#include "refcodes/selfcd_items.h"
+
+#include "shell/runner.h"
+#include "support/site_form.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::SiteForm;
+
+namespace {
+
+class SelfcdItems : public ::testing::Test {
+protected:
+    void runBox(const char* box) {
+        f.setChecked(box, true);
+        shell::btnAddTable2008Click(f);
+        f.setChecked(box, false);
+    }
+
+    SiteForm site{{"old_site.sql", "refcodes_selfcd.sql"}};
+    shell::TForm1& f = site.f();
+};
+
+TEST_F(SelfcdItems, ItemCodesByClaimCodePrefix) {
+    const struct {
+        const char* edi;
+        const char* cover;
+        const char* items;   // hang, mok, hangsan, moksan after the task
+    } cases[] = {
+        {"AA155", "0", "01|01|01|01"},
+        {"AA254", "0", "01|02|01|02"},
+        {"AA900", "0", "01|02|01|02"},
+        {"AL700", "0", "01|03|01|03"},
+        {"AL400", "0", "xx|xx|xx|xx"},
+        {"KK010001", "0", "04|01|04|01"},
+        {"KK020001", "0", "04|02|04|02"},
+        {"KK030001", "0", "04|04|04|04"},
+        {"KK051001", "0", "04|03|04|03"},
+        {"J1234", "0", "03|01|03|01"},
+        {"T0123", "0", "xx|xx|54|01"},
+        {"T1999", "0", "xx|xx|54|01"},
+        {"T2000", "0", "xx|xx|xx|xx"},
+        {"Z0001", "0", "xx|xx|54|01"},
+        {"Y0001", "0", "xx|xx|54|01"},
+        {"KK010001", "1", "xx|xx|xx|xx"},   // not covered: never changed
+        {"J1234", "2", "xx|xx|xx|xx"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        site.run("INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun3, bsc_hang, bsc_mok, bsc_hangsan, "
+                 "bsc_moksan) VALUES (?, '20090101', ?, ?, 'xx', 'xx', 'xx', 'xx')",
+                 {QString::number(++n), c.edi, c.cover});
+    runBox("chkHangchg");
+    runBox("chkHangchg");   // a second run gives the same result
+    n = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(site.value("SELECT bsc_hang || '|' || bsc_mok || '|' || bsc_hangsan || '|' || bsc_moksan FROM selfcd "
+                             "WHERE bsc_code = ?",
+                             {QString::number(++n)}),
+                  c.items)
+            << c.edi << '/' << c.cover;
+}
+
+TEST_F(SelfcdItems, FeeNamesOfNovemberAndDecember2009FromTheNewestFeeRow) {
+    for (const char* t : {"ysuga", "ysuga2"}) {
+        const QString tag = QLatin1String(t);
+        site.run("INSERT INTO " + tag + " (bys_code, bys_date, bys_name) VALUES ('F1', '20080101', 'old " + tag + "')");
+        site.run("INSERT INTO " + tag + " (bys_code, bys_date, bys_name) VALUES ('F1', '20100101', 'new " + tag + "')");
+    }
+    struct Line {
+        const char* regno;
+        const char* date;
+        const char* chkind;
+        const char* gubun2;
+        const char* cover;   // the four coverage flags
+        const char* edi;
+        bool renamed;
+    };
+    const Line lines[] = {
+        {"1", "20091130", "2", "1", "0111", "F1", true},
+        {"2", "20091201", "0", "1", "1110", "F1", true},
+        {"3", "20091130", "1", "1", "0000", "F1", false},   // claim kind 1
+        {"4", "20100105", "2", "1", "0000", "F1", false},   // January 2010
+        {"5", "20091130", "2", "1", "1111", "F1", false},   // not covered
+        {"6", "20091130", "2", "3", "0000", "F1", false},   // not a fee line
+        {"7", "20091130", "9", "1", "0000", "NOFEE", false},
+    };
+    for (const char* table : {"ocswch2009", "cich2009"}) {
+        const QString p = QLatin1String(table) == QLatin1String("cich2009") ? "ici" : "owc";
+        for (const Line& l : lines) {
+            const QString c = QLatin1String(l.cover);
+            site.run(QStringLiteral("INSERT INTO %1 (%2_regno, %2_seq, %2_ch_date, %2_chkind, %2_gubun2, %2_gubun3, "
+                                    "%2_gubun33, %2_gubun35, %2_gubun36, %2_edi_code, %2_name) "
+                                    "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, 'as ordered')")
+                         .arg(table, p),
+                     {l.regno, l.date, l.chkind, l.gubun2, c.mid(0, 1), c.mid(1, 1), c.mid(2, 1), c.mid(3, 1), l.edi});
+        }
+    }
+    for (const char* jong : {"1", "2"}) {
+        f.HosJong = jong;
+        runBox("chkChgName");
+        const QString fresh = QLatin1String(jong) == QLatin1String("1") ? "new ysuga" : "new ysuga2";
+        for (const char* table : {"ocswch2009", "cich2009"}) {
+            const QString p = QLatin1String(table) == QLatin1String("cich2009") ? "ici" : "owc";
+            for (const Line& l : lines)
+                EXPECT_EQ(site.value(QStringLiteral("SELECT %1_name FROM %2 WHERE %1_regno = ?").arg(p, table), {l.regno}),
+                          l.renamed ? fresh : QStringLiteral("as ordered"))
+                    << table << ' ' << l.regno << " HosJong " << jong;
+        }
+    }
+}
+
+TEST_F(SelfcdItems, MissingOrderTableEndsTheRun) {
+    site.run("DROP TABLE cich2009");
+    f.setChecked("chkChgName", true);
+    EXPECT_THROW(shell::btnAddTable2008Click(f), std::exception);
+}
+
+}  // namespace
