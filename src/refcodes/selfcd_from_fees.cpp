@@ -4,6 +4,7 @@
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
+#include "refcodes/steps.h"
 
 #include <QFile>
 #include <QVariant>
@@ -71,7 +72,8 @@ FeeRow readFeeRow(const db::Query& q) {
     return r;
 }
 
-// One insert of named columns, every value bound; a refusal is ignored.
+// One insert of named columns, every value bound; a refusal is ignored, a failure of the server
+// ends the run.
 void insertGuarded(db::Query& q, const QString& table, const Values& values) {
     QStringList cols, marks;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -83,8 +85,8 @@ void insertGuarded(db::Query& q, const QString& table, const Values& values) {
                                 QStringLiteral(" VALUES (") + marks.join(',') + ')'});
         for (std::size_t i = 0; i < values.size(); ++i) s.bind(QStringLiteral("v%1").arg(i), values[i].second);
         s.exec();
-    } catch (const std::exception&) {
-        // a code or price row already there, or one the table refuses
+    } catch (const db::Error& e) {
+        if (!isRefusal(e)) throw;   // a code or price row already there, or one the table refuses
     }
 }
 
@@ -175,7 +177,8 @@ int64_t SelfcdGeneralPrice(const QString& rule, const QString& yakaRate, int64_t
 }
 
 void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount) {
-    // Whatever fails (the file, the fee table, a look-up) ends this list quietly.
+    // Whatever is refused (the file, the fee table, a look-up) ends this list quietly; a failure
+    // of the server ends the run.
     try {
         QFile file(platform::mapPath(path));
         if (!file.open(QIODevice::ReadOnly)) return;
@@ -193,7 +196,8 @@ void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount) {
             insertOwnCode(f, Member::FromList, r, {});
             insertPriceRow(f, Member::FromList, r);
         }
-    } catch (const std::exception&) {
+    } catch (const db::Error& e) {
+        if (!isRefusal(e)) throw;
     }
 }
 

@@ -73,10 +73,10 @@ TEST_F(FeeClassTables, SugaJongReloadsTheFourTablesInOrderThenTheFixedClasses) {
 
     QStringList loads;
     for (const QString& s : site.sent(since))
-        if (s.startsWith("load table")) loads << s.section(' ', 2, 2);
+        if (s.startsWith("load table") && !s.contains("_loadchk")) loads << s.section(' ', 2, 2);
     EXPECT_EQ(loads, (QStringList{"stategumsa", "statexray", "statesusul", "stateyaka", "stategumsa", "statexray",
                                   "statesusul", "stateyaka"}));
-    EXPECT_TRUE(site.sent(since).contains("drop table stategumsa "));
+    EXPECT_TRUE(site.sent(since).contains("drop table stategumsa"));
     EXPECT_EQ(site.rows("SELECT bqg_code, bqg_name, bqg_ename FROM stategumsa ORDER BY bqg_code"),
               (QStringList{QString::fromUtf8("001|혈액학검사|Hematology"), QString::fromUtf8("002|요검사|")}));
     EXPECT_EQ(rowCount("statexray"), 1);
@@ -148,6 +148,17 @@ TEST_F(FeeClassTables, SugakindWithoutItsFile) {
     f.setChecked("chkSugakind", true);
     EXPECT_THROW(shell::btnAddTable2008Click(f), std::exception);
     EXPECT_EQ(warnings(), QStringList{QString::fromUtf8("수가분류 파일(sugakind.dat)이 없습니다.")});
+}
+
+TEST_F(FeeClassTables, ARefusedFileKeepsItsTable) {
+    writeClassFiles();
+    runBoxes({"chk_SugaJong"});
+    site.drive.writeFile(kData + "statexray.dat", "\"001\",\"too\",\"many\",\"fields\"\n");
+    site.ui.boxes.clear();
+    runBoxes({"chk_SugaJong"});
+    EXPECT_EQ(rowCount("statexray"), 1);
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings()[0].contains("statexray.dat"));
 }
 
 TEST_F(FeeClassTables, EmptySugakindFileChangesNothing) {
