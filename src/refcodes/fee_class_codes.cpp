@@ -157,7 +157,7 @@ void pass(shell::TForm1& f, const Block& block, const QString& table, bool own) 
 
 void Update_SugaState(shell::TForm1& f) {
     const QString table = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
-    f.sb.panels[1] = QStringLiteral("수가분류명칭추가");
+    f.statusBar().panels[1] = QStringLiteral("수가분류명칭추가");
     for (const Block& block : kBlocks) {
         pass(f, block, table, false);
         pass(f, block, table, true);

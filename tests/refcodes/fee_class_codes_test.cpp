@@ -81,7 +81,7 @@ TEST_F(FeeClassCodes, ClassBoundaries) {
         EXPECT_EQ(feeClass("ysuga2", c.code), "xxx");   // a clinic leaves the hospital table alone
         EXPECT_EQ(ownClass(c.code), c.own);
     }
-    EXPECT_EQ(f.sb.panels[1], QString::fromUtf8("수가분류명칭추가"));
+    EXPECT_EQ(f.statusBar().panels[1], QString::fromUtf8("수가분류명칭추가"));
 }
 
 TEST_F(FeeClassCodes, StatementsInBlockOrderAndASecondRunChangesNothing) {
