@@ -1,5 +1,6 @@
 #include "refcodes/selfcd_from_fees.h"
 
+#include "db/error_class.h"
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
@@ -86,7 +87,7 @@ void insertGuarded(db::Query& q, const QString& table, const Values& values) {
         for (std::size_t i = 0; i < values.size(); ++i) s.bind(QStringLiteral("v%1").arg(i), values[i].second);
         s.exec();
     } catch (const db::Error& e) {
-        if (!isRefusal(e)) throw;   // a code or price row already there, or one the table refuses
+        if (!db::isRefusal(e)) throw;   // a code or price row already there, or one the table refuses
     }
 }
 
@@ -197,7 +198,7 @@ void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount) {
             insertPriceRow(f, Member::FromList, r);
         }
     } catch (const db::Error& e) {
-        if (!isRefusal(e)) throw;
+        if (!db::isRefusal(e)) throw;
     }
 }
 
