@@ -59,4 +59,12 @@ void Load_YDrgcal2008(shell::TForm1& f) {
                 QStringLiteral("DRG수가관련 파일(ydrgcd20080101.dat)이 없습니다."));
 }
 
+void Load_YDrgcal(shell::TForm1& f) {
+    reloadTable(f, f.qry_Field, YdrgcalShape(), "ydrgcal201107.dat",
+                QStringLiteral("DRG수가관련 파일(ydrgcal201107.dat)이 없습니다."));
+    reloadTable(f, f.qry_Field, YdrgcdShape(), "ydrgcd201107.dat",
+                QStringLiteral("DRG수가관련 파일(ydrgcd201107.dat)이 없습니다."));
+    tables::gaugeStep(f);
+}
+
 }  // namespace refcodes

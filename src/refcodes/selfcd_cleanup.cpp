@@ -10,9 +10,14 @@ namespace refcodes {
 
 namespace {
 
-// The create text of a copy: the source's columns in order with their types, nulls and
-// defaults as the catalogue holds them, and its primary key.
-QString copyCreateText(db::Query& q, const QString& source, const QString& newName) {
+qint64 rowCount(db::Query& q, const QString& table) {
+    tables::Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + table);
+    return s.open().field(QStringLiteral("cnt")).toLongLong();
+}
+
+}  // namespace
+
+QString CopyCreateText(db::Query& q, const QString& source, const QString& newName) {
     tables::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
     s.bind(QStringLiteral("tname"), source);
     QStringList columns, key;
@@ -23,16 +28,10 @@ QString copyCreateText(db::Query& q, const QString& source, const QString& newNa
         columns << c;
         if (r.str("in_primary_key") == QLatin1String("Y")) key << r.str("cname");
     }
+    if (columns.isEmpty()) return {};
     if (!key.isEmpty()) columns << QStringLiteral("PRIMARY KEY (") + key.join(',') + ')';
     return QStringLiteral("CREATE TABLE ") + newName + '(' + columns.join(',') + ')';
 }
-
-qint64 rowCount(db::Query& q, const QString& table) {
-    tables::Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + table);
-    return s.open().field(QStringLiteral("cnt")).toLongLong();
-}
-
-}  // namespace
 
 void Copy_Table(db::Table& table, const QString& newName, bool overwrite) {
     const bool wasActive = table.active();
@@ -42,7 +41,7 @@ void Copy_Table(db::Table& table, const QString& newName, bool overwrite) {
     source = source.mid(source.lastIndexOf('.') + 1).remove('"');
 
     if (overwrite) tables::guarded(q, QStringLiteral("DROP TABLE ") + newName);
-    tables::exec(q, copyCreateText(q, source, newName));
+    tables::exec(q, CopyCreateText(q, source, newName));
     tables::exec(q, QStringLiteral("INSERT INTO ") + newName + QStringLiteral(" SELECT * FROM ") + source);
     // The copy is the only way back once the clean-up has run: it must hold every row.
     if (rowCount(q, newName) != rowCount(q, source))

@@ -5,6 +5,7 @@
 #include <QString>
 
 namespace db {
+class Query;
 class Table;
 }
 namespace shell {
@@ -21,6 +22,11 @@ void Del_NotUsedSelfcd(shell::TForm1& f);
 // Copies the table `table` names (columns, primary key and every row) to newName in the same
 // database; overwrite replaces a table of that name. Restores the component's open state. A
 // failure, or a copy that does not hold every row, raises.
+// The create text of a table like `source`: its columns in order with their types, nulls and
+// defaults as the catalogue holds them, and its primary key. Empty when the catalogue knows no
+// such table.
+QString CopyCreateText(db::Query& q, const QString& source, const QString& newName);
+
 void Copy_Table(db::Table& table, const QString& newName, bool overwrite);
 
 }  // namespace refcodes

@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "prices/drug_lists.h"
 #include "refcodes/cert_numbers.h"
+#include "refcodes/reference_loads.h"
 #include "yearly/catalogue2010.h"
 #include "yearly/catalogue2008.h"
 #include "yearly/catalogue2011.h"
@@ -163,8 +164,7 @@ BundleServices& bundleServices() {
         d.btnAddTable2008Click = &btnAddTable2008Click;
         d.Load_YyakaBi = &prices::Load_YyakaBi;
         d.Update_Dur081No = &refcodes::Update_Dur081No;
-        // Load_YPharm is not built yet: left empty, so its bundle stops before it changes
-        // anything.
+        d.Load_YPharm = &refcodes::Load_YPharm;
         return d;
     }();
     return s;

@@ -17,7 +17,9 @@
 #include "refcodes/drg_tariffs.h"
 #include "refcodes/fee_class_tables.h"
 #include "refcodes/fixed_rows.h"
+#include "refcodes/july2010_fee_changes.h"
 #include "refcodes/rare_diseases.h"
+#include "refcodes/reference_loads.h"
 #include "refcodes/sang2011.h"
 #include "refcodes/sang_deletions.h"
 #include "refcodes/sang_names.h"
@@ -86,6 +88,12 @@ const Binding kBindings[] = {
         {"chkJanggi", &refcodes::Add_JinGubunJanggi},
         {"chkSanjae2008", &tables::Add_Sanjae2008Table},
         {"chk_YdrgCal2008", &refcodes::Load_YDrgcal2008},
+        {"chkYPharm", &refcodes::Load_YPharm201101},
+        {"chkJongStnd", &refcodes::Load_JongStnd},
+        {"chk20100701suga", &refcodes::Add_Suga20100701},
+        {"chkYDrgcal", &refcodes::Load_YDrgcal},
+        {"chkKocesCard", &refcodes::Load_KocesCard},
+        {"chkVacAddDat", &refcodes::Load_VacAddDat},
         {"chkPayDG", &tables::Add_PayDaebulTable},
         {"chkPacs_Infinity", &tables::Add_PacsInfinityTable},
         {"chkDupli", &tables::Add_DuplicateTable},

@@ -17,6 +17,7 @@
 #include "prices/unit_price_run.h"
 #include "refcodes/cert_numbers.h"
 #include "refcodes/data_corrections.h"
+#include "refcodes/july2010_fee_changes.h"
 #include "refcodes/rare_diseases.h"
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
@@ -526,6 +527,7 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Fix_YakaGubyeoStop")] = &prices::Fix_YakaGubyeoStop;
         d.work[QStringLiteral("Danchg_Yaka")] = &prices::Danchg_Yaka;
         d.work[QStringLiteral("Danchg_Suga")] = &prices::Danchg_Suga;
+        d.work[QStringLiteral("Add_Suga20100701")] = &refcodes::Add_Suga20100701;
         d.work[QStringLiteral("Load_YakDouble")] = &prices::Load_YakDouble;
         d.work[QStringLiteral("btnDanchgClick")] = &prices::btnDanchgClick;
         d.work[QStringLiteral("Update_InjungMng080")] = &refcodes::Update_InjungMng080;
