@@ -1,6 +1,7 @@
 // The program from the outside: the role links of the build started unattended on a demo site.
 #include "support/test_support.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -291,4 +292,84 @@ TEST(Program, TheLauncherStartsTheUnitPriceProgram) {
         QThread::msleep(100);
     }
     EXPECT_TRUE(log.join('\n').contains(QStringLiteral(" 388x280"))) << log.join('\n').toStdString();
+}
+
+// The automatic unit-price role on the demo site: the fee lists of 2011-10-01 are loaded and
+// merged, the own fee code gets its new price, the run-log row of today carries the fee date and
+// its end, the end box is shown and the program ends with 0.
+TEST(Program, AutomaticUnitPriceConvertsLogsItselfAndCloses) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("ZOD_EDURER_AUTO"), "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.log.size(), 3) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.log[0].endsWith(QStringLiteral(" 388x280")));
+    EXPECT_EQ(r.log[1], QStringLiteral("box information ok \"단가변환 작업이 끝났습니다.\" -> ok"));
+    EXPECT_EQ(r.log[2], "close");
+    EXPECT_EQ(site.sql("select one_verdate, one_actfield || one_acttalbe || one_actbackup as flags, one_actsuga, "
+                       "one_actyaka, one_actjaeryo, one_memo, one_acteddate is not null as ended from utilmngr "
+                       "where one_vergubun = '30'")
+                  .mid(1),
+              QStringList{QDate::currentDate().toString("yyyyMMdd") + QStringLiteral(",000,20111001,,,단가변환,1")});
+    EXPECT_EQ(site.sql("select bcd_danga, bcd_idanga from selfcd_danga where bcd_code = 'AA157' and bcd_date = '20111001'")
+                  .mid(1),
+              QStringList{"9500,9500"});
+}
+
+// A fee list the server refuses: the question whether to stop; "Yes" leaves the run-log row
+// without its end and shows no end box.
+TEST(Program, UnitPriceLoadErrorAsksWhetherToStop) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    QFile bad(site.serverDrive() + "/Tavix/Db/Data/tmp_ybsuga20111001.dat");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("AA157,20111001,01\n");
+    bad.close();
+    const auto r = site.run(link("ZOD_EDURER"), "click btnDanchg\nyes\nyes\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.log.size(), 5) << r.log.join('\n').toStdString();
+    EXPECT_EQ(r.log[3], QStringLiteral("box confirmation yesno \"청구수가를 로딩하는중 오류가 발생하였습니다. \\r"
+                                       "프로그램을 중지 하시겠습니까?\" -> yes"));
+    EXPECT_EQ(r.log[4], "close");
+    EXPECT_EQ(site.sql("select one_actsuga, one_acteddate is null as open from utilmngr where one_vergubun = '30'").mid(1),
+              QStringList{"20111001,1"});
+}
+
+// Both reports from the outside: CP949 bytes, CR LF line ends.
+TEST(Program, ThePriceReportsAreCp949WithCrLf) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("ZOD_EDURER"), "tick chkDouble\nclick btnDanchg\nyes\ndefault ok\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.log.contains(QStringLiteral("document \"c:\\\\tavix\\\\Doublecd.txt\""))) << r.log.join('\n').toStdString();
+    const auto r2 = site.run(link("ZOD_EDURER"), "click btn_ilban\ndefault ok\n", false);
+    EXPECT_EQ(r2.exitCode, 0);
+    const QByteArray name = QByteArray::fromHex("b5a5b8f0c4b8bdb6");   // 데모캡슐 in CP949
+    QFile low(site.serverDrive() + "/Tavix/Doublecd.txt");
+    ASSERT_TRUE(low.open(QIODevice::ReadOnly));
+    const QByteArray lowBytes = low.readAll();
+    EXPECT_TRUE(lowBytes.startsWith(" " + QByteArray(58, '*') + " \r\n"));
+    EXPECT_TRUE(lowBytes.endsWith(" DRUG2          " + name + "\r\n")) << lowBytes.toHex().toStdString();
+    QFile ilban(site.serverDrive() + "/nolvar/ilbancd.txt");
+    ASSERT_TRUE(ilban.open(QIODevice::ReadOnly));
+    const QByteArray ilbanBytes = ilban.readAll();
+    EXPECT_TRUE(ilbanBytes.endsWith(" DRUG2          " + name + "\r\n")) << ilbanBytes.toHex().toStdString();
+    EXPECT_EQ(ilbanBytes.count("\r\n"), ilbanBytes.count('\n'));
+}
+
+// The DUR-list build on the demo site: to its end box, the DUR pairs loaded and the drug own
+// code given the DUR flag and age limit of its newest list row.
+TEST(Program, DurListBuildRunsToItsEnd) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const auto r = site.run(link("DURLIB"), "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    QStringList shown;
+    for (const QString& line : r.log)
+        if (line.startsWith("box ")) shown << line;
+    ASSERT_EQ(shown.size(), 2) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("box information ok \"DUR 라이브러리 구축작업입니다.")));
+    EXPECT_EQ(shown[1], QStringLiteral("box information ok \"DUR 라이브러리 구축작업이 끝났습니다.\" -> ok"));
+    EXPECT_EQ(site.sql("select count(*) from dur").value(1), "1");
+    EXPECT_EQ(site.sql("select bsc_chkdur, bsc_age, bsc_agegubun from selfcd where bsc_code = 'DRUG2'").value(1), "Y,65,1");
 }
