@@ -3,6 +3,7 @@
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "prices/own_code_copy.h"
 
 #include <QStringList>
 #include <vector>
@@ -11,38 +12,14 @@ namespace refcodes {
 
 namespace {
 
-// The columns a new period copies, in the order the insert names them.
-const char* const kCopied[] = {
-    "bsc_code",      "bsc_fdate",   "bsc_mngrno",   "bsc_edi",       "bsc_name",       "bsc_ename",
-    "bsc_hang",      "bsc_mok",     "bsc_mokdt",    "bsc_hangsan",   "bsc_moksan",     "bsc_gubun1",
-    "bsc_gubun2",    "bsc_gubun3",  "bsc_gubun33",  "bsc_gubun35",   "bsc_gubun36",    "bsc_gubun39",
-    "bsc_gubun4",    "bsc_special", "bsc_state",    "bsc_sang",      "bsc_sujijung",   "bsc_sugrade",
-    "bsc_dose",      "bsc_div",     "bsc_double",   "bsc_atomic",    "bsc_sugaadd",    "bsc_vcode",
-    "bsc_class",     "bsc_sclass",  "bsc_sflag",    "bsc_standard",  "bsc_unit",       "bsc_office",
-    "bsc_via",       "bsc_excp",    "bsc_inout",    "bsc_code_gubun", "bsc_replace",   "bsc_outyak",
-    "bsc_lossadd",   "bsc_needyak", "bsc_boxyak",   "bsc_dosewt",    "bsc_chkdouble",  "bsc_chkadrg",
-    "bsc_jaedivchk", "bsc_yakkind", "bsc_sungbun",  "bsc_chkdur",    "bsc_age",        "bsc_agegubun",
-    "bsc_maxdose",   "bsc_refclaim", "bsc_chclaim", "bsc_medroom",   "bsc_tdate",      "bsc_usechk",
-};
-
-// What the new row takes in place of the old row's value.
-QString newValue(const QString& column) {
-    if (column == QLatin1String("bsc_fdate")) return QStringLiteral(":fromdate");
-    if (column == QLatin1String("bsc_tdate")) return QStringLiteral("'99991231'");
-    static const QStringList notCovered = {"bsc_gubun3", "bsc_gubun33", "bsc_gubun35", "bsc_gubun36", "bsc_gubun39"};
-    if (notCovered.contains(column)) return QStringLiteral("'1'");
-    return column;
-}
-
+// The new period: the old row copied by the server, open from the date, not covered in the
+// classes the new fee leaves outside the insurance.
 QString copyStatement() {
-    QStringList cols, values;
-    for (const char* c : kCopied) {
-        cols << QLatin1String(c);
-        values << newValue(QLatin1String(c));
-    }
-    return QStringLiteral("INSERT INTO selfcd (") + cols.join(',') + QStringLiteral(")\n SELECT ") +
-           values.join(',') +
-           QStringLiteral("\n  FROM selfcd WHERE bsc_code = :code AND bsc_fdate = :oldfdate AND bsc_edi = :edi");
+    QList<QPair<QString, QString>> replace = {{QStringLiteral("bsc_fdate"), QStringLiteral(":fromdate")},
+                                              {QStringLiteral("bsc_tdate"), QStringLiteral("'99991231'")}};
+    for (const char* c : {"bsc_gubun3", "bsc_gubun33", "bsc_gubun35", "bsc_gubun36", "bsc_gubun39"})
+        replace.append({QLatin1String(c), QStringLiteral("'1'")});
+    return prices::OwnCodeCopy(replace);
 }
 
 struct OpenRow {
@@ -75,9 +52,8 @@ void Add_SelfcdFdate(shell::TForm1& f, const QString& ediCode, const QString& fr
         // without an open period.
         tables::Statement(f.adoIns, copyStatement())
             .bind(QStringLiteral("fromdate"), fromDate)
-            .bind(QStringLiteral("code"), row.code)
-            .bind(QStringLiteral("oldfdate"), row.fdate)
-            .bind(QStringLiteral("edi"), ediCode)
+            .bind(QStringLiteral("src_code"), row.code)
+            .bind(QStringLiteral("src_fdate"), row.fdate)
             .exec();
         tables::Statement(f.adoIns, {QStringLiteral("UPDATE selfcd SET bsc_tdate = :daybefore"),
                                      QStringLiteral(" WHERE bsc_code = :code AND bsc_edi = :edi"),
