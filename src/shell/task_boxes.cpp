@@ -9,6 +9,7 @@
 #include "prices/july2010_correction.h"
 #include "prices/kd_code_match.h"
 #include "prices/obstetric_move2010.h"
+#include "prices/tool_run_four2010.h"
 #include "refcodes/cert_numbers.h"
 #include "prices/preview_run.h"
 #include "refcodes/code_reloads.h"
@@ -124,6 +125,7 @@ const Binding kBindings[] = {
         {"chkYakaMach", &prices::Match_YakaKdcode},
         {"chkTool201007_2", &prices::Run_Tool201007_2},
         {"chkObgy201007", &prices::Update_Obgy201007},
+        {"chkTool20104", &prices::Run_Tool20104},
         {"chkDocu5", &tables::Add_Docu6Table},
         {"chkDrg", &tables::Add_DrgTable},
         {"chkGumsaCo", &tables::Add_ExamcoTable},
