@@ -6,6 +6,7 @@
 #include "form/task_box_list.h"
 #include "fees/stnd_periods.h"
 #include "prices/drug_codes2011.h"
+#include "prices/fee_tariffs2010.h"
 #include "prices/july2010_correction.h"
 #include "prices/kd_code_match.h"
 #include "prices/obstetric_move2010.h"
@@ -126,6 +127,13 @@ const Binding kBindings[] = {
         {"chkTool201007_2", &prices::Run_Tool201007_2},
         {"chkObgy201007", &prices::Update_Obgy201007},
         {"chkTool20104", &prices::Run_Tool20104},
+        {"chkSugaDanwi", &prices::Add_SugaDanwi},
+        {"chkJungsinHang", &prices::JungsinHangBox},
+        {"chkAL769", &prices::Add_AL769Danga},
+        {"chkFlu20100315", &prices::Update_Flu20100315},
+        {"chkSlefchg_Yoyang", &prices::Update_SelfchgYoyang},
+        {"chkYoyangSuga_2", &prices::Del_YoyangSuga8},
+        {"chkAA900", &prices::Update_AA900Danga},
         {"chkDocu5", &tables::Add_Docu6Table},
         {"chkDrg", &tables::Add_DrgTable},
         {"chkGumsaCo", &tables::Add_ExamcoTable},

@@ -13,6 +13,7 @@
 #include "prices/drug_lists.h"
 #include "prices/dur_lists.h"
 #include "prices/fee_conversion.h"
+#include "prices/fee_tariffs2010.h"
 #include "prices/july2010_correction.h"
 #include "prices/unit_price_run.h"
 #include "refcodes/cert_numbers.h"
@@ -516,6 +517,11 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Add_DangnyoYaka")] = &prices::Add_DangnyoYaka;
         d.work[QStringLiteral("Update_YakaAddDanga")] = &prices::Update_YakaAddDanga;
         d.work[QStringLiteral("Run_Tool201007_2")] = &prices::Run_Tool201007_2;
+        d.work[QStringLiteral("Add_SugaDanwi")] = &prices::Add_SugaDanwi;
+        d.work[QStringLiteral("Update_JungsinHang")] = &prices::Update_JungsinHang;
+        d.work[QStringLiteral("Update_Flu20100315")] = &prices::Update_Flu20100315;
+        d.work[QStringLiteral("Del_YoyangSuga8")] = &prices::Del_YoyangSuga8;
+        d.work[QStringLiteral("Update_AA900Danga")] = &prices::Update_AA900Danga;
         d.work[QStringLiteral("Restore_FieldName2011")] = &yearly::Restore_FieldName2011;
         d.work[QStringLiteral("Add_Holiday20100602")] = &addHoliday20100602;
         d.work[QStringLiteral("Update_NanchiFeeClass2010")] = &updateNanchiFeeClasses;
