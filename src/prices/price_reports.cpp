@@ -3,11 +3,9 @@
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
-#include "platform/cp949.h"
 #include "platform/drive.h"
+#include "prices/report_file.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace prices {
@@ -19,44 +17,6 @@ namespace {
 const QString kStars = QStringLiteral(" ") + QString(58, '*') + QStringLiteral(" ");
 const QString kHeading = QStringLiteral("  자체코드         코드명칭 ");
 const QString kRule = QStringLiteral(" ") + QString(58, '=');
-
-constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
-[[noreturn]] void fileError(const QString& path, const QString& reason) {
-    throw shell::RunError(QStringLiteral("보고서 파일을 쓸 수 없습니다: %1\r%2").arg(path, reason));
-}
-
-// A report file emptied (or created) for writing, readable by its owner only; its folder is
-// made when missing. Lines go out one by one, each in CP949 with CR LF.
-class ReportFile {
-public:
-    explicit ReportFile(const QString& windowsPath) : path_(windowsPath), file_(platform::mapPath(windowsPath)) {
-        const QString dir = QFileInfo(file_.fileName()).absolutePath();
-        if (!makeDirs(dir)) fileError(path_, QStringLiteral("폴더를 만들 수 없습니다."));
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly)) fileError(path_, file_.errorString());
-        // A report left by an earlier run keeps nobody else's eyes on it either.
-        file_.setPermissions(kOwnerOnly);
-    }
-    void line(const QString& text) {
-        const QByteArray bytes = platform::toCp949(text) + "\r\n";
-        if (file_.write(bytes) != bytes.size() || !file_.flush()) fileError(path_, file_.errorString());
-    }
-    void close() {
-        file_.close();
-        if (file_.error() != QFileDevice::NoError) fileError(path_, file_.errorString());
-    }
-
-private:
-    static bool makeDirs(const QString& dir) {
-        if (QFileInfo(dir).isDir()) return true;
-        const QString parent = QFileInfo(dir).absolutePath();
-        if (parent != dir && !makeDirs(parent)) return false;
-        return QDir().mkdir(dir, kOwnerOnly | QFile::ExeOwner) || QFileInfo(dir).isDir();
-    }
-
-    QString path_;
-    QFile file_;
-};
 
 struct CodeLine {
     QString code, name;

@@ -3,18 +3,14 @@
 #include "refcodes/steps.h"
 #include "form/form1.h"
 
+#include <iterator>
+
 namespace refcodes {
 
 namespace {
 
-struct NameEntry {
-    const char* code;
-    const char* name;
-    const char* ename;
-};
-
 // In the order applied; of two entries of one code the later decides.
-const NameEntry kRevisedNames[] = {
+const SangName kRevisedNames[] = {
     {"M880", "두개골의 파젯병", "Pagets disease of skull"},
     {"M130", "상세불명의 다발관절염", "Polyarthritis, unspecified"},
     {"M214", "(후천성)편평족", "Flat foot (pes planus) (acquired)"},
@@ -67,8 +63,10 @@ void Update_SangName(shell::TForm1& f, const QString& code, const QString& name,
         {{"name", name}, {"ename", ename}, {"code", code}});
 }
 
+QList<SangName> RevisedSangNames2011() { return QList<SangName>(std::begin(kRevisedNames), std::end(kRevisedNames)); }
+
 void Update_SangName2011(shell::TForm1& f) {
-    for (const NameEntry& e : kRevisedNames)
+    for (const SangName& e : kRevisedNames)
         Update_SangName(f, QLatin1String(e.code), QString::fromUtf8(e.name), QString::fromUtf8(e.ename));
 }
 

@@ -5,6 +5,7 @@
 
 #include "form/task_box_list.h"
 #include "fees/stnd_periods.h"
+#include "prices/deleted_materials2011.h"
 #include "prices/drug_codes2011.h"
 #include "prices/fee_tariffs2010.h"
 #include "prices/july2010_correction.h"
@@ -134,6 +135,7 @@ const Binding kBindings[] = {
         {"chkSlefchg_Yoyang", &prices::Update_SelfchgYoyang},
         {"chkYoyangSuga_2", &prices::Del_YoyangSuga8},
         {"chkAA900", &prices::Update_AA900Danga},
+        {"chkDelJaeryo2011", &prices::Del_Jaeryo2011},
         {"chkDocu5", &tables::Add_Docu6Table},
         {"chkDrg", &tables::Add_DrgTable},
         {"chkGumsaCo", &tables::Add_ExamcoTable},

@@ -8,6 +8,7 @@
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
 #include "platform/programs.h"
+#include "prices/deleted_materials2011.h"
 #include "prices/drug_codes2011.h"
 #include "prices/drug_conversion.h"
 #include "prices/drug_lists.h"
@@ -522,6 +523,7 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Update_Flu20100315")] = &prices::Update_Flu20100315;
         d.work[QStringLiteral("Del_YoyangSuga8")] = &prices::Del_YoyangSuga8;
         d.work[QStringLiteral("Update_AA900Danga")] = &prices::Update_AA900Danga;
+        d.work[QStringLiteral("Del_Jaeryo2011")] = &prices::Del_Jaeryo2011;
         d.work[QStringLiteral("Restore_FieldName2011")] = &yearly::Restore_FieldName2011;
         d.work[QStringLiteral("Add_Holiday20100602")] = &addHoliday20100602;
         d.work[QStringLiteral("Update_NanchiFeeClass2010")] = &updateNanchiFeeClasses;

@@ -1,0 +1,306 @@
+#include "prices/deleted_materials2011.h"
+
+#include "form/common_routines.h"
+#include "form/form1.h"
+#include "form/task_frame.h"
+#include "prices/own_code_copy.h"
+#include "prices/own_code_prices.h"
+#include "prices/report_file.h"
+#include "refcodes/deleted_materials.h"
+#include "refcodes/sang_names.h"
+
+#include <QList>
+
+namespace prices {
+
+namespace {
+
+using tables::Statement;
+
+const QString kReport = QStringLiteral("c:\\tavix\\DelJaeryo2011.txt");
+
+struct OwnClaim {
+    QString code, edi, replacement;
+};
+
+QList<OwnClaim> ownClaims(shell::TForm1& f, bool replaced) {
+    QList<OwnClaim> out;
+    Statement s(f.qry_Field,
+                {QStringLiteral("SELECT DISTINCT bsc_code, bsc_edi, del_daecode FROM deljaeryo, selfcd"),
+                 QStringLiteral(" WHERE del_code = bsc_edi"),
+                 replaced ? QStringLiteral("   AND del_daecode <> '' AND bsc_tdate = '99991231'")
+                          : QStringLiteral("   AND del_daecode = ''"),
+                 QStringLiteral(" ORDER BY bsc_code, bsc_edi")});
+    for (db::Query& q = s.open(); !q.eof(); q.next())
+        out << OwnClaim{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
+                        q.str(QStringLiteral("del_daecode"))};
+    return out;
+}
+
+// Ends the open versions of the own code under the deleted claim code with 2010; a version that
+// begins later cannot end then and stays.
+void closeOpenVersions(shell::TForm1& f, const OwnClaim& c) {
+    Statement(f.adoQry, {QStringLiteral("UPDATE selfcd SET bsc_tdate = '20101231'"),
+                         QStringLiteral(" WHERE bsc_code = :code AND bsc_edi = :edi"),
+                         QStringLiteral("   AND bsc_tdate = '99991231' AND bsc_fdate <= '20101231'")})
+        .bind(QStringLiteral("code"), c.code)
+        .bind(QStringLiteral("edi"), c.edi)
+        .exec();
+}
+
+// Deleted without replacement: a zero price from 2011. A price row of 2011-01-01 with a price
+// closes the own code and goes to zero; a zero one is the work of an earlier run and stays.
+void withoutReplacement(shell::TForm1& f) {
+    for (const OwnClaim& c : ownClaims(f, false)) {
+        bool found = false, zero = false;
+        {
+            Statement s(f.adoQry, QStringLiteral("SELECT bcd_danga, bcd_idanga FROM selfcd_danga WHERE bcd_code = :code "
+                                                 "AND bcd_edi = :edi AND bcd_date = '20110101'"));
+            s.bind(QStringLiteral("code"), c.code).bind(QStringLiteral("edi"), c.edi);
+            db::Query& q = s.open();
+            found = !q.eof();
+            if (found)
+                zero = RowNumber(q.str(QStringLiteral("bcd_danga")), QStringLiteral("bcd_danga")) == 0 &&
+                       RowNumber(q.str(QStringLiteral("bcd_idanga")), QStringLiteral("bcd_idanga")) == 0;
+        }
+        if (found && zero) continue;
+        if (found) {
+            closeOpenVersions(f, c);
+            Statement(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_danga = 0, bcd_idanga = 0"),
+                                 QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = '20110101'")})
+                .bind(QStringLiteral("code"), c.code)
+                .bind(QStringLiteral("edi"), c.edi)
+                .exec();
+        } else {
+            Statement(f.adoQry, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,"
+                                                "bcd_idanga,bcd_outkum,bcd_jumsu,bcd_kind)"),
+                                 QStringLiteral(" VALUES (:code, :edi, '20110101', '1', 0, 0, 0, '0.00', '')")})
+                .bind(QStringLiteral("code"), c.code)
+                .bind(QStringLiteral("edi"), c.edi)
+                .exec();
+        }
+    }
+}
+
+struct ListRow {
+    QString date, price, name, standard, unit, office;
+};
+
+bool newestListRow(shell::TForm1& f, const QString& code, ListRow* row) {
+    Statement s(f.adoQry, {QStringLiteral("SELECT byj_date, byj_danga, byj_name, byj_standard, byj_unit, byj_office"),
+                           QStringLiteral("  FROM yjaeryo WHERE byj_code = :code ORDER BY byj_date DESC")});
+    s.bind(QStringLiteral("code"), code);
+    db::Query& q = s.open();
+    if (q.eof()) return false;
+    *row = {q.str(QStringLiteral("byj_date")),     q.str(QStringLiteral("byj_danga")),
+            q.str(QStringLiteral("byj_name")),     q.str(QStringLiteral("byj_standard")),
+            q.str(QStringLiteral("byj_unit")),     q.str(QStringLiteral("byj_office"))};
+    return true;
+}
+
+// The claim code of the own code's version that begins on `date`, or nothing.
+bool versionOn(shell::TForm1& f, const QString& code, const QString& date, QString* edi) {
+    Statement s(f.adoQry, QStringLiteral("SELECT bsc_edi FROM selfcd WHERE bsc_code = :code AND bsc_fdate = :date"));
+    s.bind(QStringLiteral("code"), code).bind(QStringLiteral("date"), date);
+    db::Query& q = s.open();
+    if (q.eof()) return false;
+    *edi = q.str(QStringLiteral("bsc_edi"));
+    return true;
+}
+
+// Deleted with a replacement: the own code continues from the replacement's newest list date
+// in a version claiming it. The old versions close only once the new one is there, so no own
+// code is left without an open version.
+void withReplacement(shell::TForm1& f) {
+    for (const OwnClaim& c : ownClaims(f, true)) {
+        ListRow list;
+        if (!newestListRow(f, c.replacement, &list)) continue;   // nothing to continue with
+        const QString general =
+            GeneralPrice(list.price, false, 0, f.GeneralPriceRule, f.SugaRate, NoEarlierRow::ListPrice);
+        QString fdate;
+        {
+            Statement s(f.DqSelf, QStringLiteral("SELECT MAX(bsc_fdate) AS fdate FROM selfcd WHERE bsc_code = :code "
+                                                 "AND bsc_edi = :edi"));
+            s.bind(QStringLiteral("code"), c.code).bind(QStringLiteral("edi"), c.edi);
+            fdate = s.open().str(QStringLiteral("fdate"));
+        }
+        tables::guarded(f.DqSelf,
+                        OwnCodeCopy({{QStringLiteral("bsc_fdate"), QStringLiteral(":fdate")},
+                                     {QStringLiteral("bsc_mngrno"), QStringLiteral(":mngrno")},
+                                     {QStringLiteral("bsc_edi"), QStringLiteral(":edi")},
+                                     {QStringLiteral("bsc_name"), QStringLiteral(":name")},
+                                     {QStringLiteral("bsc_state"), QStringLiteral("'20110101'")},
+                                     {QStringLiteral("bsc_standard"), QStringLiteral(":standard")},
+                                     {QStringLiteral("bsc_unit"), QStringLiteral(":unit")},
+                                     {QStringLiteral("bsc_office"), QStringLiteral(":office")},
+                                     {QStringLiteral("bsc_tdate"), QStringLiteral("'99991231'")}},
+                                    true),
+                        {{QStringLiteral("fdate"), list.date},
+                         {QStringLiteral("mngrno"), f.MngrNo},
+                         {QStringLiteral("edi"), c.replacement},
+                         {QStringLiteral("name"), list.name},
+                         {QStringLiteral("standard"), list.standard},
+                         {QStringLiteral("unit"), list.unit},
+                         {QStringLiteral("office"), list.office},
+                         {QStringLiteral("src_code"), c.code},
+                         {QStringLiteral("src_fdate"), fdate}});
+        QString there;
+        // Another version already begins on that date: the site has to settle it; nothing closes.
+        if (!versionOn(f, c.code, list.date, &there) || there != c.replacement) continue;
+        tables::guarded(f.DqSelf,
+                        QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,"
+                                       "bcd_idanga,bcd_jumsu)\n"
+                                       " VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, '0.00')"),
+                        {{QStringLiteral("code"), c.code},
+                         {QStringLiteral("edi"), c.replacement},
+                         {QStringLiteral("date"), list.date},
+                         {QStringLiteral("mngrno"), f.MngrNo},
+                         {QStringLiteral("danga"), list.price},
+                         {QStringLiteral("idanga"), general}});
+        closeOpenVersions(f, c);
+    }
+}
+
+struct OrderTable {
+    const char* table;
+    const char* prefix;
+    QStringList keys;
+};
+const OrderTable kOutpatient = {"ocswch2011", "owc_", {"regno", "seq"}};
+const OrderTable kInpatient = {"cich2011", "ici_", {"regno", "kind", "ch_date", "seq"}};
+
+double numberOf(const QString& text, bool whole, const QString& what) {
+    bool ok = false;
+    const QString t = text.trimmed();
+    const double v = whole ? double(t.toLongLong(&ok)) : t.toDouble(&ok);
+    if (!ok) throw shell::RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
+    return v;
+}
+
+// February 2011 lines of replaced materials: re-coded to the replacement, priced with the newest
+// price row among the own codes that claim it.
+void recodeLines(shell::TForm1& f, const OrderTable& t) {
+    const QString p = QLatin1String(t.prefix);
+    struct Line {
+        QVariantList key;
+        QString replacement, dose, day;
+    };
+    QList<Line> lines;
+    {
+        QStringList cols;
+        for (const QString& k : t.keys) cols << p + k;
+        Statement s(f.qry_Field,
+                    {QStringLiteral("SELECT %1, %2dose, %2day, del_daecode FROM %3, deljaeryo")
+                         .arg(cols.join(QStringLiteral(", ")), p, QLatin1String(t.table)),
+                     QStringLiteral(" WHERE %1edi_code = del_code AND del_daecode <> ''").arg(p),
+                     QStringLiteral("   AND %1ch_date LIKE '201102%' AND %1cancel_date IS NULL").arg(p)});
+        for (db::Query& q = s.open(); !q.eof(); q.next()) {
+            Line l;
+            for (const QString& c : cols) l.key << q.field(c);
+            l.replacement = q.str(QStringLiteral("del_daecode"));
+            l.dose = q.str(p + QStringLiteral("dose"));
+            l.day = q.str(p + QStringLiteral("day"));
+            lines << l;
+        }
+    }
+    for (const Line& l : lines) {
+        QString name;
+        int64_t price = 0, general = 0;
+        {
+            Statement s(f.DqSelf, {QStringLiteral("SELECT bcd_danga, bcd_idanga, bsc_name FROM selfcd, selfcd_danga"),
+                                   QStringLiteral(" WHERE bsc_code = bcd_code AND bsc_edi = bcd_edi AND bsc_edi = :edi"),
+                                   QStringLiteral(" ORDER BY bcd_date DESC")});
+            s.bind(QStringLiteral("edi"), l.replacement);
+            db::Query& q = s.open();
+            if (q.eof())
+                throw shell::RunError(QStringLiteral("대체 재료대 코드 %1의 단가가 없습니다.").arg(l.replacement));
+            price = RowNumber(q.str(QStringLiteral("bcd_danga")), QStringLiteral("bcd_danga"));
+            general = RowNumber(q.str(QStringLiteral("bcd_idanga")), QStringLiteral("bcd_idanga"));
+            name = q.str(QStringLiteral("bsc_name"));
+        }
+        const double dose = numberOf(l.dose, false, p + QStringLiteral("dose"));
+        const double days = numberOf(l.day, true, p + QStringLiteral("day"));
+        QStringList where;
+        for (int i = 0; i < t.keys.size(); ++i)
+            where << QStringLiteral("%1%2 = :k%3").arg(p, t.keys[i]).arg(i);
+        Statement s(f.DqSelf, {QStringLiteral("UPDATE %1 SET %2edi_code = :edi, %2name = :name, %2dan = :dan, "
+                                              "%2idan = :idan, %2kum = :kum, %2ikum = :ikum")
+                                   .arg(QLatin1String(t.table), p),
+                               QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))});
+        s.bind(QStringLiteral("edi"), l.replacement)
+            .bind(QStringLiteral("name"), name)
+            .bind(QStringLiteral("dan"), qlonglong(price))
+            .bind(QStringLiteral("idan"), qlonglong(general))
+            .bind(QStringLiteral("kum"), shell::Round_Int(double(price) * dose * days))
+            .bind(QStringLiteral("ikum"), shell::Round_Int(double(general) * dose * days));
+        for (int i = 0; i < l.key.size(); ++i) s.bind(QStringLiteral("k%1").arg(i), l.key[i]);
+        s.exec();
+    }
+}
+
+// The report section of the lines of materials without replacement; false when there is none.
+bool reportSection(shell::TForm1& f, ReportFile& report, const OrderTable& t, const QString& title, bool gapFirst) {
+    const QString p = QLatin1String(t.prefix);
+    Statement s(f.qry_Field, {QStringLiteral("SELECT %1code, %1edi_code, %1ch_date, %1ptno FROM %2, deljaeryo")
+                                  .arg(p, QLatin1String(t.table)),
+                              QStringLiteral(" WHERE %1edi_code = del_code AND del_daecode = ''").arg(p),
+                              QStringLiteral("   AND %1ch_date LIKE '201102%' AND %1cancel_date IS NULL").arg(p)});
+    db::Query& q = s.open();
+    if (q.eof()) return false;
+    const QString stars = QStringLiteral(" ") + QString(58, QLatin1Char('*')) + QStringLiteral(" ");
+    if (gapFirst) {
+        report.line(QStringLiteral(" "));
+        report.line(QStringLiteral(" "));
+    }
+    report.line(stars);
+    report.line(title);
+    report.line(stars);
+    report.line(QStringLiteral("  자체코드    청구코드     사용일자    차트번호 "));
+    report.line(QStringLiteral(" ") + QString(58, QLatin1Char('=')));
+    const auto pad = [](const QString& v, int w) { return shell::Pad_Str(v, QStringLiteral("R"), QStringLiteral(" "), w); };
+    for (; !q.eof(); q.next())
+        report.line(QStringLiteral(" ") + pad(q.str(p + QStringLiteral("code")), 10) + QStringLiteral(" ") +
+                         pad(q.str(p + QStringLiteral("edi_code")), 15) + QStringLiteral(" ") +
+                         pad(shell::Format_YmdDash(q.str(p + QStringLiteral("ch_date"))), 15) + QStringLiteral(" ") +
+                         pad(q.str(p + QStringLiteral("ptno")), 10));
+    return true;
+}
+
+void revisedDiseaseNames(shell::TForm1& f) {
+    // The revision list, with M880 placed after M852 as this task applies it.
+    QList<refcodes::SangName> names = refcodes::RevisedSangNames2011();
+    qsizetype m880 = -1, m852 = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (QLatin1String(names[i].code) == QLatin1String("M880")) m880 = i;
+        if (QLatin1String(names[i].code) == QLatin1String("M852")) m852 = i;
+    }
+    if (m880 >= 0 && m852 >= 0) names.move(m880, m852);
+    for (const refcodes::SangName& n : names)
+        refcodes::Update_SangName(f, QLatin1String(n.code), QString::fromUtf8(n.name), QString::fromUtf8(n.ename));
+}
+
+}  // namespace
+
+void Del_Jaeryo2011(shell::TForm1& f) {
+    refcodes::Make_DelJaeryo(f);
+    withoutReplacement(f);
+    withReplacement(f);
+    recodeLines(f, kOutpatient);
+    ReportFile report(kReport);
+    const bool outpatient =
+        reportSection(f, report, kOutpatient, QStringLiteral("      삭제된 재료대 코드 목록(외래) "), false);
+    recodeLines(f, kInpatient);
+    const bool inpatient =
+        reportSection(f, report, kInpatient, QStringLiteral("      삭제된 재료대 코드 목록(입원) "), true);
+    report.close();
+    if (outpatient || inpatient) {
+        f.ui.messageBox(platform::MsgType::Information,
+                        QStringLiteral(" 파일경로 : c:\\tavix\\DelJaeryo2011.txt \r\n"
+                                       " 파일에 있는 코드들은 삭제된 재료대 코드입니다.\r\n"),
+                        platform::Buttons::Ok);
+        if (f.hooks.fileExists(kReport)) f.ui.openDocument(kReport);
+    }
+    revisedDiseaseNames(f);
+}
+
+}  // namespace prices
