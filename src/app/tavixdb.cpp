@@ -86,7 +86,8 @@ int runScript(server::Connection& conn, QTextStream& in, const QString& source) 
         } catch (const server::Error& e) {
             out.flush();
             std::fprintf(stderr, "tavixdb: %s:%d: statement failed:\n%s\nerror: %s\n", qPrintable(source),
-                         firstLine, qPrintable(sql), qPrintable(e.message()));
+                         firstLine, qPrintable(server::maskSecrets(sql)),
+                         qPrintable(server::maskSecrets(e.message(), sql)));
             return false;
         }
     };

@@ -12,9 +12,10 @@
 namespace server {
 
 Error::Error(const QString& m, const QString& s, const QString& state)
-    : std::runtime_error((s.isEmpty() ? m : m + QStringLiteral(" [statement: ") + s + ']').toStdString()),
-      message_(m),
-      statement_(s),
+    : std::runtime_error(
+          (s.isEmpty() ? m : maskSecrets(m, s) + QStringLiteral(" [statement: ") + maskSecrets(s) + ']').toStdString()),
+      message_(s.isEmpty() ? m : maskSecrets(m, s)),
+      statement_(maskSecrets(s)),
       sqlState_(state) {}
 
 struct Connection::Impl {

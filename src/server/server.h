@@ -15,6 +15,8 @@ namespace server {
 // What the server refuses or fails at: the server's own text, the statement that met it, and
 // the SQLSTATE when the server names one. The embedded server names a state only for its own
 // failures (lock timeout, I/O, disk full, lost connection); src/db decides what a state means.
+// A password the statement carries is masked in all three texts (message, statement, what()),
+// so no box, log or message made from an error can show it.
 class Error : public std::runtime_error {
 public:
     Error(const QString& message, const QString& statement = {}, const QString& sqlState = {});
@@ -79,6 +81,14 @@ struct LoggedStatement {
 };
 QList<LoggedStatement> statementLog();
 void clearStatementLog();
+
+// The statement with each password it carries (IDENTIFIED BY p of GRANT CONNECT, CREATE USER,
+// ALTER USER, also GRANT's list "p1, p2"; PWD=/PASSWORD= of a connection string) replaced by
+// "****": for every log line and message that shows a statement.
+QString maskSecrets(const QString& sql);
+// A server's or driver's text about `sql` with the passwords of `sql` masked wherever the text
+// quotes them ("Syntax error near 'p'").
+QString maskSecrets(const QString& text, const QString& sql);
 
 // A seam for tests: a fault the server meets as if its file had reported it. The hook is asked
 // once for each statement, after the statement did its work and before it commits (a query:

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <mutex>
 
 namespace server {
@@ -19,20 +18,6 @@ QList<LoggedStatement>& memoryLog() {
     static QList<LoggedStatement> log;
     return log;
 }
-// A statement that carries a password (GRANT ... IDENTIFIED BY, CREATE USER, ALTER USER,
-// CONNECT ... IDENTIFIED BY) is logged with the password masked.
-QString maskSecrets(const QString& sql) {
-    static const QRegularExpression identified(
-        QStringLiteral("(\\bIDENTIFIED\\s+BY\\s+)('(?:[^']|'')*'?|\"(?:[^\"]|\"\")*\"?|[^\\s;,]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pwd(QStringLiteral("(\\b(?:PWD|PASSWORD)\\s*=\\s*)([^;\\s']+|'(?:[^']|'')*'?)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QString out = sql;
-    out.replace(identified, QStringLiteral("\\1****"));
-    out.replace(pwd, QStringLiteral("\\1****"));
-    return out;
-}
-
 QString oneLine(QString s) {
     s.replace('\\', QStringLiteral("\\\\"));
     s.replace('\n', QStringLiteral("\\n"));
@@ -45,7 +30,8 @@ QString oneLine(QString s) {
 void logStatement(int connection, const QString& sql, bool ok, const QString& error) {
     std::lock_guard lock(logMutex());
     const QString shown = maskSecrets(sql);
-    memoryLog().append({connection, shown, ok, maskSecrets(error)});
+    const QString said = maskSecrets(error, sql);
+    memoryLog().append({connection, shown, ok, said});
     const QString path = qEnvironmentVariable("TAVIX_STATEMENT_LOG");
     if (path.isEmpty()) return;
     QFile f(path);
@@ -53,7 +39,7 @@ void logStatement(int connection, const QString& sql, bool ok, const QString& er
     // One line a statement: time, connection, outcome, statement, error.
     const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + '\t' +
                          QString::number(connection) + '\t' + (ok ? "OK" : "ERROR") + '\t' +
-                         oneLine(shown) + '\t' + oneLine(maskSecrets(error)) + '\n';
+                         oneLine(shown) + '\t' + oneLine(said) + '\n';
     f.write(line.toUtf8());
 }
 

@@ -3,12 +3,21 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
 
 using testing_support::binaryDir;
 using testing_support::sourceDir;
@@ -38,11 +47,13 @@ public:
     struct Run {
         int exitCode = -1;
         QStringList log;
+        QString err;
     };
-    // Runs `program` under a script; `client` starts it on a PC that is not the server.
-    Run run(const QString& program, const QString& script, bool client,
-            const QProcessEnvironment& extra = {}) const {
-        const QString scriptPath = dir_.path() + "/run.script";
+    // Starts `program` under the script file `name` of the site's folder; `client` starts it
+    // on a PC that is not the server.
+    std::unique_ptr<QProcess> start(const QString& program, const QString& script, bool client,
+                                    const QProcessEnvironment& extra = {}, const QString& name = "run.script") const {
+        const QString scriptPath = dir_.path() + "/" + name;
         QFile::remove(scriptPath + ".log");
         QFile s(scriptPath);
         s.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -55,15 +66,25 @@ public:
         env.insert("TAVIX_DRIVE_C", client ? dir_.path() + "/client" : serverDrive());
         if (client) env.insert("TAVIX_DB_FILE", database());
         for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, {});
-        p.waitForFinished(60000);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(program, {});
+        return p;
+    }
+    // Waits for a started program and collects what it left.
+    Run finish(QProcess& p, const QString& name = "run.script") const {
+        p.waitForFinished(120000);
         Run r;
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        QFile log(scriptPath + ".log");
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        QFile log(dir_.path() + "/" + name + ".log");
         if (log.open(QIODevice::ReadOnly)) r.log = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
         return r;
+    }
+    Run run(const QString& program, const QString& script, bool client,
+            const QProcessEnvironment& extra = {}) const {
+        auto p = start(program, script, client, extra);
+        return finish(*p);
     }
     QString path() const { return dir_.path(); }
     // A query on the site's database through tavixdb: its CSV output, heading line first.
@@ -372,4 +393,234 @@ TEST(Program, DurListBuildRunsToItsEnd) {
     EXPECT_EQ(shown[1], QStringLiteral("box information ok \"DUR 라이브러리 구축작업이 끝났습니다.\" -> ok"));
     EXPECT_EQ(site.sql("select count(*) from dur").value(1), "1");
     EXPECT_EQ(site.sql("select bsc_chkdur, bsc_age, bsc_agegubun from selfcd where bsc_code = 'DRUG2'").value(1), "Y,65,1");
+}
+
+// Run integrity from the outside: exit codes, waits for another program's lock, one run at a
+// time, private files, an interrupted one-click and its rerun.
+namespace {
+
+QStringList boxesOf(const QStringList& log) {
+    QStringList shown;
+    for (const QString& line : log)
+        if (line.startsWith("box ")) shown << line;
+    return shown;
+}
+
+const QString kOneClickDone = QStringLiteral("box information ok \"원클릭 작업이 끝났습니다.\" -> ok");
+
+// Another program (as the sqlite3 shell in "BEGIN IMMEDIATE") holding the database's write
+// lock from when it is made until `hold` has passed.
+class LockHolder {
+public:
+    LockHolder(const QString& file, std::chrono::milliseconds hold) {
+        std::promise<bool> taken;
+        auto isTaken = taken.get_future();
+        thread_ = std::thread([file, hold, p = std::move(taken)]() mutable {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.toUtf8().constData(), &db);
+            sqlite3_busy_timeout(db, 10000);
+            p.set_value(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK);
+            std::this_thread::sleep_for(hold);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        ok_ = isTaken.get();
+    }
+    ~LockHolder() { thread_.join(); }
+    bool ok() const { return ok_; }
+
+private:
+    std::thread thread_;
+    bool ok_ = false;
+};
+
+// What a run leaves in a database, times of the run log aside: every schema text and the
+// number of rows of every table.
+QStringList stateOf(const QString& file) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {"unreadable"};
+    auto each = [&](const char* sql, auto&& row) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) row(st);
+        sqlite3_finalize(st);
+    };
+    auto text = [](sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+    QStringList tables;
+    each("SELECT type, name, sql FROM sqlite_master ORDER BY type, name", [&](sqlite3_stmt* st) {
+        out << text(st, 0) + " " + text(st, 1) + " " + text(st, 2);
+        if (text(st, 0) == "table") tables << text(st, 1);
+    });
+    for (const QString& t : tables)
+        each(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t).toUtf8().constData(),
+             [&](sqlite3_stmt* st) { out << t + ": " + text(st, 0); });
+    each("SELECT one_verdate, one_vergubun, one_memo, length(one_acteddate) FROM utilmngr ORDER BY 1, 2",
+         [&](sqlite3_stmt* st) { out << text(st, 0) + "," + text(st, 1) + "," + text(st, 2) + "," + text(st, 3); });
+    sqlite3_close(db);
+    return out;
+}
+
+// The demo site is an old site with the run-log row of 2011-07, but its durch_reason lacks the
+// column that the 2011 catalogue adds to its key (the 2008 catalogue adds it; a site that took
+// the releases has it filled), so the one-click would end with the key's error box there.
+bool readyForTheOneClick(const DemoSite& site) {
+    if (!site.ok()) return false;
+    site.sql("ALTER TABLE durch_reason ADD odr_gubun varchar(1) NULL\ngo\nUPDATE durch_reason SET odr_gubun = '0'\n");
+    return site.sql("SELECT count(*) FROM durch_reason WHERE odr_gubun = '0'").value(1) != "0";
+}
+
+QStringList pathsUnder(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+TEST(RunIntegrity, TheOneClickExitsWithWhatHappened) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    {   // A wrong password: the box, the cause on stderr, never the password, and 1.
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD", "wrong-password-9876");
+        const auto r = site.run(link("20111001_patch"), "default yes\n", false, env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("DataBase Connection Error: Invalid user ID or password")) << r.err.toStdString();
+        EXPECT_FALSE((r.err + r.log.join('\n')).contains("wrong-password-9876"));
+    }
+    {   // A mistyped server kind is refused, not taken for the embedded server.
+        QProcessEnvironment env;
+        env.insert("TAVIX_SERVER", "embeded");
+        const auto r = site.run(link("20111001_patch"), "default yes\n", false, env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("TAVIX_SERVER")) << r.err.toStdString();
+    }
+    site.sql("DELETE FROM utilmngr WHERE one_verdate = '20110701'");
+    const auto missing = site.run(link("20111001_patch"), "default yes\n", false);
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_FALSE(boxesOf(missing.log).contains(kOneClickDone));
+    site.sql("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq) VALUES ('20110701', '20', 1)");
+    const auto good = site.run(link("20111001_patch"), "default yes\n", false);
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(boxesOf(good.log).value(boxesOf(good.log).size() - 1), kOneClickDone);
+}
+
+// A lock held a few seconds delays the run, which then ends as an uninterrupted one; a lock
+// held past the timeout ends it with its box, 2 and no end row, and a rerun completes.
+TEST(RunIntegrity, AnotherProgramsLockDelaysTheOneClickOrEndsItPastTheTimeout) {
+    DemoSite plain, delayed, stopped;
+    ASSERT_TRUE(readyForTheOneClick(plain) && readyForTheOneClick(delayed) && readyForTheOneClick(stopped));
+    ASSERT_EQ(plain.run(link("20111001_patch"), "default yes\n", false).exitCode, 0);
+
+    QElapsedTimer t;
+    t.start();
+    std::unique_ptr<QProcess> p;
+    {
+        LockHolder holder(delayed.database(), std::chrono::seconds(3));
+        ASSERT_TRUE(holder.ok());
+        p = delayed.start(link("20111001_patch"), "default yes\n", false);
+    }
+    const auto r = delayed.finish(*p);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_GE(t.elapsed(), 3000);
+    EXPECT_EQ(boxesOf(r.log).value(boxesOf(r.log).size() - 1), kOneClickDone);
+    EXPECT_EQ(stateOf(delayed.database()), stateOf(plain.database()));
+
+    QProcessEnvironment env;
+    env.insert("TAVIX_LOCK_TIMEOUT", "1");
+    {
+        LockHolder holder(stopped.database(), std::chrono::seconds(4));
+        ASSERT_TRUE(holder.ok());
+        p = stopped.start(link("20111001_patch"), "default yes\n", false, env);
+    }
+    const auto failed = stopped.finish(*p);
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_EQ(boxesOf(failed.log),
+              QStringList{"box error ok \"database is locked: another connection held its lock longer than the lock "
+                          "timeout (1 s)\" -> ok"});
+    EXPECT_EQ(stopped.sql("SELECT count(*) FROM utilmngr WHERE one_verdate = '20111001' AND one_acteddate <> ''").value(1), "0");
+    EXPECT_EQ(stopped.run(link("20111001_patch"), "default yes\n", false).exitCode, 0);
+    EXPECT_EQ(stateOf(stopped.database()), stateOf(plain.database()));
+}
+
+TEST(RunIntegrity, TwoOneClicksStartedTogetherRunOneAtATime) {
+    DemoSite plain, both;
+    ASSERT_TRUE(readyForTheOneClick(plain) && readyForTheOneClick(both));
+    ASSERT_EQ(plain.run(link("20111001_patch"), "default yes\n", false).exitCode, 0);
+    auto first = both.start(link("20111001_patch"), "default yes\n", false, {}, "first.script");
+    auto second = both.start(link("20111001_patch"), "default yes\n", false, {}, "second.script");
+    const auto a = both.finish(*first, "first.script");
+    const auto b = both.finish(*second, "second.script");
+    const auto& ran = a.exitCode == 0 ? a : b;
+    const auto& refused = a.exitCode == 0 ? b : a;
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(boxesOf(ran.log).value(boxesOf(ran.log).size() - 1), kOneClickDone);
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_EQ(boxesOf(refused.log), QStringList{"box error ok \"다른 업그레이드 작업이 같은 데이터베이스에서 실행 중입니다.\\r"
+                                                "그 작업이 끝난 뒤에 다시 실행하십시오.\" -> ok"});
+    EXPECT_EQ(stateOf(both.database()), stateOf(plain.database()));
+}
+
+// A one-click with its backup, killed after the backup while it upgrades, then run again the
+// same day: the day's first backup still holds the database as it was before, the second
+// went beside it, the patch key holds its value again, and every file made is the owner's only.
+TEST(RunIntegrity, AnInterruptedOneClickKeepsItsFirstBackupAndThePatchKey) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    const QString ini = site.serverDrive() + "/windows/PatchList.ini";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("20111001_patch.exe=\"C:\\Tavix\\Bin\\20111001 patch.exe\"\r\n");
+    }
+    const QStringList before = pathsUnder(site.path());
+    const QStringList pristine = stateOf(site.database());
+    const QString script = "default yes\nkey F12\ntick chk_Nbackup\nclick btn_Oneclick\n";
+    QProcessEnvironment env;
+    env.insert("TAVIX_STATEMENT_LOG", site.path() + "/statements.log");
+    const QString history = site.serverDrive() + "/Tavix/Bin/BackupHistory.csv";
+
+    auto p = site.start(link("SONECLICK20111001"), script, false, env);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile(history).exists() || QFileInfo(history).size() < 60) {   // heading and the row
+        ASSERT_LT(t.elapsed(), 60000) << "no backup";
+        QThread::msleep(5);
+    }
+    {   // Hold the run at its next write and kill it there.
+        LockHolder holder(site.database(), std::chrono::milliseconds(800));
+        QThread::msleep(300);
+        p->kill();
+        p->waitForFinished();
+    }
+    const auto rerun = site.run(link("SONECLICK20111001"), script, false, env);
+    EXPECT_EQ(rerun.exitCode, 0);
+    EXPECT_EQ(boxesOf(rerun.log).value(boxesOf(rerun.log).size() - 1), kOneClickDone);
+
+    const QString day = QDate::currentDate().toString("yyyyMMdd");
+    const QString backups = site.serverDrive() + "/Tavix/Db/Backup/";
+    EXPECT_EQ(stateOf(backups + day + "/Tavix.db"), pristine);
+    EXPECT_TRUE(QFile::exists(backups + day + "_2/Tavix.db"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[PatchFile]\r\n20111001_patch.exe=\"C:\\Tavix\\Bin\\20111001 patch.exe\"\r\n"));
+
+    QStringList made;
+    for (const QString& path : pathsUnder(site.path()))
+        if (!before.contains(path) && !path.endsWith("/run.script")) made << path;   // the test's own script
+    EXPECT_TRUE(made.contains(backups + day + "_2")) << made.join('\n').toStdString();
+    EXPECT_TRUE(made.contains(history));
+    EXPECT_TRUE(made.contains(site.path() + "/statements.log"));
+    EXPECT_TRUE(made.contains(site.path() + "/run.script.log"));
+    for (const QString& path : made) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.toUtf8().constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 077, 0u) << path.toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(site.database().toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }

@@ -77,3 +77,59 @@ TEST(StatementLog, PasswordsAreMaskedAndTheFileIsTheOwnersOnly) {
     EXPECT_EQ(text.count('\n'), 4);
     EXPECT_EQ(QFile::permissions(logFile).toInt() & 0x0077, 0);   // no group or other bits
 }
+
+// Every form that carries a password, masked where it stands and nothing else touched.
+TEST(Secrets, PasswordsOfEveryFormAreMasked) {
+    const struct {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"GRANT CONNECT TO bob IDENTIFIED BY sekrit99", "GRANT CONNECT TO bob IDENTIFIED BY ****"},
+        {"grant connect to bob identified by sekrit99;", "grant connect to bob identified by ****;"},
+        {"GRANT CONNECT TO a, b IDENTIFIED BY p1, 'p 2'", "GRANT CONNECT TO a, b IDENTIFIED BY ****, ****"},
+        {"GRANT CONNECT TO a,b IDENTIFIED BY p1,p2", "GRANT CONNECT TO a,b IDENTIFIED BY ****,****"},
+        {"CREATE USER bob IDENTIFIED BY 'it''s secret'", "CREATE USER bob IDENTIFIED BY ****"},
+        {"ALTER USER bob IDENTIFIED\n  BY \"q\" FORCE PASSWORD CHANGE ON", "ALTER USER bob IDENTIFIED\n  BY **** FORCE PASSWORD CHANGE ON"},
+        {"GRANT CONNECT TO bob IDENTIFIED BY 'unterminated rest", "GRANT CONNECT TO bob IDENTIFIED BY ****"},
+        {"GRANT CONNECT TO bob IDENTIFIED BY ENCRYPTED '\\x01\\x02'", "GRANT CONNECT TO bob IDENTIFIED BY ENCRYPTED ****"},
+        {"CONNECT USING 'UID=dba;PWD=kiosk;ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
+        {"CREATE SERVER s CLASS 'SAODBC' USING 'dsn=x; password = \"a b\"'", "CREATE SERVER s CLASS 'SAODBC' USING 'dsn=x; password = ****'"},
+        {"UPDATE t SET user_password = 'x', identified_by = 'y'", "UPDATE t SET user_password = 'x', identified_by = 'y'"},
+        {"select * from patient", "select * from patient"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(server::maskSecrets(QString::fromUtf8(c.sql)), QString::fromUtf8(c.shown)) << c.sql;
+}
+
+// An error about a statement never carries its password: not in the message (where a server
+// may quote it), not in the statement, not in what(); so no box, log or stderr line made from
+// it can show it. The ODBC path makes its errors the same way.
+TEST(Secrets, ErrorsOfAStatementWithAPasswordHideIt) {
+    const QString sql = "GRANT CONNECT TO bob IDENTIFIED BY 'sek rit9', a";
+    const server::Error driver("Syntax error near 'sek rit9' on line 1; near a; Bad 'a'", sql, "42000");
+    EXPECT_EQ(driver.message(), "Syntax error near '****' on line 1; near ****; Bad '****'");
+    EXPECT_EQ(driver.statement(), "GRANT CONNECT TO bob IDENTIFIED BY ****, ****");
+    EXPECT_FALSE(QString::fromUtf8(driver.what()).contains("sek"));
+    EXPECT_EQ(driver.sqlState(), "42000");
+    // Words that only contain a password stay as they are.
+    EXPECT_EQ(server::Error("Statement not supported by this server", sql).message(),
+              "Statement not supported by this server");
+}
+
+TEST_F(DispatchTest, AFailedStatementWithAPasswordReachesNoTextInTheClear) {
+    server::clearStatementLog();
+    for (const char* sql : {"GRANT CONNECT TO bob IDENTIFIED BY sekrit99", "CREATE USER bob IDENTIFIED BY sekrit99",
+                            "ALTER USER bob IDENTIFIED BY sekrit99 junk (", "GRANT CONNECT TO bob IDENTIFIED BY 'sekrit99"}) {
+        try {
+            exec(sql);
+            ADD_FAILURE() << sql;
+        } catch (const server::Error& e) {
+            const QString all = e.message() + e.statement() + QString::fromUtf8(e.what());
+            EXPECT_FALSE(all.contains("sekrit99")) << all.toStdString();
+            EXPECT_TRUE(e.statement().contains("IDENTIFIED BY ****")) << sql;
+        }
+    }
+    const auto log = server::statementLog();
+    ASSERT_EQ(log.size(), 4);
+    for (const auto& s : log) EXPECT_FALSE((s.sql + s.error).contains("sekrit99")) << s.sql.toStdString();
+}
