@@ -231,7 +231,9 @@ Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) 
             // A table two fixtures both make, a row of a table made differently: the first one holds.
         }
     };
-    for (const QString& sql : fixtureStatements("demo_site.sql")) run(sql);
+    // The demo site as scripts/make-demo-site.sh makes it, then the old catalogue sites.
+    for (const char* f : {"demo_site.sql", "demo_site_old.sql", "demo_site_prices.sql"})
+        for (const QString& sql : fixtureStatements(f)) run(sql);
     for (const char* f : {"catalogue2011_oldsite.sql", "catalogue2010_oldsite.sql", "catalogue2008_oldsite.sql"})
         for (const QString& sql : fixtureStatements(f)) run(sql);
     for (const char* sql : kExtraTables) run(QString::fromUtf8(sql));
