@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
-      unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+      unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev nettle-dev
       xvfb xauth fonts-nanum)
 missing=()
 for p in "${pkgs[@]}"; do

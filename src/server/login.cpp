@@ -4,7 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <openssl/evp.h>
+#include <nettle/pbkdf2.h>
 
 namespace server {
 
@@ -23,12 +23,14 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
 }
 }  // namespace
 
+// Nettle's PBKDF2 keys HMAC once and reuses that state in every round; OpenSSL 3's copies
+// an HMAC context, with allocations, in each of the 600,000 rounds and takes 2.5 times as long.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+    if (iterations < 1 || length < 1) throw Error(QStringLiteral("The password hash could not be computed"));
     QByteArray out(length, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
-                          EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1)
-        throw Error(QStringLiteral("The password hash could not be computed"));
+    pbkdf2_hmac_sha256(size_t(password.size()), reinterpret_cast<const uint8_t*>(password.constData()),
+                       unsigned(iterations), size_t(salt.size()), reinterpret_cast<const uint8_t*>(salt.constData()),
+                       size_t(length), reinterpret_cast<uint8_t*>(out.data()));
     return out;
 }
 

@@ -16,7 +16,7 @@ void storeLogin(sqlite3* db, const QString& user, const QString& password);
 // loginIterations() iterations is stored again with that count.
 bool verifyLogin(sqlite3* db, const QString& user, const QString& password);
 
-// PBKDF2 with HMAC-SHA256 (RFC 8018) through OpenSSL, `length` bytes of derived key.
+// PBKDF2 with HMAC-SHA256 (RFC 8018) through Nettle, `length` bytes of derived key.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
 // The iteration count new and upgraded logins are stored with.
 int loginIterations();
