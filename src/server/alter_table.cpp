@@ -19,6 +19,8 @@ struct Alter {
     sqlite3* db() const { return ctx.db(); }
     // Before reading or writing the table's rows: SQLite must know the table's present form.
     void current() const { refreshSchema(ctx.conn, t->name); }
+    // Before only reading these columns' values.
+    void currentToRead(const QStringList& columns) const { refreshSchemaToRead(ctx.conn, t->name, columns); }
     QString table() const { return quoteIdent(t->name); }
     [[noreturn]] void fail(const QString& m) const { ctx.fail(m); }
 
@@ -29,7 +31,7 @@ struct Alter {
     }
 
     bool anyNull(const QString& column) const {
-        current();
+        currentToRead({column});
         return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE %2 IS NULL)")
                                 .arg(table(), quoteIdent(column))).toInt() != 0;
     }
@@ -92,7 +94,7 @@ struct Alter {
 
     // Does any row hold a value wider than the column now allows?
     bool anyWider(const ColumnInfo& c) const {
-        current();
+        currentToRead({c.name});
         return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
                                            "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")
                                 .arg(table(), quoteIdent(c.name)).arg(c.width)).toInt() != 0;
@@ -128,8 +130,9 @@ struct Alter {
         // SQLite's own ADD COLUMN is the same schema text edit; rows written before it read
         // the column's default from the schema text.
         c.shortRows = rows && constantDefault;
+        const bool autoincrementBefore = hasAutoincrement(*t);
         t->columns << c;
-        rewriteTableSchemaDeferred(ctx.conn, *t);
+        rewriteTableSchemaDeferred(ctx.conn, *t, autoincrementBefore, c.name);
         if (rows && (c.autoincrement() || !constantDefault)) current();
         if (c.autoincrement() && rows) {
             // Existing rows are numbered in their order, as inserts would have numbered them.
@@ -197,8 +200,9 @@ struct Alter {
             fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
         const QString beforeAffinity = affinityType(before);
         const QString afterAffinity = affinityType(c);
+        const bool autoincrementBefore = hasAutoincrement(*t);
         t->columns[i] = c;
-        rewriteTableSchemaDeferred(ctx.conn, *t);
+        rewriteTableSchemaDeferred(ctx.conn, *t, autoincrementBefore);
         if (beforeAffinity != afterAffinity) {
             current();
             // Values take the new type (and its checks) by being written again.
@@ -254,8 +258,13 @@ struct Alter {
             if (t->column(to) && to.compare(old, Qt::CaseInsensitive) != 0)
                 fail(QStringLiteral("Item '%1' already exists").arg(to));
             Savepoint sp(db());
-            execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
-                              .arg(table(), quoteIdent(old), quoteIdent(to)), ctx.sql);
+            // Views and triggers of the database keep their own texts, which only SQLite rewrites.
+            const bool byText = schemaTextsOnlyOfTheServer(db(), cat);
+            if (!byText) {
+                refreshSchema(ctx.conn);
+                execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
+                                  .arg(table(), quoteIdent(old), quoteIdent(to)), ctx.sql);
+            }
             t->columns[i].name = to;
             auto same = [&](const QString& n) { return n.compare(old, Qt::CaseInsensitive) == 0; };
             for (IndexInfo& ix : t->indexes)
@@ -264,7 +273,8 @@ struct Alter {
             for (ForeignKeyInfo& fk : t->foreignKeys)
                 for (QString& c : fk.columns)
                     if (same(c)) c = to;
-            // Children name the column in their keys; SQLite renamed it in their texts.
+            // Children name the column in their keys.
+            QList<const TableInfo*> children;
             for (TableInfo& other : cat.tables) {
                 bool changed = false;
                 for (ForeignKeyInfo& fk : other.foreignKeys) {
@@ -276,13 +286,18 @@ struct Alter {
                         }
                 }
                 // A self-reference is saved with the table itself.
-                if (changed && &other != t) Catalog::saveTable(db(), other);
+                if (changed && &other != t) {
+                    Catalog::saveTable(db(), other);
+                    children << &other;
+                }
             }
-            rewriteTableSchema(db(), *t);
+            if (byText) renameColumnInTexts(ctx.conn, *t, to, children);
+            else rewriteTableSchema(db(), *t);
             finish(sp);
             return;
         }
         p.expectEnd();
+        refreshSchema(ctx.conn);
         const QString to = first;
         if (to.compare(t->name, Qt::CaseInsensitive) != 0 &&
             (cat.find(to) || sqliteObjectExists(db(), to)))
@@ -328,6 +343,9 @@ struct Alter {
                 fail(QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(ic.name, t->name));
         Savepoint sp(db());
         pk.internalName = newInternalIndexName(cat, db());
+        QStringList keyColumns;
+        for (const IndexColumn& ic : pk.columns) keyColumns << ic.name;
+        currentToRead(keyColumns);   // the index is made on the table's form that SQLite holds
         for (const IndexColumn& ic : pk.columns) {
             ColumnInfo& c = t->columns[t->columnIndex(ic.name)];
             c.inPrimaryKey = true;
@@ -341,7 +359,7 @@ struct Alter {
             throw;
         }
         t->indexes << pk;
-        rewriteTableSchema(db(), *t);
+        rewriteTableSchemaDeferred(ctx.conn, *t, hasAutoincrement(*t));
         finish(sp);
     }
 
@@ -360,7 +378,7 @@ struct Alter {
         for (int k = int(t->indexes.size()) - 1; k >= 0; --k)
             if (t->indexes[k].kind == IndexInfo::PrimaryKey) t->indexes.removeAt(k);
         for (ColumnInfo& c : t->columns) c.inPrimaryKey = false;
-        rewriteTableSchema(db(), *t);
+        rewriteTableSchemaDeferred(ctx.conn, *t, hasAutoincrement(*t));
         finish(sp);
     }
 
@@ -487,11 +505,14 @@ Result handleAlterTable(StatementContext& ctx) {
     Alter a{ctx, p, ctx.catalog()};
     a.t = a.cat.find(qn.name);
     if (!a.t) ctx.fail(QStringLiteral("Table '%1' not found").arg(qn.name));
-    // Only a column addition or modify works with the older form of a table this handle may hold.
+    // A column addition or modify, and a primary key's addition or deletion, work with the older
+    // form of a table this handle may hold (they parse it again themselves where they need it).
     const bool columnEdit = (p.peekIs("add") && !p.peekIs("primary", 1) && !p.peekIs("foreign", 1) &&
                              !p.peekIs("unique", 1) && !p.peekIs("constraint", 1)) ||
                             p.peekIs("modify") || p.peekIs("alter");
-    if (!columnEdit) refreshSchema(ctx.conn);
+    const bool keyEdit = (p.peekIs("add") || p.peekIs("delete") || p.peekIs("drop")) &&
+                         p.peekIs("primary", 1) && p.peekIs("key", 2);
+    if (!columnEdit && !keyEdit && !p.peekIs("rename")) refreshSchema(ctx.conn);
 
     if (p.accept("add")) {
         if (p.peekIs("primary") && p.peekIs("key", 1)) {

@@ -159,68 +159,119 @@ int domainId(const QString& domain) {
 
 void Catalog::createPrivateTables(sqlite3* db) { execSql(db, QString::fromLatin1(kPrivateTables)); }
 
+namespace {
+
+// Steps through a query's rows without copying them into a Result: the catalogue of a large
+// site has tens of thousands of column rows.
+class Rows {
+public:
+    Rows(sqlite3* db, const char* sql) : db_(db) {
+        if (const int rc = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); rc != SQLITE_OK)
+            throw sqliteError(db, rc, QString::fromUtf8(sql));
+    }
+    ~Rows() { sqlite3_finalize(st_); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool next() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) throw sqliteError(db_, rc, QString::fromUtf8(sqlite3_sql(st_)));
+        return false;
+    }
+    qint64 integer(int i) const { return sqlite3_column_int64(st_, i); }
+    bool isNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
+    QString text(int i) const {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        return QString::fromUtf8(p, sqlite3_column_bytes(st_, i));
+    }
+    // A text that many rows hold (type words, flags): one string shared by all of them.
+    QString shared(int i) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        const QByteArray key = QByteArray::fromRawData(p, sqlite3_column_bytes(st_, i));
+        auto it = shared_.constFind(key);
+        if (it != shared_.constEnd()) return *it;
+        const QString v = QString::fromUtf8(key);
+        shared_.insert(QByteArray(key.constData(), key.size()), v);
+        return v;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+    QHash<QByteArray, QString> shared_;
+};
+
+}  // namespace
+
 Catalog Catalog::load(sqlite3* db) {
     Catalog c;
     QHash<qint64, int> pos;
-    const Result tables = runSql(db, QStringLiteral(
-        "SELECT table_id, table_name, table_type FROM main.__vix_table ORDER BY table_id"));
-    for (const QVariantList& r : tables.rows) {
+    Rows tables(db, "SELECT table_id, table_name, table_type FROM main.__vix_table ORDER BY table_id");
+    while (tables.next()) {
         TableInfo t;
-        t.id = r[0].toLongLong();
-        t.name = r[1].toString();
-        t.type = r[2].toString();
+        t.id = tables.integer(0);
+        t.name = tables.text(1);
+        t.type = tables.shared(2);
         pos[t.id] = int(c.tables.size());
         c.tables << t;
         c.nextTableId = std::max(c.nextTableId, t.id + 1);
     }
-    const Result cols = runSql(db, QStringLiteral(
-        "SELECT table_id, column_name, type, width, scale, nulls, default_text, pkey, short_rows "
-        "FROM main.__vix_column ORDER BY table_id, column_id"));
-    for (const QVariantList& r : cols.rows) {
-        auto it = pos.find(r[0].toLongLong());
-        if (it == pos.end()) continue;
+    Rows cols(db, "SELECT table_id, column_name, type, width, scale, nulls, default_text, pkey, short_rows "
+                  "FROM main.__vix_column ORDER BY table_id, column_id");
+    while (cols.next()) {
+        auto it = pos.constFind(cols.integer(0));
+        if (it == pos.constEnd()) continue;
         ColumnInfo col;
-        col.name = r[1].toString();
-        col.type = r[2].toString();
-        col.width = r[3].toInt();
-        col.scale = r[4].toInt();
-        col.nullable = r[5].toString() != QLatin1String("N");
-        if (!r[6].isNull()) col.defaultText = r[6].toString();
-        col.inPrimaryKey = r[7].toString() == QLatin1String("Y");
-        col.shortRows = r[8].toInt() != 0;
+        col.name = cols.text(1);
+        col.type = cols.shared(2);
+        col.width = int(cols.integer(3));
+        col.scale = int(cols.integer(4));
+        col.nullable = cols.shared(5) != QLatin1String("N");
+        if (!cols.isNull(6)) col.defaultText = cols.shared(6);
+        col.inPrimaryKey = cols.shared(7) == QLatin1String("Y");
+        col.shortRows = cols.integer(8) != 0;
         c.tables[*it].columns << col;
     }
-    const Result ixs = runSql(db, QStringLiteral(
-        "SELECT table_id, index_name, internal_name, kind, colnames FROM main.__vix_index "
-        "ORDER BY table_id, seq"));
-    for (const QVariantList& r : ixs.rows) {
-        auto it = pos.find(r[0].toLongLong());
-        if (it == pos.end()) continue;
+    Rows ixs(db, "SELECT table_id, index_name, internal_name, kind, colnames FROM main.__vix_index "
+                 "ORDER BY table_id, seq");
+    while (ixs.next()) {
+        auto it = pos.constFind(ixs.integer(0));
+        if (it == pos.constEnd()) continue;
         IndexInfo ix;
-        ix.name = r[1].toString();
-        ix.internalName = r[2].toString();
-        ix.kind = IndexInfo::Kind(r[3].toString().at(0).toLatin1());
-        ix.columns = parseColnames(r[4].toString());
+        ix.name = ixs.text(1);
+        ix.internalName = ixs.text(2);
+        const QString kind = ixs.text(3);
+        ix.kind = IndexInfo::Kind(kind.at(0).toLatin1());
+        ix.columns = parseColnames(ixs.text(4));
         c.tables[*it].indexes << ix;
     }
-    const Result fks = runSql(db, QStringLiteral(
-        "SELECT table_id, role, parent_table, columns, parent_columns, on_update, on_delete "
-        "FROM main.__vix_fkey ORDER BY table_id, seq"));
-    for (const QVariantList& r : fks.rows) {
-        auto it = pos.find(r[0].toLongLong());
-        if (it == pos.end()) continue;
+    Rows fks(db, "SELECT table_id, role, parent_table, columns, parent_columns, on_update, on_delete "
+                 "FROM main.__vix_fkey ORDER BY table_id, seq");
+    while (fks.next()) {
+        auto it = pos.constFind(fks.integer(0));
+        if (it == pos.constEnd()) continue;
         ForeignKeyInfo fk;
-        fk.role = r[1].toString();
-        fk.parentTable = r[2].toString();
-        fk.columns = r[3].toString().split(',');
-        fk.parentColumns = r[4].toString().split(',');
-        fk.onUpdate = r[5].toString();
-        fk.onDelete = r[6].toString();
+        fk.role = fks.text(1);
+        fk.parentTable = fks.text(2);
+        fk.columns = fks.text(3).split(',');
+        fk.parentColumns = fks.text(4).split(',');
+        fk.onUpdate = fks.shared(5);
+        fk.onDelete = fks.shared(6);
         c.tables[*it].foreignKeys << fk;
     }
     c.nextIndexNo = std::max<qint64>(1, scalar(db, QStringLiteral(
         "SELECT value FROM main.__vix_meta WHERE key='next_index'")).toLongLong());
+    c.views = loadViews(db);
     return c;
+}
+
+QSet<QString> Catalog::loadViews(sqlite3* db) {
+    QSet<QString> out;
+    const Result r = runSql(db, QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'view'"));
+    for (const QVariantList& row : r.rows)
+        if (!isPrivateName(row[0].toString())) out.insert(row[0].toString().toLower());
+    return out;
 }
 
 void Catalog::deleteTable(sqlite3* db, qint64 id) {

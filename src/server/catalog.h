@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -80,6 +81,8 @@ public:
     QList<TableInfo> tables;
     qint64 nextTableId = 1;
     qint64 nextIndexNo = 1;
+    // Names of the stored views, lower case: a query that reads one may read any table.
+    QSet<QString> views;
 
     TableInfo* find(const QString& name);                    // ignoring case
     const TableInfo* find(const QString& name) const;
@@ -90,6 +93,7 @@ public:
     // Reads the private tables (creating them when missing).
     static Catalog load(sqlite3* db);
     static void createPrivateTables(sqlite3* db);
+    static QSet<QString> loadViews(sqlite3* db);
 
     // Write-through of one table's rows (columns, indexes, keys) to the private tables.
     static void saveTable(sqlite3* db, const TableInfo& t);

@@ -21,10 +21,9 @@ bool isOwnerWord(const Token& t) {
 // and drops copies whose table changed since they were made.
 void prepareTempCopies(StatementContext& ctx, const QList<Token>& tokens) {
     ConnectionState& c = ctx.conn;
-    Catalog& cat = ctx.catalog();
     // Stale copies first: their table was altered, renamed or dropped.
     for (auto it = c.tempCopies.begin(); it != c.tempCopies.end();) {
-        const TableInfo* t = cat.find(it.key());
+        const TableInfo* t = ctx.catalog().find(it.key());
         if (!t || !t->isGlobalTemporary() || ctx.engine.tempGeneration(it.key()) != it.value()) {
             execSql(c.db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(it.key())));
             it = c.tempCopies.erase(it);
@@ -32,11 +31,11 @@ void prepareTempCopies(StatementContext& ctx, const QList<Token>& tokens) {
             ++it;
         }
     }
-    bool any = false;
-    for (const TableInfo& t : cat.tables) any = any || t.isGlobalTemporary();
-    if (!any) return;
+    const QSet<QString> temporary = ctx.engine.globalTemporaryTables(ctx.db());
+    if (temporary.isEmpty()) return;
+    Catalog& cat = ctx.catalog();
     for (const Token& tok : tokens) {
-        if (!tok.isName()) continue;
+        if (!tok.isName() || !temporary.contains(tok.value().toLower())) continue;
         const TableInfo* t = cat.find(tok.value());
         if (!t || !t->isGlobalTemporary()) continue;
         const QString key = t->name.toLower();
@@ -170,12 +169,11 @@ bool needsCurrentSchema(StatementContext& ctx) {
     if (t.isEmpty()) return false;
     if (t[0].is("ALTER") && t.size() > 1 && t[1].is("TABLE")) return false;
     if (!t[0].is("SELECT")) return true;
+    const QSet<QString>& views = ctx.catalog().views;
     for (const Token& tok : t) {
         if (!tok.isName()) continue;
-        if (ctx.conn.staleTables.contains(tok.value().toLower())) return true;
-        if (scalar(ctx.db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.sqlite_schema WHERE type = 'view' "
-                                            "AND name = ? COLLATE NOCASE)"), {tok.value()}).toInt())
-            return true;
+        const QString name = tok.value().toLower();
+        if (ctx.conn.staleTables.contains(name) || views.contains(name)) return true;
     }
     return false;
 }

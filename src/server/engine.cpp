@@ -348,9 +348,39 @@ void Engine::catalogCommitted(sqlite3* db) {
     catalogSchemaVersion_ = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
 }
 
+void Engine::viewsCommitted(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    catalog_.views = Catalog::loadViews(db);
+    catalogSchemaVersion_ = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+}
+
 void Engine::invalidateCatalog() {
     std::lock_guard lock(mutex_);
     catalogValid_ = false;
+}
+
+QSet<QString> Engine::globalTemporaryTables(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    const int v = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    if (v != globalTemporaryVersion_) {
+        QSet<QString> names;
+        const Result r = runSql(db, QStringLiteral(
+            "SELECT table_name FROM main.__vix_table WHERE table_type = 'GBL TEMP'"));
+        for (const QVariantList& row : r.rows) names.insert(row[0].toString().toLower());
+        globalTemporary_ = std::move(names);
+        globalTemporaryVersion_ = v;
+    }
+    return globalTemporary_;
+}
+
+qint64 Engine::schemaRowHint(const QString& table) const {
+    std::lock_guard lock(mutex_);
+    return schemaRowHints_.value(table.toLower(), 0);
+}
+
+void Engine::setSchemaRowHints(QHash<QString, qint64> hints) {
+    std::lock_guard lock(mutex_);
+    schemaRowHints_ = std::move(hints);
 }
 
 int Engine::tempGeneration(const QString& table) const {

@@ -37,6 +37,9 @@ struct ConnectionState {
     // a column addition or modify edits the file's text without making this handle parse the
     // whole schema again; it does so once, before a statement that needs one of them.
     QSet<QString> staleTables;
+    // Of those tables, the columns (lower case) that their older form lacks: a read of other
+    // columns gets the same rows from the older form.
+    QHash<QString, QSet<QString>> unknownColumns;
 };
 
 // The text of the error a dropped connection gets on its next statement.
@@ -82,8 +85,19 @@ public:
     // After a statement that changed SQLite's schema but not the catalogue (triggers, views):
     // the cache still matches the file.
     void catalogCommitted(sqlite3* db);
+    // After CREATE VIEW or DROP VIEW: the same, with the view names read again.
+    void viewsCommitted(sqlite3* db);
     // Forces a reload on the next use.
     void invalidateCatalog();
+
+    // Names (lower case) of the global temporary tables, read once per schema version without
+    // loading the catalogue: a query naming none of them needs nothing else of it.
+    QSet<QString> globalTemporaryTables(sqlite3* db);
+
+    // Rowids of the tables' rows in SQLite's schema (by lower-case name) as last read: a hint
+    // that spares an edit a scan of the whole schema. Whoever uses one checks that row.
+    qint64 schemaRowHint(const QString& table) const;
+    void setSchemaRowHints(QHash<QString, qint64> hints);
 
     // Definition generation of a global temporary table (bumped by every change of it), so
     // that connections rebuild their private copies.
@@ -105,6 +119,9 @@ private:
     bool catalogValid_ = false;
     int catalogSchemaVersion_ = -1;
     QHash<QString, int> tempGenerations_;
+    QHash<QString, qint64> schemaRowHints_;
+    QSet<QString> globalTemporary_;
+    int globalTemporaryVersion_ = -1;
     QList<ConnectionState*> connections_;
     mutable std::recursive_mutex mutex_;
 };

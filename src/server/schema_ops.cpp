@@ -6,16 +6,47 @@ namespace server {
 
 namespace {
 
+// The table's row in SQLite's schema: its rowid and CREATE text. With the engine's hints it is
+// read by its rowid; the schema has no index by name, and a site has thousands of rows.
+struct SchemaRow {
+    qint64 rowid = 0;
+    QVariant sql;   // invalid: no such table
+};
+
+SchemaRow tableRow(sqlite3* db, Engine* engine, const QString& table) {
+    SchemaRow row;
+    if (!engine) {
+        const Result r = runSql(db, QStringLiteral(
+            "SELECT rowid, sql FROM main.sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"), {table});
+        if (!r.rows.isEmpty()) row = {r.rows[0][0].toLongLong(), r.rows[0][1]};
+        return row;
+    }
+    auto byRowid = [&](qint64 rowid) {
+        if (rowid <= 0) return false;
+        const Result r = runSql(db, QStringLiteral(
+            "SELECT name, sql FROM main.sqlite_schema WHERE rowid=? AND type='table'"), {rowid});
+        if (r.rows.isEmpty() || r.rows[0][0].toString().compare(table, Qt::CaseInsensitive) != 0) return false;
+        row = {rowid, r.rows[0][1]};
+        return true;
+    };
+    if (byRowid(engine->schemaRowHint(table))) return row;
+    QHash<QString, qint64> hints;
+    const Result all = runSql(db, QStringLiteral("SELECT name, rowid FROM main.sqlite_schema WHERE type='table'"));
+    for (const QVariantList& r : all.rows) hints.insert(r[0].toString().toLower(), r[1].toLongLong());
+    const qint64 rowid = hints.value(table.toLower(), 0);
+    engine->setSchemaRowHints(std::move(hints));
+    byRowid(rowid);
+    return row;
+}
+
 // Writes the table's new CREATE text into SQLite's schema; false when the text is as it was.
-bool writeTableText(sqlite3* db, const TableInfo& t, const QString& sql) {
-    const QVariant old = scalar(db, QStringLiteral(
-        "SELECT sql FROM main.sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE"), {t.name});
-    if (!old.isValid()) throw Error(QStringLiteral("Table '%1' not found").arg(t.name));
-    if (old.toString() == sql) return false;
+bool writeTableText(sqlite3* db, Engine* engine, const TableInfo& t, const QString& sql) {
+    const SchemaRow row = tableRow(db, engine, t.name);
+    if (!row.sql.isValid()) throw Error(QStringLiteral("Table '%1' not found").arg(t.name));
+    if (row.sql.toString() == sql) return false;
     execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
     try {
-        runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql=? WHERE type='table' AND name=? COLLATE NOCASE"),
-               {sql, t.name});
+        runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql=? WHERE rowid=?"), {sql, row.rowid});
     } catch (...) {
         execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
         throw;
@@ -28,7 +59,7 @@ bool writeTableText(sqlite3* db, const TableInfo& t, const QString& sql) {
 
 void rewriteTableSchema(sqlite3* db, const TableInfo& t) {
     const QString sql = physicalCreateSql(t);
-    if (writeTableText(db, t, sql)) {
+    if (writeTableText(db, nullptr, t, sql)) {
         // A new schema version makes every handle, this one too, parse the schema again.
         const int version = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
         execSql(db, QStringLiteral("PRAGMA main.schema_version=%1").arg(version + 1));
@@ -38,7 +69,29 @@ void rewriteTableSchema(sqlite3* db, const TableInfo& t) {
     syncAutoincrementTriggers(db, t);
 }
 
-void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t) {
+namespace {
+
+// One schema statement moves the schema version on as SQLite's own do: other handles parse
+// the whole schema again, this one takes in only that statement's object. A private view is
+// made when it is missing and dropped when it is there: each statement scans SQLite's schema.
+void moveSchemaVersionOn(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    const bool there = sqlite3_prepare_v2(db, "SELECT 1 FROM main.__vix_schema_step", -1, &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    execSql(db, there ? QStringLiteral("DROP VIEW main.__vix_schema_step")
+                      : QStringLiteral("CREATE VIEW main.__vix_schema_step AS SELECT 1"));
+}
+
+}  // namespace
+
+bool hasAutoincrement(const TableInfo& t) {
+    for (const ColumnInfo& c : t.columns)
+        if (c.autoincrement()) return true;
+    return false;
+}
+
+void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t, bool autoincrementBefore,
+                                const QString& addedColumn) {
     sqlite3* db = conn.db;
     const QString sql = physicalCreateSql(t);
     // The new text must parse; a failure here undoes the statement. Compiled under another
@@ -50,13 +103,18 @@ void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK) throw Error(translateSqliteError(message));
-    if (writeTableText(db, t, sql)) {
-        // A schema statement moves the schema version on as SQLite's own do: other handles
-        // parse the whole schema again, this one takes in only that statement's object.
-        execSql(db, QStringLiteral("CREATE VIEW main.__vix_schema_step AS SELECT 1; DROP VIEW main.__vix_schema_step"));
+    if (writeTableText(db, conn.engine, t, sql)) {
+        moveSchemaVersionOn(db);
         conn.staleTables.insert(t.name.toLower());
+        if (!addedColumn.isEmpty()) conn.unknownColumns[t.name.toLower()].insert(addedColumn.toLower());
     }
-    syncAutoincrementTriggers(db, t);
+    if (autoincrementBefore || hasAutoincrement(t)) syncAutoincrementTriggers(db, t);
+}
+
+void refreshSchemaToRead(ConnectionState& conn, const QString& table, const QStringList& columns) {
+    const QSet<QString> unknown = conn.unknownColumns.value(table.toLower());
+    for (const QString& c : columns)
+        if (unknown.contains(c.toLower())) return refreshSchema(conn, table);
 }
 
 void refreshSchema(ConnectionState& conn, const QString& table) {
@@ -64,6 +122,7 @@ void refreshSchema(ConnectionState& conn, const QString& table) {
     if (!table.isEmpty() && !conn.staleTables.contains(table.toLower())) return;
     execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
     conn.staleTables.clear();
+    conn.unknownColumns.clear();
 }
 
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t) {
@@ -86,14 +145,48 @@ void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t) {
     }
 }
 
-QString createIndexSql(const TableInfo& t, const IndexInfo& ix) {
+namespace {
+
+QString indexSql(const TableInfo& t, const IndexInfo& ix, const QString& schema) {
     QStringList cols;
     for (const IndexColumn& c : ix.columns)
         cols << quoteIdent(c.name) + (c.descending ? QStringLiteral(" DESC") : QString());
     const bool unique = ix.kind != IndexInfo::Index;
-    return QStringLiteral("CREATE %1INDEX main.%2 ON %3(%4)")
-        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(ix.internalName),
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4(%5)")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), schema, quoteIdent(ix.internalName),
              quoteIdent(t.name), cols.join(','));
+}
+
+}  // namespace
+
+QString createIndexSql(const TableInfo& t, const IndexInfo& ix) { return indexSql(t, ix, QStringLiteral("main.")); }
+
+bool schemaTextsOnlyOfTheServer(sqlite3* db, const Catalog& cat) {
+    if (!cat.views.isEmpty()) return false;
+    return scalar(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'trigger' "
+                                     "AND substr(name, 1, 6) <> '__vix_'")).toInt() == 0;
+}
+
+void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QString& column,
+                         const QList<const TableInfo*>& children) {
+    sqlite3* db = conn.db;
+    execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
+    try {
+        for (const IndexInfo& ix : t.indexes) {
+            bool names = false;
+            for (const IndexColumn& c : ix.columns) names = names || c.name.compare(column, Qt::CaseInsensitive) == 0;
+            if (!names) continue;
+            // The text SQLite keeps: the statement without the schema's name.
+            runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql = ? WHERE type = 'index' AND name = ?"),
+                   {indexSql(t, ix, QString()), ix.internalName});
+        }
+    } catch (...) {
+        execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+        throw;
+    }
+    execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+    for (const TableInfo* child : children) rewriteTableSchemaDeferred(conn, *child, hasAutoincrement(*child));
+    rewriteTableSchemaDeferred(conn, t, hasAutoincrement(t), column);
 }
 
 void withoutUserTriggers(sqlite3* db, const QString& table, const std::function<void()>& fn) {

@@ -15,18 +15,40 @@ void rewriteTableSchema(sqlite3* db, const TableInfo& t);
 
 // The same edit for a column addition or modify, without this handle parsing the whole schema
 // again: other handles and processes do at their next statement; this one keeps its older form
-// of the table (staleTables) until refreshSchema.
-void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t);
+// of the table (staleTables) until refreshSchema. `autoincrementBefore`: whether the table had
+// an autoincrement column before the edit (without one before or after, it has no triggers to
+// make again). `addedColumn`: a column the edit adds, which the older form lacks.
+void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t, bool autoincrementBefore,
+                                const QString& addedColumn = {});
+
+bool hasAutoincrement(const TableInfo& t);
 
 // This handle parses the schema again when it holds an older form of a table (of `table`, or
 // of any when it is empty).
 void refreshSchema(ConnectionState& conn, const QString& table = {});
+
+// The same before a statement that only reads these columns of `table` (or makes an index on
+// them): the older form serves unless it lacks one of them. Rows keep their values in either
+// form; a change of a column's type or of a default that rows read from the schema writes the
+// rows, and so parses the schema first.
+void refreshSchemaToRead(ConnectionState& conn, const QString& table, const QStringList& columns);
 
 // Creates the table's autoincrement triggers anew (dropping the old ones).
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t);
 
 // CREATE [UNIQUE] INDEX for an index of the catalogue (the primary key is a unique index).
 QString createIndexSql(const TableInfo& t, const IndexInfo& ix);
+
+// No view and no trigger but the server's own: every schema text that can name a column is one
+// the server writes from its catalogue.
+bool schemaTextsOnlyOfTheServer(sqlite3* db, const Catalog& cat);
+
+// A column renamed (already in `t`, its index entries and its children's keys) by writing the
+// texts that name it anew: the table's, its indexes', its children's. A column edit as
+// rewriteTableSchemaDeferred: this handle keeps the older forms until it needs them. SQLite's
+// own RENAME COLUMN parses every text of the schema, and the whole schema twice after it.
+void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QString& column,
+                         const QList<const TableInfo*>& children);
 
 // Runs `fn` with the table's own (user) triggers taken away, so that rewriting rows in place
 // does not fire them; the triggers are put back as they were.

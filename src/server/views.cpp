@@ -82,7 +82,7 @@ Result handleCreateView(StatementContext& ctx) {
     if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
     if (rc != SQLITE_OK) ctx.fail(translateSqliteError(msg));
     sp.release();
-    ctx.engine.catalogCommitted(ctx.db());
+    ctx.engine.viewsCommitted(ctx.db());
     return Result{};
 }
 
@@ -94,7 +94,7 @@ Result handleDropView(StatementContext& ctx) {
     const QString stored = isPrivateName(name) ? QString() : storedView(ctx.db(), name);
     if (stored.isEmpty()) ctx.fail(QStringLiteral("View '%1' not found").arg(name));
     execSql(ctx.db(), QStringLiteral("DROP VIEW main.%1").arg(quoteIdent(stored)), ctx.sql);
-    ctx.engine.catalogCommitted(ctx.db());
+    ctx.engine.viewsCommitted(ctx.db());
     return Result{};
 }
 

@@ -161,6 +161,30 @@ TEST_F(AlterTableTest, ColumnEditsAreSeenAtOnceByEveryStatementAndConnection) {
               QStringList({"onw_regno", "onw_kind", "onw_name", "onw_memo", "c1", "c3", "c4"}));
 }
 
+// The checks that read rows right after an addition, while this connection still holds the
+// table's older form: a column that form has is read from it, one it lacks parses the schema
+// first; either way every row is seen and the refusals are the same.
+TEST_F(AlterTableTest, ChecksRightAfterAnAdditionSeeEveryRow) {
+    exec("update naewon set onw_name = 'abcdefgh'");
+    exec("alter table naewon add c1 varchar(5) default 'abc'");
+    EXPECT_TRUE(refused("alter table naewon modify onw_name varchar(3)").contains("Right truncation"));
+    EXPECT_TRUE(refused("alter table naewon modify c1 varchar(2)").contains("Right truncation"));
+    exec("alter table naewon add c2 integer null");
+    EXPECT_TRUE(refused("alter table naewon modify c2 not null").contains("cannot be NULL"));
+    EXPECT_TRUE(refused("alter table naewon modify onw_memo not null").contains("cannot be NULL"));
+    exec("alter table naewon delete primary key");
+    exec("alter table naewon add c3 char(1) not null default 'z'");
+    EXPECT_TRUE(refused("alter table naewon add primary key (c3)").contains("not unique"));
+    EXPECT_TRUE(refused("alter table naewon add primary key (onw_name)").contains("not unique"));
+    exec("alter table naewon add c4 integer not null default '5'");
+    exec("alter table naewon add primary key (onw_regno, c4)");
+    EXPECT_EQ(column("naewon", "c4"), "integer|4|N|'5'|Y");
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_TRUE(refused("insert into naewon (onw_regno, onw_kind) values (3, 'D')").contains("not unique"));
+    EXPECT_EQ(rows("select onw_regno, c1, c3, c4 from naewon order by 1"),
+              QStringList({"1|abc|z|5", "2|abc|z|5", "3|abc|z|5"}));
+}
+
 // A column added to rows reads its default from the schema; a later default change must not
 // change those rows.
 TEST_F(AlterTableTest, DefaultChangeLeavesExistingRowsAlone) {
@@ -188,6 +212,8 @@ TEST_F(AlterTableTest, RenameColumnAndTableFollowedByCatalogue) {
     exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references DBA.naewon (onw_regno, onw_kind) "
          "on update cascade on delete cascade");
     exec("alter table naewon rename onw_kind to onw_gubun");
+    // The key's index follows: a duplicate is still refused, under the new name.
+    EXPECT_TRUE(refused("insert into naewon (onw_regno, onw_gubun) values (1, 'A')").contains("not unique"));
     EXPECT_TRUE(refused("alter table naewon rename onw_name to onw_regno").contains("already exists"));
     EXPECT_EQ(one("select colnames from sysindexes where iname = 'naewon_idx2'"), "onw_name DESC,onw_gubun ASC");
     EXPECT_EQ(column("naewon", "onw_gubun"), "char|2|N|<null>|Y");
@@ -200,6 +226,11 @@ TEST_F(AlterTableTest, RenameColumnAndTableFollowedByCatalogue) {
     exec("delete from naewon_old where onw_regno = 1");
     EXPECT_EQ(one("select count(*) from child"), "0");
     EXPECT_TRUE(refused("alter table naewon_old rename child").contains("already exists"));
+    // A view that reads the column follows its rename too.
+    exec("create view nv as select onw_regno, onw_name from naewon_old");
+    exec("alter table naewon_old rename onw_name to onw_nm");
+    EXPECT_EQ(rows("select * from nv order by 1"), QStringList({"2|lee"}));
+    EXPECT_EQ(rows("select onw_nm from naewon_old"), QStringList({"lee"}));
 }
 
 TEST_F(AlterTableTest, DeleteColumn) {
