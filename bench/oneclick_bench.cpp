@@ -231,10 +231,11 @@ Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) 
             // A table two fixtures both make, a row of a table made differently: the first one holds.
         }
     };
-    // The demo site as scripts/make-demo-site.sh makes it, then the old catalogue sites.
-    for (const char* f : {"demo_site.sql", "demo_site_old.sql", "demo_site_prices.sql"})
-        for (const QString& sql : fixtureStatements(f)) run(sql);
-    for (const char* f : {"catalogue2011_oldsite.sql", "catalogue2010_oldsite.sql", "catalogue2008_oldsite.sql"})
+    // The demo site and the old catalogue sites (a site that took the earlier catalogues: the
+    // newest one's tables first), then the rest of the demo site as scripts/make-demo-site.sh
+    // makes it.
+    for (const char* f : {"demo_site.sql", "catalogue2011_oldsite.sql", "catalogue2010_oldsite.sql",
+                          "catalogue2008_oldsite.sql", "demo_site_old.sql", "demo_site_prices.sql"})
         for (const QString& sql : fixtureStatements(f)) run(sql);
     for (const char* sql : kExtraTables) run(QString::fromUtf8(sql));
     // The old catalogue's site holds a groupcd row that refuses its new key; a real site does not.
