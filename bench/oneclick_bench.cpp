@@ -240,6 +240,9 @@ Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) 
     for (const char* sql : kExtraTables) run(QString::fromUtf8(sql));
     // The old catalogue's site holds a groupcd row that refuses its new key; a real site does not.
     run("delete from groupcd where bgc_seq is null");
+    // ... and a room twice, which refuses the room key.
+    run("delete from room");
+    run("insert into room values ('1', 'W1', '101', '1')");
     for (const Family& fam : kFamilies)
         for (int year = 1995; year <= 2011; ++year) {
             const QString name = QStringLiteral("%1%2").arg(fam.stem).arg(year);
