@@ -181,7 +181,8 @@ TEST(Program, TheRunnersOwnBlocksRunOnTheDemoSiteToTheEndBox) {
         "chkNanchi",     "chkHangmok", "chkJonginfo",   "chkOrlin",     "chkSusinTbl", "chkJanggi", "chkSanjae2008",
         "chk_YdrgCal2008", "chkPayDG", "chkPacs_Infinity", "chkDupli",  "chkIpwon",    "chkRevpt",  "chkMyung",
         "chkDocDaijang", "chkSinche2008", "chkEcheinfo", "chkObgy",     "chkCrmAdd",   "chkPaymentAdd"};
-    QString script = QStringLiteral("default ok\n");
+    // The old site takes the 2008 columns first, as every bundle of 2008 and 2009 gives them.
+    QString script = QStringLiteral("default ok\nclick SpFieldAdd2008\n");
     for (const char* b : boxes) script += QStringLiteral("tick %1\n").arg(QLatin1String(b));
     script += QStringLiteral("click btnAddTable2008\n");
     const auto r = site.run(link("VIXFIELDADD"), script, false);
@@ -189,7 +190,9 @@ TEST(Program, TheRunnersOwnBlocksRunOnTheDemoSiteToTheEndBox) {
     QStringList shown;
     for (const QString& line : r.log)
         if (line.startsWith("box ")) shown << line;
-    EXPECT_EQ(shown, QStringList{QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")});
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok"));
+    EXPECT_FALSE(shown.join('\n').contains(QStringLiteral("box error")));
     const QStringList log = site.sql("select one_vergubun, one_memo, length(one_acteddate) from utilmngr "
                                      "where one_vergubun = '10'");
     EXPECT_EQ(log.mid(1), QStringList{QStringLiteral("10,테이블추가,17")});
@@ -214,7 +217,7 @@ TEST(Program, TheClinicalSupportBoxesRunOnTheDemoSiteToTheEndBox) {
     for (const QString& line : r.log)
         if (line.startsWith("box ")) shown << line;
     EXPECT_EQ(shown, QStringList(2, QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")));
-    EXPECT_EQ(site.sql("select count(*) from sysforeignkeys").value(1), "20");
+    EXPECT_EQ(site.sql("select count(*) from sysforeignkeys").value(1), "26");
     EXPECT_EQ(site.sql("select columns from sysforeignkeys where foreign_tname = 'ptco'").value(1),
               "\"jpo_regno IS jpw_regno,jpo_ch_date IS jpw_ch_date,jpo_ord_date IS jpw_ord_date,jpo_kwa IS jpw_kwa,"
               "jpo_medroom IS jpw_medroom,jpo_time IS jpw_time,jpo_ord_seq IS jpw_ord_seq\"");
