@@ -5,6 +5,8 @@
 #include "form/form1.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <stdexcept>
 
 namespace tables {
 
@@ -127,17 +129,83 @@ QString loadClause(const QString& table, const QString& dataFile) {
            QStringLiteral("' format 'ascii' quotes on escapes on strip off delimited by ',' ");
 }
 
-bool reloadDataFile(shell::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
-                    const QString& missingText) {
-    f.DataFile = dataFolder() + fileName;
+QString TableDef::createTextAs(const QString& otherName) const {
+    const QRegularExpression head(
+        QStringLiteral("^(\\s*CREATE\\s+TABLE\\s+)(?:\"?DBA\"?\\s*\\.\\s*)?\"?") +
+            QRegularExpression::escape(name) + QStringLiteral("\"?(?=[\\s(])"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(create);
+    // Every create text of a task names its own table; one that does not is the task's fault.
+    if (!m.hasMatch()) throw std::logic_error("the create text of " + name.toStdString() + " does not name it");
+    return m.captured(1) + QStringLiteral("\"DBA\".\"") + otherName + '"' + create.mid(m.capturedEnd());
+}
+
+QString refusedFileText(const QString& fileName, const QString& serverText) {
+    return QStringLiteral("자료 파일(") + fileName +
+           QStringLiteral(")을 읽을 수 없어 기존 자료를 그대로 둡니다.\r") + serverText;
+}
+
+namespace {
+
+QString errorMessage(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const db::Error*>(&e); d && !d->message().isEmpty()) return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+// On the way out of a failure: the drop's own error must not hide the failure.
+void dropQuietly(db::Query& q, const QString& table) noexcept {
+    try {
+        guarded(q, QStringLiteral("drop table ") + table);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+bool reloadThroughTrial(shell::TForm1& f, db::Query& q, const TrialReload& r) {
+    f.DataFile = dataFolder() + r.fileName;
     if (!QFileInfo(platform::mapPath(f.DataFile)).isFile()) {
-        f.ui.messageBox(platform::MsgType::Warning, missingText, platform::Buttons::Ok);
+        if (!r.missingText.isEmpty()) f.ui.messageBox(platform::MsgType::Warning, r.missingText, platform::Buttons::Ok);
         return false;
     }
-    guarded(q, t.dropText());
-    build(q, t);
-    guarded(q, loadClause(t.name, f.DataFile));
+    const QString trial = r.table + QStringLiteral("_loadchk");
+    guarded(q, QStringLiteral("drop table ") + trial);
+    if (const QString create = r.trialCreate(trial); !create.isEmpty()) {
+        bool fits = true;
+        QString reason;
+        try {
+            exec(q, create);
+            exec(q, loadClause(trial, f.DataFile));
+            if (r.check) reason = r.check(trial);
+            fits = reason.isEmpty();
+        } catch (const std::exception& e) {
+            if (!db::isRefusal(e)) {
+                dropQuietly(q, trial);
+                throw;   // the server failed: the run ends
+            }
+            fits = false;
+            reason = errorMessage(e);
+        }
+        guarded(q, QStringLiteral("drop table ") + trial);
+        if (!fits) {
+            f.ui.messageBox(platform::MsgType::Warning, refusedFileText(r.fileName, reason), platform::Buttons::Ok);
+            return false;
+        }
+    }
+    if (r.replace) r.replace();
+    guarded(q, loadClause(r.table, f.DataFile));
+    if (r.afterLoad) r.afterLoad();
     return true;
+}
+
+bool reloadDataFile(shell::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
+                    const QString& missingText) {
+    TrialReload r{t.name, fileName, missingText, [&t](const QString& trial) { return t.createTextAs(trial); }};
+    r.replace = [&] {
+        guarded(q, t.dropText());
+        build(q, t);
+    };
+    return reloadThroughTrial(f, q, r);
 }
 
 bool insertIfMissing(db::Query& q, const QString& select, const QStringList& inserts) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -75,6 +76,8 @@ struct TableDef {
     bool afterNeedsCreate = false;
     bool noDrop = false;
     QString dropText() const { return drop.isEmpty() ? QStringLiteral("drop table ") + name : drop; }
+    // The create text under another name (the trial table of a reload).
+    QString createTextAs(const QString& otherName) const;
 };
 
 // Missing-or-empty rule: (re)creates the table when it is missing or holds no rows.
@@ -91,9 +94,40 @@ void everyRun(shell::TForm1& f, db::Query& q, const TableDef& t);
 QString dataFolder();
 QString loadClause(const QString& table, const QString& dataFile);
 
-// Data-file reload: when the file exists here, rebuild the table and load the file (all
-// guarded); otherwise show the warning and leave the table as it is. Answers whether the
-// file was found.
+// The warning of a data file the server refused; the table keeps its rows.
+QString refusedFileText(const QString& fileName, const QString& serverText);
+
+// A reload of a table from a file of the data folder that never costs the table its rows when
+// the server refuses the file: the file is first loaded into a trial table "<table>_loadchk",
+// and only a file that loads there reaches the caller's steps that empty or rebuild the table.
+struct TrialReload {
+    QString table;
+    QString fileName;      // in the data folder
+    QString missingText;   // the warning of a missing file; empty: a missing file shows nothing
+    // The trial table's create text under the name given. Empty when the table is missing and
+    // there is nothing to make the trial like: no rows to lose, so the steps run untried.
+    std::function<QString(const QString& trial)> trialCreate;
+    // Reads the loaded trial table before it goes: a reason to refuse the file all the same
+    // (rows that would clash with rows that stay), or empty.
+    std::function<QString(const QString& trial)> check = {};
+    std::function<void()> replace = {};     // empties or rebuilds the table
+    std::function<void()> afterLoad = {};   // steps after the load (indexes made after it)
+};
+
+// 1. DataFile = the data folder + fileName; a missing file shows missingText, nothing changes;
+// 2. the trial table is dropped (one left by an interrupted run), made, loaded, checked and
+//    dropped again;
+// 3. a file the server refuses there, or that the check refuses, shows refusedFileText and
+//    nothing changes;
+// 4. otherwise: replace, the load of the file into the table (guarded), afterLoad.
+// A failure of the server (lock timeout, I/O, disk full, lost connection) ends the run, the
+// trial table dropped where the server still can. Answers whether step 4 ran.
+bool reloadThroughTrial(shell::TForm1& f, db::Query& q, const TrialReload& r);
+
+// Data-file reload through a trial load: when the file exists here and loads, drop and
+// rebuild the table and load the file (all guarded); a missing file shows `missingText`, a
+// refused one refusedFileText, and both leave the table as it is. Answers whether the table
+// was reloaded.
 bool reloadDataFile(shell::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
                     const QString& missingText);
 

@@ -1,12 +1,6 @@
 #include "refcodes/disease_tables.h"
 
-#include "db/error_class.h"
-#include "refcodes/steps.h"
-#include "form/form1.h"
 #include "form/task_frame.h"
-#include "platform/drive.h"
-
-#include <QFileInfo>
 
 namespace refcodes {
 
@@ -53,29 +47,6 @@ QString nanchiBody(bool gubun) {
                           " \"bns_sdate\" varchar(8) NOT NULL,\n") +
            (gubun ? QStringLiteral(" \"bns_gubun\" varchar(2) NULL,\n") : QString()) +
            QStringLiteral(" PRIMARY KEY (\"bns_seq\")");
-}
-
-// The trial table a file is first loaded into; it never outlives the load.
-QString trialName(const Shape& s) { return s.table + QStringLiteral("_loadchk"); }
-
-// Loads the file into a trial table of the shape. Answers the server's text when it refuses
-// the file, empty when the file loads.
-QString trialLoad(db::Query& q, const Shape& shape, const QString& dataFile) {
-    const QString trial = trialName(shape);
-    tables::guarded(q, QStringLiteral("drop table ") + trial);
-    QString refused;
-    try {
-        tables::exec(q, shape.createTextAs(trial));
-        tables::exec(q, tables::loadClause(trial, dataFile));
-    } catch (const db::Error& e) {
-        if (!db::isRefusal(e)) {
-            tables::guarded(q, QStringLiteral("drop table ") + trial);
-            throw;
-        }
-        refused = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
-    }
-    tables::guarded(q, QStringLiteral("drop table ") + trial);
-    return refused;
 }
 
 }  // namespace
@@ -131,33 +102,22 @@ const Shape& nanchisang2011Shape() {
     return s;
 }
 
-QString refusedFileText(const QString& fileName, const QString& serverText) {
-    return QStringLiteral("자료 파일(") + fileName +
-           QStringLiteral(")을 읽을 수 없어 기존 자료를 그대로 둡니다.\r") + serverText;
-}
-
 bool reloadTable(shell::TForm1& f, db::Query& q, const Shape& shape, const QString& fileName,
                  const QString& missingText, const ReloadOptions& options) {
-    f.DataFile = tables::dataFolder() + fileName;
-    if (!QFileInfo(platform::mapPath(f.DataFile)).isFile()) {
-        f.ui.messageBox(platform::MsgType::Warning, missingText, platform::Buttons::Ok);
-        return false;
-    }
-    // A file the server refuses would leave the table dropped and empty: it is tried first.
-    const QString refused = trialLoad(q, shape, f.DataFile);
-    if (!refused.isEmpty()) {
-        f.ui.messageBox(platform::MsgType::Warning, refusedFileText(fileName, refused), platform::Buttons::Ok);
-        return false;
-    }
-    for (const QString& step : options.beforeDrop) tables::guarded(q, step);
-    tables::guarded(q, shape.dropText());
-    tables::guarded(q, shape.createText());
-    if (!options.indexesAfterLoad)
-        for (const QString& index : shape.indexes) tables::guarded(q, index);
-    tables::guarded(q, tables::loadClause(shape.table, f.DataFile));
-    if (options.indexesAfterLoad)
-        for (const QString& index : shape.indexes) tables::guarded(q, index);
-    return true;
+    tables::TrialReload r{shape.table, fileName, missingText,
+                          [&shape](const QString& trial) { return shape.createTextAs(trial); }};
+    r.replace = [&] {
+        for (const QString& step : options.beforeDrop) tables::guarded(q, step);
+        tables::guarded(q, shape.dropText());
+        tables::guarded(q, shape.createText());
+        if (!options.indexesAfterLoad)
+            for (const QString& index : shape.indexes) tables::guarded(q, index);
+    };
+    r.afterLoad = [&] {
+        if (options.indexesAfterLoad)
+            for (const QString& index : shape.indexes) tables::guarded(q, index);
+    };
+    return tables::reloadThroughTrial(f, q, r);
 }
 
 }  // namespace refcodes

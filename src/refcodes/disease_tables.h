@@ -2,15 +2,10 @@
 // create them, and the one reload procedure every disease or V-code load follows.
 #pragma once
 
+#include "form/task_frame.h"
+
 #include <QString>
 #include <QStringList>
-
-namespace db {
-class Query;
-}
-namespace shell {
-class TForm1;
-}
 
 namespace refcodes {
 
@@ -41,19 +36,14 @@ struct ReloadOptions {
     bool indexesAfterLoad = false;    // the 2009 block creates the index after the load
 };
 
-// Reloads a table from its data file in the data folder:
-//  1. DataFile = the data folder + fileName;
-//  2. a missing file shows `missingText` (a warning, OK) and leaves the table as it is;
-//  3. the file is first loaded into a trial table of the same shape; a file the server
-//     refuses (a bad line, a field that does not fit) shows a warning naming the file and the
-//     server's text and leaves the table as it is, as a missing file does;
-//  4. otherwise: drop the table, create it, create its indexes, load the file, each step
-//     guarded (the options' steps before the drop are guarded too).
-// Answers whether the table was reloaded.
+// Reloads a table from its data file in the data folder through the frame's trial load
+// (tables::reloadThroughTrial) into a trial table of the same shape: a missing file shows
+// `missingText`, a refused one the refused-file warning, and both leave the table as it is.
+// Otherwise: drop the table, create it, create its indexes, load the file, each step guarded
+// (the options' steps before the drop are guarded too). Answers whether the table was reloaded.
 bool reloadTable(shell::TForm1& f, db::Query& q, const Shape& shape, const QString& fileName,
                  const QString& missingText, const ReloadOptions& options = {});
 
-// The warning of a data file the server refused.
-QString refusedFileText(const QString& fileName, const QString& serverText);
+using tables::refusedFileText;
 
 }  // namespace refcodes

@@ -1,8 +1,9 @@
 // Reference tables of the management system reloaded from the data files of a release by the
 // database server: the pharmacy fees, the vaccination tables, the card companies and the
-// standard rates of the hospital grades. Each file is first loaded into a trial table of its
-// table's shape (<table>_loadchk, dropped at once): a missing file warns, a file the server
-// refuses warns with the server's reason, and in both cases the table keeps its rows.
+// standard rates of the hospital grades. Each file is first loaded into a trial table made like
+// the site's table (the frame's trial load, <table>_loadchk, dropped at once): a missing file
+// warns, a file the server refuses warns with the server's reason, and in both cases the table
+// keeps its rows.
 #pragma once
 
 #include <QString>

@@ -1,10 +1,8 @@
 #include "tables/claim_errors.h"
 
-#include "platform/drive.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
-
-#include <QFileInfo>
+#include "refcodes/selfcd_cleanup.h"
 
 namespace tables {
 
@@ -85,15 +83,13 @@ void Add_ErrorYearTable(shell::TForm1& f) {
 
     TableListScope list(f);
     progress(f, QStringLiteral("errorinfo 작업을 진행중 입니다. "), Labels::MainOneTool);
-    f.DataFile = dataFolder() + QStringLiteral("errorinfo.dat");
-    if (!QFileInfo(platform::mapPath(f.DataFile)).isFile()) {
-        f.ui.messageBox(platform::MsgType::Warning, QStringLiteral("errorinfo 관련된 파일(errorinfo.dat)이 없습니다."),
-                        platform::Buttons::Ok);
-        return;
-    }
-    // The error texts are emptied, not rebuilt: the table belongs to another task.
-    guarded(q, QStringLiteral("delete from errorinfo"));
-    guarded(q, loadClause(QStringLiteral("errorinfo"), f.DataFile));
+    // The error texts are emptied, not rebuilt: the table belongs to another task. A file the
+    // server refuses leaves them as they are.
+    TrialReload r{QStringLiteral("errorinfo"), QStringLiteral("errorinfo.dat"),
+                  QStringLiteral("errorinfo 관련된 파일(errorinfo.dat)이 없습니다."),
+                  [&q](const QString& trial) { return refcodes::CopyCreateText(q, QStringLiteral("errorinfo"), trial); }};
+    r.replace = [&q] { guarded(q, QStringLiteral("delete from errorinfo")); };
+    reloadThroughTrial(f, q, r);
 }
 
 void Del_Sh00TmpField(shell::TForm1& f) {

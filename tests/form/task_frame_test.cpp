@@ -238,6 +238,106 @@ TEST_F(Frame, ReloadRebuildsTheTableFromItsFile) {
     EXPECT_TRUE(site.sent(mark).contains(tables::loadClause("notes", "c:\\tavix\\db\\data\\memo.dat")));
 }
 
+// A file the server refuses never costs the table its rows: it is loaded into a trial table
+// first, and only a file that loads there reaches the drop and the rebuild.
+TEST_F(Frame, ReloadKeepsTheRowsWhenTheServerRefusesTheFile) {
+    const struct {
+        const char* what;
+        const char* file;
+        const char* serverSays;
+    } kCases[] = {
+        {"a text too wide for its column", "1,\"one\",\"\"\n2,\"twenty-one characters\",\"\"\n", "Right truncation"},
+        {"a number column given a word", "1,\"one\",\"\"\nx,\"two\",\"\"\n", ""},
+        {"a line with a field too many", "1,\"one\",\"\",\"more\"\n", ""},
+        {"a key given twice", "1,\"one\",\"\"\n1,\"again\",\"\"\n", ""},
+    };
+    site.run(kNotes.create);
+    site.run("INSERT INTO notes (nt_id, nt_text) VALUES (7, 'kept')");
+    site.run("INSERT INTO notes (nt_id, nt_text) VALUES (8, 'kept too')");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        site.ui.boxes.clear();
+        site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", c.file);
+        const int mark = site.mark();
+        EXPECT_FALSE(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
+        EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes ORDER BY nt_id"), (QStringList{"7|kept", "8|kept too"}));
+        ASSERT_EQ(site.ui.boxes.size(), 1u);
+        EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Warning);
+        const QString head = tables::refusedFileText("memo.dat", {});
+        EXPECT_TRUE(site.ui.boxes[0].text.startsWith(head)) << site.ui.boxes[0].text.toStdString();
+        EXPECT_TRUE(site.ui.boxes[0].text.mid(head.size()).contains(QLatin1String(c.serverSays)));
+        EXPECT_GT(site.ui.boxes[0].text.size(), head.size());   // the server's reason follows
+        EXPECT_FALSE(site.hasTable("notes_loadchk"));
+        for (const QString& sql : site.sent(mark)) {
+            EXPECT_NE(sql, kNotes.dropText());
+            EXPECT_FALSE(sql.startsWith("load table notes ")) << sql.toStdString();
+        }
+    }
+    // The same file put right loads.
+    site.ui.boxes.clear();
+    site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n");
+    EXPECT_TRUE(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
+    EXPECT_TRUE(site.ui.boxes.empty());
+    EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes"), QStringList{"1|one"});
+    EXPECT_FALSE(site.hasTable("notes_loadchk"));
+}
+
+// A failure of the server during the trial is no refusal: the run ends with it, the table keeps
+// its rows and the trial table goes.
+TEST_F(Frame, AServerFailureDuringTheTrialLoadEndsTheRunAndKeepsTheRows) {
+    site.run(kNotes.create);
+    site.run("INSERT INTO notes (nt_id, nt_text) VALUES (7, 'kept')");
+    site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n");
+    for (const server::Fault fault : {server::Fault::DiskFull, server::Fault::IoError, server::Fault::LockTimeout}) {
+        server::setFaultHook([fault](const QString& sql) {
+            return sql.startsWith("load table notes_loadchk") ? fault : server::Fault::None;
+        });
+        EXPECT_THROW(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"), db::Error);
+        server::setFaultHook({});
+        EXPECT_TRUE(site.ui.boxes.empty());
+        EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes"), QStringList{"7|kept"});
+        EXPECT_FALSE(site.hasTable("notes_loadchk"));
+    }
+}
+
+// The trial of a reload whose table is missing has nothing to be made like: the steps run
+// untried (a missing table has no rows to lose); a check may refuse a file that loads.
+TEST_F(Frame, TrialReloadChecksAndUntriedSteps) {
+    site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n2,\"two\",\"\"\n");
+    QStringList steps;
+    tables::TrialReload r{"notes", "memo.dat", {}, [](const QString&) { return QString(); }};
+    r.replace = [&] { steps << "replace"; tables::guarded(f.qry_Field, kNotes.create); };
+    r.afterLoad = [&] { steps << "after"; };
+    EXPECT_TRUE(tables::reloadThroughTrial(f, f.qry_Field, r));
+    EXPECT_EQ(steps, (QStringList{"replace", "after"}));
+    EXPECT_EQ(site.rows("SELECT nt_id FROM notes ORDER BY nt_id"), (QStringList{"1", "2"}));
+
+    steps.clear();
+    r.trialCreate = [](const QString& trial) { return kNotes.createTextAs(trial); };
+    r.check = [&](const QString& trial) {
+        return site.rows("SELECT COUNT(*) FROM " + trial).value(0) == "2" ? QStringLiteral("두 줄") : QString();
+    };
+    EXPECT_FALSE(tables::reloadThroughTrial(f, f.qry_Field, r));
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(site.ui.boxTexts(), QStringList{tables::refusedFileText("memo.dat", "두 줄")});
+    EXPECT_FALSE(site.hasTable("notes_loadchk"));
+
+    // A missing file with no text of its own shows nothing.
+    site.ui.boxes.clear();
+    r.fileName = "nowhere.dat";
+    EXPECT_FALSE(tables::reloadThroughTrial(f, f.qry_Field, r));
+    EXPECT_TRUE(site.ui.boxes.empty());
+}
+
+TEST_F(Frame, TheTrialTableIsMadeLikeTheTable) {
+    EXPECT_EQ(kNotes.createTextAs("notes_loadchk").section('\n', 0, 0), "CREATE TABLE \"DBA\".\"notes_loadchk\" (");
+    EXPECT_EQ(kNotes.createTextAs("x").section('\n', 1), kNotes.create.section('\n', 1));
+    const tables::TableDef bare{"post", "create table post(a int)"};
+    EXPECT_EQ(bare.createTextAs("post_loadchk"), "create table \"DBA\".\"post_loadchk\"(a int)");
+    const tables::TableDef other{"post", "CREATE TABLE \"DBA\".\"postbox\" (a int)"};
+    EXPECT_THROW(other.createTextAs("post_loadchk"), std::logic_error);
+}
+
 TEST_F(Frame, FixedRowsIfMissingAndEveryRun) {
     site.run(kNotes.create);
     const QStringList inserts{"insert into notes (nt_id, nt_text) values (1, 'a')",

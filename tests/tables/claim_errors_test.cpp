@@ -140,7 +140,8 @@ TEST_F(ClaimErrors, ErrorTableWithRowsIsKeptButTriggersAndTextsAreRenewed) {
     EXPECT_EQ(site.columns("error2008"), (QStringList{"cer_clmnum", "cer_old"}));
     EXPECT_EQ(site.rows("SELECT * FROM error2008"), QStringList{"C1|Y"});
     EXPECT_EQ(site.rows("SELECT cer_code FROM error2009"), QStringList{"X1"});
-    EXPECT_TRUE(outcomes(mark, "drop table").isEmpty());
+    for (const QString& drop : outcomes(mark, "drop table"))   // only the texts' trial table
+        EXPECT_TRUE(drop.startsWith("drop table errorinfo_loadchk")) << drop.toStdString();
     // The triggers are dropped and built again, the texts emptied and reloaded.
     EXPECT_EQ(outcomes(mark, "drop trigger"),
               (QStringList{"drop trigger tr_sh00updateshenum failed", "drop trigger tr_sh002009updateshenum ok"}));
@@ -157,6 +158,16 @@ TEST_F(ClaimErrors, MissingErrorInfoFileWarnsAndKeepsTheTexts) {
     EXPECT_EQ(site.ui.count(platform::MsgType::Warning), 1);
     EXPECT_EQ(site.rows("SELECT ein_code FROM errorinfo"), QStringList{"OLD01"});
     EXPECT_EQ(site.columns("error2009").size(), 20);
+}
+
+// A file the server refuses (its second line has a field too many) empties nothing.
+TEST_F(ClaimErrors, RefusedErrorInfoFileWarnsAndKeepsTheTexts) {
+    writeErrorInfo("E0003,\"새 오류\"\nE0004,\"둘째\",\"남는 칸\"\n");
+    runBoxes({"chkErrorYYYY"});
+    ASSERT_EQ(site.ui.count(platform::MsgType::Warning), 1);
+    EXPECT_TRUE(site.ui.boxTexts().value(0).startsWith(tables::refusedFileText("errorinfo.dat", {})));
+    EXPECT_EQ(site.rows("SELECT ein_code FROM errorinfo"), QStringList{"OLD01"});
+    EXPECT_FALSE(site.hasTable("errorinfo_loadchk"));
 }
 
 TEST(ClaimErrorsOldSite, ErrorTablesWithoutClaimHeadsAreCreatedWithoutKeys) {
