@@ -21,13 +21,14 @@ work=$(cd "$work" && pwd)
 export QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 
-# how it starts, the release of the site it runs on, the run-log date it writes
+# how it starts, the release of the site it runs on, the run-log date it writes, and the tool
+# of the same release it waits for, started once before it
 list="VIX_TOOL_201001_01 201001 20091219
 VIX_TOOL_201001_02 201001 -
 VIX_TOOL_201001_03 201001 -
 VIX_TOOL_201001_04 201001 -
 b201002_01 201003 20100201
-b201002_02 201003 20100203
+b201002_02 201003 20100203 b201002_01
 b201003_01 201003 20100223
 b201004_01 201004 20100315
 b201004_03 201005 20100404
@@ -82,7 +83,7 @@ start() {   # name, pass
     cp "$run/script.log" "$run/script$2.log" 2>/dev/null || true
 }
 
-echo "$list" | while read -r name release date; do
+echo "$list" | while read -r name release date needs; do
     if [ $# -gt 0 ]; then
         case " $* " in *" $name "*) ;; *) continue ;; esac
     fi
@@ -91,9 +92,14 @@ echo "$list" | while read -r name release date; do
     rm -rf "$run"; mkdir -p "$run"
     cp -a "$work/sites/$release/." "$run/"
     export TAVIX_DRIVE_C="$run/c" TAVIX_DB_PASSWORD_FILE="$run/password"
-    runlog > "$run/before"
     ok=1
+    if [ -n "$needs" ]; then
+        start "$needs" 0
+        [ "$rc" -eq 0 ] || { say "$name: $needs, started first, ended with exit code $rc"; ok=0; }
+    fi
+    runlog > "$run/before"
     for pass in 1 2; do
+        [ "$ok" -eq 1 ] || break
         start "$name" $pass
         if [ "$rc" -ne 0 ]; then say "$name (run $pass): exit code $rc"; ok=0; fi
         if grep -q '^box error' "$run/script$pass.log" 2>/dev/null; then
@@ -103,7 +109,6 @@ echo "$list" | while read -r name release date; do
         if [ "$date" != - ] && ! grep -q "^$date,[0-9]*,[0-9]" "$run/after$pass"; then
             say "$name (run $pass): no run-log row $date with its end stamp"; ok=0
         fi
-        [ "$ok" -eq 1 ] || break
     done
     if [ "$ok" -eq 1 ]; then
         say "$name: ends well twice on a site at $release"
