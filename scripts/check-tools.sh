@@ -22,7 +22,8 @@ export QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 
 # how it starts, the release of the site it runs on, the run-log date it writes, and the tool
-# of the same release it waits for, started once before it
+# of the same release it waits for, started once before it ("march": the unit-price run of the
+# March 2011 lists, which the demo's 2011-10 lists stand in for)
 list="VIX_TOOL_201001_01 201001 20091219
 VIX_TOOL_201001_02 201001 -
 VIX_TOOL_201001_03 201001 -
@@ -42,9 +43,9 @@ b201012_01 201101 20101210
 VIX_TOOL_201101_01 201102 20110124
 VIX_TOOL_201102_01 201103 20110207
 VIX_TOOL_201102_02 201103 20110221
-VIX_TOOL_201103_01 201104 20110310
-VIX_TOOL_201103_02 201105 20110402
-VIX_TOOL_201107 201108 20110702
+VIX_TOOL_201103_01 201104 20110310 march
+VIX_TOOL_201103_02 201105 20110402 march
+b201107_ 201108 20110702
 VIX_TOOL_201107_02 201108 20110704
 VIX_TOOL_201108_01 201109 20110805
 VIX_TOOL_201110_01 201111 20111005
@@ -93,6 +94,10 @@ echo "$list" | while read -r name release date needs; do
     cp -a "$work/sites/$release/." "$run/"
     export TAVIX_DRIVE_C="$run/c" TAVIX_DB_PASSWORD_FILE="$run/password"
     ok=1
+    if [ "$needs" = march ]; then
+        for f in "$run"/c/Tavix/Db/Data/*20111001.dat; do mv "$f" "${f%20111001.dat}20110301.dat"; done
+        needs=ZOD_EDURER_AUTO
+    fi
     if [ -n "$needs" ]; then
         start "$needs" 0
         [ "$rc" -eq 0 ] || { say "$name: $needs, started first, ended with exit code $rc"; ok=0; }
