@@ -23,7 +23,8 @@ unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 
 # how it starts, the release of the site it runs on, the run-log date it writes, and the tool
 # of the same release it waits for, started once before it ("march": the unit-price run of the
-# March 2011 lists, which the demo's 2011-10 lists stand in for)
+# March 2011 lists, which the demo's 2011-10 lists stand in for; this release's drug list needs
+# the 2011 columns of the drug table, which the 2011-04 bundle adds, so the March tool runs after it)
 list="VIX_TOOL_201001_01 201001 20091219
 VIX_TOOL_201001_02 201001 -
 VIX_TOOL_201001_03 201001 -
@@ -43,7 +44,7 @@ b201012_01 201101 20101210
 VIX_TOOL_201101_01 201102 20110124
 VIX_TOOL_201102_01 201103 20110207
 VIX_TOOL_201102_02 201103 20110221
-VIX_TOOL_201103_01 201104 20110310 march
+VIX_TOOL_201103_01 201105 20110310 march
 VIX_TOOL_201103_02 201105 20110402 march
 b201107_ 201108 20110702
 VIX_TOOL_201107_02 201108 20110704
@@ -75,6 +76,9 @@ start() {   # name, pass
     case "$1" in
         b*) printf 'default yes\nclick %s\nclose\n' "$1" > "$run/script"
             prog="$build/VIXFIELDADD" ;;
+        ZOD_EDURER)   # the drug list's conversion, ticked by hand as the user does
+            printf 'default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n' > "$run/script"
+            prog="$build/ZOD_EDURER" ;;
         *)  printf 'default yes\n' > "$run/script"
             ln -sf "$build/vixfieldadd" "$work/bin/$1"
             prog="$work/bin/$1" ;;
@@ -96,7 +100,7 @@ echo "$list" | while read -r name release date needs; do
     ok=1
     if [ "$needs" = march ]; then
         for f in "$run"/c/Tavix/Db/Data/*20111001.dat; do mv "$f" "${f%20111001.dat}20110301.dat"; done
-        needs=ZOD_EDURER_AUTO
+        needs=ZOD_EDURER
     fi
     if [ -n "$needs" ]; then
         start "$needs" 0
