@@ -470,6 +470,9 @@ QStringList stateOf(const QString& file) {
 bool readyForTheOneClick(const DemoSite& site) {
     if (!site.ok()) return false;
     site.sql("ALTER TABLE durch_reason ADD odr_gubun varchar(1) NULL\ngo\nUPDATE durch_reason SET odr_gubun = '0'\n");
+    // The run-log row of the 2011-07 bundle that the current one-click requires.
+    site.sql("INSERT INTO utilmngr VALUES ('20110701', '20', 1, '20110701 09:00:00', '20110701 09:00:00', "
+             "'20110701 09:40:00', '1', '1', '1', '20110701', '20110701', '20110701', '')\n");
     return site.sql("SELECT count(*) FROM durch_reason WHERE odr_gubun = '0'").value(1) != "0";
 }
 
