@@ -5,6 +5,7 @@
 #include "prices/change_log.h"
 #include "prices/drug_lists.h"
 #include "prices/drug_review.h"
+#include "prices/fee_tariffs2010.h"
 #include "prices/fee_conversion.h"
 #include "prices/fee_lists.h"
 #include "prices/material_prices.h"
@@ -33,10 +34,6 @@ const QString kMemo = QStringLiteral("단가변환");
 
 bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
 
-// The 2010 fee rows are added by a task that is not built yet: a run that would reach it
-// stops before it changes anything.
-void Add_SugaDanwi(shell::TForm1&) {}
-
 void convertStep(shell::TForm1& f, void (*work)(shell::TForm1&)) {
     work(f);
     f.GTot.addProgress();
@@ -55,7 +52,6 @@ PreviewDates Preview_Dates(const shell::TForm1& f) {
 }
 
 void btnViewChgClick(shell::TForm1& f) {
-    if (ticked(f, "chkSugaDanwi")) shell::NotBuilt(QStringLiteral("Add_SugaDanwi"));
     if (!AskToGoOn(f)) return;                                                   // 1.
     Del_Yaka2010(f);                                                             // 2.
     const bool oneClick = ticked(f, "ChkOne");

@@ -1,5 +1,6 @@
 #include "prices/preview_run.h"
 
+#include "prices/fee_lists.h"
 #include "support/site_form.h"
 
 #include <gtest/gtest.h>
@@ -135,12 +136,26 @@ TEST_F(PreviewRun, ALoadErrorQuestionAnsweredYesStopsBeforeTheGrids) {
     EXPECT_FALSE(site.f().pnl("pnlDanchgNew").visible);
 }
 
-TEST_F(PreviewRun, TheTwentyTenFeeRowsAreNotBuiltAndStopTheRunBeforeAnything) {
+// The 2010 unit-fee rows take the place of the fee list's load, and date the run's fees.
+TEST_F(PreviewRun, TheTwentyTenFeeRowsTakeThePlaceOfTheFeeListLoad) {
     shell::TForm1& f = site.f();
     f.setChecked("chkSugaDanwi", true);
-    EXPECT_FALSE(f.RunOutermost([&] { prices::btnViewChgClick(f); }));
-    EXPECT_TRUE(site.ui.boxTexts().last().contains("Add_SugaDanwi"));
-    EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_code = 'X1'"), "1");
+    f.setChecked("ChkYSuga", true);   // no fee list file: a load would warn
+    for (const char* table : {"ysuga", "ysuga2"}) {   // the fee lists of a site, empty
+        site.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
+        site.exec(prices::FeeTable(QLatin1String(table)).createText());
+    }
+    site.ui.answers = {Answer::Yes};
+    ASSERT_TRUE(f.UserClick("btnViewChg")) << site.ui.boxTexts().join(" / ").toStdString();
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening, kChanges}));
+    for (const char* table : {"ysuga", "ysuga2"}) {
+        EXPECT_EQ(site.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), "9") << table;
+        EXPECT_EQ(site.value(QStringLiteral("select bys_danga from %1 where bys_code = 'R4028010' and bys_date = '20100201'")
+                                 .arg(QLatin1String(table))),
+                  "45570")
+            << table;
+    }
+    EXPECT_EQ(runLog(), QStringList({"30|20111001|20100201|20111001|1"}));
 }
 
 TEST(PreviewDates, AlwaysFromTheFullListBoxes) {
