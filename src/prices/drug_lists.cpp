@@ -105,7 +105,11 @@ void Copy_YyakaTmpRow(shell::TForm1& f, const QStringList& values) {
 }
 
 void Put_YyakaRow(shell::TForm1& f, const QStringList& values) {
-    PutListRow(f.adoIns, YyakaTable(), values.mid(0, 28));
+    // The 28 columns of the 2010 list, which a site not yet at 2011 has without the two flags.
+    PutListRow(f.adoIns, YyakaTable(), values.mid(0, 28), 28);
+    tables::guarded(f.adoIns,
+                    QStringLiteral("UPDATE yyaka SET byy_pack = NULL, byy_jungsin = NULL WHERE byy_code = :code AND byy_date = :date"),
+                    {{QStringLiteral("code"), values.value(0)}, {QStringLiteral("date"), values.value(1)}});
 }
 
 void Fix_YakaGubyeoStop(shell::TForm1& f) {

@@ -28,7 +28,8 @@ void Load_YyakaTmp(shell::TForm1& f);
 void Merge_YyakaTmp(shell::TForm1& f);
 
 // Replaces the row (values[0] code, values[1] date) of yyaka: Copy_YyakaTmpRow with the 30
-// columns, Put_YyakaRow with the first 28 (the package and psychotropic flags become NULL).
+// columns, Put_YyakaRow with the first 28 (the package and psychotropic flags become NULL where
+// the table has them: a site before 2011 has not).
 void Copy_YyakaTmpRow(shell::TForm1& f, const QStringList& values);
 void Put_YyakaRow(shell::TForm1& f, const QStringList& values);
 

@@ -6,6 +6,8 @@
 #include "platform/drive.h"
 #include "refcodes/steps.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -154,7 +156,8 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
     return true;
 }
 
-void PutListRow(db::Query& q, const ListTable& t, const QStringList& values) {
+void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int width) {
+    const size_t n = width < 0 ? t.columns.size() : std::min(t.columns.size(), size_t(width));
     auto value = [&](size_t i) -> QVariant {
         if (int(i) >= values.size()) return QVariant();
         const QString& v = values[int(i)];
@@ -165,26 +168,26 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values) {
     const QString code = QLatin1String(t.columns[0].name), date = QLatin1String(t.columns[1].name);
 
     QStringList sets;
-    for (size_t i = 2; i < t.columns.size(); ++i)
+    for (size_t i = 2; i < n; ++i)
         sets << QStringLiteral("%1 = :v%2").arg(QLatin1String(t.columns[i].name)).arg(i);
     qint64 updated = 0;
     {
         Statement s(q, {QStringLiteral("UPDATE %1 SET %2").arg(name, sets.join(QStringLiteral(", "))),
                         QStringLiteral(" WHERE %1 = :v0 AND %2 = :v1").arg(code, date)});
-        for (size_t i = 0; i < t.columns.size(); ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
+        for (size_t i = 0; i < n; ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
         s.exec();
         updated = s.query().rowsAffected();
     }
     if (updated > 0) return;
 
     QStringList cols, marks;
-    for (size_t i = 0; i < t.columns.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         cols << QLatin1String(t.columns[i].name);
         marks << QStringLiteral(":v%1").arg(i);
     }
     Statement s(q, {QStringLiteral("INSERT INTO %1 (%2)").arg(name, cols.join(QStringLiteral(", "))),
                     QStringLiteral(" VALUES (%1)").arg(marks.join(QStringLiteral(", ")))});
-    for (size_t i = 0; i < t.columns.size(); ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
+    for (size_t i = 0; i < n; ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
     s.exec();
 }
 

@@ -84,8 +84,10 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
 // Replaces the row (values[0], values[1]) of the list: updates it when it exists, inserts it
 // otherwise, so a failed insert never loses the row. `values` are texts in column order;
 // columns past its end become NULL. An empty value of an integer column is stored as NULL,
-// of a text column as the empty text. Not guarded.
-void PutListRow(db::Query& q, const ListTable& t, const QStringList& values);
+// of a text column as the empty text. With `width` the statements name only the first `width`
+// columns: a row of an older list leaves out the columns added later, which the table of a
+// site not yet at that release does not have. Not guarded.
+void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int width = -1);
 
 // Calls PutListRow for every row of `from` (all columns read as texts), in no order.
 // Answers the number of rows copied. Not guarded.

@@ -169,6 +169,27 @@ TEST_F(DrugLists, PutRowDropsTheFlagsAndAFailedReplacementKeepsTheRow) {
     EXPECT_EQ(site.value("select count(*) from yyaka"), "1");
 }
 
+// A site before 2011 has the list without the package and psychotropic flags.
+TEST_F(DrugLists, PutRowOnTheListOfAnOlderSite) {
+    site.exec("drop table yyaka");
+    prices::ListTable older = prices::YyakaTable();
+    older.columns.resize(28);
+    site.exec(older.createText());
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
+              "values ('A1', '20100101', '', '', '', '', 'a', 100)");
+    QStringList row(28);
+    row[0] = "A1";
+    row[1] = "20100101";
+    row[7] = "b";
+    row[8] = "120";
+    row[27] = "Y";
+    prices::Put_YyakaRow(site.f(), row);
+    row[1] = "20100201";
+    prices::Put_YyakaRow(site.f(), row);
+    EXPECT_EQ(site.rows("select byy_date, byy_name, byy_danga, byy_silgeorae from yyaka order by 1"),
+              QStringList({"20100101|b|120|Y", "20100201|b|120|Y"}));
+}
+
 TEST_F(DrugLists, NonCoveredListLoads) {
     QStringList f(17);
     f[0] = "N1";
