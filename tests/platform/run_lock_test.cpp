@@ -40,7 +40,14 @@ TEST(RunLock, OneHolderAtATimeAndTheLockGoesWithItsHolder) {
     EXPECT_FALSE(probe.held());
     holder.kill();
     holder.waitForFinished();
-    EXPECT_EQ(probe.tryAcquire(path), RunLock::Outcome::Taken);
+    // flock's child shares the lock until it closes its copy before it runs sleep; on a busy
+    // machine the kill can come first, so the lock goes a moment later, long before sleep ends.
+    RunLock::Outcome after = probe.tryAcquire(path);
+    for (int i = 0; i < 100 && after != RunLock::Outcome::Taken; ++i) {
+        QThread::msleep(20);
+        after = probe.tryAcquire(path);
+    }
+    EXPECT_EQ(after, RunLock::Outcome::Taken);
 
     QString error;
     EXPECT_EQ(RunLock().tryAcquire(dir.filePath("no/such/folder/x.lock"), &error), RunLock::Outcome::Unavailable);
