@@ -14,6 +14,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include "support/lock_holder.h"
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@
 
 using testing_support::binaryDir;
 using testing_support::sourceDir;
+
+using testing_support::LockHolder;
 
 namespace {
 
@@ -411,31 +414,6 @@ QStringList boxesOf(const QStringList& log) {
 
 const QString kOneClickDone = QStringLiteral("box information ok \"원클릭 작업이 끝났습니다.\" -> ok");
 
-// Another program (as the sqlite3 shell in "BEGIN IMMEDIATE") holding the database's write
-// lock from when it is made until `hold` has passed.
-class LockHolder {
-public:
-    LockHolder(const QString& file, std::chrono::milliseconds hold) {
-        std::promise<bool> taken;
-        auto isTaken = taken.get_future();
-        thread_ = std::thread([file, hold, p = std::move(taken)]() mutable {
-            sqlite3* db = nullptr;
-            sqlite3_open(file.toUtf8().constData(), &db);
-            sqlite3_busy_timeout(db, 10000);
-            p.set_value(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK);
-            std::this_thread::sleep_for(hold);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
-        ok_ = isTaken.get();
-    }
-    ~LockHolder() { thread_.join(); }
-    bool ok() const { return ok_; }
-
-private:
-    std::thread thread_;
-    bool ok_ = false;
-};
 
 // What a run leaves in a database, times of the run log aside: every schema text and the
 // number of rows of every table.

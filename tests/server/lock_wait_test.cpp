@@ -2,6 +2,7 @@
 // lock timeout, then fails as a failure of the server, never as a refusal. Injected faults.
 #include "db/error_class.h"
 #include "server_fixture.h"
+#include "support/lock_holder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,36 +13,10 @@
 
 using testing_support::ServerTest;
 
+using testing_support::LockHolder;
+
 namespace {
 
-// A second program's connection (as the sqlite3 shell's "BEGIN IMMEDIATE") that holds the
-// database's write lock for `hold`, writing one row meanwhile, then commits.
-class LockHolder {
-public:
-    LockHolder(const QString& file, std::chrono::milliseconds hold) {
-        std::promise<bool> taken;
-        auto isTaken = taken.get_future();
-        thread_ = std::thread([file, hold, p = std::move(taken)]() mutable {
-            sqlite3* db = nullptr;
-            sqlite3_open(file.toUtf8().constData(), &db);
-            sqlite3_busy_timeout(db, 5000);
-            const bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                            sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS holder_rows(x); INSERT INTO holder_rows VALUES (1)",
-                                         nullptr, nullptr, nullptr) == SQLITE_OK;
-            p.set_value(ok);
-            std::this_thread::sleep_for(hold);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
-        ok_ = isTaken.get();
-    }
-    ~LockHolder() { thread_.join(); }
-    bool ok() const { return ok_; }
-
-private:
-    std::thread thread_;
-    bool ok_ = false;
-};
 
 class LockTimeout {
 public:
@@ -105,7 +80,7 @@ const Kind kKinds[] = {
 class EveryKind : public LockWait, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(EveryKind, WaitsForAnotherConnectionsLock) {
-    LockHolder holder(file, std::chrono::milliseconds(600));
+    LockHolder holder(file, std::chrono::milliseconds(600), true);
     ASSERT_TRUE(holder.ok());
     QElapsedTimer t;
     t.start();
@@ -123,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, EveryKind, ::testing::ValuesIn(kKinds),
 
 TEST_F(LockWait, ALockHeldThreeSecondsDelaysTheStatementAndItsEffectIsWhole) {
     {
-        LockHolder holder(file, std::chrono::seconds(3));
+        LockHolder holder(file, std::chrono::seconds(3), true);
         ASSERT_TRUE(holder.ok());
         QElapsedTimer t;
         t.start();
@@ -137,7 +112,7 @@ TEST_F(LockWait, ALockHeldThreeSecondsDelaysTheStatementAndItsEffectIsWhole) {
 TEST_F(LockWait, PastTheTimeoutTheStatementFailsAsAFailureAndChangesNothing) {
     LockTimeout timeout("1");
     auto c = connect();   // the timeout is read when a connection opens
-    LockHolder holder(file, std::chrono::milliseconds(4500));
+    LockHolder holder(file, std::chrono::milliseconds(4500), true);
     ASSERT_TRUE(holder.ok());
     for (const char* sql : {"insert into jin_gubun values ('99','x','Y')", "ALTER TABLE jin_gubun ADD jg_memo varchar(40)",
                             "ALTER TABLE jin_detail DELETE PRIMARY KEY"}) {
