@@ -160,14 +160,21 @@ std::optional<Result> columnsOfStaleTable(StatementContext& ctx) {
     return r;
 }
 
-// Does the statement need this handle to know every table's present form? A column addition
-// or modify sees to it itself (alter_table.cpp); a query needs it when it names a table held
-// in an older form, or a view (which may read one); anything that writes rows always (its
-// triggers and foreign keys may reach any table).
+// Does the statement need this handle to know every table's present form? ALTER TABLE and
+// CREATE INDEX see to it themselves (alter_table.cpp, tables.cpp); a query needs it when it
+// names a table held in an older form, or a view (which may read one); anything that writes
+// rows always (its triggers and foreign keys may reach any table).
 bool needsCurrentSchema(StatementContext& ctx) {
     const QList<Token>& t = ctx.tokens;
     if (t.isEmpty()) return false;
-    if (t[0].is("ALTER") && t.size() > 1 && t[1].is("TABLE")) return false;
+    auto at = [&](int i, const char* word) { return i < t.size() && t[i].is(word); };
+    if (at(0, "ALTER") && at(1, "TABLE")) return false;
+    if (at(0, "CREATE")) {
+        int i = 1;
+        if (at(i, "UNIQUE")) ++i;
+        if (at(i, "CLUSTERED") || at(i, "NONCLUSTERED")) ++i;
+        if (at(i, "INDEX")) return false;
+    }
     if (!t[0].is("SELECT")) return true;
     const QSet<QString>& views = ctx.catalog().views;
     for (const Token& tok : t) {

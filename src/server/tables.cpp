@@ -193,6 +193,11 @@ Result handleCreateIndex(StatementContext& ctx) {
 
     Savepoint sp(ctx.db());
     ix.internalName = newInternalIndexName(cat, ctx.db());
+    // The index is made on the form of the table that this handle holds: one that lacks a
+    // column of the index is parsed again first.
+    QStringList columns;
+    for (const IndexColumn& c : ix.columns) columns << c.name;
+    refreshSchemaToRead(ctx.conn, t->name, columns);
     try {
         execSql(ctx.db(), createIndexSql(*t, ix), ctx.sql);
     } catch (const Error& e) {

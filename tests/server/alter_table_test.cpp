@@ -183,6 +183,12 @@ TEST_F(AlterTableTest, ChecksRightAfterAnAdditionSeeEveryRow) {
     EXPECT_TRUE(refused("insert into naewon (onw_regno, onw_kind) values (3, 'D')").contains("not unique"));
     EXPECT_EQ(rows("select onw_regno, c1, c3, c4 from naewon order by 1"),
               QStringList({"1|abc|z|5", "2|abc|z|5", "3|abc|z|5"}));
+    // An index right after an addition: on a column the older form has, and on the new one.
+    exec("alter table naewon add c5 varchar(2) default 'q'");
+    EXPECT_TRUE(refused("create unique index ix_c5 on naewon (c5)").contains("would not be unique"));
+    EXPECT_TRUE(refused("create unique index ix_nm on naewon (onw_name)").contains("would not be unique"));
+    exec("create index ix_c5 on naewon (c5, onw_regno)");
+    EXPECT_EQ(rows("select onw_regno from naewon where c5 = 'q' order by 1"), QStringList({"1", "2", "3"}));
 }
 
 // A column added to rows reads its default from the schema; a later default change must not
