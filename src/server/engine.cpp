@@ -314,7 +314,10 @@ sqlite3* Engine::openHandle() {
         if (n.toInt() != 1)
             throw Error(QStringLiteral("Unable to start specified database: %1 is not a database of this server").arg(file_));
         // FULL: a statement reported as committed survives a power failure, not only a crash.
-        execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
+        // A page cache of 16 MB holds the schema and the catalogue of a site of a thousand
+        // tables (about 10 MB); with SQLite's 2 MB every parse of the schema read it again.
+        execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                                   "PRAGMA cache_size=-16384"));
         createCatalogViews(db);
     } catch (...) {
         sqlite3_close(db);
