@@ -243,6 +243,9 @@ Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) 
     // ... and a room twice, which refuses the room key.
     run("delete from room");
     run("insert into room values ('1', 'W1', '101', '1')");
+    // The site took the one-click of 2011-07-01, which the one-click of 2011-10-01 asks for.
+    run("INSERT INTO utilmngr VALUES ('20110701', '20', 1, '20110701 09:00:00', '20110701 09:00:00', "
+        "'20110701 09:40:00', '1', '1', '1', '20110701', '20110701', '20110701', '')");
     for (const Family& fam : kFamilies)
         for (int year = 1995; year <= 2011; ++year) {
             const QString name = QStringLiteral("%1%2").arg(fam.stem).arg(year);
