@@ -2,6 +2,7 @@
 // The Qt window draws them; the headless script and the tests drive them by name.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -120,6 +121,14 @@ struct Grid : Component {
     void addCheckBox(int row, bool ticked);
     bool ticked(int row) const;          // false for a row without a tick box
     void setTicked(int row, bool on);    // ignored for a row without a tick box
+
+    // The whole grid, header row included, as comma-separated text: CR LF line ends, a cell
+    // with a comma, a quote, a line break or blanks at its ends in double quotes (quotes
+    // doubled).
+    QByteArray toCsv() const;
+    // Writes toCsv() to a file, replacing an earlier one; the file is readable by its owner
+    // only. Throws RunError naming the file when it cannot be written.
+    void saveToCsv(const QString& path) const;
 
 private:
     struct Row {

@@ -143,6 +143,8 @@ void TForm1::CreateComponents() {
     box(f, "chkTool", QStringLiteral("Tool작업"), win, {0, 0, 80, 17}, false, false);
     box(f, "chk_Nbackup_Only", QStringLiteral("백업체크"), win, {0, 0, 80, 17}, false, false);
     box(f, "chkCompany", QStringLiteral("사업장부속"), win, {0, 0, 80, 17}, false, false);
+    box(f, "chkCh2_Ch3", QStringLiteral("비급처방(2) 전액본인부담으로"), win, {0, 0, 80, 17}, false, false);
+    newEdit(f, "edtsangongyulgu", {}, win, {0, 0, 40, 20}, false);
     other(f, "Memo1", win, {0, 0, 100, 40}, false);
 
     // The task boxes: 64 on the window in two columns, the rest on Panel1 out of reach.
@@ -160,6 +162,12 @@ void TForm1::CreateComponents() {
         }
     }
     addNew<Button>(f, "btnBaro", QStringLiteral("바로실행"), "Panel1", {8, 980, 100, 20});
+
+    // The upper-limit list, outside the window's visible area.
+    Grid& sugaAdd = addNew<Grid>(f, "asgSugaAdd", {}, win, {400, 300, 400, 200});
+    for (const char* title : {"코드", "일자", "항", "목", "구분1", "구분2", "명칭", "단가", "가점", "수술",
+                              "사용끝일", "보험100", "adrggu"})
+        sugaAdd.columns.push_back({QString::fromUtf8(title)});
 
     // One-click panel.
     const QString one = "pnlNOneClick";

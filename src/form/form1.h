@@ -18,6 +18,8 @@
 
 namespace shell {
 
+class TDMmst;
+
 // An error that ends the current run; its text is shown to the user.
 class RunError : public std::runtime_error {
 public:
@@ -166,6 +168,8 @@ public:
         adoQry2{&Db2002}, adoQry3{&Db2002}, adoIns{&Db2002}, Qry_realup{&Db2002},
         Qry_vc_exam{&Db2002}, Qry_in{&Db2002};
     db::Table Tbl_chk{&Db2002};
+    // The data module with its queries on "bdeCon"; made after the window, null until then.
+    TDMmst* DMmst = nullptr;
 
     // ---- Globals of the run -------------------------------------------------------------
     QString ExeName, ExePath;

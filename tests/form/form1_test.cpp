@@ -37,6 +37,7 @@ const Row kWindow[] = {
     {"chkTool", "Tool작업", false, 0},
     {"chk_Nbackup_Only", "백업체크", false, 0},
     {"chkCompany", "사업장부속", false, 0},
+    {"chkCh2_Ch3", "비급처방(2) 전액본인부담으로", false, 0},
     // One-click panel.
     {"lbl_Nname", "OneClick 작업", true, -1},
     {"lblDbCheck", "DB 점검및 백업", true, -1},

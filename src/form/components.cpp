@@ -1,0 +1,42 @@
+#include "form/components.h"
+
+#include "form/form1.h"
+
+#include <QFile>
+
+namespace shell {
+
+namespace {
+
+QString csvField(const QString& field) {
+    const bool needs = field.contains(',') || field.contains('"') || field.contains('\r') ||
+                       field.contains('\n') || field.startsWith(' ') || field.endsWith(' ');
+    if (!needs) return field;
+    QString q = field;
+    q.replace('"', QStringLiteral("\"\""));
+    return '"' + q + '"';
+}
+
+}  // namespace
+
+QByteArray Grid::toCsv() const {
+    QString out;
+    for (int row = 0; row < rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < colCount(); ++col) cells << csvField(cell(col, row));
+        out += cells.join(',') + QStringLiteral("\r\n");
+    }
+    return out.toUtf8();
+}
+
+void Grid::saveToCsv(const QString& path) const {
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    const QByteArray text = toCsv();
+    // An earlier file keeps no wider access than a new one gets.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, owner) || !file.setPermissions(owner) ||
+        file.write(text) != text.size() || !file.flush())
+        throw RunError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+}  // namespace shell
