@@ -83,6 +83,7 @@ Started startProgram(platform::Ui& ui, bool headless, const QString& exeName,
     s.form->Args = args;
     s.form->FormCreate();
     s.dm = std::make_unique<shell::TDMmst>(*s.form);
+    s.form->DMmst = s.dm.get();
     createDataModule(*s.form, *s.dm);
     if (s.form->terminateRequested) return {};
     return s;

@@ -16,6 +16,15 @@ struct OwnCode {
     QString code, edi, office, mark;
 };
 
+// How a run differs from the drug price conversion: the reconversion of the upper-limit
+// correction keeps no change log, refreshes the description without the list's standard and
+// unit, and sets the upper limits of every drug price row without moving caption or gauges.
+struct Variant {
+    bool log = true;
+    bool standardUnit = true;
+    bool everyDrugInPhase2 = false;
+};
+
 // A row of yyaka as the conversion reads it, every value as text.
 struct ListRow {
     QString date, danga, outkum, kind, name, office, state, sungbun, standard, unit, chkdur, age, agegubun;
@@ -74,13 +83,17 @@ bool listRowAt(shell::TForm1& f, const QString& edi, const QString& date, ListRo
 
 // The drug description of the list row onto the own code and the price row of `date`, and
 // the list price as own price when `lower`.
-void describe(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& date, bool lower) {
+void describe(shell::TForm1& f, const Variant& v, const OwnCode& c, const ListRow& r, const QString& date,
+              bool lower) {
     QStringList lines;
     lines << QStringLiteral("UPDATE selfcd, selfcd_danga");
     lines << QStringLiteral("   SET %1bsc_state = :state, bsc_office = :office, bsc_sungbun = :sungbun,")
                  .arg(lower ? QStringLiteral("bcd_danga = :danga, ") : QString());
     lines << QStringLiteral("       bcd_kind = :kind, bsc_chkdur = :chkdur, bsc_age = :age,");
-    lines << QStringLiteral("       bsc_standard = :standard, bsc_unit = :unit, bsc_agegubun = :agegubun");
+    if (v.standardUnit)
+        lines << QStringLiteral("       bsc_standard = :standard, bsc_unit = :unit, bsc_agegubun = :agegubun");
+    else
+        lines << QStringLiteral("       bsc_agegubun = :agegubun");
     lines << QStringLiteral(" WHERE bsc_code = :code");
     lines << QStringLiteral("   AND bsc_edi = :edi");
     lines << QStringLiteral("   AND bcd_date = :date");
@@ -92,7 +105,7 @@ void describe(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QStrin
     s.bind(QStringLiteral(":state"), text(r.state)).bind(QStringLiteral(":office"), text(r.office));
     s.bind(QStringLiteral(":sungbun"), text(r.sungbun)).bind(QStringLiteral(":kind"), text(r.kind));
     s.bind(QStringLiteral(":chkdur"), text(r.chkdur)).bind(QStringLiteral(":age"), text(r.age));
-    s.bind(QStringLiteral(":standard"), text(r.standard)).bind(QStringLiteral(":unit"), text(r.unit));
+    if (v.standardUnit) s.bind(QStringLiteral(":standard"), text(r.standard)).bind(QStringLiteral(":unit"), text(r.unit));
     s.bind(QStringLiteral(":agegubun"), text(r.agegubun));
     s.bind(QStringLiteral(":code"), c.code).bind(QStringLiteral(":edi"), c.edi).bind(QStringLiteral(":date"), date);
     s.exec();
@@ -131,8 +144,8 @@ ChangeRow logRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QSt
 }
 
 // One list row of an own code (phase 1).
-void convertListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate,
-                    PurchaseTest& bought) {
+void convertListRow(shell::TForm1& f, const Variant& v, const OwnCode& c, const ListRow& r,
+                    const QString& danDate, PurchaseTest& bought) {
     const QString code = c.code + QStringLiteral(" ");
     const QString rule = RuleInForce(f);
     const int64_t p = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
@@ -140,14 +153,14 @@ void convertListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const 
     const PriceRow at = PriceRowAt(f.qry_tmp, c.code, c.edi, r.date);
     if (at.found) {
         const bool lower = p < RowNumber(at.danga, QStringLiteral("단가 ") + code + at.date);
-        if (lower) {
+        if (lower && v.log) {
             ChangeRow row = logRow(f, c, r, danDate);
             row.danga = at.danga;
             row.outkum = at.outkum;
             row.kind = at.kind;
             Write_SelfcdChange(f, row);
         }
-        describe(f, c, r, r.date, lower);
+        describe(f, v, c, r, r.date, lower);
         return;
     }
 
@@ -162,7 +175,7 @@ void convertListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const 
         auto ruled = [&] { return GeneralPrice(r.danga, true, g, rule, f.YakaRate, NoEarlierRow::ListPrice); };
         if (r.danga == e.maxdan && r.outkum == e.outkum && r.kind == e.kind && p >= le) {
             // No new price: only the description of the earlier row is refreshed.
-            if (!e.danga.isEmpty()) describe(f, c, r, e.date, false);
+            if (!e.danga.isEmpty()) describe(f, v, c, r, e.date, false);
             return;
         }
         const bool follows = c.mark == QLatin1String("Y");
@@ -195,6 +208,7 @@ void convertListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const 
         }
     }
     insertPriceRow(f, c, r, own, general);
+    if (!v.log) return;
     ChangeRow row = logRow(f, c, r, danDate);
     if (e.found) {
         row.danga = e.danga;
@@ -206,21 +220,21 @@ void convertListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const 
     Write_SelfcdChange(f, row);
 }
 
-void phase1(shell::TForm1& f, const QString& caption, const QString& danDate) {
+void phase1(shell::TForm1& f, const Variant& v, const QString& caption, const QString& danDate) {
     const QList<OwnCode> codes = drugOwnCodes(f);
     f.g.setMax(int(codes.size()));
     PurchaseTest bought(f);
     for (const OwnCode& c : codes) {
         for (const ListRow& r : listRowsOf(f, c.edi)) {
             f.caption = caption + QStringLiteral(" ") + c.code;
-            convertListRow(f, c, r, danDate, bought);
+            convertListRow(f, v, c, r, danDate, bought);
         }
         StepConversionGauges(f);
     }
 }
 
-void phase2(shell::TForm1& f, const QString& caption) {
-    f.g.setProgress(0);
+void phase2(shell::TForm1& f, const Variant& v, const QString& caption) {
+    if (!v.everyDrugInPhase2) f.g.setProgress(0);
     struct Row {
         OwnCode code;
         QString date, danga;
@@ -228,7 +242,7 @@ void phase2(shell::TForm1& f, const QString& caption) {
     QList<Row> rows;
     {
         QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date, bcd_danga FROM selfcd, selfcd_danga")};
-        lines << OwnCodeFilter(f, "3", Mark::Follows);
+        lines << OwnCodeFilter(f, "3", v.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
         lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
               << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
         Statement s(f.DqSelf, lines.join('\n'));
@@ -239,13 +253,13 @@ void phase2(shell::TForm1& f, const QString& caption) {
                         q.str(QStringLiteral("bcd_danga"))};
     }
     for (const Row& p : rows) {
-        f.caption = caption + QStringLiteral(" ") + p.code.code;
+        if (!v.everyDrugInPhase2) f.caption = caption + QStringLiteral(" ") + p.code.code;
         ListRow r;
         if (listRowAt(f, p.code.edi, p.date, &r)) {
             const int64_t price = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
             const bool lower =
                 RowNumber(p.danga, QStringLiteral("단가 ") + p.code.code + QStringLiteral(" ") + p.date) > price;
-            if (lower) {
+            if (lower && v.log) {
                 ChangeRow row;
                 row.code = p.code.code;
                 row.edi = p.code.edi;
@@ -271,13 +285,11 @@ void phase2(shell::TForm1& f, const QString& caption) {
             s.bind(QStringLiteral(":date"), p.date);
             s.exec();
         }
-        StepConversionGauges(f);
+        if (!v.everyDrugInPhase2) StepConversionGauges(f);
     }
 }
 
-}  // namespace
-
-void Danchg_Yaka(shell::TForm1& f) {
+void convert(shell::TForm1& f, const Variant& v) {
     const QString caption = f.caption;
     // The log takes the date key of the list this program run put into yyaka.
     const QString fileDate = f.YakaListDate.isEmpty()
@@ -286,15 +298,29 @@ void Danchg_Yaka(shell::TForm1& f) {
     const QString danDate = LogDateKey(fileDate);
     f.g.setProgress(0);
     try {
-        Prepare_SelfcdChange(f);
-        Delete_SelfcdChange(f, danDate, QStringLiteral("3"));
-        phase1(f, caption, danDate);
-        phase2(f, caption);
+        if (v.log) {
+            Prepare_SelfcdChange(f);
+            Delete_SelfcdChange(f, danDate, QStringLiteral("3"));
+        }
+        phase1(f, v, caption, danDate);
+        phase2(f, v, caption);
     } catch (...) {
         ClearStatus(f);
         throw;
     }
     ClearStatus(f);
+}
+
+}  // namespace
+
+void Danchg_Yaka(shell::TForm1& f) { convert(f, Variant{}); }
+
+void Danchg_YakaMaxdan(shell::TForm1& f) {
+    Variant v;
+    v.log = false;
+    v.standardUnit = false;
+    v.everyDrugInPhase2 = true;
+    convert(f, v);
 }
 
 }  // namespace prices

@@ -12,6 +12,7 @@
 #include "prices/kd_code_match.h"
 #include "prices/obstetric_move2010.h"
 #include "prices/tool_run_four2010.h"
+#include "prices/upper_limit.h"
 #include "refcodes/cert_numbers.h"
 #include "prices/preview_run.h"
 #include "refcodes/code_reloads.h"
@@ -167,6 +168,7 @@ const Binding kBindings[] = {
         {"chkDataBackup", &tables::Add_DataBackupTable},
         {"chkCastGroupcd", &tables::Add_CastcdTable},
         {"chkStnd2011", &fees::Add_Stnd2011},
+        {"chkYakaSangDanga", &prices::Update_YakaSangDanga},
         {"chkStock", &tables::Add_StockTable},
         {"chkSusin081", &tables::Add_Susin081Table},
         {"chkSmssnd", &tables::Add_SmssndTable},

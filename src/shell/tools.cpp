@@ -11,6 +11,7 @@
 #include "prices/deleted_materials2011.h"
 #include "prices/drug_codes2011.h"
 #include "prices/drug_conversion.h"
+#include "prices/upper_limit.h"
 #include "prices/drug_lists.h"
 #include "prices/dur_lists.h"
 #include "prices/fee_conversion.h"
@@ -534,6 +535,7 @@ ToolServices& toolServices() {
         d.work[QStringLiteral("Merge_YyakaTmp")] = &prices::Merge_YyakaTmp;
         d.work[QStringLiteral("Fix_YakaGubyeoStop")] = &prices::Fix_YakaGubyeoStop;
         d.work[QStringLiteral("Danchg_Yaka")] = &prices::Danchg_Yaka;
+        d.work[QStringLiteral("Update_YakaSangDanga")] = &prices::Update_YakaSangDanga;
         d.work[QStringLiteral("Danchg_Suga")] = &prices::Danchg_Suga;
         d.work[QStringLiteral("Add_Suga20100701")] = &refcodes::Add_Suga20100701;
         d.work[QStringLiteral("Load_YakDouble")] = &prices::Load_YakDouble;
