@@ -1,6 +1,7 @@
 #include "form/components.h"
 
 #include "form/form1.h"
+#include "platform/cp949.h"
 
 #include <QFile>
 
@@ -19,20 +20,20 @@ QString csvField(const QString& field) {
 
 }  // namespace
 
-QByteArray Grid::toCsv() const {
+QString Grid::toCsv() const {
     QString out;
     for (int row = 0; row < rowCount(); ++row) {
         QStringList cells;
         for (int col = 0; col < colCount(); ++col) cells << csvField(cell(col, row));
         out += cells.join(',') + QStringLiteral("\r\n");
     }
-    return out.toUtf8();
+    return out;
 }
 
 void Grid::saveToCsv(const QString& path) const {
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);
-    const QByteArray text = toCsv();
+    const QByteArray text = platform::toCp949(toCsv());
     // An earlier file keeps no wider access than a new one gets.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, owner) || !file.setPermissions(owner) ||
         file.write(text) != text.size() || !file.flush())

@@ -2,7 +2,6 @@
 // The Qt window draws them; the headless script and the tests drive them by name.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -125,9 +124,10 @@ struct Grid : Component {
     // The whole grid, header row included, as comma-separated text: CR LF line ends, a cell
     // with a comma, a quote, a line break or blanks at its ends in double quotes (quotes
     // doubled).
-    QByteArray toCsv() const;
-    // Writes toCsv() to a file, replacing an earlier one; the file is readable by its owner
-    // only. Throws RunError naming the file when it cannot be written.
+    QString toCsv() const;
+    // Writes toCsv() in CP949, as the site's other text files, to a file, replacing an earlier
+    // one; the file is readable by its owner only. Throws RunError naming the file when it
+    // cannot be written.
     void saveToCsv(const QString& path) const;
 
 private:

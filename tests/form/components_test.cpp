@@ -1,6 +1,7 @@
 #include "form/components.h"
 
 #include "form/form1.h"
+#include "platform/cp949.h"
 #include "platform/scripted_ui.h"
 #include "support/test_support.h"
 
@@ -29,10 +30,10 @@ TEST(Grid, CommaSeparatedTextQuotesWhatNeedsIt) {
     g.setCell(3, r, "two\nlines");
     const int plain = g.addRow();
     g.setCell(0, plain, "A1");                 // cells never written are empty fields
-    EXPECT_EQ(QString::fromUtf8(g.toCsv()),
+    EXPECT_EQ(g.toCsv(),
               "코드,b,c,d\r\n\"a,b\",\"say \"\"hi\"\"\",\" x\",\"two\nlines\"\r\nA1,,,\r\n");
     g.clearRows();                             // the header row stays
-    EXPECT_EQ(g.toCsv(), QByteArray("코드,b,c,d\r\n"));
+    EXPECT_EQ(g.toCsv(), "코드,b,c,d\r\n");
 }
 
 TEST(Grid, SavedFilesAreTheOwnersAlone) {
@@ -44,11 +45,11 @@ TEST(Grid, SavedFilesAreTheOwnersAlone) {
         old.write("a much longer earlier content\r\n");
         old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     }
-    Grid g = gridWith({"a"});
+    Grid g = gridWith({"코드", "a"});
     g.saveToCsv(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("a\r\n"));
+    EXPECT_EQ(f.readAll(), platform::toCp949("코드,a\r\n"));   // the site's code page
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther |
                                  QFileDevice::WriteGroup),
               QFileDevice::Permissions());

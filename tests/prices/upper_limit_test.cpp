@@ -1,6 +1,7 @@
 #include "prices/upper_limit.h"
 
 #include "fees/engine_site.h"
+#include "platform/cp949.h"
 #include "platform/drive.h"
 #include "prices/drug_lists.h"
 #include "shell/runner.h"
@@ -138,7 +139,7 @@ TEST_F(UpperLimit, CorrectsRepricesClassifiesAndWritesTheList) {
     EXPECT_EQ(classes(), (QStringList{"1", "9", "1", "9", "9"}));
 
     // The list: one row per price row above its limit, the title row first.
-    EXPECT_EQ(reportText(), kTitles.toUtf8() + "A1,641000010,,,,,,,,,,,\r\n" + "B1,642000020,,,,,,,,,,,\r\n");
+    EXPECT_EQ(reportText(), platform::toCp949(kTitles) + "A1,641000010,,,,,,,,,,,\r\n" + "B1,642000020,,,,,,,,,,,\r\n");
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_EQ(QFile::permissions(report()) & others, QFileDevice::Permissions());
@@ -151,7 +152,7 @@ TEST_F(UpperLimit, ASecondRunChangesNothing) {
     const QStringList first = everything();
     prices::Update_YakaSangDanga(site.f());
     EXPECT_EQ(everything(), first);
-    EXPECT_EQ(reportText(), kTitles.toUtf8());
+    EXPECT_EQ(reportText(), platform::toCp949(kTitles));
     EXPECT_EQ(site.f().grid("asgSugaAdd").rowCount(), 1);
 }
 
@@ -203,7 +204,7 @@ TEST_F(UpperLimit, NothingAboveTheLimitWritesTheTitleAlone) {
     EXPECT_EQ(prices("A1"), (QStringList{"20110101|1000|1000"}));   // equal: left alone, not reconverted
     EXPECT_EQ(prices("B1"), (QStringList{"20100101|100|110"}));     // below: left alone
     EXPECT_EQ(outLines()[1], "1|2|<null>|385");
-    EXPECT_EQ(reportText(), kTitles.toUtf8());
+    EXPECT_EQ(reportText(), platform::toCp949(kTitles));
 }
 
 // A hospital re-prices the lines and classifies no visit.
