@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace prices {
 
@@ -156,7 +157,8 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
     return true;
 }
 
-void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int width) {
+void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int width,
+                const QSet<QString>* present) {
     const size_t n = width < 0 ? t.columns.size() : std::min(t.columns.size(), size_t(width));
     auto value = [&](size_t i) -> QVariant {
         if (int(i) >= values.size()) return QVariant();
@@ -167,27 +169,34 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
     const QString name = QString::fromLatin1(t.name);
     const QString code = QLatin1String(t.columns[0].name), date = QLatin1String(t.columns[1].name);
 
+    auto written = [&](size_t i) {
+        return i < n &&
+               (!present || i < 2 || present->contains(QString::fromLatin1(t.columns[i].name).toLower()));
+    };
     QStringList sets;
-    for (size_t i = 2; i < n; ++i)
-        sets << QStringLiteral("%1 = :v%2").arg(QLatin1String(t.columns[i].name)).arg(i);
+    for (size_t i = 2; i < t.columns.size(); ++i)
+        if (written(i)) sets << QStringLiteral("%1 = :v%2").arg(QLatin1String(t.columns[i].name)).arg(i);
     qint64 updated = 0;
     {
         Statement s(q, {QStringLiteral("UPDATE %1 SET %2").arg(name, sets.join(QStringLiteral(", "))),
                         QStringLiteral(" WHERE %1 = :v0 AND %2 = :v1").arg(code, date)});
-        for (size_t i = 0; i < n; ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            if (written(i)) s.bind(QStringLiteral(":v%1").arg(i), value(i));
         s.exec();
         updated = s.query().rowsAffected();
     }
     if (updated > 0) return;
 
     QStringList cols, marks;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        if (!written(i)) continue;
         cols << QLatin1String(t.columns[i].name);
         marks << QStringLiteral(":v%1").arg(i);
     }
     Statement s(q, {QStringLiteral("INSERT INTO %1 (%2)").arg(name, cols.join(QStringLiteral(", "))),
                     QStringLiteral(" VALUES (%1)").arg(marks.join(QStringLiteral(", ")))});
-    for (size_t i = 0; i < n; ++i) s.bind(QStringLiteral(":v%1").arg(i), value(i));
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        if (written(i)) s.bind(QStringLiteral(":v%1").arg(i), value(i));
     s.exec();
 }
 
@@ -202,7 +211,25 @@ int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into)
             rows << row;
         }
     }
-    for (const QStringList& row : rows) PutListRow(f.adoIns, into, row);
+    if (rows.isEmpty()) return 0;
+
+    // A list of a site that has not taken a later release lacks the columns that release adds
+    // (the drug list's byy_pack and byy_jungsin). They are left out while the staging rows
+    // leave them empty; a value for one ends the run before any row is copied.
+    const QString name = QString::fromLatin1(into.name);
+    QSet<QString> present;
+    db::Table table(&f.Db2002);
+    table.tableName = name;
+    table.open();
+    for (const QString& c : table.fieldNames()) present.insert(c.toLower());
+    for (const QStringList& row : rows)
+        for (size_t i = 2; i < into.columns.size(); ++i) {
+            const QString column = QString::fromLatin1(into.columns[i].name);
+            if (!present.contains(column.toLower()) && !row.value(int(i)).isEmpty())
+                throw shell::RunError(QStringLiteral("%1 테이블에 %2 컬럼이 없어 %3 의 %4 %5 행을 옮길 수 없습니다.")
+                                          .arg(name, column, from, row.value(0), row.value(1)));
+        }
+    for (const QStringList& row : rows) PutListRow(f.adoIns, into, row, -1, &present);
     return int(rows.size());
 }
 

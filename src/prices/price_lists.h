@@ -3,6 +3,7 @@
 // dated row of a list.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -86,11 +87,15 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
 // columns past its end become NULL. An empty value of an integer column is stored as NULL,
 // of a text column as the empty text. With `width` the statements name only the first `width`
 // columns: a row of an older list leaves out the columns added later, which the table of a
-// site not yet at that release does not have. Not guarded.
-void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int width = -1);
+// site not yet at that release does not have. With `present` (the table's column names in
+// lower case), a column the table lacks is left out as well. Not guarded.
+void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int width = -1,
+                const QSet<QString>* present = nullptr);
 
-// Calls PutListRow for every row of `from` (all columns read as texts), in no order.
-// Answers the number of rows copied. Not guarded.
+// Calls PutListRow for every row of `from` (all columns read as texts), in no order. Columns
+// of the list that `into` lacks are left out while every row leaves them empty; a row with a
+// value for one throws RunError naming the column before any row is copied. Answers the
+// number of rows copied. Not guarded.
 int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into);
 
 }  // namespace prices

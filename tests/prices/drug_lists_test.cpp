@@ -147,6 +147,38 @@ TEST_F(DrugLists, MergeReplacesWholeRowsAndAddsNewOnes) {
                            "A1|20110701|a3|80|<null>||", "C1|20110301|c|300|9|m|Y", "D1|20110701|d|400|3||"}));
 }
 
+// A site before the release that added byy_pack and byy_jungsin to the full list (the 2011-03
+// tool runs there): the merge leaves the two out while the staging rows leave them empty, and
+// refuses a row with a value for one before it copies anything.
+TEST_F(DrugLists, MergeIntoAListWithoutTheLaterFlagColumns) {
+    site.exec("drop table yyaka");
+    site.exec(prices::YyakaTable().createText());
+    site.exec("alter table yyaka drop byy_jungsin");
+    site.exec("alter table yyaka drop byy_pack");
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, "
+              "byy_danga) values ('A1', '20110101', '', '', '', '', 'a', 100)");
+    listFile("tmp_yyaka20110301.dat", drugLine("A1", "20110101", "a2", "90") + drugLine("B1", "20110301", "b", "80"));
+    site.f().edit("edt_yyaka_tmp").text = kData + "tmp_yyaka20110301.dat";
+    prices::Load_YyakaTmp(site.f());
+    EXPECT_EQ(prices::MergeListTable(site.f(), "yyaka_tmp", prices::YyakaTable()), 2);
+    const QStringList merged{"A1|20110101|a2|90", "B1|20110301|b|80"};
+    EXPECT_EQ(yyaka(), merged);
+    EXPECT_EQ(site.columns("yyaka").size(), 28);
+
+    QByteArray flagged = drugLine("C1", "20110301", "c", "70");
+    flagged.replace(flagged.size() - 1, 1, "Y\n");   // byy_jungsin, the last field
+    listFile("tmp_yyaka20110302.dat", drugLine("A1", "20110101", "a3", "60") + flagged);
+    site.f().edit("edt_yyaka_tmp").text = kData + "tmp_yyaka20110302.dat";
+    prices::Load_YyakaTmp(site.f());
+    try {
+        prices::Merge_YyakaTmp(site.f());
+        ADD_FAILURE() << "a flag the list cannot hold must end the run";
+    } catch (const shell::RunError& e) {
+        EXPECT_TRUE(e.text().contains("byy_jungsin") && e.text().contains("C1")) << e.what();
+    }
+    EXPECT_EQ(yyaka(), merged);   // nothing copied
+}
+
 TEST_F(DrugLists, PutRowDropsTheFlagsAndAFailedReplacementKeepsTheRow) {
     site.exec("drop table yyaka");
     site.exec(prices::YyakaTable().createText());
