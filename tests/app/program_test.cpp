@@ -30,7 +30,8 @@ namespace {
 // A demo site built by the project's script, and a client PC that reaches its database.
 class DemoSite {
 public:
-    DemoSite() {
+    // `release`: the site as the script makes it ready for that release's one-click (YYYYMM).
+    explicit DemoSite(const char* release = nullptr) {
         QProcess make;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VIX_BUILD_DIR", binaryDir());
@@ -38,8 +39,10 @@ public:
         env.remove("TAVIX_DB_PASSWORD_FILE");
         env.remove("TAVIX_DB_PASSWORD");
         make.setProcessEnvironment(env);
-        make.start(sourceDir() + "/scripts/make-demo-site.sh", {dir_.path()});
-        make.waitForFinished(60000);
+        QStringList args{dir_.path()};
+        if (release) args = QStringList{"--release", QLatin1String(release)} + args;
+        make.start(sourceDir() + "/scripts/make-demo-site.sh", args);
+        make.waitForFinished(release ? 300000 : 60000);
         ok_ = make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
         QDir().mkpath(dir_.path() + "/client");
     }
@@ -103,6 +106,19 @@ public:
         p.closeWriteChannel();
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // Runs a script of statements on the site's database through tavixdb; true when all ran.
+    bool script(const QString& file) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TAVIX_DB_PASSWORD");
+        env.insert("TAVIX_DB_PASSWORD_FILE", dir_.path() + "/password");
+        env.insert("TAVIX_DRIVE_C", serverDrive());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(binaryDir() + "/tavixdb", {"sql", database(), file});
+        p.waitForFinished(60000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
 private:
@@ -607,4 +623,66 @@ TEST(RunIntegrity, AnInterruptedOneClickKeepsItsFirstBackupAndThePatchKey) {
     struct stat st {};
     ASSERT_EQ(::stat(site.database().toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// The March drug tool on a clinic of its time (the demo site of release 201104, whose drug list
+// has no psychotropic flag yet), started under its own name: the March list loaded and merged,
+// the upper limits and prices corrected, the order lines re-priced, the visits of patients from
+// 65 classified, the list written; a second start finds its run-log row and changes nothing.
+TEST(Program, TheMarchDrugToolCorrectsUpperLimitsOnAClinicOfItsTimeOnce) {
+    DemoSite site("201104");
+    ASSERT_TRUE(site.ok());
+    const QString tool = site.path() + "/VIX_TOOL_201103_01";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", tool));
+
+    // Without the March drug run in the run log the tool says so and does nothing.
+    const auto refused = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.log.join('\n').contains(QStringLiteral("2011년03월01일 약가 작업이 안돼어 있습니다.")))
+        << refused.log.join('\n').toStdString();
+
+    ASSERT_TRUE(site.script(sourceDir() + "/tests/fixtures/demo_upper_limit.sql"));
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    ASSERT_TRUE(QFile::remove(data + "tmp_yyaka20111001.dat"));   // the March release's list instead
+    QFile list(data + "tmp_yyaka20110301.dat");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    for (const char* row : {"641000010,20110301,01,02,1,2,급여,데모A정,1000", "642000020,20110301,01,02,1,2,급여,데모B정,103",
+                            "643000030,20110301,01,02,1,2,급여,데모C정,500"})
+        list.write(QByteArray(row) + ",,1,정,데모제약" + QByteArray(17, ',') + "\n");
+    list.close();
+
+    auto state = [&site] {
+        return site.sql("select bcd_code, bcd_date, bcd_danga, bcd_maxdan from selfcd_danga "
+                        "where bcd_code in ('A1', 'B1', 'C1') order by bcd_code, bcd_date") +
+               site.sql("select owc_regno, owc_seq, owc_dan, owc_kum from ocswch2011 order by owc_regno, owc_seq") +
+               site.sql("select ici_ch_date, ici_dan, ici_kum from cich2011 order by ici_ch_date") +
+               site.sql("select onw_regno, onw_akyulgu from naewon where onw_kind = '10' order by onw_regno") +
+               site.sql("select one_acteddate is not null as ended from utilmngr where one_verdate = '20110310'");
+    };
+    const auto r = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.log, (QStringList{QStringLiteral("window \"[Tavix]  Table & Field Add Util\" 388x147"), "close"}));
+    const QStringList after = state();
+    EXPECT_EQ(after, (QStringList{"bcd_code,bcd_date,bcd_danga,bcd_maxdan", "A1,20110101,1000,1000",
+                                  "A1,20110301,1000,1000", "B1,20100101,103,103", "B1,20110301,103,103",
+                                  "C1,20100101,500,500", "C1,20110301,500,500",
+                                  // 0.5 x 7 x 103 = 360.5 -> 361; 1 x 3 x 103; 1 x 7 x 103
+                                  "owc_regno,owc_seq,owc_dan,owc_kum", "101,1,14630,14630", "101,2,103,361",
+                                  "102,1,103,309", "103,1,103,721",
+                                  // January kept; February 2 x 3 x 103; March
+                                  "ici_ch_date,ici_dan,ici_kum", "20110131,110,330", "20110215,103,618",
+                                  "20110301,103,103",
+                                  // 70 and 80 (manager number 001) classified, 64 kept
+                                  "onw_regno,onw_akyulgu", "101,1", "102,9", "103,1", "ended", "1"}));
+    QFile csv(site.serverDrive() + "/silgeorae.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("c4dab5e5") + ","));   // 코드 in CP949
+    EXPECT_TRUE(bytes.endsWith("\r\nA1,641000010,,,,,,,,,,,\r\nB1,642000020,,,,,,,,,,,\r\n")) << bytes.toStdString();
+    EXPECT_EQ(csv.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    const auto again = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.log, r.log);
+    EXPECT_EQ(state(), after);
 }
