@@ -184,14 +184,15 @@ TEST_F(Runner, ASecondStartDuringARunIsRefused) {
     EXPECT_TRUE(f.UserClick("btnAddTable2008"));
 }
 
+// A run refused before it starts (a year that is not one) shows its error in the error box.
 TEST_F(Runner, TheButtonShowsATasksErrorInTheErrorBox) {
-    const shell::TaskBox* unbuilt = unbuiltBox();
-    if (!unbuilt) GTEST_SKIP() << "every task is built";
-    f.setChecked(unbuilt->name, true);
+    f.setChecked("chkYearAdd", true);
+    f.edit("edtDaeYear").text = "11";
     EXPECT_FALSE(f.UserClick("btnAddTable2008"));
     ASSERT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Error);
-    EXPECT_TRUE(site.ui.boxes[0].text.contains(QLatin1String(unbuilt->name)));
+    EXPECT_TRUE(site.ui.boxes[0].text.contains("edtDaeYear"));
+    EXPECT_TRUE(logRows().isEmpty());
 }
 
 }  // namespace
