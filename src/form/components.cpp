@@ -7,8 +7,6 @@
 
 namespace shell {
 
-namespace {
-
 QString csvField(const QString& field) {
     const bool needs = field.contains(',') || field.contains('"') || field.contains('\r') ||
                        field.contains('\n') || field.startsWith(' ') || field.endsWith(' ');
@@ -17,8 +15,6 @@ QString csvField(const QString& field) {
     q.replace('"', QStringLiteral("\"\""));
     return '"' + q + '"';
 }
-
-}  // namespace
 
 QString Grid::toCsv() const {
     QString out;

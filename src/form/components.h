@@ -10,6 +10,10 @@
 
 namespace shell {
 
+// One field of a comma-separated line: quoted where a comma, quote, line break or edge blank
+// would change what a reader takes from it.
+QString csvField(const QString& field);
+
 struct Component {
     enum class Kind { CheckBox, Label, Gauge, Edit, Button, Panel, StatusBar, PageControl, TabSheet, Grid, Other };
     Component(Kind k, QString n, QString c = {}) : kind(k), name(std::move(n)), caption(std::move(c)) {}

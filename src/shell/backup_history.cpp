@@ -1,5 +1,6 @@
 #include "shell/backup_history.h"
 
+#include "form/components.h"
 #include "form/form1.h"
 #include "platform/private_files.h"
 
@@ -20,15 +21,6 @@ QStringList padded(QStringList row) {
     return row;
 }
 
-QString quoted(const QString& field) {
-    const bool needs = field.contains(',') || field.contains('"') || field.contains('\r') ||
-                       field.contains('\n') || field.startsWith(' ') || field.endsWith(' ');
-    if (!needs) return field;
-    QString q = field;
-    q.replace('"', QStringLiteral("\"\""));
-    return '"' + q + '"';
-}
-
 }  // namespace
 
 BackupHistory::BackupHistory() : Component(Kind::Other, QStringLiteral("asgBackup")) {
@@ -46,7 +38,7 @@ QByteArray BackupHistory::toCsv(const QList<QStringList>& rows) {
     QString out;
     for (const QStringList& row : rows) {
         QStringList cells;
-        for (const QString& c : padded(row)) cells << quoted(c);
+        for (const QString& c : padded(row)) cells << csvField(c);
         out += cells.join(',') + QStringLiteral("\r\n");
     }
     return out.toUtf8();
