@@ -1,6 +1,7 @@
 #include "prices/material_prices.h"
 
 #include "prices/own_code_prices.h"
+#include "prices/material_site.h"
 #include "support/site_form.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
 
 // Material conversion on a small clinic: rule "2" with SugaRate "50".
-class MaterialPrices : public ::testing::Test {
+class MaterialPrices : public MaterialSite {
 protected:
     void SetUp() override {
         shell::TForm1& f = site.f();
@@ -54,23 +55,12 @@ insert into selfcd_danga values ('K1', 'K1234567', '20100101', '1', 650, 700, 0,
         list("K123456", "20110101", 1);
         list("K7654321", "20110101", 1);
     }
-    void list(const char* code, const char* date, int price) {
-        site.exec("insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, "
-                  "byj_danga) values (?, ?, '07', '01', '1', '1', ?, ?)",
-                  {code, date, QStringLiteral("재료 ") + code, price});
-    }
-    QStringList prices(const char* code) {
-        return site.rows("select bcd_date, bcd_danga, bcd_idanga, bcd_maxdan from selfcd_danga where bcd_code = ? "
-                         "order by bcd_date",
-                         {code});
-    }
     QStringList log() {
         return site.rows("select bch_code, bch_date, bch_dandate, bch_danga, bch_afdanga, bch_outkum, bch_afoutkum, "
                          "bch_kind, bch_afkind, bch_office, bch_afoffice, bch_gubun, bch_chk from selfcd_change "
                          "order by bch_code, bch_date");
     }
 
-    SiteForm site{{"prices_site.sql"}};
 };
 
 TEST_F(MaterialPrices, ConversionCarriesPricesLogsThemAndSetsUpperLimits) {

@@ -4,6 +4,7 @@
 #include "prices/material_prices.h"
 #include "prices/own_code_prices.h"
 #include "prices/review_grids.h"
+#include "prices/material_site.h"
 #include "support/site_form.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using testing_support::SiteForm;
 namespace {
 
 // Material own codes against the list of 20110101; rule "2" with SugaRate "50".
-class MaterialReview : public ::testing::Test {
+class MaterialReview : public MaterialSite {
 protected:
     void SetUp() override {
         shell::TForm1& f = site.f();
@@ -42,23 +43,12 @@ insert into selfcd_danga values ('M6', 'J6', '20090101', '1', 5000, 5500, 0, '0.
         list("J6", "20100101", 4000);
         list("J6", "20110101", 3000);
     }
-    void list(const char* code, const char* date, int price) {
-        site.exec("insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, "
-                  "byj_danga) values (?, ?, '07', '01', '1', '1', ?, ?)",
-                  {code, date, QStringLiteral("재료 ") + code, price});
-    }
-    QStringList prices(const char* code) {
-        return site.rows("select bcd_date, bcd_danga, bcd_idanga, bcd_maxdan from selfcd_danga where bcd_code = ? "
-                         "order by bcd_date",
-                         {code});
-    }
     QStringList log() {
         return site.rows("select bch_code, bch_date, bch_dandate, bch_danga, bch_afdanga, bch_outkum, bch_afoutkum, "
                          "bch_gubun, coalesce(bch_chk, ''), coalesce(bch_jaeryosanghan, '') from selfcd_change "
                          "order by bch_code, bch_date");
     }
 
-    SiteForm site{{"prices_site.sql"}};
 };
 
 TEST_F(MaterialReview, PreviewProposesPriceChangesAndUpperLimitDecreases) {
