@@ -234,7 +234,7 @@ struct Alter {
         for (int k = int(t->indexes.size()) - 1; k >= 0; --k) {
             const IndexInfo& ix = t->indexes[k];
             if (ix.columns.size() == 1 && ix.columns[0].name.compare(colName, Qt::CaseInsensitive) == 0) {
-                execSql(db(), QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(ix.internalName)));
+                dropIndex(db(), ix.internalName);
                 t->indexes.removeAt(k);
             }
         }
@@ -374,7 +374,7 @@ struct Alter {
         for (int k = int(t->foreignKeys.size()) - 1; k >= 0; --k)
             if (t->foreignKeys[k].parentTable.compare(t->name, Qt::CaseInsensitive) == 0)
                 t->foreignKeys.removeAt(k);
-        execSql(db(), QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(internal)), ctx.sql);
+        dropIndex(db(), internal, ctx.sql);
         for (int k = int(t->indexes.size()) - 1; k >= 0; --k)
             if (t->indexes[k].kind == IndexInfo::PrimaryKey) t->indexes.removeAt(k);
         for (ColumnInfo& c : t->columns) c.inPrimaryKey = false;

@@ -161,6 +161,18 @@ QString indexSql(const TableInfo& t, const IndexInfo& ix, const QString& schema)
 
 QString createIndexSql(const TableInfo& t, const IndexInfo& ix) { return indexSql(t, ix, QStringLiteral("main.")); }
 
+void dropIndex(sqlite3* db, const QString& internalName, const QString& statement) {
+    const QString before = scalar(db, QStringLiteral("PRAGMA main.secure_delete")).toString();
+    execSql(db, QStringLiteral("PRAGMA main.secure_delete=0"));
+    try {
+        execSql(db, QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(internalName)), statement);
+    } catch (...) {
+        execSql(db, QStringLiteral("PRAGMA main.secure_delete=%1").arg(before.toInt()));
+        throw;
+    }
+    execSql(db, QStringLiteral("PRAGMA main.secure_delete=%1").arg(before.toInt()));
+}
+
 bool schemaTextsOnlyOfTheServer(sqlite3* db, const Catalog& cat) {
     if (!cat.views.isEmpty()) return false;
     return scalar(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'trigger' "

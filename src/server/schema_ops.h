@@ -39,6 +39,10 @@ void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t);
 // CREATE [UNIQUE] INDEX for an index of the catalogue (the primary key is a unique index).
 QString createIndexSql(const TableInfo& t, const IndexInfo& ix);
 
+// DROP INDEX of an index's SQLite name. Its pages are freed without being overwritten: an index
+// holds only copies of its table's values, which stay in the table.
+void dropIndex(sqlite3* db, const QString& internalName, const QString& statement = {});
+
 // No view and no trigger but the server's own: every schema text that can name a column is one
 // the server writes from its catalogue.
 bool schemaTextsOnlyOfTheServer(sqlite3* db, const Catalog& cat);

@@ -263,7 +263,7 @@ Result handleDropIndex(StatementContext& ctx) {
     }
 
     Savepoint sp(ctx.db());
-    execSql(ctx.db(), QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(ix.internalName)), ctx.sql);
+    dropIndex(ctx.db(), ix.internalName, ctx.sql);
     owner->indexes.removeAt(pos);
     Catalog::saveTable(ctx.db(), *owner);
     ctx.engine.bumpTempGeneration(owner->name);
