@@ -184,7 +184,8 @@ struct Alter {
         Savepoint sp(db());
         const bool defaultChanged = c.defaultText != before.defaultText;
         if (defaultChanged && c.shortRows) {
-            current();
+            // The rows are written on the older form when it holds the table as it is now.
+            if (!olderFormsServe(ctx.conn, cat, {t->name}, false)) current();
             materializeColumn(db(), *t, i);
         }
         c.shortRows = t->columns[i].shortRows;

@@ -161,9 +161,11 @@ std::optional<Result> columnsOfStaleTable(StatementContext& ctx) {
 }
 
 // Does the statement need this handle to know every table's present form? ALTER TABLE and
-// CREATE INDEX see to it themselves (alter_table.cpp, tables.cpp); a query needs it when it
-// names a table held in an older form, or a view (which may read one); anything that writes
-// rows always (its triggers and foreign keys may reach any table).
+// CREATE INDEX see to it themselves (alter_table.cpp, tables.cpp), DROP INDEX needs none; a
+// query needs it when it
+// names a table held in an older form, or a view (which may read one); an INSERT, UPDATE or
+// DELETE when an older form it can reach differs from the present one where it matters
+// (olderFormsServe); any other statement always.
 bool needsCurrentSchema(StatementContext& ctx) {
     const QList<Token>& t = ctx.tokens;
     if (t.isEmpty()) return false;
@@ -175,8 +177,20 @@ bool needsCurrentSchema(StatementContext& ctx) {
         if (at(i, "CLUSTERED") || at(i, "NONCLUSTERED")) ++i;
         if (at(i, "INDEX")) return false;
     }
-    if (!t[0].is("SELECT")) return true;
+    if (at(0, "DROP") && at(1, "INDEX")) return false;   // an index goes whatever its table's form
     const QSet<QString>& views = ctx.catalog().views;
+    if (!t[0].is("SELECT")) {
+        // A write runs on the older forms when they hold what it can reach as the present ones.
+        const bool inserts = t[0].is("INSERT");
+        if (!inserts && !t[0].is("UPDATE") && !t[0].is("DELETE")) return true;
+        QStringList names;
+        for (const Token& tok : t) {
+            if (!tok.isName()) continue;
+            if (views.contains(tok.value().toLower())) return true;
+            names << tok.value();
+        }
+        return !olderFormsServe(ctx.conn, ctx.catalog(), names, inserts);
+    }
     for (const Token& tok : t) {
         if (!tok.isName()) continue;
         const QString name = tok.value().toLower();

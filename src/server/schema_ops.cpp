@@ -125,6 +125,83 @@ void refreshSchema(ConnectionState& conn, const QString& table) {
     conn.unknownColumns.clear();
 }
 
+namespace {
+
+// This handle's form of a stale table against the catalogue's.
+bool olderFormServes(sqlite3* db, const TableInfo& t, bool inserts) {
+    const Result info = runSql(db, QStringLiteral("PRAGMA main.table_info(%1)").arg(quoteIdent(t.name)));
+    if (info.rows.size() != t.columns.size()) return false;
+    const QByteArray table = t.name.toUtf8();
+    for (qsizetype i = 0; i < t.columns.size(); ++i) {
+        const ColumnInfo& c = t.columns[i];
+        const QVariantList& r = info.rows[i];   // cid, name, type, notnull, dflt_value, pk
+        if (r[1].toString().compare(c.name, Qt::CaseInsensitive) != 0) return false;
+        if (r[2].toString().compare(affinityType(c), Qt::CaseInsensitive) != 0) return false;
+        if ((r[3].toInt() != 0) != (!c.nullable && !c.autoincrement())) return false;
+        if (r[5].toInt() != 0) return false;
+        if ((inserts || c.shortRows) && r[4].toString() != physicalDefault(c)) return false;
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(db, "main", table.constData(), c.name.toUtf8().constData(), nullptr,
+                                          &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        if (QString::fromUtf8(collation).compare(c.isText() ? QLatin1String("NOCASE") : QLatin1String("BINARY"),
+                                                 Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    QStringList have, want;
+    const Result keys = runSql(db, QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(quoteIdent(t.name)));
+    for (const QVariantList& r : keys.rows)   // id, seq, table, from, to, on_update, on_delete, match
+        have << QStringList{r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString(), r[6].toString()}
+                    .join('|')
+                    .toLower();
+    auto action = [](const QString& a) { return a.isEmpty() ? QStringLiteral("NO ACTION") : a; };
+    for (const ForeignKeyInfo& fk : t.foreignKeys)
+        for (qsizetype k = 0; k < fk.columns.size(); ++k)
+            want << QStringList{fk.parentTable, fk.columns[k], fk.parentColumns.value(k), action(fk.onUpdate),
+                                action(fk.onDelete)}
+                        .join('|')
+                        .toLower();
+    have.sort();
+    want.sort();
+    return have == want;
+}
+
+}  // namespace
+
+bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts) {
+    // The tables a write can reach: the named ones, the parents their keys check, and the
+    // children their keys' actions write (and theirs in turn).
+    QSet<QString> reach;
+    QStringList todo;
+    for (const QString& name : tables)
+        if (cat.find(name)) todo << name.toLower();
+    while (!todo.isEmpty()) {
+        const QString name = todo.takeLast();
+        if (reach.contains(name)) continue;
+        reach.insert(name);
+        const TableInfo* t = cat.find(name);
+        if (!t) continue;
+        for (const ForeignKeyInfo& fk : t->foreignKeys) reach.insert(fk.parentTable.toLower());
+        for (const TableInfo& other : cat.tables)
+            for (const ForeignKeyInfo& fk : other.foreignKeys)
+                if (fk.parentTable.compare(name, Qt::CaseInsensitive) == 0) todo << other.name.toLower();
+    }
+    bool anyStale = false;
+    for (const QString& name : reach) anyStale = anyStale || conn.staleTables.contains(name);
+    if (!anyStale) return true;
+    const Result triggers = runSql(conn.db, QStringLiteral(
+        "SELECT lower(tbl_name) FROM main.sqlite_schema WHERE type='trigger' AND substr(name,1,6) <> '__vix_'"));
+    for (const QVariantList& r : triggers.rows)
+        if (reach.contains(r[0].toString())) return false;
+    for (const QString& name : reach) {
+        if (!conn.staleTables.contains(name)) continue;
+        if (!conn.unknownColumns.value(name).isEmpty()) return false;
+        const TableInfo* t = cat.find(name);
+        if (!t || !olderFormServes(conn.db, *t, inserts)) return false;
+    }
+    return true;
+}
+
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t) {
     const QString prefix = QStringLiteral("__vix_ai_%1_").arg(t.id);
     const Result old = runSql(db, QStringLiteral(

@@ -33,6 +33,15 @@ void refreshSchema(ConnectionState& conn, const QString& table = {});
 // rows, and so parses the schema first.
 void refreshSchemaToRead(ConnectionState& conn, const QString& table, const QStringList& columns);
 
+// Can a statement that writes rows of these tables (names as written; names that are no table
+// are passed over) run on this handle's older forms? Yes when every table it can reach (the
+// named ones, their parents and the children their keys' actions can write) is held in its
+// present form, or in an older one with the same columns, types, collations, NULL rules and
+// foreign keys, and with the same defaults where rows can take them (`inserts`, or a column
+// that rows written before its addition read from the schema), and none of them has a trigger
+// of its own (its body may reach any table).
+bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts);
+
 // Creates the table's autoincrement triggers anew (dropping the old ones).
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t);
 

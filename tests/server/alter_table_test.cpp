@@ -200,6 +200,39 @@ TEST_F(AlterTableTest, DefaultChangeLeavesExistingRowsAlone) {
     EXPECT_EQ(rows("select c1 from naewon order by onw_regno"), QStringList({"old", "old", "new"}));
 }
 
+// Rows written right after column edits, while this connection may still hold older forms of
+// the tables: every write behaves as on the present form (defaults, NULL rules, the columns a
+// key's action rewrites), whichever form it ran on.
+TEST_F(AlterTableTest, WritesRightAfterColumnEditsSeeThePresentForm) {
+    exec("alter table naewon add c1 varchar(3) default 'old'");
+    exec("update naewon set onw_memo = 'm' where onw_regno = 2");
+    // A default change of another column, then of the column the rows read from the schema.
+    exec("alter table naewon modify onw_memo varchar(20) default 'dm'");
+    exec("alter table naewon modify c1 varchar(3) default 'new'");
+    exec("update naewon set onw_name = 'park' where onw_regno = 1");
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_EQ(rows("select onw_regno, onw_name, onw_memo, c1 from naewon order by 1"),
+              QStringList({"1|park|<null>|old", "2|lee|m|old", "3||dm|new"}));
+    // A NULL rule the older form lacks.
+    exec("update naewon set onw_memo = '' where onw_memo is null");
+    exec("alter table naewon modify onw_memo not null");
+    EXPECT_TRUE(refused("update naewon set onw_memo = NULL where onw_regno = 2").contains("cannot be NULL"));
+    EXPECT_TRUE(refused("insert into naewon (onw_regno, onw_kind, onw_memo) values (4, 'D', NULL)")
+                    .contains("cannot be NULL"));
+    // A key's action rewrites the child's rows, whose older form lacks a column just added.
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, c_x varchar(2) null, "
+         "primary key (c_regno, c_kind))");
+    exec("insert into child values (1, 'A', 'v')");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon (onw_regno, onw_kind) "
+         "on update cascade");
+    exec("alter table child add c_y varchar(2) default 'q'");
+    exec("alter table child modify c_x varchar(2) default 'w'");
+    exec("update naewon set onw_regno = 5 where onw_regno = 1");
+    EXPECT_EQ(rows("select c_regno, c_kind, c_x, c_y from child"), QStringList({"5|A|v|q"}));
+    exec("insert into child (c_regno, c_kind) values (2, 'B')");
+    EXPECT_EQ(rows("select c_x, c_y from child where c_regno = 2"), QStringList({"w|q"}));
+}
+
 TEST_F(AlterTableTest, ModifyNotNullRefusedWhileNullsRemain) {
     EXPECT_TRUE(refused("ALTER TABLE naewon MODIFY  onw_memo  NOT NULL ").contains("cannot be NULL"));
     EXPECT_EQ(column("naewon", "onw_memo"), "varchar|20|Y|<null>|N");
