@@ -2,6 +2,7 @@
 
 #include "db/odbc_backend.h"
 #include "platform/drive.h"
+#include "platform/own_library.h"
 
 #include <QProcessEnvironment>
 
@@ -23,6 +24,15 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<Backend> makeOdbcBackend(const QString& connectionName, const ConnectionSettings& settings,
+                                         const QString& password) {
+    QString why;
+    auto entry = reinterpret_cast<OdbcEntry>(
+        platform::ownLibraryFunction(QString::fromLatin1(kOdbcModule), kOdbcEntry, &why));
+    if (!entry) throw Error(QStringLiteral("The ODBC module cannot be loaded: %1").arg(why), {}, QStringLiteral("08001"));
+    return std::unique_ptr<Backend>(entry(connectionName, settings, password));
+}
 
 ConnectionSettings defaultSettings() {
     ConnectionSettings s;

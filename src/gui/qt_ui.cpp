@@ -3,7 +3,9 @@
 #include "platform/programs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace gui {
 
@@ -44,7 +46,9 @@ Answer QtUi::messageBox(MsgType type, const QString& text, Buttons buttons) {
 
 void QtUi::processMessages() { QCoreApplication::processEvents(); }
 
-void QtUi::openDocument(const QString& path) { platform::openDocument(path); }
+void QtUi::openDocument(const QString& path) {
+    platform::openDocument(path, [](const QString& local) { return QDesktopServices::openUrl(QUrl::fromLocalFile(local)); });
+}
 
 void QtUi::closeMainWindow() {
     if (close_) close_();

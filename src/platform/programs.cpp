@@ -3,13 +3,11 @@
 #include "platform/drive.h"
 #include "platform/exe_name.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QThread>
-#include <QUrl>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -110,10 +108,10 @@ bool startDetached(const QString& program, const QStringList& args) {
     return started;
 }
 
-bool openDocument(const QString& path) {
+bool openDocument(const QString& path, const std::function<bool(const QString& localPath)>& opener) {
     const QString local = QFileInfo(localPath(path)).absoluteFilePath();
     if (hooks().openDocument) return hooks().openDocument(local);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+    return opener && opener(local);
 }
 
 qint64 freeSpace(const QString& path) {

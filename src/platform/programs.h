@@ -24,8 +24,10 @@ bool startDetached(const QString& program, const QStringList& args);
 // closed after the start; -1 when none).
 QProcessEnvironment childEnvironment(int* handOver);
 
-// Opens a document (Windows or local path) with the desktop's opener. False on failure.
-bool openDocument(const QString& path);
+// Opens a document (Windows or local path) with `opener`, the desktop's opener, which gets
+// the local absolute path. False on failure. The window gives the opener: the desktop's lives
+// in the GUI libraries, which a run without a window never loads.
+bool openDocument(const QString& path, const std::function<bool(const QString& localPath)>& opener);
 
 // Free bytes for this user on the disk of path (its nearest existing folder); -1 when unknown.
 qint64 freeSpace(const QString& path);

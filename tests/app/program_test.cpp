@@ -273,6 +273,60 @@ TEST(Program, StartUpFailuresEndTheProgramWithTheirBoxAndANonZeroCode) {
     }
 }
 
+// An unattended run loads neither the window's libraries nor Qt SQL and unixODBC: the program
+// opens those as modules only for a window or an ODBC server.
+TEST(Program, AnUnattendedRunLoadsNoWindowNorOdbcLibrary) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    QProcessEnvironment env;
+    env.insert("LD_DEBUG", "files");
+    const auto r = site.run(link("VIXFIELDADD"), "close\n", false, env);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(r.err.contains("file=libQt6Core.so")) << "no trace of the loader";
+    for (const char* lib : {"libQt6Gui", "libQt6Widgets", "libxcb", "libfontconfig", "libvix_window",
+                            "libQt6Sql", "libodbc", "libvix_odbc"})
+        EXPECT_FALSE(r.err.contains(QLatin1String(lib))) << lib;
+}
+
+// The window and the ODBC path are modules in the program's own folder: a window run of the
+// build shows the backup-only panel on a client, which closes itself; the build's ODBC module
+// reaches the driver manager. A copy of the program whose folder lacks them ends with 1 and
+// names the missing file, even with the build folder on the loader's search path; unattended
+// and on the embedded server it needs neither.
+TEST(Program, TheWindowAndTheOdbcPathAreModulesOfTheProgramsFolder) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    QProcessEnvironment window;
+    window.insert("TAVIX_UI_SCRIPT", "");
+    window.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment odbc;
+    odbc.insert("TAVIX_SERVER", "odbc");
+    odbc.insert("TAVIX_ODBC_DSN", "vix-no-such-source");
+    {
+        const auto r = site.run(link("BACKONLY"), "", true, window);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(QDir(site.path() + "/client/Tavix/Db/Backup").exists());
+        const auto o = site.run(link("BACKONLY"), "default ok\n", true, odbc);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_TRUE(o.err.contains("DataBase Connection Error")) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains("module")) << o.err.toStdString();
+    }
+    QDir().mkpath(site.path() + "/bin");
+    const QString bin = QDir(site.path() + "/bin").canonicalPath();
+    ASSERT_TRUE(QFile::copy(binaryDir() + "/vixfieldadd", bin + "/BACKONLY"));
+    ASSERT_TRUE(QFile::copy(binaryDir() + "/libPwdCall.so", bin + "/libPwdCall.so"));
+    QFile(bin + "/BACKONLY").setPermissions(QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+    window.insert("LD_LIBRARY_PATH", binaryDir());
+    odbc.insert("LD_LIBRARY_PATH", binaryDir());
+    const auto r = site.run(bin + "/BACKONLY", "", true, window);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(bin + "/libvix_window.so")) << r.err.toStdString();
+    const auto o = site.run(bin + "/BACKONLY", "default ok\n", true, odbc);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.contains("The ODBC module cannot be loaded: " + bin + "/libvix_odbc.so")) << o.err.toStdString();
+    EXPECT_EQ(site.run(bin + "/BACKONLY", "", true).exitCode, 0);
+}
+
 TEST(Program, TheConsentWindowsNoEndsTheProgramBeforeTheMainWindow) {
     DemoSite site;
     ASSERT_TRUE(site.ok());

@@ -97,13 +97,22 @@ TEST_F(Programs, ThePasswordTravelsAsAnOpenFileNeverInTheEnvironment) {
 }
 
 TEST_F(Programs, DocumentsAndSizesTakeWindowsPaths) {
-    QString opened;
-    platform::ProgramHooks hooks;
-    hooks.openDocument = [&](const QString& p) { opened = p; return true; };
-    platform::setProgramHooks(hooks);
     drive.writeFile("c:\\Tavix\\Doublecd.txt", "12345");
-    EXPECT_TRUE(platform::openDocument("c:\\tavix\\doublecd.txt"));
+    // The window's opener gets the local file; without an opener nothing is opened.
+    QString opened;
+    const auto opener = [&](const QString& p) { opened = p; return true; };
+    EXPECT_TRUE(platform::openDocument("c:\\tavix\\doublecd.txt", opener));
     EXPECT_EQ(opened, drive.root() + "/Tavix/Doublecd.txt");
+    EXPECT_FALSE(platform::openDocument("c:\\tavix\\doublecd.txt", nullptr));
+    // The test seam takes the place of the opener.
+    QString hooked;
+    opened.clear();
+    platform::ProgramHooks hooks;
+    hooks.openDocument = [&](const QString& p) { hooked = p; return true; };
+    platform::setProgramHooks(hooks);
+    EXPECT_TRUE(platform::openDocument("c:\\tavix\\doublecd.txt", opener));
+    EXPECT_EQ(hooked, drive.root() + "/Tavix/Doublecd.txt");
+    EXPECT_TRUE(opened.isEmpty());
 
     EXPECT_EQ(platform::fileSize("c:\\TAVIX\\DOUBLECD.TXT"), 5);
     EXPECT_EQ(platform::fileSize("c:\\tavix\\none.txt"), -1);

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <sql.h>
 #include <sqlext.h>
+#include <type_traits>
 
 namespace db {
 
@@ -98,9 +99,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> makeOdbcBackend(const QString& name, const ConnectionSettings& s,
-                                         const QString& password) {
-    return std::make_unique<OdbcBackend>(name, s, password);
-}
-
 }  // namespace db
+
+extern "C" __attribute__((visibility("default"))) db::Backend* vixOdbcBackend(
+    const QString& name, const db::ConnectionSettings& s, const QString& password) {
+    return new db::OdbcBackend(name, s, password);
+}
+static_assert(std::is_same_v<decltype(&vixOdbcBackend), db::OdbcEntry>);

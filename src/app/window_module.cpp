@@ -1,0 +1,38 @@
+// The window module (libvix_window.so): the program with its window. The program opens it only
+// when it shows a window; the start-up and everything below the window are the program's own,
+// found in the executable.
+#include "app/program_start.h"
+#include "gui/consent_window.h"
+#include "gui/main_window.h"
+#include "gui/qt_ui.h"
+#include "platform/exe_name.h"
+
+#include <QApplication>
+#include <type_traits>
+
+namespace {
+
+int runWindow(gui::QtUi& ui, const QString& exeName, const QStringList& args) {
+    int code = 0;
+    app::Started s = app::startProgram(ui, gui::showConsentWindow, exeName, args, &code);
+    if (!s.form) return code;
+    gui::MainWindow w(*s.form, ui);
+    ui.windowShown(s.form->caption, s.form->width, s.form->height);
+    w.show();
+    const int loop = QApplication::exec();
+    return loop != 0 ? loop : s.form->ExitCode();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int vixWindowMain(int* argc, char** argv) {
+    QApplication app(*argc, argv);
+    gui::QtUi ui;
+    const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
+    try {
+        return runWindow(ui, exeName, app.arguments().mid(1));
+    } catch (const shell::HaltError& h) {
+        return h.exitCode();
+    }
+}
+static_assert(std::is_same_v<decltype(&vixWindowMain), app::WindowEntry>);
