@@ -9,6 +9,10 @@
 //   oneclick_bench [max-factor] [rounds] [catalogue-rounds]
 //   oneclick_bench --site DRIVE FACTOR [TABLES]   only makes the site's drive folder (database,
 //     INI files, password file, an unattended script "default yes") for timing a role by hand
+//   oneclick_bench --startup RUNS [OTHER-BUILD OTHER-DRIVE]   times the start-up: VIXFIELDADD
+//     with the script "close" on the site without rows, RUNS times, each on a fresh copy; with
+//     another build folder and a drive folder made by that build's --site DRIVE 0 (its login
+//     hash is that build's), runs the two in turn and prints the median of the pairs' ratios
 //     max-factor: the one-click runs at 1x, 4x, ... up to it (default 4; 16 for 1x, 4x, 16x)
 //     rounds: one-click runs per factor, each on a fresh copy of the site (default 3)
 //     catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables (default
@@ -27,7 +31,9 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -334,6 +340,89 @@ double runRole(const QString& role, const QString& drive, const Site& site, cons
     return s;
 }
 
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+double childCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// One start of `program`, to its end: wall and CPU seconds of the whole process.
+Timing timeStart(const QString& program, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(program);
+    const double cpu0 = childCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    p.start();
+    p.waitForFinished(-1);
+    Timing r{double(t.nsecsElapsed()) / 1e9, 0};
+    r.cpu = childCpuSeconds() - cpu0;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s ended with %d: %s\n", qPrintable(program), p.exitCode(),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return r;
+}
+
+int startUp(const QString& work, int runs, const QString& otherBuild, const QString& otherDrive) {
+    const QString drive = work + "/c";
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+    const Site site = makeSite(work, kOneClickTables, kForeignKeys, 0);
+    const QString otherDb = otherDrive + "/Tavix/Db/Tavix.db", otherCopy = work + "/other.db";
+    if (!otherBuild.isEmpty() && !QFile::copy(otherDb, otherCopy)) {
+        std::fprintf(stderr, "no site at %s\n", qPrintable(otherDb));
+        return 2;
+    }
+    QProcessEnvironment other = QProcessEnvironment::systemEnvironment();
+    other.insert("TAVIX_DRIVE_C", otherDrive);
+    other.insert("TAVIX_DB_PASSWORD_FILE", otherDrive + "/password");
+    other.remove("TAVIX_DB_PASSWORD");
+    other.remove("TAVIX_STATEMENT_LOG");
+    other.insert("TAVIX_UI_SCRIPT", work + "/other.script");
+    other.insert("QT_QPA_PLATFORM", "offscreen");
+    QFile script(work + "/other.script");
+    script.open(QIODevice::WriteOnly);
+    script.write("close\n");
+    script.close();
+    std::vector<double> wall, cpu, otherWall, otherCpu, ratios;
+    for (int r = 1; r <= runs; ++r) {
+        const Timing a = timeStart(QCoreApplication::applicationDirPath() + "/VIXFIELDADD",
+                                   prepareDrive(drive, site, "close\n"));
+        wall.push_back(a.wall);
+        cpu.push_back(a.cpu);
+        std::printf("  start-up run %d: %.3f s wall, %.3f s CPU", r, a.wall, a.cpu);
+        if (!otherBuild.isEmpty()) {
+            QFile::remove(otherDb);
+            QFile::copy(otherCopy, otherDb);
+            const Timing b = timeStart(otherBuild + "/VIXFIELDADD", other);
+            otherWall.push_back(b.wall);
+            otherCpu.push_back(b.cpu);
+            ratios.push_back(b.wall / a.wall);
+            std::printf("; other build %.3f s wall, %.3f s CPU", b.wall, b.cpu);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (!otherBuild.isEmpty()) {
+        QFile::remove(otherDb);
+        QFile::copy(otherCopy, otherDb);
+    }
+    std::printf("start-up: %.3f s wall, %.3f s CPU (medians)\n", median(wall), median(cpu));
+    if (!otherBuild.isEmpty()) {
+        std::printf("other build: %.3f s wall, %.3f s CPU (medians)\n", median(otherWall), median(otherCpu));
+        std::printf("other/this, median of the pairs (wall): %.2f\n", median(ratios));
+    }
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +431,11 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int catalogueRounds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 3;
     QTemporaryDir work;
+    if (argc >= 3 && QByteArray(argv[1]) == "--startup") {
+        const QString otherBuild = argc >= 5 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : QString();
+        const QString otherDrive = argc >= 5 ? QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath() : QString();
+        return startUp(work.path(), std::max(1, std::atoi(argv[2])), otherBuild, otherDrive);
+    }
     if (argc >= 4 && QByteArray(argv[1]) == "--site") {
         const QString drive = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
         qputenv("TAVIX_DRIVE_C", drive.toUtf8());
