@@ -17,7 +17,9 @@
 //     rounds: one-click runs per factor, each on a fresh copy of the site (default 3)
 //     catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables (default
 //     3; 0 leaves them out)
-// Prints every run, the medians and the ratios 4x/1x, 16x/1x and 1000/300 tables.
+// The sites are made first; each round then runs every size in turn, and the ratios 4x/1x,
+// 16x/1x and 1000/300 tables are the medians of the rounds' own ratios (a shared machine's
+// speed moves during a benchmark). Prints every round, the medians and the ratios.
 #include "platform/drive.h"
 #include "server/server.h"
 
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <map>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -226,7 +229,7 @@ const char* kExtraTables[] = {
 // Builds the site: `tables` tables in all, `rowsEach` rows in each large table.
 Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) {
     Site s;
-    s.file = dir + "/site.db";
+    s.file = QStringLiteral("%1/site-%2-%3.db").arg(dir).arg(tables).arg(rowsEach);
     QFile::remove(s.file);
     server::createDatabase(s.file, kPassword);
     auto c = server::Connection::connect(s.file, "dba", kPassword);
@@ -318,6 +321,9 @@ QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const Q
     env.remove("TAVIX_STATEMENT_LOG");
     env.insert("TAVIX_UI_SCRIPT", drive + "/script");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A site's database is on the disk before a run starts: without this, the first fsync of
+    // the run waits for the copy just made (a quarter of a second at 16x).
+    ::sync();
     return env;
 }
 
@@ -449,7 +455,10 @@ int main(int argc, char** argv) {
     const QString drive = work.path() + "/c";
     qputenv("TAVIX_DRIVE_C", drive.toUtf8());  // where the generator's data files go
 
-    std::map<int, double> oneClick;
+    // The sites are made first and the rounds run the sizes in turn, so that a change in the
+    // machine's speed during the benchmark (a shared machine's load) falls on every size alike;
+    // the ratios are the medians of each round's ratios.
+    std::map<int, Site> sites;
     for (int factor = 1; factor <= maxFactor; factor *= 4) {
         QElapsedTimer gen;
         gen.start();
@@ -457,37 +466,48 @@ int main(int argc, char** argv) {
         std::printf("site %2dx: %d tables, %d foreign keys, %lld rows in large tables, %.0f MB (made in %.1f s)\n",
                     factor, site.tables, site.foreignKeys, static_cast<long long>(site.rows),
                     QFileInfo(site.file).size() / 1e6, double(gen.nsecsElapsed()) / 1e9);
-        std::vector<double> times;
-        for (int r = 1; r <= rounds; ++r) {
-            times.push_back(runRole("20111001_patch", drive, site, "default yes\n"));
-            std::printf("  one-click %2dx round %d: %.2f s\n", factor, r, times.back());
+        std::fflush(stdout);
+        sites[factor] = site;
+    }
+    std::map<int, std::vector<double>> oneClick, oneClickRatios;
+    for (int r = 1; r <= rounds; ++r) {
+        std::printf("  one-click round %d:", r);
+        for (const auto& [factor, site] : sites) {
+            oneClick[factor].push_back(runRole("20111001_patch", drive, site, "default yes\n"));
+            std::printf(" %dx %.2f s", factor, oneClick[factor].back());
+            if (factor > 1) oneClickRatios[factor].push_back(oneClick[factor].back() / oneClick[1].back());
             std::fflush(stdout);
         }
-        oneClick[factor] = median(times);
-        QFile::remove(site.file);
+        std::printf("\n");
     }
-    for (const auto& [factor, s] : oneClick) std::printf("one-click %2dx: %7.2f s (median)\n", factor, s);
-    for (const auto& [factor, s] : oneClick)
-        if (factor > 1) std::printf("one-click %dx/1x: %.2f\n", factor, s / oneClick[1]);
+    for (const auto& [factor, site] : sites) QFile::remove(site.file);
+    for (const auto& [factor, t] : oneClick) std::printf("one-click %2dx: %7.2f s (median)\n", factor, median(t));
+    for (const auto& [factor, q] : oneClickRatios)
+        std::printf("one-click %dx/1x: %.2f (median of the rounds' ratios)\n", factor, median(q));
 
     if (catalogueRounds > 0) {
-        std::map<int, double> catalogue;
-        for (int tables : {300, 1000}) {
-            const Site site = makeSite(work.path(), tables, kForeignKeys, 0);
-            std::vector<double> times;
-            for (int r = 1; r <= catalogueRounds; ++r) {
-                times.push_back(runRole("VIXFIELDADD", drive, site,
-                                        "default yes\nclick SpFieldAdd2008\nclick SpFieldAdd2010\n"
-                                        "click SpFieldAdd2011\nclose\n"));
-                std::printf("  catalogues at %d tables round %d: %.2f s\n", site.tables, r, times.back());
+        std::map<int, Site> catalogueSites;
+        for (int tables : {300, 1000}) catalogueSites[tables] = makeSite(work.path(), tables, kForeignKeys, 0);
+        std::map<int, std::vector<double>> catalogue;
+        std::vector<double> ratios;
+        for (int r = 1; r <= catalogueRounds; ++r) {
+            std::printf("  catalogues round %d:", r);
+            for (const auto& [tables, site] : catalogueSites) {
+                catalogue[tables].push_back(runRole("VIXFIELDADD", drive, site,
+                                                    "default yes\nclick SpFieldAdd2008\nclick SpFieldAdd2010\n"
+                                                    "click SpFieldAdd2011\nclose\n"));
+                std::printf(" %d tables %.2f s", site.tables, catalogue[tables].back());
                 std::fflush(stdout);
             }
-            catalogue[tables] = median(times);
-            QFile::remove(site.file);
+            ratios.push_back(catalogue[1000].back() / catalogue[300].back());
+            std::printf("\n");
         }
-        std::printf("catalogues  300 tables: %7.2f s (median)\n", catalogue[300]);
-        std::printf("catalogues 1000 tables: %7.2f s (median)\n", catalogue[1000]);
-        std::printf("catalogues 1000/300: %.2f\n", catalogue[1000] / catalogue[300]);
+        for (const auto& [tables, site] : catalogueSites) QFile::remove(site.file);
+        std::printf("catalogues  300 tables: %7.2f s (median)\n", median(catalogue[300]));
+        std::printf("catalogues 1000 tables: %7.2f s (median)\n", median(catalogue[1000]));
+        std::printf("catalogues 1000/300: %.2f (median of the rounds' ratios)\n", median(ratios));
     }
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
     return 0;
 }
