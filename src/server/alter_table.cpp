@@ -5,6 +5,7 @@
 #include "server/schema_ops.h"
 
 #include <QSet>
+#include <optional>
 
 namespace server {
 
@@ -30,7 +31,26 @@ struct Alter {
         return i;
     }
 
+    // A column added since this connection last parsed the schema (its older form lacks it):
+    // while no other connection has committed since, no row has been written with it, so every
+    // row reads the value its default gave it, and the rows need not be read (which would need
+    // the present form). The value, or nullopt when the rows must be read.
+    std::optional<QVariant> valueEveryRowHolds(const QString& column) const {
+        if (!ctx.conn.unknownColumns.value(t->name.toLower()).contains(column.toLower())) return std::nullopt;
+        if (scalar(db(), QStringLiteral("PRAGMA main.data_version")).toLongLong() != ctx.conn.dataVersionAtAddition)
+            return std::nullopt;
+        const ColumnInfo* c = t->column(column);
+        if (!c) return std::nullopt;
+        const QString d = physicalDefault(*c);
+        if (d.isEmpty() || d == QLatin1String("NULL")) return QVariant();
+        if (d.startsWith('(')) return std::nullopt;   // a time, written into each row
+        if (d.startsWith('\'') && d.endsWith('\'') && d.size() >= 2) return QVariant(decodeStringLiteral(d.mid(1, d.size() - 2)));
+        return QVariant(d);
+    }
+
     bool anyNull(const QString& column) const {
+        if (const std::optional<QVariant> v = valueEveryRowHolds(column))
+            return v->isNull() && tableHasRows(db(), t->name);
         currentToRead({column});
         return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE %2 IS NULL)")
                                 .arg(table(), quoteIdent(column))).toInt() != 0;
@@ -94,6 +114,8 @@ struct Alter {
 
     // Does any row hold a value wider than the column now allows?
     bool anyWider(const ColumnInfo& c) const {
+        if (const std::optional<QVariant> v = valueEveryRowHolds(c.name))
+            return !v->isNull() && codePageWidth(v->toString()) > c.width && tableHasRows(db(), t->name);
         currentToRead({c.name});
         return scalar(db(), QStringLiteral("SELECT EXISTS(SELECT 1 FROM main.%1 WHERE (length(%2) + "
                                            "(length(CAST(%2 AS BLOB)) - length(%2)) / 2) > %3)")

@@ -106,7 +106,11 @@ void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t, bool 
     if (writeTableText(db, conn.engine, t, sql)) {
         moveSchemaVersionOn(db);
         conn.staleTables.insert(t.name.toLower());
-        if (!addedColumn.isEmpty()) conn.unknownColumns[t.name.toLower()].insert(addedColumn.toLower());
+        if (!addedColumn.isEmpty()) {
+            if (conn.unknownColumns.isEmpty())
+                conn.dataVersionAtAddition = scalar(db, QStringLiteral("PRAGMA main.data_version")).toLongLong();
+            conn.unknownColumns[t.name.toLower()].insert(addedColumn.toLower());
+        }
     }
     if (autoincrementBefore || hasAutoincrement(t)) syncAutoincrementTriggers(db, t);
 }

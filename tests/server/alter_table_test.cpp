@@ -200,6 +200,23 @@ TEST_F(AlterTableTest, DefaultChangeLeavesExistingRowsAlone) {
     EXPECT_EQ(rows("select c1 from naewon order by onw_regno"), QStringList({"old", "old", "new"}));
 }
 
+// The same checks when another connection wrote the new column meanwhile: its rows count, not
+// only the default the others read.
+TEST_F(AlterTableTest, ChecksAfterAnAdditionSeeRowsAnotherConnectionWrote) {
+    auto other = connect("other");
+    exec("alter table naewon add c1 varchar(5) default 'ab'");
+    other->execute("update naewon set c1 = NULL where onw_regno = 1");
+    EXPECT_TRUE(refused("alter table naewon modify c1 not null").contains("cannot be NULL"));
+    exec("alter table naewon add c2 varchar(5) default 'ab'");
+    other->execute("update naewon set c2 = 'abcde' where onw_regno = 2");
+    EXPECT_TRUE(refused("alter table naewon modify c2 varchar(3)").contains("Right truncation"));
+    // Without such writes the default decides.
+    exec("alter table naewon add c3 varchar(5) default 'ab'");
+    exec("alter table naewon modify c3 varchar(2) not null");
+    EXPECT_TRUE(refused("alter table naewon modify c3 varchar(1)").contains("Right truncation"));
+    EXPECT_EQ(rows("select c1, c2, c3 from naewon order by onw_regno"), QStringList({"<null>|ab|ab", "ab|abcde|ab"}));
+}
+
 // Rows written right after column edits, while this connection may still hold older forms of
 // the tables: every write behaves as on the present form (defaults, NULL rules, the columns a
 // key's action rewrites), whichever form it ran on.
