@@ -297,6 +297,18 @@ Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) 
     return s;
 }
 
+// The environment of an unattended run on a drive folder: its password file, the UI script.
+QProcessEnvironment runEnvironment(const QString& drive, const QString& script) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAVIX_DRIVE_C", drive);
+    env.insert("TAVIX_DB_PASSWORD_FILE", drive + "/password");
+    env.remove("TAVIX_DB_PASSWORD");
+    env.remove("TAVIX_STATEMENT_LOG");
+    env.insert("TAVIX_UI_SCRIPT", script);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
 // A fresh drive folder holding a copy of the site, with the INI files and the password file a
 // site has; returns the environment to start the program in.
 QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const QString& script) {
@@ -314,13 +326,7 @@ QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const Q
     write(drive + "/windows/PatchList.ini", "[PatchFile]\r\n");
     write(drive + "/password", kPassword.toUtf8());
     write(drive + "/script", script.toUtf8());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TAVIX_DRIVE_C", drive);
-    env.insert("TAVIX_DB_PASSWORD_FILE", drive + "/password");
-    env.remove("TAVIX_DB_PASSWORD");
-    env.remove("TAVIX_STATEMENT_LOG");
-    env.insert("TAVIX_UI_SCRIPT", drive + "/script");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment env = runEnvironment(drive, drive + "/script");
     // A site's database is on the disk before a run starts: without this, the first fsync of
     // the run waits for the copy just made (a quarter of a second at 16x).
     ::sync();
@@ -385,13 +391,7 @@ int startUp(const QString& work, int runs, const QString& otherBuild, const QStr
         std::fprintf(stderr, "no site at %s\n", qPrintable(otherDb));
         return 2;
     }
-    QProcessEnvironment other = QProcessEnvironment::systemEnvironment();
-    other.insert("TAVIX_DRIVE_C", otherDrive);
-    other.insert("TAVIX_DB_PASSWORD_FILE", otherDrive + "/password");
-    other.remove("TAVIX_DB_PASSWORD");
-    other.remove("TAVIX_STATEMENT_LOG");
-    other.insert("TAVIX_UI_SCRIPT", work + "/other.script");
-    other.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment other = runEnvironment(otherDrive, work + "/other.script");
     QFile script(work + "/other.script");
     script.open(QIODevice::WriteOnly);
     script.write("close\n");
