@@ -174,21 +174,27 @@ bool olderFormServes(sqlite3* db, const TableInfo& t, bool inserts) {
 
 bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts) {
     // The tables a write can reach: the named ones, the parents their keys check, and the
-    // children their keys' actions write (and theirs in turn).
-    QSet<QString> reach;
+    // children their keys' actions write (and theirs in turn); a child a key sets to its
+    // default takes that default from the form.
+    QSet<QString> reach, expanded, takeDefaults;
     QStringList todo;
     for (const QString& name : tables)
         if (cat.find(name)) todo << name.toLower();
     while (!todo.isEmpty()) {
         const QString name = todo.takeLast();
-        if (reach.contains(name)) continue;
         reach.insert(name);
+        if (expanded.contains(name)) continue;
+        expanded.insert(name);
         const TableInfo* t = cat.find(name);
         if (!t) continue;
         for (const ForeignKeyInfo& fk : t->foreignKeys) reach.insert(fk.parentTable.toLower());
         for (const TableInfo& other : cat.tables)
-            for (const ForeignKeyInfo& fk : other.foreignKeys)
-                if (fk.parentTable.compare(name, Qt::CaseInsensitive) == 0) todo << other.name.toLower();
+            for (const ForeignKeyInfo& fk : other.foreignKeys) {
+                if (fk.parentTable.compare(name, Qt::CaseInsensitive) != 0) continue;
+                todo << other.name.toLower();
+                if (fk.onUpdate == QLatin1String("SET DEFAULT") || fk.onDelete == QLatin1String("SET DEFAULT"))
+                    takeDefaults.insert(other.name.toLower());
+            }
     }
     bool anyStale = false;
     for (const QString& name : reach) anyStale = anyStale || conn.staleTables.contains(name);
@@ -201,7 +207,7 @@ bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringLis
         if (!conn.staleTables.contains(name)) continue;
         if (!conn.unknownColumns.value(name).isEmpty()) return false;
         const TableInfo* t = cat.find(name);
-        if (!t || !olderFormServes(conn.db, *t, inserts)) return false;
+        if (!t || !olderFormServes(conn.db, *t, inserts || takeDefaults.contains(name))) return false;
     }
     return true;
 }

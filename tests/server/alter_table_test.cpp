@@ -248,6 +248,21 @@ TEST_F(AlterTableTest, WritesRightAfterColumnEditsSeeThePresentForm) {
     EXPECT_EQ(rows("select c_regno, c_kind, c_x, c_y from child"), QStringList({"5|A|v|q"}));
     exec("insert into child (c_regno, c_kind) values (2, 'B')");
     EXPECT_EQ(rows("select c_x, c_y from child where c_regno = 2"), QStringList({"w|q"}));
+    // A statement that names a child before its parent still reaches the parent's other
+    // children; a key that sets a child's column to its default takes the present default.
+    exec("create table child2 (d_regno integer null, d_kind char(2) null, d_x varchar(2) null)");
+    exec("insert into child2 values (5, 'A', 'v')");
+    exec("alter table child2 add foreign key naewon_fk2 (d_regno, d_kind) references naewon (onw_regno, onw_kind) "
+         "on update cascade on delete set default");
+    exec("alter table child2 add d_y varchar(2) default 'q'");
+    exec("update naewon set onw_regno = 6 where onw_regno in (select c_regno from child where c_kind = 'A')");
+    EXPECT_EQ(rows("select d_regno, d_x, d_y from child2"), QStringList({"6|v|q"}));
+    exec("update child2 set d_y = 'r'");
+    exec("alter table child2 modify d_regno integer default 2");
+    exec("alter table child2 modify d_kind char(2) default 'B'");
+    exec("delete from child where c_regno = 6");
+    exec("delete from naewon where onw_regno = 6");
+    EXPECT_EQ(rows("select d_regno, d_kind, d_x, d_y from child2"), QStringList({"2|B|v|r"}));
 }
 
 TEST_F(AlterTableTest, ModifyNotNullRefusedWhileNullsRemain) {
