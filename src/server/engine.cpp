@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTime>
-#include <algorithm>
 #include <sqlite3.h>
 
 namespace server {
@@ -318,11 +316,8 @@ sqlite3* Engine::openHandle() {
         // FULL: a statement reported as committed survives a power failure, not only a crash.
         // A page cache of 16 MB holds the schema and the catalogue of a site of a thousand
         // tables (about 10 MB); with SQLite's 2 MB every parse of the schema read it again.
-        // Worker threads sort the rows of a new index or key: most of the time a large table's
-        // key takes.
         execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                                   "PRAGMA cache_size=-16384; PRAGMA threads=%1")
-                        .arg(std::clamp(QThread::idealThreadCount() - 1, 0, 7)));
+                                   "PRAGMA cache_size=-16384"));
         createCatalogViews(db);
     } catch (...) {
         sqlite3_close(db);
