@@ -95,13 +95,8 @@ public:
     QString path() const { return dir_.path(); }
     // A query on the site's database through tavixdb: its CSV output, heading line first.
     QStringList sql(const QString& query) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("TAVIX_DB_PASSWORD");
-        env.insert("TAVIX_DB_PASSWORD_FILE", dir_.path() + "/password");
-        env.insert("TAVIX_DRIVE_C", serverDrive());
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(binaryDir() + "/tavixdb", {"sql", database()});
+        startTavixdb(p, {"sql", database()});
         p.write(query.toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(60000);
@@ -110,18 +105,23 @@ public:
 
     // Runs a script of statements on the site's database through tavixdb; true when all ran.
     bool script(const QString& file) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("TAVIX_DB_PASSWORD");
-        env.insert("TAVIX_DB_PASSWORD_FILE", dir_.path() + "/password");
-        env.insert("TAVIX_DRIVE_C", serverDrive());
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(binaryDir() + "/tavixdb", {"sql", database(), file});
+        startTavixdb(p, {"sql", database(), file});
         p.waitForFinished(60000);
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
 private:
+    // tavixdb on the site's database, with the site's password file.
+    void startTavixdb(QProcess& p, const QStringList& arguments) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TAVIX_DB_PASSWORD");
+        env.insert("TAVIX_DB_PASSWORD_FILE", dir_.path() + "/password");
+        env.insert("TAVIX_DRIVE_C", serverDrive());
+        p.setProcessEnvironment(env);
+        p.start(binaryDir() + "/tavixdb", arguments);
+    }
+
     QTemporaryDir dir_;
     bool ok_ = false;
 };
