@@ -162,10 +162,9 @@ std::optional<Result> columnsOfStaleTable(StatementContext& ctx) {
 
 // Does the statement need this handle to know every table's present form? ALTER TABLE and
 // CREATE INDEX see to it themselves (alter_table.cpp, tables.cpp), DROP INDEX needs none; a
-// query needs it when it
-// names a table held in an older form, or a view (which may read one); an INSERT, UPDATE or
-// DELETE when an older form it can reach differs from the present one where it matters
-// (olderFormsServe); any other statement always.
+// query needs it when it names a table held in an older form, or a view (which may read one);
+// an INSERT, UPDATE or DELETE when an older form it can reach differs from the present one
+// where it matters (olderFormsServe); any other statement always.
 bool needsCurrentSchema(StatementContext& ctx) {
     const QList<Token>& t = ctx.tokens;
     if (t.isEmpty()) return false;
