@@ -375,7 +375,7 @@ struct Alter {
             c.nullable = false;
         }
         try {
-            execSql(db(), createIndexSql(*t, pk), ctx.sql);
+            buildIndex(db(), *t, pk, ctx.sql);
         } catch (const Error& e) {
             if (e.message().contains(QLatin1String("not unique")))
                 fail(QStringLiteral("Primary key for table '%1' is not unique").arg(t->name));
@@ -509,7 +509,7 @@ struct Alter {
         Savepoint sp(db());
         ix.internalName = newInternalIndexName(cat, db());
         try {
-            execSql(db(), createIndexSql(*t, ix), ctx.sql);
+            buildIndex(db(), *t, ix, ctx.sql);
         } catch (const Error& e) {
             if (e.message().contains(QLatin1String("not unique")))
                 fail(QStringLiteral("Index '%1' for table '%2' would not be unique").arg(ix.name, t->name));

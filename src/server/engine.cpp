@@ -317,7 +317,7 @@ sqlite3* Engine::openHandle() {
         // A page cache of 16 MB holds the schema and the catalogue of a site of a thousand
         // tables (about 10 MB); with SQLite's 2 MB every parse of the schema read it again.
         execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                                   "PRAGMA cache_size=-16384"));
+                                   "PRAGMA cache_size=-%1").arg(kPageCacheKiB));
         createCatalogViews(db);
     } catch (...) {
         sqlite3_close(db);

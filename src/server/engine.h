@@ -149,6 +149,9 @@ struct StatementContext {
     [[noreturn]] void fail(const QString& message) const;
 };
 
+// Every connection's page cache, in KiB.
+constexpr int kPageCacheKiB = 16384;
+
 // Runs SQLite text on `db`, binding `params` to its markers, reading every row. Errors
 // become server::Error with the server's wording and `statement` (the client's text).
 Result runSql(sqlite3* db, const QString& sql, const QVariantList& params = {},

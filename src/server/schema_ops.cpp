@@ -1,5 +1,8 @@
 #include "server/schema_ops.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace server {
@@ -247,6 +250,34 @@ QString indexSql(const TableInfo& t, const IndexInfo& ix, const QString& schema)
 }  // namespace
 
 QString createIndexSql(const TableInfo& t, const IndexInfo& ix) { return indexSql(t, ix, QStringLiteral("main.")); }
+
+void buildIndex(sqlite3* db, const TableInfo& t, const IndexInfo& ix, const QString& statement) {
+    // SQLite sorts an index's entries in runs of the page cache's size. Over many rows, runs of
+    // 1 MB sorted by worker threads while the table is still being read take two thirds of the
+    // time of 16 MB runs sorted one after another, in less memory. Below a few hundred thousand
+    // rows the threads cost more than they save, and the page cache keeps the schema's pages.
+    const int workers = std::min(4, int(std::thread::hardware_concurrency()) - 1);
+    const bool manyRows = workers > 0 &&
+        scalar(db, QStringLiteral("SELECT max(_rowid_) FROM main.%1").arg(quoteIdent(t.name))).toLongLong() > 131072;
+    if (!manyRows) {
+        execSql(db, createIndexSql(t, ix), statement);
+        return;
+    }
+    const auto restore = [db] {
+        execSql(db, QStringLiteral("PRAGMA main.cache_size=-%1; PRAGMA threads=0").arg(kPageCacheKiB));
+    };
+    execSql(db, QStringLiteral("PRAGMA main.cache_size=-1024; PRAGMA threads=%1").arg(workers));
+    try {
+        execSql(db, createIndexSql(t, ix), statement);
+    } catch (...) {
+        try {
+            restore();
+        } catch (...) {   // the build's own failure is the one to report
+        }
+        throw;
+    }
+    restore();
+}
 
 void dropIndex(sqlite3* db, const QString& internalName, const QString& statement) {
     const QString before = scalar(db, QStringLiteral("PRAGMA main.secure_delete")).toString();

@@ -48,6 +48,9 @@ void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t);
 // CREATE [UNIQUE] INDEX for an index of the catalogue (the primary key is a unique index).
 QString createIndexSql(const TableInfo& t, const IndexInfo& ix);
 
+// Makes the index of the catalogue over the table's rows (CREATE [UNIQUE] INDEX).
+void buildIndex(sqlite3* db, const TableInfo& t, const IndexInfo& ix, const QString& statement);
+
 // DROP INDEX of an index's SQLite name. Its pages are freed without being overwritten: an index
 // holds only copies of its table's values, which stay in the table.
 void dropIndex(sqlite3* db, const QString& internalName, const QString& statement = {});

@@ -199,7 +199,7 @@ Result handleCreateIndex(StatementContext& ctx) {
     for (const IndexColumn& c : ix.columns) columns << c.name;
     refreshSchemaToRead(ctx.conn, t->name, columns);
     try {
-        execSql(ctx.db(), createIndexSql(*t, ix), ctx.sql);
+        buildIndex(ctx.db(), *t, ix, ctx.sql);
     } catch (const Error& e) {
         if (e.message().contains(QLatin1String("not unique")))
             ctx.fail(QStringLiteral("Index '%1' for table '%2' would not be unique").arg(ix.name, t->name));

@@ -390,6 +390,41 @@ TEST_F(AlterTableTest, AddUnique) {
     exec("alter table refs add foreign key refs_fk (an) references res (AccessNumber)");
 }
 
+// Keys and indexes over more rows than one sort run holds are refused and enforced as over a
+// few: case-insensitively, with the same messages, and the connection goes on as before.
+TEST_F(AlterTableTest, KeysOverManyRowsRefuseAndEnforceAsOverFew) {
+    exec("create table big (b_no integer not null, b_code varchar(10) not null)");
+    conn.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                           "INSERT INTO big SELECT i, 'c' || i FROM n; "
+                           "UPDATE big SET b_code = 'C7' WHERE b_no = 199999",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    conn = connect();
+
+    const struct {
+        const char* sql;
+        const char* refusal;
+    } keys[] = {
+        {"alter table big add primary key (b_code)", "Primary key for table 'big' is not unique"},
+        {"alter table big add unique (b_code)", "Index 'big UNIQUE 1' for table 'big' would not be unique"},
+        {"create unique index big_code on big (b_code)", "Index 'big_code' for table 'big' would not be unique"},
+    };
+    for (const auto& k : keys) EXPECT_EQ(refused(k.sql), k.refusal) << k.sql;
+    exec("create index big_no on big (b_no)");
+    exec("update big set b_code = 'x7' where b_no = 199999");
+    exec("create unique index big_code on big (b_code)");
+    exec("alter table big add primary key (b_no)");
+    EXPECT_TRUE(refused("insert into big values (200001, 'C9')").contains("not unique"));
+    EXPECT_TRUE(refused("insert into big values (9, 'new')").contains("not unique"));
+    EXPECT_EQ(one("select count(*), count(distinct b_code) from big"), "200000|200000");
+    EXPECT_EQ(one("select b_no from big where b_code = 'C42'"), "42");
+}
+
 // Modify, key and foreign-key changes keep every row, index and foreign key name of a table.
 TEST_F(AlterTableTest, SchemaChangesKeepRowsIndexesAndKeyNames) {
     exec("create table child (c_regno integer not null, c_kind char(2) not null, c_name varchar(10), "
