@@ -257,7 +257,7 @@ struct Alter {
         for (int k = int(t->indexes.size()) - 1; k >= 0; --k) {
             const IndexInfo& ix = t->indexes[k];
             if (ix.columns.size() == 1 && ix.columns[0].name.compare(colName, Qt::CaseInsensitive) == 0) {
-                dropIndex(db(), ix.internalName);
+                dropIndex(db(), t->name, ix.internalName);
                 t->indexes.removeAt(k);
             }
         }
@@ -397,7 +397,7 @@ struct Alter {
         for (int k = int(t->foreignKeys.size()) - 1; k >= 0; --k)
             if (t->foreignKeys[k].parentTable.compare(t->name, Qt::CaseInsensitive) == 0)
                 t->foreignKeys.removeAt(k);
-        dropIndex(db(), internal, ctx.sql);
+        dropIndex(db(), t->name, internal, ctx.sql);
         for (int k = int(t->indexes.size()) - 1; k >= 0; --k)
             if (t->indexes[k].kind == IndexInfo::PrimaryKey) t->indexes.removeAt(k);
         for (ColumnInfo& c : t->columns) c.inPrimaryKey = false;

@@ -251,39 +251,49 @@ QString indexSql(const TableInfo& t, const IndexInfo& ix, const QString& schema)
 
 QString createIndexSql(const TableInfo& t, const IndexInfo& ix) { return indexSql(t, ix, QStringLiteral("main.")); }
 
-void buildIndex(sqlite3* db, const TableInfo& t, const IndexInfo& ix, const QString& statement) {
-    // SQLite sorts an index's entries in runs of the page cache's size. Over many rows, runs of
-    // 1 MB sorted by worker threads while the table is still being read take two thirds of the
-    // time of 16 MB runs sorted one after another, in less memory. Below a few hundred thousand
-    // rows the threads cost more than they save, and the page cache keeps the schema's pages.
-    const int workers = std::min(4, int(std::thread::hardware_concurrency()) - 1);
-    const bool manyRows = workers > 0 &&
-        scalar(db, QStringLiteral("SELECT max(_rowid_) FROM main.%1").arg(quoteIdent(t.name))).toLongLong() > 131072;
-    if (!manyRows) {
-        execSql(db, createIndexSql(t, ix), statement);
+namespace {
+
+// Runs one statement that reads every row of a table or every page of one of its indexes. Over a
+// large table it runs with a page cache of 1 MB instead of the connection's 16 MB, which is there
+// for the schema's pages: streaming a table through it only fills it, and filling it costs 16 MB
+// of fresh memory. SQLite also sorts an index's entries in runs of the page cache's size: runs of
+// 1 MB sorted by worker threads while the table is still being read take two thirds of the time
+// of 16 MB runs sorted one after another. A small table keeps the cache and sorts in one run.
+void runOverTable(sqlite3* db, const QString& table, const QString& sql, const QString& statement, bool sorts) {
+    const int workers = sorts ? std::min(4, int(std::thread::hardware_concurrency()) - 1) : 0;
+    const bool large =
+        scalar(db, QStringLiteral("SELECT max(_rowid_) FROM main.%1").arg(quoteIdent(table))).toLongLong() > 131072;
+    if (!large) {
+        execSql(db, sql, statement);
         return;
     }
     const auto restore = [db] {
         execSql(db, QStringLiteral("PRAGMA main.cache_size=-%1; PRAGMA threads=0").arg(kPageCacheKiB));
     };
-    execSql(db, QStringLiteral("PRAGMA main.cache_size=-1024; PRAGMA threads=%1").arg(workers));
+    execSql(db, QStringLiteral("PRAGMA main.cache_size=-1024; PRAGMA threads=%1").arg(std::max(workers, 0)));
     try {
-        execSql(db, createIndexSql(t, ix), statement);
+        execSql(db, sql, statement);
     } catch (...) {
         try {
             restore();
-        } catch (...) {   // the build's own failure is the one to report
+        } catch (...) {   // the statement's own failure is the one to report
         }
         throw;
     }
     restore();
 }
 
-void dropIndex(sqlite3* db, const QString& internalName, const QString& statement) {
+}  // namespace
+
+void buildIndex(sqlite3* db, const TableInfo& t, const IndexInfo& ix, const QString& statement) {
+    runOverTable(db, t.name, createIndexSql(t, ix), statement, true);
+}
+
+void dropIndex(sqlite3* db, const QString& table, const QString& internalName, const QString& statement) {
     const QString before = scalar(db, QStringLiteral("PRAGMA main.secure_delete")).toString();
     execSql(db, QStringLiteral("PRAGMA main.secure_delete=0"));
     try {
-        execSql(db, QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(internalName)), statement);
+        runOverTable(db, table, QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(internalName)), statement, false);
     } catch (...) {
         execSql(db, QStringLiteral("PRAGMA main.secure_delete=%1").arg(before.toInt()));
         throw;

@@ -53,7 +53,7 @@ void buildIndex(sqlite3* db, const TableInfo& t, const IndexInfo& ix, const QStr
 
 // DROP INDEX of an index's SQLite name. Its pages are freed without being overwritten: an index
 // holds only copies of its table's values, which stay in the table.
-void dropIndex(sqlite3* db, const QString& internalName, const QString& statement = {});
+void dropIndex(sqlite3* db, const QString& table, const QString& internalName, const QString& statement = {});
 
 // No view and no trigger but the server's own: every schema text that can name a column is one
 // the server writes from its catalogue.

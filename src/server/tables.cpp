@@ -263,7 +263,7 @@ Result handleDropIndex(StatementContext& ctx) {
     }
 
     Savepoint sp(ctx.db());
-    dropIndex(ctx.db(), ix.internalName, ctx.sql);
+    dropIndex(ctx.db(), owner->name, ix.internalName, ctx.sql);
     owner->indexes.removeAt(pos);
     Catalog::saveTable(ctx.db(), *owner);
     ctx.engine.bumpTempGeneration(owner->name);

@@ -423,6 +423,11 @@ TEST_F(AlterTableTest, KeysOverManyRowsRefuseAndEnforceAsOverFew) {
     EXPECT_TRUE(refused("insert into big values (9, 'new')").contains("not unique"));
     EXPECT_EQ(one("select count(*), count(distinct b_code) from big"), "200000|200000");
     EXPECT_EQ(one("select b_no from big where b_code = 'C42'"), "42");
+    exec("drop index big_no");
+    exec("alter table big delete primary key");
+    exec("insert into big values (9, 'new')");
+    EXPECT_TRUE(refused("insert into big values (200002, 'NEW')").contains("not unique"));
+    EXPECT_EQ(one("select count(*) from big"), "200001");
 }
 
 // Modify, key and foreign-key changes keep every row, index and foreign key name of a table.
