@@ -65,20 +65,7 @@ QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
 
 // The list row of the claim code valid at `date`, else its newest; none when it has no row.
 bool listRowAt(shell::TForm1& f, const QString& edi, const QString& date, ListRow* row) {
-    for (const bool atDate : {true, false}) {
-        Statement s(f.Query1, QStringLiteral("SELECT TOP 1 * FROM yyaka "));
-        s.query().add(QStringLiteral(" WHERE byy_code = :edi"));
-        if (atDate) s.query().add(QStringLiteral("   AND byy_date <= :date"));
-        s.query().add(QStringLiteral(" ORDER BY byy_date DESC"));
-        s.bind(QStringLiteral(":edi"), edi);
-        if (atDate) s.bind(QStringLiteral(":date"), date);
-        db::Query& q = s.open();
-        if (!q.eof()) {
-            *row = readListRow(q);
-            return true;
-        }
-    }
-    return false;
+    return ReadDrugListRowAt(f.Query1, QStringLiteral("*"), edi, date, [row](db::Query& q) { *row = readListRow(q); });
 }
 
 // The drug description of the list row onto the own code and the price row of `date`, and

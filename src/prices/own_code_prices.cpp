@@ -140,6 +140,24 @@ QStringList OwnCodeFilter(const shell::TForm1& f, const char* kind, Mark mark, b
     return lines;
 }
 
+bool ReadDrugListRowAt(db::Query& q, const QString& columns, const QString& edi, const QString& date,
+                       const std::function<void(db::Query&)>& read) {
+    for (const bool atDate : {true, false}) {
+        Statement s(q, QStringLiteral("SELECT TOP 1 %1 FROM yyaka").arg(columns));
+        s.query().add(QStringLiteral(" WHERE byy_code = :edi"));
+        if (atDate) s.query().add(QStringLiteral("   AND byy_date <= :date"));
+        s.query().add(QStringLiteral(" ORDER BY byy_date DESC"));
+        s.bind(QStringLiteral(":edi"), edi);
+        if (atDate) s.bind(QStringLiteral(":date"), date);
+        db::Query& rows = s.open();
+        if (!rows.eof()) {
+            read(rows);
+            return true;
+        }
+    }
+    return false;
+}
+
 PurchaseTest::PurchaseTest(shell::TForm1& f) : f_(f) {
     const QStringList names = f.Db2002.tableNames();
     table_ = names.contains(QStringLiteral("DBA.purchase"), Qt::CaseInsensitive) ||

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace shell { class TForm1; }
 namespace db { class Query; }
@@ -70,6 +71,14 @@ QStringList OwnCodeFilter(const shell::TForm1& f, const char* kind, Mark mark, b
 // The conditions an update of own codes adds: a non-empty mark as asked and the coverage
 // condition under chk_Notdemand, each a line starting with "   AND".
 QStringList UpdateFilter(const shell::TForm1& f, Mark mark);
+
+// ---- Drug list rows ----------------------------------------------------------------------------
+
+// The yyaka row of the claim code valid at `date` (the greatest byy_date on or before it), else
+// its newest row, opened on `q` with `columns` selected; `read` is called on it. Answers whether
+// the code has a row at all. Not guarded.
+bool ReadDrugListRowAt(db::Query& q, const QString& columns, const QString& edi, const QString& date,
+                       const std::function<void(db::Query&)>& read);
 
 // ---- Purchase test ----------------------------------------------------------------------------
 

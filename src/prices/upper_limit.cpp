@@ -75,17 +75,10 @@ int roundInt(long double x, const QString& what) {
 
 // The list price of the claim code valid at the date, else its newest; empty without one.
 QString listPriceAt(shell::TForm1& f, const QString& edi, const QString& date) {
-    for (const bool atDate : {true, false}) {
-        Statement s(f.DQYeon, QStringLiteral("SELECT TOP 1 byy_danga FROM yyaka"));
-        s.query().add(QStringLiteral(" WHERE byy_code = :edi"));
-        if (atDate) s.query().add(QStringLiteral("   AND byy_date <= :date"));
-        s.query().add(QStringLiteral(" ORDER BY byy_date DESC"));
-        s.bind(QStringLiteral("edi"), edi);
-        if (atDate) s.bind(QStringLiteral("date"), date);
-        db::Query& q = s.open();
-        if (!q.eof()) return q.str(QStringLiteral("byy_danga"));
-    }
-    return {};
+    QString price;
+    ReadDrugListRowAt(f.DQYeon, QStringLiteral("byy_danga"), edi, date,
+                      [&price](db::Query& q) { price = q.str(QStringLiteral("byy_danga")); });
+    return price;
 }
 
 // Step 4: a price row charged above the list price gets the list price as its upper limit.
