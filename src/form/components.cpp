@@ -2,6 +2,7 @@
 
 #include "form/form1.h"
 #include "platform/cp949.h"
+#include "platform/private_files.h"
 
 #include <QFile>
 
@@ -16,18 +17,24 @@ QString csvField(const QString& field) {
     return '"' + q + '"';
 }
 
+QString csvLine(const QStringList& fields) {
+    QStringList quoted;
+    for (const QString& f : fields) quoted << csvField(f);
+    return quoted.join(',');
+}
+
 QString Grid::toCsv() const {
     QString out;
     for (int row = 0; row < rowCount(); ++row) {
         QStringList cells;
-        for (int col = 0; col < colCount(); ++col) cells << csvField(cell(col, row));
-        out += cells.join(',') + QStringLiteral("\r\n");
+        for (int col = 0; col < colCount(); ++col) cells << cell(col, row);
+        out += csvLine(cells) + QStringLiteral("\r\n");
     }
     return out;
 }
 
 void Grid::saveToCsv(const QString& path) const {
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions owner = platform::kOwnerOnlyFile;
     QFile file(path);
     const QByteArray text = platform::toCp949(toCsv());
     // An earlier file keeps no wider access than a new one gets.

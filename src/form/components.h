@@ -13,6 +13,8 @@ namespace shell {
 // One field of a comma-separated line: quoted where a comma, quote, line break or edge blank
 // would change what a reader takes from it.
 QString csvField(const QString& field);
+// The fields as one comma-separated line, without its line end.
+QString csvLine(const QStringList& fields);
 
 struct Component {
     enum class Kind { CheckBox, Label, Gauge, Edit, Button, Panel, StatusBar, PageControl, TabSheet, Grid, Other };

@@ -3,35 +3,27 @@
 #include "form/form1.h"
 #include "platform/cp949.h"
 #include "platform/drive.h"
+#include "platform/private_files.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace prices {
 
 namespace {
 
-constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
 [[noreturn]] void fileError(const QString& path, const QString& reason) {
     throw shell::RunError(QStringLiteral("보고서 파일을 쓸 수 없습니다: %1\r%2").arg(path, reason));
-}
-
-bool makeDirs(const QString& dir) {
-    if (QFileInfo(dir).isDir()) return true;
-    const QString parent = QFileInfo(dir).absolutePath();
-    if (parent != dir && !makeDirs(parent)) return false;
-    return QDir().mkdir(dir, kOwnerOnly | QFile::ExeOwner) || QFileInfo(dir).isDir();
 }
 
 }  // namespace
 
 ReportFile::ReportFile(const QString& windowsPath) : path_(windowsPath), file_(platform::mapPath(windowsPath)) {
     const QString dir = QFileInfo(file_.fileName()).absolutePath();
-    if (!makeDirs(dir)) fileError(path_, QStringLiteral("폴더를 만들 수 없습니다."));
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly)) fileError(path_, file_.errorString());
+    if (!platform::makePrivateDirs(dir)) fileError(path_, QStringLiteral("폴더를 만들 수 없습니다."));
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate, platform::kOwnerOnlyFile))
+        fileError(path_, file_.errorString());
     // A report left by an earlier run keeps nobody else's eyes on it either.
-    file_.setPermissions(kOwnerOnly);
+    file_.setPermissions(platform::kOwnerOnlyFile);
 }
 
 void ReportFile::line(const QString& text) {

@@ -36,11 +36,7 @@ void BackupHistory::setCell(int col, int row, const QString& text) {
 
 QByteArray BackupHistory::toCsv(const QList<QStringList>& rows) {
     QString out;
-    for (const QStringList& row : rows) {
-        QStringList cells;
-        for (const QString& c : padded(row)) cells << csvField(c);
-        out += cells.join(',') + QStringLiteral("\r\n");
-    }
+    for (const QStringList& row : rows) out += csvLine(padded(row)) + QStringLiteral("\r\n");
     return out.toUtf8();
 }
 
