@@ -253,6 +253,23 @@ QString createIndexSql(const TableInfo& t, const IndexInfo& ix) { return indexSq
 
 namespace {
 
+// Runs `run` between the settings `set` and `restore`; `restore` runs after a failure too, and
+// the failure is the one reported.
+template <class Run>
+void withSettings(sqlite3* db, const QString& set, const QString& restore, Run run) {
+    execSql(db, set);
+    try {
+        run();
+    } catch (...) {
+        try {
+            execSql(db, restore);
+        } catch (...) {
+        }
+        throw;
+    }
+    execSql(db, restore);
+}
+
 // Runs one statement that reads every row of a table or every page of one of its indexes. Over a
 // large table it runs with a page cache of 1 MB instead of the connection's 16 MB, which is there
 // for the schema's pages: streaming a table through it only fills it, and filling it costs 16 MB
@@ -260,27 +277,16 @@ namespace {
 // 1 MB sorted by worker threads while the table is still being read take two thirds of the time
 // of 16 MB runs sorted one after another. A small table keeps the cache and sorts in one run.
 void runOverTable(sqlite3* db, const QString& table, const QString& sql, const QString& statement, bool sorts) {
-    const int workers = sorts ? std::min(4, int(std::thread::hardware_concurrency()) - 1) : 0;
     const bool large =
         scalar(db, QStringLiteral("SELECT max(_rowid_) FROM main.%1").arg(quoteIdent(table))).toLongLong() > 131072;
     if (!large) {
         execSql(db, sql, statement);
         return;
     }
-    const auto restore = [db] {
-        execSql(db, QStringLiteral("PRAGMA main.cache_size=-%1; PRAGMA threads=0").arg(kPageCacheKiB));
-    };
-    execSql(db, QStringLiteral("PRAGMA main.cache_size=-1024; PRAGMA threads=%1").arg(std::max(workers, 0)));
-    try {
-        execSql(db, sql, statement);
-    } catch (...) {
-        try {
-            restore();
-        } catch (...) {   // the statement's own failure is the one to report
-        }
-        throw;
-    }
-    restore();
+    const int workers = sorts ? std::max(0, std::min(4, int(std::thread::hardware_concurrency()) - 1)) : 0;
+    withSettings(db, QStringLiteral("PRAGMA main.cache_size=-1024; PRAGMA threads=%1").arg(workers),
+                 QStringLiteral("PRAGMA main.cache_size=-%1; PRAGMA threads=0").arg(kPageCacheKiB),
+                 [&] { execSql(db, sql, statement); });
 }
 
 }  // namespace
@@ -291,14 +297,11 @@ void buildIndex(sqlite3* db, const TableInfo& t, const IndexInfo& ix, const QStr
 
 void dropIndex(sqlite3* db, const QString& table, const QString& internalName, const QString& statement) {
     const QString before = scalar(db, QStringLiteral("PRAGMA main.secure_delete")).toString();
-    execSql(db, QStringLiteral("PRAGMA main.secure_delete=0"));
-    try {
-        runOverTable(db, table, QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(internalName)), statement, false);
-    } catch (...) {
-        execSql(db, QStringLiteral("PRAGMA main.secure_delete=%1").arg(before.toInt()));
-        throw;
-    }
-    execSql(db, QStringLiteral("PRAGMA main.secure_delete=%1").arg(before.toInt()));
+    withSettings(db, QStringLiteral("PRAGMA main.secure_delete=0"),
+                 QStringLiteral("PRAGMA main.secure_delete=%1").arg(before.toInt()), [&] {
+                     runOverTable(db, table, QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(internalName)),
+                                  statement, false);
+                 });
 }
 
 bool schemaTextsOnlyOfTheServer(sqlite3* db, const Catalog& cat) {
