@@ -333,25 +333,6 @@ QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const Q
     return env;
 }
 
-// Runs the program under a role name on a fresh copy of the site; the whole process's seconds.
-double runRole(const QString& role, const QString& drive, const Site& site, const QString& script) {
-    const QProcessEnvironment env = prepareDrive(drive, site, script);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProgram(QCoreApplication::applicationDirPath() + "/" + role);
-    QElapsedTimer t;
-    t.start();
-    p.start();
-    p.waitForFinished(-1);
-    const double s = double(t.nsecsElapsed()) / 1e9;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s ended with %d: %s\n", qPrintable(role), p.exitCode(),
-                     p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return s;
-}
-
 struct Timing {
     double wall = 0, cpu = 0;
 };
@@ -380,6 +361,11 @@ Timing timeStart(const QString& program, const QProcessEnvironment& env) {
         std::exit(1);
     }
     return r;
+}
+
+// Runs the program under a role name on a fresh copy of the site; the whole process's seconds.
+double runRole(const QString& role, const QString& drive, const Site& site, const QString& script) {
+    return timeStart(QCoreApplication::applicationDirPath() + "/" + role, prepareDrive(drive, site, script)).wall;
 }
 
 int startUp(const QString& work, int runs, const QString& otherBuild, const QString& otherDrive) {
