@@ -60,7 +60,6 @@ insert into selfcd_danga values ('K1', 'K1234567', '20100101', '1', 650, 700, 0,
                          "bch_kind, bch_afkind, bch_office, bch_afoffice, bch_gubun, bch_chk from selfcd_change "
                          "order by bch_code, bch_date");
     }
-
 };
 
 TEST_F(MaterialPrices, ConversionCarriesPricesLogsThemAndSetsUpperLimits) {

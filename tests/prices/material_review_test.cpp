@@ -48,7 +48,6 @@ insert into selfcd_danga values ('M6', 'J6', '20090101', '1', 5000, 5500, 0, '0.
                          "bch_gubun, coalesce(bch_chk, ''), coalesce(bch_jaeryosanghan, '') from selfcd_change "
                          "order by bch_code, bch_date");
     }
-
 };
 
 TEST_F(MaterialReview, PreviewProposesPriceChangesAndUpperLimitDecreases) {
