@@ -23,6 +23,17 @@ private:
     std::unique_ptr<server::Connection> conn_;
 };
 
+// A timeout in whole seconds from 1 to 86400; unset: `fallback`. No value means "wait for ever".
+int timeoutSetting(const QProcessEnvironment& env, const QString& name, int fallback) {
+    const QString v = env.value(name).trimmed();
+    if (v.isEmpty()) return fallback;
+    bool ok = false;
+    const int seconds = v.toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 86400)
+        throw Error(QStringLiteral("%1 must be a number of seconds from 1 to 86400, not '%2'").arg(name, v));
+    return seconds;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> makeOdbcBackend(const QString& connectionName, const ConnectionSettings& settings,
@@ -41,6 +52,8 @@ ConnectionSettings defaultSettings() {
     if (server.compare("odbc", Qt::CaseInsensitive) == 0) {
         s.kind = ConnectionSettings::Kind::Odbc;
         s.dataSource = env.value("TAVIX_ODBC_DSN", "Tavix");
+        s.loginTimeout = timeoutSetting(env, QStringLiteral("TAVIX_ODBC_LOGIN_TIMEOUT"), s.loginTimeout);
+        s.statementTimeout = timeoutSetting(env, QStringLiteral("TAVIX_ODBC_STATEMENT_TIMEOUT"), s.statementTimeout);
     } else if (server.isEmpty() || server.compare("embedded", Qt::CaseInsensitive) == 0) {
         s.databaseFile = platform::mapPath(QStringLiteral("C:\\Tavix\\Db\\Tavix.db"));
     } else {

@@ -21,11 +21,15 @@ struct ConnectionSettings {
     QString databaseFile;   // embedded: the database file on this machine
     QString dataSource = "Tavix";  // ODBC data source name
     QString user = "dba";
+    // ODBC: how long the login may take and how long one statement may run, in seconds, so
+    // that a run never waits without bound (TAVIX_ODBC_LOGIN_TIMEOUT, TAVIX_ODBC_STATEMENT_TIMEOUT).
+    int loginTimeout = 30;
+    int statementTimeout = 3600;
 };
 
 // The settings chosen by the environment: TAVIX_SERVER=odbc picks ODBC; unset or "embedded"
 // the embedded server on C:\Tavix\Db\Tavix.db under the drive folder. Any other value is
-// refused (throws Error).
+// refused (throws Error), as is an ODBC timeout that is not a number of seconds from 1 to 86400.
 ConnectionSettings defaultSettings();
 
 class Backend {

@@ -1,26 +1,90 @@
 #include "db/error_class.h"
 
+#include <initializer_list>
+
 namespace db {
 
-ErrorClass classifyState(const QString& sqlState) {
-    const QString s = sqlState.trimmed().toUpper();
-    if (s.isEmpty()) return ErrorClass::Refusal;
-    // SQLSTATE classes of the server's own trouble: connection exception, transaction
-    // rolled back (deadlock; SQL Anywhere's disk full and I/O errors roll back with 40W03 and
-    // 40W04), insufficient resources, operator intervention, system error, time-outs.
-    for (const char* cls : {"08", "40", "53", "57", "58", "HYT", "S1T"})
-        if (s.startsWith(QLatin1String(cls))) return ErrorClass::Failure;
-    // Memory, cancel, and SQL Anywhere's "row locked" after its blocking time-out.
-    for (const char* exact : {"HY001", "HY008", "HY013", "S1001", "S1008", "42W18"})
-        if (s == QLatin1String(exact)) return ErrorClass::Failure;
-    return ErrorClass::Refusal;
+namespace {
+
+bool startsWithAny(const QString& s, std::initializer_list<const char*> prefixes) {
+    for (const char* p : prefixes)
+        if (s.startsWith(QLatin1String(p))) return true;
+    return false;
 }
 
-ErrorClass classify(const Error& e) { return classifyState(e.sqlState()); }
+bool isAny(const QString& s, std::initializer_list<const char*> states) {
+    for (const char* st : states)
+        if (s == QLatin1String(st)) return true;
+    return false;
+}
+
+bool mentionsAny(const QString& text, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (text.contains(QLatin1String(w), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// States that say: exists already, not found, duplicate.
+bool refusalState(const QString& s) {
+    return isAny(s, {
+        // ODBC 3 and ODBC 2: table or view, index, column exists already or is not found.
+        "42S01", "42S02", "42S11", "42S12", "42S21", "42S22",
+        "S0001", "S0002", "S0011", "S0012", "S0021", "S0022",
+        // Integrity constraint violation: how an ODBC driver reports a duplicate key.
+        "23000", "23505",
+        // SQL Anywhere's own: item exists already (-110), primary key column already defined
+        // (-119), table already has a primary key (-112), table not found (-141), column not
+        // found (-143), index not found (-183), foreign key not found (-145), primary key not
+        // unique (-193).
+        "52010", "52009", "55013", "42W33", "52003", "52W03", "52W07", "23W01",
+    });
+}
+
+// The generic states of a driver that names no better one: its words tell.
+bool genericState(const QString& s) { return isAny(s, {"HY000", "S1000"}); }
+
+FailureKind kindByWords(const QString& m) {
+    if (mentionsAny(m, {"locked", "database is busy", "lock timeout", "blocking"})) return FailureKind::LockTimeout;
+    if (mentionsAny(m, {"disk is full", "disk full", "no space"})) return FailureKind::DiskFull;
+    if (mentionsAny(m, {"out of memory"})) return FailureKind::NoMemory;
+    if (mentionsAny(m, {"I/O error", "disk i/o"})) return FailureKind::Io;
+    if (mentionsAny(m, {"malformed", "not a database", "readonly", "read-only"})) return FailureKind::Damaged;
+    if (mentionsAny(m, {"timeout", "timed out"})) return FailureKind::Timeout;
+    if (mentionsAny(m, {"already exists", "not found", "no such table", "no such column", "no such index",
+                        "duplicate", "not unique", "UNIQUE constraint failed"}))
+        return FailureKind::Refusal;
+    return FailureKind::Other;
+}
+
+FailureKind kindOf(const QString& state, const QString& message) {
+    const QString s = state.trimmed().toUpper();
+    if (s.isEmpty() || refusalState(s)) return FailureKind::Refusal;
+    if (genericState(s)) return kindByWords(message);
+    if (startsWithAny(s, {"08"})) return FailureKind::ConnectionLost;
+    if (isAny(s, {"40001", "42W18"})) return FailureKind::LockTimeout;
+    if (startsWithAny(s, {"HYT", "S1T"})) return FailureKind::Timeout;
+    // SQL Anywhere rolls a statement back with 40W03 on a full disk and 40W04 on an I/O error.
+    if (isAny(s, {"53100", "40W03"})) return FailureKind::DiskFull;
+    if (isAny(s, {"53200", "HY001", "S1001"}) || s.startsWith(QLatin1String("53"))) return FailureKind::NoMemory;
+    if (isAny(s, {"58030", "40W04"})) return FailureKind::Io;
+    if (startsWithAny(s, {"58"})) return FailureKind::Damaged;
+    if (isAny(s, {"57014", "HY008", "S1008"})) return FailureKind::Interrupted;
+    return FailureKind::Other;
+}
+
+}  // namespace
+
+ErrorClass classifyState(const QString& sqlState, const QString& message) {
+    return kindOf(sqlState, message) == FailureKind::Refusal ? ErrorClass::Refusal : ErrorClass::Failure;
+}
+
+ErrorClass classify(const Error& e) { return classifyState(e.sqlState(), e.message()); }
 
 bool isRefusal(const std::exception& e) {
     const auto* err = dynamic_cast<const Error*>(&e);
     return err && classify(*err) == ErrorClass::Refusal;
 }
+
+FailureKind failureKind(const Error& e) { return kindOf(e.sqlState(), e.message()); }
 
 }  // namespace db

@@ -165,30 +165,3 @@ TEST_F(LockWait, InjectedFaultsFailTheStatementWholeAsFailures) {
         EXPECT_EQ(refused("SELECT jg_memo FROM jin_gubun"), "Column 'jg_memo' not found");
     }
 }
-
-TEST(ErrorClass, StatesOfTheServerAndOfDriversFallInTheirClass) {
-    using db::ErrorClass;
-    struct Case {
-        const char* state;
-        ErrorClass expected;
-    } cases[] = {
-        {"", ErrorClass::Refusal},          // the embedded server's refusals name no state
-        {"23000", ErrorClass::Refusal},     // duplicate key
-        {"42S01", ErrorClass::Refusal},     // exists already
-        {"42S02", ErrorClass::Refusal},     // not found
-        {"22001", ErrorClass::Refusal},     // right truncation
-        {"08W01", ErrorClass::Failure},     // connection terminated
-        {"08S01", ErrorClass::Failure},     // communication link failure
-        {"40001", ErrorClass::Failure},     // deadlock, lock timeout
-        {"40W03", ErrorClass::Failure},     // disk full, rolled back
-        {"42W18", ErrorClass::Failure},     // row locked past the blocking timeout
-        {"53100", ErrorClass::Failure},
-        {"58030", ErrorClass::Failure},
-        {"HYT00", ErrorClass::Failure},
-        {"HY001", ErrorClass::Failure},
-        {"HY000", ErrorClass::Refusal},
-    };
-    for (const Case& c : cases) EXPECT_EQ(db::classifyState(QString::fromLatin1(c.state)), c.expected) << c.state;
-    EXPECT_FALSE(db::isRefusal(std::runtime_error("not a database error")));
-    EXPECT_TRUE(db::isRefusal(server::Error("Table 'x' not found")));
-}

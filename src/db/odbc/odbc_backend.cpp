@@ -31,22 +31,39 @@ QString statementState(const QSqlQuery& q) {
     return QString::fromLatin1(reinterpret_cast<const char*>(state));
 }
 
+// Bounds the statement's run (a lock waited on included): past it the driver cancels it with
+// HYT00. A driver that cannot bound it runs the statement unbounded.
+void setQueryTimeout(const QSqlQuery& q, int seconds) {
+    const QSqlResult* r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "SQLHANDLE") != 0) return;
+    SQLHANDLE stmt = *static_cast<const SQLHANDLE*>(h.constData());
+    if (stmt) SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+}
+
 // The error of a failed prepare or exec: the driver's text, the SQLSTATE; a lost connection
 // counts as one even when the driver names no state.
 Error statementError(const QSqlQuery& q, const QString& sql) {
     QString state = statementState(q);
-    if (state.isEmpty() && q.lastError().type() == QSqlError::ConnectionError) state = QStringLiteral("08S01");
+    // A driver that names no state: a lost connection, or a failure (never taken for a refusal).
+    if (state.isEmpty())
+        state = q.lastError().type() == QSqlError::ConnectionError ? QStringLiteral("08S01") : QStringLiteral("HY000");
     return Error(q.lastError().text(), sql, state);
 }
 
 class OdbcBackend : public Backend {
 public:
     OdbcBackend(const QString& name, const ConnectionSettings& s, const QString& password)
-        : connName_(name + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        : connName_(name + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          statementTimeout_(s.statementTimeout) {
         QSqlDatabase d = QSqlDatabase::addDatabase("QODBC", connName_);
         d.setDatabaseName(s.dataSource);
         d.setUserName(s.user);
         d.setPassword(password);
+        // Our own bounds: the login, and every request on the connection but a statement's
+        // run, which the statement's own timeout bounds.
+        d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                .arg(s.loginTimeout));
         if (!d.open()) {
             const QString msg = d.lastError().text();
             d = QSqlDatabase();
@@ -62,6 +79,7 @@ public:
         QSqlQuery q(QSqlDatabase::database(connName_, false));
         q.setForwardOnly(true);
         if (!q.prepare(sql)) throw statementError(q, sql);
+        setQueryTimeout(q, statementTimeout_);
         for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
         if (!q.exec()) throw statementError(q, sql);
         server::Result r;
@@ -95,6 +113,7 @@ public:
 
 private:
     QString connName_;
+    int statementTimeout_;
 };
 
 }  // namespace
