@@ -9,6 +9,7 @@
 #include "shell/script_actions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <memory>
 
@@ -46,7 +47,19 @@ int runHeadless(platform::HeadlessUi& ui, const QString& exeName, const QStringL
     }
     f.FormCloseQuery();
     f.FormClose();
-    return f.ExitCode();
+    return f.ReportExit();
+}
+
+// Whether Qt can reach a window system: an explicit platform other than X11 and Wayland
+// (offscreen, vnc, ...) needs none; otherwise DISPLAY or WAYLAND_DISPLAY must be set.
+bool displayReachable() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.isEmpty()) return x11 || wayland;
+    if (platform.startsWith("xcb")) return x11;
+    if (platform.startsWith("wayland")) return wayland;
+    return true;
 }
 
 // Without its module the program cannot show a window: it says so and ends as a failed start.
@@ -65,7 +78,15 @@ int runWindowModule(int* argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::restrictNewFiles();   // the clinic's data is its owner's only
-    if (qEnvironmentVariable("TAVIX_UI_SCRIPT").isEmpty()) return runWindowModule(&argc, argv);
+    if (qEnvironmentVariable("TAVIX_UI_SCRIPT").isEmpty()) {
+        // Started from a scheduler without a display: say what to set, instead of Qt's abort.
+        if (!displayReachable()) {
+            std::fprintf(stderr, "%s: %s\n", QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit().constData(),
+                         app::kNoDisplayText);
+            return shell::kExitNoDisplay;
+        }
+        return runWindowModule(&argc, argv);
+    }
     QCoreApplication app(argc, argv);
     std::unique_ptr<platform::HeadlessUi> headless = platform::HeadlessUi::fromEnvironment();
     const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));

@@ -21,6 +21,11 @@ inline constexpr char kWindowModule[] = "libvix_window.so";
 inline constexpr char kWindowEntry[] = "vixWindowMain";
 using WindowEntry = int (*)(int* argc, char** argv);
 
+// What a start without a display says on stderr (exit code kExitNoDisplay).
+inline constexpr char kNoDisplayText[] =
+    "no display to show the window on: set TAVIX_UI_SCRIPT=<script file> to run unattended "
+    "(README \"Unattended runs\"), or QT_QPA_PLATFORM=offscreen";
+
 struct Started {
     std::unique_ptr<shell::TForm1> form;
     std::unique_ptr<shell::TDMmst> dm;

@@ -8,6 +8,9 @@
 #include "platform/exe_name.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace {
@@ -20,13 +23,33 @@ int runWindow(gui::QtUi& ui, const QString& exeName, const QStringList& args) {
     ui.windowShown(s.form->caption, s.form->width, s.form->height);
     w.show();
     const int loop = QApplication::exec();
-    return loop != 0 ? loop : s.form->ExitCode();
+    return loop != 0 ? loop : s.form->ReportExit();
+}
+
+QByteArray programName;
+QtMessageHandler qtHandler = nullptr;
+
+// Qt ends a program that cannot reach its display (a DISPLAY that answers no more, a missing
+// platform plugin) with an abort; this ends it with the documented code and what to set.
+void noDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg &&
+        (message.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive) ||
+         message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive))) {
+        std::fprintf(stderr, "%s: %s (%s)\n", programName.constData(), app::kNoDisplayText,
+                     message.simplified().toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(shell::kExitNoDisplay);
+    }
+    if (qtHandler) qtHandler(type, context, message);
 }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int vixWindowMain(int* argc, char** argv) {
+    programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit();
+    qtHandler = qInstallMessageHandler(noDisplayHandler);
     QApplication app(*argc, argv);
+    gui::installKoreanTranslations();
     gui::QtUi ui;
     const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
     try {

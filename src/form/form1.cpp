@@ -1,6 +1,7 @@
 #include "form/form1.h"
 
 #include "form/task_box_list.h"
+#include "platform/run_report.h"
 
 namespace shell {
 
@@ -27,6 +28,7 @@ TForm1::TForm1(platform::Ui& u)
       g(make<Gauge>(*this, "g")),
       GTot(make<Gauge>(*this, "GTot")) {
     CreateComponents();
+    uiWatch_.setContext([this] { return RunContext(); });
 }
 
 void NotBuilt(const QString& name) {
@@ -34,6 +36,38 @@ void NotBuilt(const QString& name) {
 }
 
 TForm1::~TForm1() = default;
+
+QString TForm1::RunContext() const {
+    QStringList parts;
+    if (!RoleName.isEmpty()) parts << QStringLiteral("role: ") + RoleName;
+    for (const Label* l : {&lbl_info, &lblOneJackup, &lblToolJackup}) {
+        const QString step = platform::oneLine(l->caption);
+        if (step.isEmpty()) continue;
+        parts << QStringLiteral("step: ") + step;
+        break;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+int TForm1::ReportExit() const {
+    const int code = ExitCode();
+    const QString where = RunContext();
+    const QString tail = where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']';
+    if (code == kExitJobFailed)
+        platform::reportToStderr(QStringLiteral("the run failed (exit code %1): ").arg(code) +
+                                 platform::oneLine(uiWatch_.firstErrorBox()) + tail);
+    else if (code == kExitUndone)
+        platform::reportToStderr(QStringLiteral("the run left work undone (exit code %1): ").arg(code) +
+                                 undone_.join(QStringLiteral(", ")) + tail);
+    else if (code != kExitOk)
+        platform::reportToStderr(QStringLiteral("the run ended with exit code %1").arg(code) + tail);
+    return code;
+}
+
+void TForm1::ShowClosingBox(const QString& text) {
+    ui.jobEnded();
+    ui.messageBox(platform::MsgType::Information, text, platform::Buttons::Ok);
+}
 
 void TForm1::LeaveUndone(const QString& what) {
     undoneCalls_ << what;
@@ -223,22 +257,23 @@ void TForm1::CreateComponents() {
         {K::Edit, "edt_dur", "", {134, 78, 246, 20}},
         {K::CheckBox, "chkDouble", "저함량배수처방", {8, 104, 124, 17}, true, true},
         {K::Edit, "edt_Double", "", {134, 102, 246, 20}},
-        {K::CheckBox, "chkTot_Yaka", "전체약가", {8, 127, 84, 17}},
-        {K::CheckBox, "chkTot_Suga", "전체수가", {96, 127, 84, 17}},
-        {K::CheckBox, "chk_Notdemand", "비급여 단가변경 안함", {184, 127, 196, 17}, true, true},
-        {K::CheckBox, "ChkYak", "약가변환", {8, 146, 84, 17}, true, true},
-        {K::CheckBox, "ChkSuga", "수가변환", {96, 146, 84, 17}},
-        {K::CheckBox, "ChkJaeryo", "재료대 변환", {184, 146, 96, 17}, true, true},
-        {K::CheckBox, "chk_ilban", "일반단가 변경 안함", {8, 165, 180, 17}},
-        {K::Button, "btn_Double", "저함량배수처방코드", {8, 185, 180, 22}},
-        {K::Button, "btn_ilban", "일반단가 자체코드 목록확인", {196, 185, 184, 22}},
+        {K::CheckBox, "chkTot_Yaka", "전체약가", {8, 126, 84, 17}},
+        {K::CheckBox, "chkTot_Suga", "전체수가", {96, 126, 84, 17}},
+        {K::CheckBox, "chk_Notdemand", "비급여 단가변경 안함", {184, 126, 196, 17}, true, true},
+        {K::CheckBox, "ChkYak", "약가변환", {8, 144, 84, 17}, true, true},
+        {K::CheckBox, "ChkSuga", "수가변환", {96, 144, 84, 17}},
+        {K::CheckBox, "ChkJaeryo", "재료대 변환", {184, 144, 96, 17}, true, true},
+        {K::CheckBox, "chk_ilban", "일반단가 변경 안함", {8, 162, 180, 17}},
+        {K::Button, "btn_Double", "저함량배수처방코드", {8, 181, 180, 22}},
+        {K::Button, "btn_ilban", "일반단가 자체코드 목록확인", {196, 181, 184, 22}},
         {K::Other, "LB_file", "", {0, 0, 10, 10}, false},
-        {K::Button, "btnDanchg", "단가변환", {8, 233, 120, 26}},
-        {K::Button, "btnViewChg", "변경조회후변환", {134, 233, 120, 26}, false},
-        {K::Button, "SpeedButton3", "종 료", {260, 233, 120, 26}},
+        {K::Button, "btnDanchg", "단가변환", {8, 241, 120, 20}},
+        {K::Button, "btnViewChg", "변경조회후변환", {134, 241, 120, 20}, false},
+        {K::Button, "SpeedButton3", "종 료", {260, 241, 120, 20}},
     });
-    put(f, g, pr, {8, 210, 372, 10});
-    put(f, GTot, pr, {8, 221, 372, 10});
+    // Tall enough to show their percentage.
+    put(f, g, pr, {8, 206, 372, 16});
+    put(f, GTot, pr, {8, 223, 372, 16});
 
     CreateReviewPanel();
 

@@ -40,6 +40,9 @@ enum ExitCode : int {
     kExitBusy = 4,         // another run of this program is changing the same database
     kExitUndone = 5,       // the job left work undone for want of its input (a file missing or
                            // refused, a setting unset); its run-log row stays open
+    kExitNoDisplay = 6,    // no display to show the window on, and no UI script
+    kExitClosingBox = 7,   // the job ran to its end, but the UI script had no answer left
+                           // for its closing box
 };
 
 // Ends the program at once after its error box was shown (start-up failures only).
@@ -104,6 +107,16 @@ public:
         if (uiWatch_.errorBoxes() > 0) return kExitJobFailed;
         return undone_.isEmpty() ? kExitOk : kExitUndone;
     }
+
+    // What a line on stderr says of the run besides its text: the role and the step under way
+    // (the progress text shown last).
+    QString RunContext() const;
+    // The exit code of ExitCode(), after a line on stderr when it is not 0: the first error
+    // box, or the work left undone, with the role and the step. Called once, as the program ends.
+    int ReportExit() const;
+    // The box that closes a job that did its work (information, OK): the Ui knows that the job
+    // ended, so a script without an answer for it is not taken for one that could not drive it.
+    void ShowClosingBox(const QString& text);
 
     // ---- Work left undone ----------------------------------------------------------------
     // A task that declines its work for want of its input (a release file missing or refused,

@@ -30,6 +30,7 @@ MainWindow::MainWindow(shell::TForm1& form, QtUi& ui) : form_(form), ui_(ui) {
         afterHandler();
     });
     refreshTimer_.start(100);
+    form_.centreRequested = true;   // the window opens in the middle of the screen
     refresh();
 }
 
@@ -321,7 +322,15 @@ void MainWindow::refresh() {
         case Component::Kind::TabSheet:
         case Component::Kind::Other: break;
         }
-        w->raise();   // the model's order is the front-to-back order
+    }
+    // The model's order is the front-to-back order; restacking repaints, so only on a change.
+    if (form_.componentOrder() != stackedOrder_) {
+        stackedOrder_ = form_.componentOrder();
+        for (const QString& name : stackedOrder_) {
+            const Component* c = form_.find(name);
+            QWidget* w = widgetFor(name);
+            if (w && c->kind != Component::Kind::TabSheet) w->raise();   // its page control stacks it
+        }
     }
     if (QWidget* sb = widgetFor("sb")) sb->setGeometry(0, form_.height - 19, form_.width, 19);
     if (form_.centreRequested) {

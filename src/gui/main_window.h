@@ -47,6 +47,7 @@ private:
     QtUi& ui_;
     QHash<QString, QWidget*> widgets_;   // keyed by lower-cased component name
     QHash<QString, uint64_t> gridRevision_;   // the model revision each grid last drew
+    QStringList stackedOrder_;                 // the model's front-to-back order last applied
     QTimer refreshTimer_;
     bool activated_ = false;
     bool closing_ = false;

@@ -4,10 +4,28 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTranslator>
+#include <algorithm>
 #include <QUrl>
 
 namespace gui {
+
+bool installKoreanTranslations() {
+    auto* app = QCoreApplication::instance();
+    if (!app) return false;
+    auto* t = new QTranslator(app);
+    if (!t->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    return QCoreApplication::installTranslator(t);
+}
 
 using platform::Answer;
 using platform::Buttons;
@@ -15,13 +33,34 @@ using platform::MsgType;
 
 QString QtUi::title(MsgType type) {
     switch (type) {
-        case MsgType::Error: return QStringLiteral("Error");
-        case MsgType::Warning: return QStringLiteral("Warning");
-        case MsgType::Information: return QStringLiteral("Information");
-        case MsgType::Confirmation: return QStringLiteral("Confirm");
+        case MsgType::Error: return QStringLiteral("오류");
+        case MsgType::Warning: return QStringLiteral("경고");
+        case MsgType::Information: return QStringLiteral("알림");
+        case MsgType::Confirmation: return QStringLiteral("확인");
     }
     return {};
 }
+
+namespace {
+
+// A box stands in the middle of its window (kept on the screen), where the user is looking;
+// without a window shown yet, in the middle of the screen.
+void centreOnParent(QMessageBox& box, QWidget* parent) {
+    box.adjustSize();
+    const QWidget* over = parent && parent->isVisible() ? parent->window() : nullptr;
+    QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QPoint centre = over ? over->frameGeometry().center() : area.center();
+    QRect r(QPoint(0, 0), box.frameGeometry().size());
+    r.moveCenter(centre);
+    if (area.isValid()) {
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() - r.width() + 1)));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() - r.height() + 1)));
+    }
+    box.move(r.topLeft());
+}
+
+}  // namespace
 
 Answer QtUi::messageBox(MsgType type, const QString& text, Buttons buttons) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -39,6 +78,7 @@ Answer QtUi::messageBox(MsgType type, const QString& text, Buttons buttons) {
                     parent_.data());
     box.setTextFormat(Qt::PlainText);
     if (buttons == Buttons::YesNo) box.setDefaultButton(QMessageBox::Yes);
+    centreOnParent(box, parent_.data());
     const int r = box.exec();
     if (buttons == Buttons::Ok) return Answer::Ok;
     return r == QMessageBox::Yes ? Answer::Yes : Answer::No;

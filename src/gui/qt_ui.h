@@ -9,6 +9,11 @@
 
 namespace gui {
 
+// Installs Qt's own Korean translations (qtbase_ko of Qt's translations folder, Debian
+// qt6-translations-l10n) on the application, so that the standard buttons and dialogs speak
+// Korean as the program's texts do. False when they are not installed (Qt's English stays).
+bool installKoreanTranslations();
+
 class QtUi : public platform::Ui {
 public:
     QtUi() = default;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -35,6 +36,9 @@ bool openRegularFile(QFile& file, const QString& path) {
     }
     return true;
 }
+// The program's exit codes that this Ui can end it with (README "Exit codes").
+constexpr int kExitCodeJobFailed = 2;
+constexpr int kExitCodeClosingBox = 7;
 
 [[noreturn]] void exitProcess(int code) {
     std::fflush(nullptr);
@@ -134,10 +138,10 @@ void HeadlessUi::append(const QString& line) const {
     if (openPrivateAppend(f)) f.write((line + '\n').toUtf8());
 }
 
-void HeadlessUi::fail(const QString& message) {
+void HeadlessUi::fail(const QString& message, int code) {
     append(QStringLiteral("error ") + message);
     std::fprintf(stderr, "%s: %s\n", qPrintable(scriptPath_), message.toUtf8().constData());
-    exit_(3);
+    exit_(code);
     throw std::runtime_error(message.toStdString());
 }
 
@@ -156,7 +160,14 @@ Answer HeadlessUi::messageBox(MsgType type, const QString& text, Buttons buttons
         if (buttons == Buttons::Ok) answer = Answer::Ok;
         else if (*standing_ != Answer::Ok) answer = standing_;
     }
-    if (!answer) fail(QStringLiteral("no answer left for the box ") + box);
+    const bool closing = std::exchange(jobEnded_, false);
+    if (!answer) {
+        if (type == MsgType::Error && buttons == Buttons::Ok)
+            fail(QStringLiteral("no answer left for the error box ") + box, kExitCodeJobFailed);
+        if (closing && type == MsgType::Information && buttons == Buttons::Ok)
+            fail(QStringLiteral("the job ended; no answer left for its closing box ") + box, kExitCodeClosingBox);
+        fail(QStringLiteral("no answer left for the box ") + box);
+    }
     append(boxLogLine(type, buttons, text, *answer));
     return *answer;
 }
@@ -195,6 +206,7 @@ bool HeadlessUi::runActions(const std::function<bool(const ScriptAction&)>& appl
             standing_ = line.answer;
             continue;
         }
+        jobEnded_ = false;
         append(QStringLiteral("action ") + line.source);
         if (!apply(line.action))
             fail(QStringLiteral("line %1: no component for: %2").arg(line.action.line).arg(line.source));

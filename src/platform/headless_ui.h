@@ -35,8 +35,11 @@ public:
     static std::unique_ptr<HeadlessUi> fromEnvironment();
 
     // Takes the next script line when it is an answer, or else the standing answer of an earlier
-    // "default" line; with neither, says so on stderr and ends the program with exit code 3.
+    // "default" line; with neither, says so on stderr and ends the program: with exit code 2
+    // for an error box (the job did not end well, whatever the script), with 7 for the closing
+    // box of a job that has ended (after jobEnded(); its work is done), else with 3.
     Answer messageBox(MsgType type, const QString& text, Buttons buttons) override;
+    void jobEnded() override { jobEnded_ = true; }
     void processMessages() override;
     void openDocument(const QString& path) override;   // logged, not opened
     void closeMainWindow() override;
@@ -71,7 +74,7 @@ private:
     };
     void parse(const QByteArray& content);
     void append(const QString& line) const;
-    [[noreturn]] void fail(const QString& message);
+    [[noreturn]] void fail(const QString& message, int code = 3);
 
     QString scriptPath_, logPath_;
     std::vector<Line> lines_;
@@ -79,6 +82,7 @@ private:
     std::optional<Answer> standing_;
     bool closed_ = false;
     bool applying_ = false;
+    bool jobEnded_ = false;   // the job's closing box comes next
     std::function<void(int)> exit_;
 };
 

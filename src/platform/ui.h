@@ -2,8 +2,11 @@
 // double and the headless script runner implement it.
 #pragma once
 
+#include "platform/run_report.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -26,15 +29,26 @@ public:
     virtual void windowShown(const QString& caption, int width, int height) {}
     // Reports a companion program started.
     virtual void programStarted(const QString& path, const QStringList& args) {}
+    // Reports that the job has done its work and its closing box comes next: a script with no
+    // answer left for that box did not keep the job from its end.
+    virtual void jobEnded() {}
 };
 
 // Passes everything on to another Ui and counts the error boxes shown: a job that showed one
-// did not end well, whatever else it did, and the program's exit code says so.
+// did not end well, whatever else it did, and the program's exit code says so. Each error box
+// is also written to stderr, before it shows, with what `context` tells of the run (role, step).
 class ErrorBoxWatch : public Ui {
 public:
-    explicit ErrorBoxWatch(Ui& inner) : inner_(inner) {}
+    explicit ErrorBoxWatch(Ui& inner, std::function<QString()> context = {})
+        : inner_(inner), context_(std::move(context)) {}
+    void setContext(std::function<QString()> context) { context_ = std::move(context); }
     Answer messageBox(MsgType type, const QString& text, Buttons buttons) override {
-        if (type == MsgType::Error) ++errorBoxes_;
+        if (type == MsgType::Error) {
+            if (++errorBoxes_ == 1) firstError_ = text;
+            const QString where = context_ ? context_() : QString();
+            reportToStderr(QStringLiteral("error box: ") + oneLine(text) +
+                           (where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']'));
+        }
         return inner_.messageBox(type, text, buttons);
     }
     void processMessages() override { inner_.processMessages(); }
@@ -46,12 +60,16 @@ public:
     void programStarted(const QString& path, const QStringList& args) override {
         inner_.programStarted(path, args);
     }
+    void jobEnded() override { inner_.jobEnded(); }
     int errorBoxes() const { return errorBoxes_; }
+    const QString& firstErrorBox() const { return firstError_; }
     Ui& inner() { return inner_; }
 
 private:
     Ui& inner_;
+    std::function<QString()> context_;
     int errorBoxes_ = 0;
+    QString firstError_;
 };
 
 }  // namespace platform

@@ -108,11 +108,12 @@ void btnViewChgClick(shell::TForm1& f) {
     Fill_JaeryoGrid(f);
     const bool proposed = !f.grid(QStringLiteral("asgYaka")).cell(1, 1).isEmpty() ||
                           !f.grid(QStringLiteral("asgJae")).cell(1, 1).isEmpty();
-    if (proposed || done)
+    if (proposed)
         f.ui.messageBox(platform::MsgType::Information,
-                        proposed ? QStringLiteral("약가 또는 재료대 변경 사항이 있습니다.\r다음화면에서 약가,재료대 단가변환을 각각 진행하십시오.")
-                                 : QStringLiteral("단가변환이 끝났습니다."),
+                        QStringLiteral("약가 또는 재료대 변경 사항이 있습니다.\r다음화면에서 약가,재료대 단가변환을 각각 진행하십시오."),
                         platform::Buttons::Ok);
+    else if (done)
+        f.ShowClosingBox(QStringLiteral("단가변환이 끝났습니다."));
 }
 
 }  // namespace prices

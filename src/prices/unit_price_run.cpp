@@ -247,8 +247,7 @@ void btnDanchgClick(shell::TForm1& f) {
     } else if (run.Finish()) {   // a list left unloaded keeps the row open, and its box says so
         f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), dates.drug,
                          dates.material, dates.fee, kMemo);
-        f.ui.messageBox(platform::MsgType::Information, QStringLiteral("단가변환 작업이 끝났습니다."),
-                        platform::Buttons::Ok);
+        f.ShowClosingBox(QStringLiteral("단가변환 작업이 끝났습니다."));
     }
     Start_FollowUp(f, dates.drug);                                              // 20.
     f.Close();                                                                  // 21.

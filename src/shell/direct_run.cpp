@@ -63,9 +63,7 @@ void durListBuild(TForm1& f) {
     s.Update_SelfBidanga(f);
     f.gg.setProgress(3);
 
-    if (run.Finish())
-        f.ui.messageBox(platform::MsgType::Information, QStringLiteral("DUR 라이브러리 구축작업이 끝났습니다."),
-                        platform::Buttons::Ok);
+    if (run.Finish()) f.ShowClosingBox(QStringLiteral("DUR 라이브러리 구축작업이 끝났습니다."));
     f.Close();
 }
 
@@ -126,7 +124,7 @@ void directRun(TForm1& f) {
 
     if (run.Finish()) {
         if (!oneClick) f.Write_UtilMngr("20091123", "40", "E", "000", {}, {}, {}, {});
-        f.ui.messageBox(platform::MsgType::Information, QStringLiteral("작업이 끝났습니다."), platform::Buttons::Ok);
+        f.ShowClosingBox(QStringLiteral("작업이 끝났습니다."));
     }
     f.Close();
 }

@@ -6,6 +6,7 @@
 #include "form/form1.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
+#include "platform/run_report.h"
 
 namespace shell {
 
@@ -81,9 +82,7 @@ void btn_OneclickClick(TForm1& f) {
                 else btnDanchgClick(f);
             }
             // Work left undone for want of its input: its box in place of the end box.
-            if (run.Finish())
-                f.ui.messageBox(platform::MsgType::Information, QStringLiteral("원클릭 작업이 끝났습니다."),
-                                platform::Buttons::Ok);
+            if (run.Finish()) f.ShowClosingBox(QStringLiteral("원클릭 작업이 끝났습니다."));
         } else {
             run.Finish(false);
             f.ui.messageBox(platform::MsgType::Error,
@@ -91,6 +90,11 @@ void btn_OneclickClick(TForm1& f) {
                                            "본사로 문의 하셔서 반드시 원클릭 작업을 진행하시기 바랍니다."),
                             platform::Buttons::Ok);
         }
+    } else {
+        // Nothing shows on the window; a scheduler reads why nothing was done.
+        platform::reportToStderr(QStringLiteral(
+            "one-click: nothing was done: this PC is not the database server PC (no database server "
+            "process here with C:\\Tavix\\Db\\Tavix.db; F9 in the window makes it one)"));
     }
     // 13.
     f.RunMode.clear();

@@ -92,9 +92,7 @@ void btnAddTable2008Click(TForm1& f) {
     // does it.
     if (run.Finish()) {
         if (!oneClick) f.Write_UtilMngr(f.Today, kind, "E", flags, {}, {}, {}, memo);
-        if (!oneClick && !tool)
-            f.ui.messageBox(platform::MsgType::Information, QStringLiteral("테이블추가 작업이 끝났습니다."),
-                            platform::Buttons::Ok);
+        if (!oneClick && !tool) f.ShowClosingBox(QStringLiteral("테이블추가 작업이 끝났습니다."));
     }
     f.gg1.visible = false;
 }

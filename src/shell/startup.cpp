@@ -1,4 +1,5 @@
 // Start-up and the window's life: the start-up handler, activation, keys and closing.
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
@@ -13,15 +14,49 @@
 
 namespace shell {
 
+namespace {
+
+// What the server's error means for the run, in the words of the clinic's staff.
+QString serverAccount(const server::Error& e) {
+    using db::FailureKind;
+    switch (db::failureKind(e)) {
+    case FailureKind::LockTimeout:
+        return QStringLiteral("다른 작업이 데이터베이스를 잠그고 있어 기다리다가 작업을 멈췄습니다.");
+    case FailureKind::Timeout:
+        return QStringLiteral("데이터베이스 서버가 정해진 시간 안에 응답하지 않아 작업을 멈췄습니다.");
+    case FailureKind::DiskFull:
+        return QStringLiteral("데이터베이스 서버의 디스크 공간이 부족하여 작업을 멈췄습니다.");
+    case FailureKind::NoMemory:
+        return QStringLiteral("데이터베이스 서버의 메모리가 부족하여 작업을 멈췄습니다.");
+    case FailureKind::Io:
+        return QStringLiteral("데이터베이스 파일을 읽거나 쓰는 중 오류가 나서 작업을 멈췄습니다.");
+    case FailureKind::Damaged:
+        return QStringLiteral("데이터베이스 파일이 손상되었거나 쓸 수 없어 작업을 멈췄습니다.");
+    case FailureKind::ConnectionLost:
+        return QStringLiteral("데이터베이스 서버와의 연결이 끊어져 작업을 멈췄습니다.");
+    case FailureKind::Interrupted:
+        return QStringLiteral("데이터베이스 작업이 중단되었습니다.");
+    case FailureKind::Refusal:
+    case FailureKind::Other:
+        break;
+    }
+    return QStringLiteral("데이터베이스 서버가 작업 문장을 처리하지 못해 작업을 멈췄습니다.");
+}
+
+}  // namespace
+
 QString errorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const RunError*>(&e)) return r->text();
     if (auto* h = dynamic_cast<const HaltError*>(&e)) return h->text();
-    if (auto* s = dynamic_cast<const server::Error*>(&e)) return s->message();
+    // The server's own words follow the account, as the server gave them.
+    if (auto* s = dynamic_cast<const server::Error*>(&e)) return serverAccount(*s) + '\r' + s->message();
     return QString::fromLocal8Bit(e.what());
 }
 
 void reportConnectionCause(const std::exception& e, const QString& password) {
-    QString cause = errorText(e).trimmed();
+    // The server's or driver's own words: the box already says that the connection failed.
+    const auto* se = dynamic_cast<const server::Error*>(&e);
+    QString cause = (se ? se->message() : errorText(e)).trimmed();
     if (password.size() >= 1) cause.replace(password, QStringLiteral("****"));
     if (cause.isEmpty()) cause = QStringLiteral("unknown cause");
     std::fprintf(stderr, "DataBase Connection Error: %s\n", cause.toLocal8Bit().constData());

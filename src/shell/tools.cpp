@@ -663,7 +663,7 @@ void b201001_01ToolClick(TForm1& f) {
     }
     if (tool.Finish()) {
         writeRow(f, "20091219", "25", "E", "000", memo);
-        info(f, QStringLiteral("작업이 끝났습니다."));
+        f.ShowClosingBox(QStringLiteral("작업이 끝났습니다."));
     }
     f.Close();
 }
@@ -724,7 +724,7 @@ void b201001_02ToolClick(TForm1& f) {
     }
     writeRow(f, "20100101", "25", "E", "000", memo);
     if (f.HosJong == QLatin1String("1")) {
-        info(f, QStringLiteral("툴작업(2)이 끝났습니다."));
+        f.ShowClosingBox(QStringLiteral("툴작업(2)이 끝났습니다."));
         f.Close();
     }
 }
@@ -746,7 +746,7 @@ void b201001_03ToolClick(TForm1& f) {
     run(f, QStringLiteral("btnDanchgClick"));
     if (!tool.Finish()) return;
     writeRow(f, "20100102", "25", "E", "111", memo);
-    info(f, QStringLiteral("툴작업(3)이 끝났습니다."));
+    f.ShowClosingBox(QStringLiteral("툴작업(3)이 끝났습니다."));
 }
 
 void b201001_04ToolClick(TForm1& f) {
@@ -774,7 +774,7 @@ void b201001_04ToolClick(TForm1& f) {
     f.gg_Tool.setProgress(f.gg_Tool.maxValue);
     if (tool.Finish()) {
         writeRow(f, "20100104", "25", "E", "111", memo);
-        info(f, QStringLiteral("툴작업(4)이 끝났습니다."));
+        f.ShowClosingBox(QStringLiteral("툴작업(4)이 끝났습니다."));
     }
     f.Close();
 }

@@ -129,8 +129,7 @@ void RunCatalogue(shell::TForm1& f, const Catalogue& c) {
     // The boxes are read again at the end, as the run may have changed them.
     if (!run.Finish()) return;   // the row stays open: the next run does what was left
     if (!f.checked("ChkOne") && !f.checked("chkTool")) {
-        f.ui.messageBox(platform::MsgType::Information, QStringLiteral("필드추가 작업이 끝났습니다."),
-                        platform::Buttons::Ok);
+        f.ShowClosingBox(QStringLiteral("필드추가 작업이 끝났습니다."));
         if (c.writesRunLog)
             f.Write_UtilMngr(f.Today, "00", "E", "100", "", "", "", kRunLogMemo);
     }

@@ -57,8 +57,10 @@ public:
     };
     // Starts `program` under the script file `name` of the site's folder; `client` starts it
     // on a PC that is not the server.
+    // `args` are the program's arguments.
     std::unique_ptr<QProcess> start(const QString& program, const QString& script, bool client,
-                                    const QProcessEnvironment& extra = {}, const QString& name = "run.script") const {
+                                    const QProcessEnvironment& extra = {}, const QString& name = "run.script",
+                                    const QStringList& args = {}) const {
         const QString scriptPath = dir_.path() + "/" + name;
         QFile::remove(scriptPath + ".log");
         QFile s(scriptPath);
@@ -74,7 +76,7 @@ public:
         for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
-        p->start(program, {});
+        p->start(program, args);
         return p;
     }
     // Waits for a started program and collects what it left.
@@ -593,7 +595,8 @@ TEST(RunIntegrity, AnotherProgramsLockDelaysTheOneClickOrEndsItPastTheTimeout) {
     const auto failed = stopped.finish(*p);
     EXPECT_EQ(failed.exitCode, 2);
     EXPECT_EQ(boxesOf(failed.log),
-              QStringList{"box error ok \"database is locked: another connection held its lock longer than the lock "
+              QStringList{"box error ok \"다른 작업이 데이터베이스를 잠그고 있어 기다리다가 작업을 멈췄습니다.\\r"
+                          "database is locked: another connection held its lock longer than the lock "
                           "timeout (1 s)\" -> ok"});
     EXPECT_EQ(stopped.sql("SELECT count(*) FROM utilmngr WHERE one_verdate = '20111001' AND one_acteddate <> ''").value(1), "0");
     EXPECT_EQ(stopped.run(link("20111001_patch"), "default yes\n", false).exitCode, 0);
@@ -739,4 +742,116 @@ TEST(Program, TheMarchDrugToolCorrectsUpperLimitsOnAClinicOfItsTimeOnce) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.log, r.log);
     EXPECT_EQ(state(), after);
+}
+
+namespace {
+
+// A command that runs the program it is given with the site's database folder on a small
+// file system of its own, a little larger than what it holds, so that the run meets a full
+// disk: a tmpfs mounted in a mount namespace of that command only (as root, or in a user
+// namespace). Empty when neither can be made here.
+QStringList smallDiskCommand(const DemoSite& site) {
+    const QString wrapper = site.path() + "/small-disk.sh";
+    QFile w(wrapper);
+    w.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    w.write("#!/bin/sh\nset -e\n"
+            "db=\"$TAVIX_DRIVE_C/Tavix/Db\"\nsave=$(mktemp -d)\ncp -a \"$db/.\" \"$save/\"\n"
+            "size=$(( $(du -sk \"$db\" | cut -f1) + 384 ))\n"
+            "mount -t tmpfs -o size=${size}k,mode=0700 tmpfs \"$db\"\n"
+            "cp -a \"$save/.\" \"$db/\"\nrm -rf \"$save\"\nexec \"$@\"\n");
+    w.close();
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QStringList& unshare : {QStringList{"-m"}, QStringList{"-r", "-m"}}) {
+        QProcess probe;
+        probe.start("unshare", unshare + QStringList{"sh", "-c", "mount -t tmpfs tmpfs /mnt"});
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return QStringList{"unshare"} + unshare + QStringList{wrapper};
+    }
+    return {};
+}
+
+}  // namespace
+
+// The failures a scheduler meets, each run unattended on a site ready for the one-click: the
+// documented exit code, and the cause named on stderr with the role and the step.
+TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
+    DemoSite site("201110");
+    ASSERT_TRUE(site.ok());
+    const QString program = link("20111001_patch");
+    auto expectOnStderr = [](const DemoSite::Run& r, int code, const QStringList& words) {
+        EXPECT_EQ(r.exitCode, code) << r.err.toStdString();
+        for (const QString& w : words) EXPECT_TRUE(r.err.contains(w)) << "missing \"" << w.toStdString() << "\" in:\n" << r.err.toStdString();
+    };
+    {
+        SCOPED_TRACE("missing prerequisite");
+        site.sql("UPDATE utilmngr SET one_verdate = '19990701' WHERE one_verdate = '20110701' AND one_vergubun = '20'");
+        const auto r = site.run(program, "default yes\n", false);
+        expectOnStderr(r, 2, {"20111001_patch: error box: 2011년07월01일", "role: one-click at once",
+                              "the run failed (exit code 2): 2011년07월01일"});
+        site.sql("UPDATE utilmngr SET one_verdate = '20110701' WHERE one_verdate = '19990701' AND one_vergubun = '20'");
+    }
+    {
+        SCOPED_TRACE("bad setting");
+        QProcessEnvironment env;
+        env.insert("TAVIX_LOCK_TIMEOUT", "30s");
+        expectOnStderr(site.run(program, "default yes\n", false, env), 1,
+                       {"TAVIX_LOCK_TIMEOUT", "error box: DataBase Connection Error"});
+    }
+    {
+        SCOPED_TRACE("lock timeout");
+        QProcessEnvironment env;
+        env.insert("TAVIX_LOCK_TIMEOUT", "1");
+        std::unique_ptr<QProcess> p;
+        {
+            LockHolder holder(site.database(), std::chrono::seconds(4));
+            ASSERT_TRUE(holder.ok());
+            p = site.start(program, "default yes\n", false, env);
+        }
+        const auto r = site.finish(*p);
+        expectOnStderr(r, 2, {"error box: 다른 작업이 데이터베이스를 잠그고 있어 기다리다가 작업을 멈췄습니다. / database is locked",
+                              "role: one-click at once", "the run failed (exit code 2)"});
+    }
+    {
+        SCOPED_TRACE("disk full");
+        const QStringList smallDisk = smallDiskCommand(site);
+        if (smallDisk.isEmpty()) {
+            ADD_FAILURE() << "no small file system can be mounted here (neither as root nor in a user namespace)";
+        } else {
+            auto p = site.start(smallDisk.first(), "default yes\n", false, {}, "run.script", smallDisk.mid(1) + QStringList{program});
+            const auto r = site.finish(*p);
+            expectOnStderr(r, 2, {"error box: 데이터베이스 서버의 디스크 공간이 부족하여 작업을 멈췄습니다. / database or disk is full",
+                                  "role: one-click at once; step: ", "the run failed (exit code 2)"});
+        }
+    }
+    {
+        SCOPED_TRACE("no display");
+        for (const char* display : {"", ":97"}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* k : {"TAVIX_UI_SCRIPT", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) env.remove(k);
+            if (*display) env.insert("DISPLAY", display);   // a display no server answers on
+            env.insert("TAVIX_DRIVE_C", site.serverDrive());
+            env.insert("TAVIX_DB_PASSWORD_FILE", site.path() + "/password");
+            p.setProcessEnvironment(env);
+            p.start(program, {});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            DemoSite::Run r;
+            r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            r.err = QString::fromUtf8(p.readAllStandardError());
+            expectOnStderr(r, 6, {"20111001_patch: no display", "TAVIX_UI_SCRIPT", "QT_QPA_PLATFORM=offscreen"});
+        }
+    }
+    {
+        SCOPED_TRACE("a client PC does nothing and says so");
+        const auto r = site.run(program, "default yes\n", true);
+        expectOnStderr(r, 0, {"one-click: nothing was done: this PC is not the database server PC"});
+    }
+    {
+        SCOPED_TRACE("no answer for the closing box of a finished one-click");
+        const auto r = site.run(program, "", false);
+        expectOnStderr(r, 7, {"the job ended; no answer left for its closing box", "원클릭 작업이 끝났습니다."});
+        EXPECT_EQ(site.sql("SELECT count(*) FROM utilmngr WHERE one_verdate = '20111001' AND one_vergubun = '20' "
+                           "AND one_acteddate <> ''").value(1), "1");
+        EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
+    }
 }

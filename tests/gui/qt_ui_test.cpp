@@ -63,6 +63,28 @@ TEST(QtUi, BoxesShowTheTypeButtonsAndLinesOfTheText) {
     }
 }
 
+// Clinic staff read Korean: the titles are the program's, the buttons Qt's own Korean words.
+TEST(QtUi, BoxesSpeakKorean) {
+    ensureApplication();
+    ASSERT_TRUE(gui::installKoreanTranslations()) << "Qt's Korean translations are not installed";
+    gui::QtUi ui;
+    QStringList titles, buttons;
+    for (MsgType type : {MsgType::Error, MsgType::Warning, MsgType::Information, MsgType::Confirmation}) {
+        const Buttons b = type == MsgType::Confirmation ? Buttons::YesNo : Buttons::Ok;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            titles << box->windowTitle();
+            for (QAbstractButton* button : box->buttons()) buttons << button->text().remove('&');
+            box->buttons().first()->click();
+        });
+        ui.messageBox(type, "본문", b);
+    }
+    EXPECT_EQ(titles, QStringList({"오류", "경고", "알림", "확인"}));
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"아니요(N)", "예(Y)", "확인", "확인", "확인"}));
+}
+
 TEST(QtUi, CloseGoesToTheWindowsHandler) {
     ensureApplication();
     gui::QtUi ui;

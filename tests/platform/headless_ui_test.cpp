@@ -65,19 +65,33 @@ TEST_F(Headless, BoxesTakeAnswersInOrderThenTheStandingAnswer) {
     }));
 }
 
-TEST_F(Headless, NoFittingAnswerEndsWithExitCodeThree) {
-    struct Case { QByteArray script; Buttons buttons; } cases[] = {
-        {"", Buttons::Ok},                  // nothing left, no standing answer
-        {"default ok\n", Buttons::YesNo},   // ok cannot answer a question
-        {"yes\n", Buttons::Ok},             // the next answer does not fit the box
-        {"ok\n", Buttons::YesNo},
-        {"click btnX\n", Buttons::Ok},      // an action is not an answer
+// A box the script cannot answer ends the program: with 3, the script could not drive the run;
+// with 2 when it is an error box (the job failed, whatever the script); with 7 when it is the
+// closing box of a job that has ended (its work is done).
+TEST_F(Headless, NoFittingAnswerEndsTheProgramWithWhatItMeans) {
+    struct Case { QByteArray script; MsgType type; Buttons buttons; bool jobEnded; int code; } cases[] = {
+        {"", MsgType::Warning, Buttons::Ok, false, 3},          // nothing left, no standing answer
+        {"default ok\n", MsgType::Confirmation, Buttons::YesNo, false, 3},   // ok cannot answer a question
+        {"yes\n", MsgType::Information, Buttons::Ok, true, 3},  // the next answer does not fit the box
+        {"ok\n", MsgType::Error, Buttons::YesNo, false, 3},
+        {"click btnX\n", MsgType::Warning, Buttons::Ok, false, 3},   // an action is not an answer
+        {"", MsgType::Information, Buttons::Ok, false, 3},      // a box before the job's end
+        {"", MsgType::Error, Buttons::Ok, false, 2},
+        {"click btnX\n", MsgType::Error, Buttons::Ok, true, 2},
+        {"", MsgType::Information, Buttons::Ok, true, 7},       // the closing box of a finished job
+        {"", MsgType::Confirmation, Buttons::YesNo, true, 3},
     };
     for (const Case& c : cases) {
         auto ui = load(c.script);
-        EXPECT_EQ(exitCodeOf([&] { ui->messageBox(MsgType::Error, "e", c.buttons); }), 3) << c.script.constData();
+        if (c.jobEnded) ui->jobEnded();
+        EXPECT_EQ(exitCodeOf([&] { ui->messageBox(c.type, "e", c.buttons); }), c.code) << c.script.constData();
         EXPECT_TRUE(logLines().last().startsWith("error ")) << c.script.constData();
     }
+    // The end of a job is told for its next box only.
+    auto ui = load("ok\n");
+    ui->jobEnded();
+    ui->messageBox(MsgType::Information, "첫째", Buttons::Ok);
+    EXPECT_EQ(exitCodeOf([&] { ui->messageBox(MsgType::Information, "둘째", Buttons::Ok); }), 3);
 }
 
 TEST_F(Headless, ActionsRunInOrderWhileTheWindowWaitsAnswersMetThereAreSkipped) {
@@ -155,7 +169,7 @@ TEST_F(Headless, RealExitOnMissingAnswer) {
     EXPECT_EXIT(
         {
             HeadlessUi ui(dir.path() + "/s");
-            ui.messageBox(MsgType::Error, "\rDll Load 실패!", Buttons::Ok);
+            ui.messageBox(MsgType::Warning, "\rDll Load 실패!", Buttons::Ok);
         },
         ::testing::ExitedWithCode(3), "no answer left");
 }

@@ -1,0 +1,16 @@
+// What a scheduler reads: every failure of a run, named on stderr, one line each.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The text of a box on one line: its lines (broken by "\r" or "\n") trimmed, empty ones left
+// out, joined by " / ".
+QString oneLine(const QString& boxText);
+
+// Writes "<program>: <text>" and a line break to stderr at once; the program is the name the
+// program was started under. The one place where a run writes what went wrong to stderr.
+void reportToStderr(const QString& text);
+
+}  // namespace platform
