@@ -3,10 +3,9 @@
 #include "form/form1.h"
 #include "db/error_class.h"
 #include "form/task_frame.h"
+#include "platform/run_report.h"
 
 #include <QDateTime>
-#include <algorithm>
-#include <cstdio>
 
 namespace shell {
 
@@ -162,14 +161,12 @@ void LoggedRun::Report() {
     const QStringList undone = Undone();
     const bool row = !date_.isEmpty() && !kind_.isEmpty();
     if (undone.isEmpty() || (!row && !outermost_)) return;
-    QString exe = f_.ExeName;
-    exe = exe.mid(std::max(exe.lastIndexOf('/'), exe.lastIndexOf('\\')) + 1);
-    QString line = QStringLiteral("%1 (%2): %3 left undone: missing %4")
-                       .arg(exe, f_.RoleName, title_, undone.join(QStringLiteral(", ")));
+    QString line = QStringLiteral("%1 left undone: missing %2").arg(title_, undone.join(QStringLiteral(", ")));
     if (row)
         line += QStringLiteral("; run-log row %1/%2 stays open, the next start repeats it").arg(date_, kind_);
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-    std::fflush(stderr);
+    const QString where = f_.RunContext();
+    if (!where.isEmpty()) line += QStringLiteral(" [") + where + ']';
+    platform::reportToStderr(line);
 }
 
 bool LoggedRun::Finish(bool box) {
