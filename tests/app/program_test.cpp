@@ -798,6 +798,18 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                        {"TAVIX_LOCK_TIMEOUT", "error box: DataBase Connection Error"});
     }
     {
+        SCOPED_TRACE("missing release file");
+        const QString file = site.serverDrive() + "/Tavix/Db/Data/yyaka20111001.dat";
+        const QString aside = site.path() + "/yyaka20111001.dat";
+        ASSERT_TRUE(QFile::rename(file, aside));
+        const auto r = site.run(link("DURLIB"), "default yes\n", false);
+        expectOnStderr(r, 5, {"DURLIB: DUR 라이브러리 구축작업 left undone: missing 청구 약가 파일",
+                              "run-log row 20091216/45 stays open", "role: DUR list",
+                              "the run left work undone (exit code 5): 청구 약가 파일"});
+        ASSERT_TRUE(QFile::rename(aside, file));
+        EXPECT_EQ(site.run(link("DURLIB"), "default yes\n", false).exitCode, 0);
+    }
+    {
         SCOPED_TRACE("lock timeout");
         QProcessEnvironment env;
         env.insert("TAVIX_LOCK_TIMEOUT", "1");
