@@ -1,6 +1,10 @@
 #include "gui/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -152,6 +156,22 @@ void MainWindow::build() {
     }
 }
 
+int captionChrome(const QWidget* w) {
+    const QStyle* st = w->style();
+    if (qobject_cast<const QCheckBox*>(w))
+        return st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+               st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 2;
+    return 2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w) + 4;
+}
+
+void fitCaption(QWidget* w, const QString& text, int chrome) {
+    QFont f = w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
+    int px = QFontInfo(f).pixelSize();
+    while (px > kSmallestCaptionPixels && QFontMetrics(f).horizontalAdvance(text) + chrome > w->width())
+        f.setPixelSize(--px);
+    if (w->font() != f) w->setFont(f);
+}
+
 namespace {
 
 constexpr QRgb kFixedColour = 0xF0F0F0;     // the fixed column, as a button face
@@ -283,6 +303,7 @@ void MainWindow::refresh() {
             auto* b = static_cast<QCheckBox*>(w);
             const auto& box = static_cast<const shell::CheckBox&>(*c);
             b->setText(c->caption);
+            fitCaption(b, c->caption, captionChrome(b));
             if (b->isChecked() != box.checked) b->setChecked(box.checked);
             break;
         }
@@ -301,7 +322,10 @@ void MainWindow::refresh() {
             if (e->text() != edit.text) e->setText(edit.text);
             break;
         }
-        case Component::Kind::Button: static_cast<QPushButton*>(w)->setText(c->caption); break;
+        case Component::Kind::Button:
+            static_cast<QPushButton*>(w)->setText(c->caption);
+            fitCaption(w, c->caption, captionChrome(w));
+            break;
         case Component::Kind::StatusBar: {
             const auto& bar = static_cast<const shell::StatusBar&>(*c);
             const auto labels = w->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);

@@ -15,6 +15,12 @@ class QTableWidget;
 
 namespace gui {
 
+// A caption wider than its widget is drawn in a smaller face, down to this many pixels, rather
+// than cut; `chrome` is what the widget draws besides its text (a tick box, a button's margins).
+inline constexpr int kSmallestCaptionPixels = 9;
+int captionChrome(const QWidget* w);
+void fitCaption(QWidget* w, const QString& text, int chrome);
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QHeaderView>
@@ -134,4 +135,35 @@ TEST(MainWindow, ReviewGridsAreTablesWithTickCellsOnTheirTabs) {
     EXPECT_EQ(t->rowCount(), 2);
     EXPECT_EQ(t->item(0, 0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(t->item(1, 0)->checkState(), Qt::Checked);
+}
+
+// Clinic staff read every caption whole: no tick box or button of the interactive window, the
+// one-click panel or the price panel cuts its caption.
+TEST(MainWindow, NoCaptionIsCut) {
+    app();
+    platform::ScriptedUi ui;
+    AppForm f(ui);
+    f.height = 720;
+    gui::QtUi qtUi;
+    gui::MainWindow w(f, qtUi);
+    for (const char* panel : {"", "pnlNOneClick", "pnlDanchg"}) {
+        if (*panel) {
+            f.pnl(panel).visible = true;
+            f.BringToFront(panel);
+        }
+        w.refresh();
+        for (const QString& name : f.componentOrder()) {
+            QWidget* widget = w.widgetFor(name);
+            auto* box = qobject_cast<QCheckBox*>(widget);
+            auto* button = qobject_cast<QPushButton*>(widget);
+            if (!box && !button) continue;
+            const QString text = box ? box->text() : button->text();
+            if (text.isEmpty() || !widget->isVisibleTo(&w)) continue;
+            const QPoint at = widget->mapTo(&w, QPoint());
+            if (at.x() >= w.width() || at.y() >= w.height()) continue;   // out of the user's reach
+            EXPECT_LE(QFontMetrics(widget->font()).horizontalAdvance(text) + gui::captionChrome(widget), widget->width())
+                << name.toStdString() << " \"" << text.toStdString() << "\"";
+            if (box) EXPECT_LE(box->sizeHint().width(), widget->width()) << name.toStdString();
+        }
+    }
 }
