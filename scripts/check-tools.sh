@@ -2,8 +2,11 @@
 # Every dated tool, the four 2010 preparation tools, the direct run and the DUR-list build, each
 # started as a user starts it (its role name where it has one, its button in the main window
 # otherwise) on a demo site at its release, that is with the bundles of its release and the
-# earlier ones run. Checks the exit code, that no error box was shown, and that the run wrote a
-# run-log row with its end stamp; then starts it again and checks the same of the second run.
+# earlier ones run, and with the site's settings (DIR/settings.sh of make-demo-site.sh).
+# A tool that reads a release file or a setting is first started without it: it must end with
+# exit code 5 (work left undone) and no error box, leave its run-log row without its end stamp
+# and the table it would change as it was. Then it is started with the file back (the setting
+# set) and again: each of these must end with 0, no error box, and its row with its end stamp.
 #   scripts/check-tools.sh [BUILD_DIR] [WORK_DIR] [NAME...]
 # NAME picks entries of the list below by their first field (b201002_01, VIX_TOOL_201102_02, ...).
 set -eu
@@ -21,38 +24,41 @@ work=$(cd "$work" && pwd)
 export QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 
-# how it starts, the release of the site it runs on, the run-log date it writes, and the tool
-# of the same release it waits for, started once before it ("march": the unit-price run of the
-# March 2011 lists, which the demo's 2011-10 lists stand in for; this release's drug list needs
-# the 2011 columns of the drug table, which the 2011-04 bundle adds, so the March tool runs after it)
-list="VIX_TOOL_201001_01 201001 20091219
-VIX_TOOL_201001_02 201001 -
-VIX_TOOL_201001_03 201001 -
-VIX_TOOL_201001_04 201001 -
-b201002_01 201003 20100201
-b201002_02 201003 20100203 b201002_01
-b201003_01 201003 20100223
-b201004_01 201004 20100315
-b201004_03 201005 20100404
-b201004_05 201005 20100419
-b201006_01 201007 20100701
-b201007_01 201008 20100706
-b201007_02 201008 20100720
-b201009_01 201010 20100909
-b201010_01 201011 20101020
-b201012_01 201101 20101210
-VIX_TOOL_201101_01 201102 20110124
-VIX_TOOL_201102_01 201103 20110207
-VIX_TOOL_201102_02 201103 20110221
-VIX_TOOL_201103_01 201105 20110310 march
-VIX_TOOL_201103_02 201105 20110402 march
-b201107_ 201108 20110702
-VIX_TOOL_201107_02 201108 20110704
-VIX_TOOL_201108_01 201109 20110805
-VIX_TOOL_201110_01 201111 20111005
-VIX_TOOL_201110_02 201111 20111018
-VIXDIRECT 201111 20091123
-DURLIB 201111 -"
+# Each line: how it starts; the release of the site it runs on; its run-log row (date/kind, "-"
+# for none); the runs of the same release it waits for, started once before it ("march": the
+# unit-price run of the March 2011 lists, which the demo's 2011-10 lists stand in for; this
+# release's drug list needs the 2011 columns of the drug table, which the 2011-04 bundle adds, so
+# the March tools run after it); what its first start goes without ("file:NAME" a file of the
+# data folder, "env:PREFIX" the settings whose names begin so, "-" nothing: no first start); the
+# tables that first start must leave as they were ("-" none).
+list="VIX_TOOL_201001_01 201001 20091219/25 - env:TAVIX_CERTNO_06 simsaadminno
+VIX_TOOL_201001_02 201001 20100101/25 VIX_TOOL_201001_01 - -
+VIX_TOOL_201001_03 201001 20100102/25 VIX_TOOL_201001_01,VIX_TOOL_201001_02 - -
+VIX_TOOL_201001_04 201001 20100104/25 VIX_TOOL_201001_01,VIX_TOOL_201001_02,VIX_TOOL_201001_03 file:tool4jaeryo_20100101.dat -
+b201002_01 201003 20100201/25 - file:hnanchisang2010.dat nanchisang
+b201002_02 201003 20100203/25 b201002_01 - -
+b201003_01 201003 20100223/25 - - -
+b201004_01 201004 20100315/25 - file:yakdouble20111001.dat yakdoublech
+b201004_03 201005 20100404/25 - file:yoyangsuga_20100401.dat ysuga,ysuga2
+b201004_05 201005 20100419/25 - - -
+b201006_01 201007 20100701/25 - file:Jt013.dat jt013_susul
+b201007_01 201008 20100706/25 - file:Jt013.dat jt013_susul
+b201007_02 201008 20100720/25 - file:Jt013.dat jt013_susul
+b201009_01 201010 20100909/25 - - -
+b201010_01 201011 20101020/25 - env:TAVIX_CERTNO_080_ simsaadminno
+b201012_01 201101 20101210/99 - env:TAVIX_CERTNO_080_ simsaadminno
+VIX_TOOL_201101_01 201102 20110124/25 - env:TAVIX_CERTNO_081_ simsaadminno
+VIX_TOOL_201102_01 201103 20110207/25 - file:ysangdel2011.dat -
+VIX_TOOL_201102_02 201103 20110221/25 - file:deljaeryo2011.dat selfcd,selfcd_danga
+VIX_TOOL_201103_01 201105 20110310/25 march file:tmp_yyaka20110301.dat -
+VIX_TOOL_201103_02 201105 20110402/25 march - -
+b201107_ 201108 20110702/25 - - -
+VIX_TOOL_201107_02 201108 20110704/25 - file:dangnyo_20110701.dat yyakaadd
+VIX_TOOL_201108_01 201109 20110805/25 - file:dangnyo_20110701.dat yyakaadd
+VIX_TOOL_201110_01 201111 20111005/25 - env:TAVIX_CERTNO_082_ simsaadminno
+VIX_TOOL_201110_02 201111 20111018/25 - file:tmp_yyaka20111001.dat yyaka
+VIXDIRECT 201111 20091123/40 - - -
+DURLIB 201111 20091216/45 - file:yyaka20111001.dat yyaka"
 
 site() {   # the demo site of a release, made once and copied for each run
     if [ ! -d "$work/sites/$1" ]; then
@@ -61,17 +67,23 @@ site() {   # the demo site of a release, made once and copied for each run
     fi
 }
 
-failed=0
 say() { echo "check-tools: $*"; }
 
-runlog() {
-    "$build/tavixdb" sql "$TAVIX_DRIVE_C/Tavix/Db/Tavix.db" <<'SQL'
-SELECT one_verdate, one_vergubun, one_acteddate FROM utilmngr ORDER BY one_verdate, one_vergubun
-go
-SQL
+sql() { "$build/tavixdb" sql "$TAVIX_DRIVE_C/Tavix/Db/Tavix.db"; }
+
+ended() {   # date/kind: "ended", "open" or "none"
+    printf "SELECT CASE WHEN one_acteddate IS NULL OR one_acteddate = '' THEN 'open' ELSE 'ended' END AS e FROM utilmngr WHERE one_verdate = '%s' AND one_vergubun = '%s'\ngo\n" \
+        "${1%/*}" "${1#*/}" | sql | sed -n 2p | grep . || echo none
 }
 
-start() {   # name, pass
+tables() {   # the rows of the tables, in a stable order
+    for t in $(echo "$1" | tr , ' '); do
+        echo "== $t"
+        printf 'SELECT * FROM %s ORDER BY 1, 2\ngo\n' "$t" | sql 2>&1 | sort
+    done
+}
+
+start() {   # name, pass[, without]
     rm -f "$run/script.log"
     case "$1" in
         b*) printf 'default yes\nclick %s\nclose\n' "$1" > "$run/script"
@@ -84,11 +96,18 @@ start() {   # name, pass
             prog="$work/bin/$1" ;;
     esac
     rc=0
-    TAVIX_UI_SCRIPT="$run/script" "$prog" > "$run/out$2" 2>&1 || rc=$?
-    cp "$run/script.log" "$run/script$2.log" 2>/dev/null || true
+    (
+        case "${3:-}" in env:*)
+            for v in $(env | sed -n "s/^\(${3#env:}[A-Za-z0-9_]*\)=.*/\1/p"); do unset "$v"; done ;;
+        esac
+        TAVIX_UI_SCRIPT="$run/script" exec "$prog"
+    ) > "$run/out$2" 2>&1 || rc=$?
+    cp "$run/script.log" "$run/script$2.log" 2>/dev/null || touch "$run/script$2.log"
 }
 
-echo "$list" | while read -r name release date needs; do
+fail() { say "$name (start $pass): $*"; ok=0; }
+
+echo "$list" | while read -r name release row needs without watch; do
     if [ $# -gt 0 ]; then
         case " $* " in *" $name "*) ;; *) continue ;; esac
     fi
@@ -97,30 +116,55 @@ echo "$list" | while read -r name release date needs; do
     rm -rf "$run"; mkdir -p "$run"
     cp -a "$work/sites/$release/." "$run/"
     export TAVIX_DRIVE_C="$run/c" TAVIX_DB_PASSWORD_FILE="$run/password"
+    . "$run/settings.sh"
+    data="$run/c/Tavix/Db/Data"
     ok=1
+    pass=0
     if [ "$needs" = march ]; then
-        for f in "$run"/c/Tavix/Db/Data/*20111001.dat; do mv "$f" "${f%20111001.dat}20110301.dat"; done
+        for f in "$data"/*20111001.dat; do mv "$f" "${f%20111001.dat}20110301.dat"; done
         needs=ZOD_EDURER
     fi
-    if [ -n "$needs" ]; then
-        start "$needs" 0
-        [ "$rc" -eq 0 ] || { say "$name: $needs, started first, ended with exit code $rc"; ok=0; }
+    for need in $(echo "$needs" | tr , ' '); do
+        [ "$need" != - ] || continue
+        start "$need" 0
+        [ "$rc" -eq 0 ] || fail "$need, started first, ended with exit code $rc"
+    done
+
+    # Without its input: work left undone, its row open, nothing changed that it could not finish.
+    passes="2 3"
+    if [ "$without" != - ] && [ "$ok" -eq 1 ]; then
+        passes="1 2 3"
+        case "$without" in file:*) mkdir -p "$run/away"; mv "$data/${without#file:}" "$run/away/" ;; esac
+        [ "$watch" = - ] || tables "$watch" > "$run/watch0"
+        pass=1
+        start "$name" 1 "$without"
+        [ "$rc" -eq 5 ] || fail "exit code $rc without ${without#*:}, 5 expected"
+        if grep -q '^box error' "$run/script1.log"; then fail "$(grep '^box error' "$run/script1.log" | head -1)"; fi
+        grep -q '^box warning ok ".*이 끝나지 않았습니다\.' "$run/script1.log" || fail "no box naming the work left undone"
+        grep -q 'left undone: missing' "$run/out1" || fail "stderr does not name the work left undone"
+        [ "$row" = - ] || [ "$(ended "$row")" = open ] || fail "run-log row $row: $(ended "$row"), open expected"
+        if [ "$watch" != - ]; then
+            tables "$watch" > "$run/watch1"
+            diff -u "$run/watch0" "$run/watch1" > "$run/watch.diff" || fail "it changed $watch (see $run/watch.diff)"
+        fi
+        case "$without" in file:*) mv "$run/away/${without#file:}" "$data/" ;; esac
     fi
-    runlog > "$run/before"
-    for pass in 1 2; do
+
+    # With its input, twice: the first does the work, the second is a plain second start.
+    for pass in $passes; do
         [ "$ok" -eq 1 ] || break
         start "$name" $pass
-        if [ "$rc" -ne 0 ]; then say "$name (run $pass): exit code $rc"; ok=0; fi
-        if grep -q '^box error' "$run/script$pass.log" 2>/dev/null; then
-            say "$name (run $pass): $(grep '^box error' "$run/script$pass.log" | head -1)"; ok=0
+        [ "$rc" -eq 0 ] || fail "exit code $rc"
+        if grep -q '^box error\|이 끝나지 않았습니다' "$run/script$pass.log"; then
+            fail "$(grep '^box error\|이 끝나지 않았습니다' "$run/script$pass.log" | head -1)"
         fi
-        runlog > "$run/after$pass"
-        if [ "$date" != - ] && ! grep -q "^$date,[0-9]*,[0-9]" "$run/after$pass"; then
-            say "$name (run $pass): no run-log row $date with its end stamp"; ok=0
-        fi
+        [ "$row" = - ] || [ "$(ended "$row")" = ended ] || fail "run-log row $row: $(ended "$row"), ended expected"
     done
     if [ "$ok" -eq 1 ]; then
-        say "$name: ends well twice on a site at $release"
+        case "$passes" in
+            "1 2 3") say "$name: without ${without#*:} leaves its row open and ends with 5; with it, ends well twice (site $release)" ;;
+            *) say "$name: ends well twice on a site at $release" ;;
+        esac
     else
         touch "$work/failed"
     fi
