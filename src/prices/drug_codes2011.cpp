@@ -7,6 +7,7 @@
 #include "form/release_data.h"
 #include "prices/needed_columns.h"
 
+#include <QHash>
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
@@ -239,7 +240,6 @@ void Update_Pojang201107(shell::TForm1& f) {
 }
 
 void Add_DangnyoYaka(shell::TForm1& f) {
-    guarded(f.qry_Field, {"DELETE FROM yyakaadd WHERE bya_gubun='J'"});
     guarded(f.qry_Field,
             {"create table \"DBA\".\"yyakaadd\" (",
              "\"bya_code\" varchar(10) NOT NULL,",
@@ -249,10 +249,23 @@ void Add_DangnyoYaka(shell::TForm1& f) {
              "\"bya_gubun\" varchar(2) NULL,",
              "PRIMARY KEY (\"bya_code\", \"bya_date\"))"});
 
+    // The names are read before a row is touched: without the list the rows stay as they are.
+    const int mark = f.UndoneMark();
     const QList<CodeText> names = rowsOf(shell::ReadReleaseData(f, diabetesNamesList()));
+    if (f.UndoneMark() != mark) return;
+    // A row keeps the name it has where the list gives none.
+    QHash<QString, QString> held;
+    {
+        Borrowed b(f.qry_Field, {"SELECT bya_code, bya_name FROM yyakaadd", " WHERE bya_gubun = 'J' AND bya_date = '20110701'"}, {});
+        f.qry_Field.open();
+        for (f.qry_Field.first(); !f.qry_Field.eof(); f.qry_Field.next())
+            held.insert(f.qry_Field.str("bya_code"), f.qry_Field.str("bya_name"));
+    }
+
+    guarded(f.qry_Field, {"DELETE FROM yyakaadd WHERE bya_gubun='J'"});
     for (const DiabetesRow& row : kDiabetes) {
         const QString code = QString::fromLatin1(row.code);
-        QString name = code == QLatin1String(kKnownNameCode) ? QString::fromUtf8(kKnownName) : QString();
+        QString name = code == QLatin1String(kKnownNameCode) ? QString::fromUtf8(kKnownName) : held.value(code);
         for (const CodeText& n : names)
             if (n.code == code) name = n.text;
         guarded(f.qry_Field,

@@ -203,6 +203,10 @@ void Del_YoyangSuga8(shell::TForm1& f) {
         f.gg_Tool.addProgress(1);
         f.ProcessMessages();
     };
+    // The replacements are read first: without them the grade-8 rows stay as they are.
+    const int mark = f.UndoneMark();
+    const QList<TwoPriceRow> rows = ReadFeeRowFile(f, kNursingHospitalRows);
+    if (f.UndoneMark() != mark) return;
     for (const char* t : {"ysuga2", "ysuga"})
         exec(f.qry_Field, {QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)),
                            QStringLiteral(" WHERE bys_date = '20100401'"),
@@ -213,7 +217,6 @@ void Del_YoyangSuga8(shell::TForm1& f) {
         exec(f.qry_Field, {QStringLiteral("UPDATE %1 SET bys_adrggu = 'Y'").arg(QLatin1String(t)),
                            QStringLiteral(" WHERE bys_code = 'AB001' OR bys_code = 'AB002'")});
     step();
-    const QList<TwoPriceRow> rows = ReadFeeRowFile(f, kNursingHospitalRows);
     for (const TwoPriceRow& r : rows) Put_YsugaRow(f, r.clinic());
     for (const TwoPriceRow& r : rows) Put_Ysuga2Row(f, r.hospital());
     step();

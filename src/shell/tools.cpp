@@ -247,6 +247,9 @@ struct Step {
     int advance = 0;
     const char* tick = nullptr;   // box ticked before the work
     bool serverOnly = false;
+    // Works on what the step before it loaded: skipped, with the rest of its chain, when that
+    // step was skipped or left its work undone (the next start repeats the tool).
+    bool afterLoad = false;
 };
 
 struct DatedTool {
@@ -332,11 +335,18 @@ void runDated(TForm1& f, const DatedTool& t) {
             f.gg_Tool.setMax(t.gauge);
             f.gg_Tool.setProgress(0);
         }
+        bool loaded = true;   // the step before did its work
         for (const Step& s : t.work) {
             if (s.serverOnly && !f.IsServerPC) continue;
+            if (s.afterLoad && !loaded) {
+                if (s.advance) f.gg_Tool.addProgress(s.advance);
+                continue;
+            }
+            const int mark = f.UndoneMark();
             if (s.tick) f.setChecked(QLatin1String(s.tick), true);
             if (s.work) run(f, QString::fromLatin1(s.work));
             if (s.advance) f.gg_Tool.addProgress(s.advance);
+            loaded = f.UndoneMark() == mark;
         }
         // Work declined for want of its input: the row stays open and the next start does it.
         if (tool.Finish()) writeRow(f, t.date, t.kind, "E", "000", memo);
@@ -467,7 +477,10 @@ const std::vector<DatedTool>& datedTools() {
         t = {};
         t.op = "b201103_01ToolClick"; t.prereq = "20110101"; t.mode = Prereq::Stops; t.date = "20110310";
         t.memo = "가중평균가 상한단가 작업"; t.gauge = 1; t.check = marchCheck;
-        t.work = {{"Load_YyakaTmp"}, {"Fix_YakaGubyeoStop"}, {"Merge_YyakaTmp"}, {"Update_YakaSangDanga", 1}};
+        t.work = {{"Load_YyakaTmp"},
+                  {"Fix_YakaGubyeoStop", 0, nullptr, false, true},
+                  {"Merge_YyakaTmp", 0, nullptr, false, true},
+                  {"Update_YakaSangDanga", 1, nullptr, false, true}};
         v.push_back(t);
 
         t = {};
@@ -488,20 +501,21 @@ const std::vector<DatedTool>& datedTools() {
         t = {};
         t.op = "b201108_01ToolClick"; t.prereq = "20110701"; t.mode = Prereq::Warns; t.date = "20110805";
         t.memo = "당뇨병용제 데이타 다시맞춤"; t.gauge = 1;
-        t.work = {{"Add_DangnyoYaka"}, {"Update_YakaAddDanga", 1}};
+        t.work = {{"Add_DangnyoYaka"}, {"Update_YakaAddDanga", 1, nullptr, false, true}};
         v.push_back(t);
 
         t = {};
         t.op = "b201110_01ToolClick"; t.prereq = "20111001"; t.mode = Prereq::Warns; t.date = "20111005";
         t.runOnce = false; t.keepLabel = true; t.memo = "082 인증번호 작업"; t.gauge = 1;
-        t.work = {{"Update_InjungMng082"}, {"Load_Yyaka", 0, nullptr, true}, {"Danchg_Yaka", 0, nullptr, true},
-                  {nullptr, 1}};
+        t.work = {{"Update_InjungMng082"}, {"Load_Yyaka", 0, nullptr, true},
+                  {"Danchg_Yaka", 0, nullptr, true, true}, {nullptr, 1}};
         v.push_back(t);
 
         t = {};
         t.op = "b201110_02ToolClick"; t.pcs = Pcs::ServerWork; t.prereq = "20111001"; t.mode = Prereq::Warns;
         t.date = "20111018"; t.keepLabel = true; t.memo = "20111006 9개약품 수정작업"; t.gauge = 1;
-        t.work = {{"Load_YyakaTmp"}, {"Merge_YyakaTmp"}, {"Danchg_Yaka", 1}};
+        t.work = {{"Load_YyakaTmp"}, {"Merge_YyakaTmp", 0, nullptr, false, true},
+                  {"Danchg_Yaka", 1, nullptr, false, true}};
         t.after = [](TForm1& f) {
             const QString manual = QStringLiteral("c:\\tavix\\eManual\\20111019.mht");
             if (f.hooks.fileExists(manual)) f.ui.openDocument(manual);

@@ -31,6 +31,12 @@ protected:
             for (QByteArray& l : lines) l.replace("filler", QString("삭제").toUtf8());
         site.drive.writeFile("C:\\Tavix\\Db\\Data\\" + name, lines.join("\r\n") + "\r\n");
     }
+    // The demo's diabetes name list, all eleven codes.
+    void diabetesList() {
+        QFile in(testing_support::sourceDir() + "/tests/fixtures/data/" + prices::kDiabetesNamesFile);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        site.drive.writeFile(QStringLiteral("C:\\Tavix\\Db\\Data\\") + prices::kDiabetesNamesFile, in.readAll());
+    }
     void runBox(const char* box) {
         site.f().setChecked(box, true);
         shell::btnAddTable2008Click(site.f());
@@ -109,6 +115,7 @@ TEST_F(DrugCodes2011, PsychotropicDrugsAreFlaggedOnEveryDateAndRowAndListedOnce)
 }
 
 TEST_F(DrugCodes2011, DiabetesRowsAreRewrittenAndPsychotropicRowsKept) {
+    diabetesList();
     runBox("chkDangnyo201107");
     site.exec("insert into yyakaadd values ('645303420', '20110901', 'x', 0, 'H')");
     site.exec("update yyakaadd set bya_danga = 1 where bya_code = '65560008J'");
@@ -122,7 +129,46 @@ TEST_F(DrugCodes2011, DiabetesRowsAreRewrittenAndPsychotropicRowsKept) {
               QStringLiteral("글루코다운오알서방정750mg"));
 }
 
+TEST_F(DrugCodes2011, WithoutTheNameListTheDiabetesRowsStayAndARowTheListLeavesOutKeepsItsName) {
+    diabetesList();
+    runBox("chkDangnyo201107");
+    const QString all = "select bya_code, bya_name, bya_danga from yyakaadd where bya_gubun = 'J' order by 1";
+    const QStringList before = site.rows(all);
+    ASSERT_EQ(before.size(), 11);
+    ASSERT_TRUE(before.contains(QStringLiteral("65560008J|데모메트포르민서방정1|94")));
+
+    struct Case {
+        const char* name;
+        QByteArray file;   // empty: no file
+        const char* box;
+    } cases[] = {
+        {"missing", "", "당뇨병용제 명칭 파일(dangnyo_20110701.dat)이 없습니다."},
+        {"refused", "6556000J,x\r\n", "당뇨병용제 명칭 파일(dangnyo_20110701.dat) 1번째 줄이 올바르지 않습니다: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = site.drive.writeFile(QStringLiteral("C:\\Tavix\\Db\\Data\\") + prices::kDiabetesNamesFile, c.file);
+        if (c.file.isEmpty()) QFile::remove(path);
+        site.ui.boxes.clear();
+        runBox("chkDangnyo201107");
+        ASSERT_FALSE(site.ui.boxTexts().isEmpty());
+        EXPECT_TRUE(site.ui.boxTexts().first().startsWith(QString::fromUtf8(c.box))) << site.ui.boxTexts().first().toStdString();
+        EXPECT_EQ(site.rows(all), before);
+    }
+
+    // A list of two codes: the other nine keep the names they have.
+    site.drive.writeFile(QStringLiteral("C:\\Tavix\\Db\\Data\\") + prices::kDiabetesNamesFile,
+                         QStringLiteral("65560008J,새이름정\r\n65560345J,글루코다운오알서방정750mg\r\n").toUtf8());
+    site.ui.boxes.clear();
+    runBox("chkDangnyo201107");
+    EXPECT_TRUE(site.ui.boxes.empty()) << site.ui.boxTexts().join('/').toStdString();
+    QStringList after = before;
+    after.replace(after.indexOf(QStringLiteral("65560008J|데모메트포르민서방정1|94")), QStringLiteral("65560008J|새이름정|94"));
+    EXPECT_EQ(site.rows(all), after);
+}
+
 TEST_F(DrugCodes2011, OrderLinesOfTheDiabetesDrugsAreRecodedAndRepriced) {
+    diabetesList();
     prices::Add_DangnyoYaka(site.f());
     site.script(R"(
 insert into ocswch2011 values ('A', 1, '20110729', '655600080', '1.5', '3', 70, 315, '01', NULL);
@@ -147,6 +193,7 @@ insert into cich2011 values ('I', '1', '20110901', 1, '641604640', '2', '2', 100
 }
 
 TEST_F(DrugCodes2011, AnOrderLineWithoutANumberEndsTheRun) {
+    diabetesList();
     prices::Add_DangnyoYaka(site.f());
     site.script(R"(
 insert into ocswch2011 values ('A', 1, '20110729', '655600080', '1', '1', 70, 70, '01', NULL);

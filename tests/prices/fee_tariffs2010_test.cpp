@@ -229,12 +229,16 @@ TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndItsRowsAreN
         {"B1541,29.24,1910,1880,프로트롬빈시간[현장검사]\n",
          "요양병원 수가 파일(yoyangsuga_20100401.dat) 1번째 줄이 올바르지 않습니다: 행이 31개여야 하는데 1개입니다"},
     };
+    // The grade-8 rows go only when their replacements are there.
+    fee("ysuga", "AB220", "20100401", "03", "01", "요양병원 8등급 18:1 입원료");
+    fee("ysuga2", "AB222", "20100401", "03", "01", "요양병원 8등급 18:1 입원료");
     for (const Case& c : cases) {
         site.ui.boxes.clear();
         if (c.content) site.drive.writeFile("C:\\Tavix\\Db\\Data\\yoyangsuga_20100401.dat", QByteArray(c.content));
         runBox("chkYoyangSuga_2");
         EXPECT_EQ(site.ui.boxTexts(), QStringList({QString::fromUtf8(c.box), testing_support::runnerUndone({"yoyangsuga_20100401.dat"})}));
-        EXPECT_EQ(site.value("select count(*) from ysuga where bys_date = '20100401'"), "0");
+        EXPECT_EQ(site.value("select count(*) from ysuga where bys_date = '20100401'"), "1");
+        EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_code = 'AB222'"), "1");
     }
 
     // A telling row with another price: the line of that row is named.
@@ -249,7 +253,7 @@ TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndItsRowsAreN
               QStringList({QStringLiteral("요양병원 수가 파일(yoyangsuga_20100401.dat) 1번째 줄이 올바르지 않습니다: "
                                           "B1541은(는) '29.24,1910,1880,프로트롬빈시간[현장검사]'이어야 합니다"),
                            testing_support::runnerUndone({"yoyangsuga_20100401.dat"})}));
-    EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100401'"), "0");
+    EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100401'"), "1");
 }
 
 }  // namespace

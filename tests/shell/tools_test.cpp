@@ -238,6 +238,56 @@ TEST_F(Tools, StopsForAnEarlierRunLeaveTheWorkUndone) {
     EXPECT_TRUE(rows("20100404").isEmpty());
 }
 
+// A list left unloaded: the steps that work on it wait for the start that has it, as the tool's row.
+TEST_F(Tools, StepsOnAListThatWasNotLoadedWaitForTheStartThatLoadsIt) {
+    struct Case {
+        const char* exe;
+        const char* date;
+        QStringList steps;        // in order; the first loads
+        QString declines;         // the step that leaves its work undone on the first start
+        QStringList firstCalls;   // what the first start runs
+    };
+    const QStringList yyakaTmp{"Load_YyakaTmp", "Merge_YyakaTmp", "Danchg_Yaka"};
+    const QStringList march{"Load_YyakaTmp", "Fix_YakaGubyeoStop", "Merge_YyakaTmp", "Update_YakaSangDanga"};
+    const QStringList cert082{"Update_InjungMng082", "Load_Yyaka", "Danchg_Yaka"};
+    const Case cases[] = {
+        {"VIX_TOOL_201108_01.EXE", "20110805", {"Add_DangnyoYaka", "Update_YakaAddDanga"}, "Add_DangnyoYaka",
+         {"Add_DangnyoYaka"}},
+        {"VIX_TOOL_201110_02.EXE", "20111018", yyakaTmp, "Load_YyakaTmp", {"Load_YyakaTmp"}},
+        {"VIX_TOOL_201103_01.EXE", "20110310", march, "Load_YyakaTmp", {"Load_YyakaTmp"}},
+        {"VIX_TOOL_201103_01.EXE", "20110310", march, "Fix_YakaGubyeoStop", {"Load_YyakaTmp", "Fix_YakaGubyeoStop"}},
+        // The numbers unset do not hold back the drug list, which does not need them.
+        {"VIX_TOOL_201110_01.EXE", "20111005", cert082, "Update_InjungMng082", cert082},
+        {"VIX_TOOL_201110_01.EXE", "20111005", cert082, "Load_Yyaka", {"Update_InjungMng082", "Load_Yyaka"}},
+    };
+    f().IsServerPC = true;
+    for (const char* d : {"20110101", "20110701", "20111001"}) logged(d, "20");
+    site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actyaka) VALUES ('20110301', '30', 1, '20110301')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exe) + " " + c.declines.toStdString());
+        site.exec("DELETE FROM utilmngr WHERE one_verdate = ?", {QString::fromLatin1(c.date)});
+        bool decline = true;
+        for (const QString& step : c.steps)
+            toolServices().work[step] = [&, step](TForm1& form) {
+                calls << step;
+                if (decline && step == c.declines) form.LeaveUndone(step);
+            };
+        calls.clear();
+        runAs((QStringLiteral("C:\\TAVIX\\") + QLatin1String(c.exe)).toLatin1().constData());
+        EXPECT_EQ(calls, c.firstCalls);
+        ASSERT_EQ(rows(c.date).size(), 1);
+        EXPECT_TRUE(rows(c.date).first().endsWith("|open"));
+        EXPECT_EQ(f().gg_Tool.progress, f().gg_Tool.maxValue);
+
+        decline = false;
+        calls.clear();
+        runAs((QStringLiteral("C:\\TAVIX\\") + QLatin1String(c.exe)).toLatin1().constData());
+        EXPECT_EQ(calls, c.steps);
+        ASSERT_EQ(rows(c.date).size(), 1);
+        EXPECT_TRUE(rows(c.date).first().endsWith("|ended"));
+    }
+}
+
 TEST_F(Tools, MarchDrugRunMissingMeansNoWork) {
     logged("20110101", "20");
     runAs("C:\\TAVIX\\VIX_TOOL_201103_01.EXE");
