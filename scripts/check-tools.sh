@@ -9,8 +9,14 @@
 # set) and again: each of these must end with 0, no error box, and its row with its end stamp.
 #   scripts/check-tools.sh [BUILD_DIR] [WORK_DIR] [NAME...]
 # NAME picks entries of the list below by their first field (b201002_01, VIX_TOOL_201102_02, ...).
+# The sites are made once, each from the one of the release before it; then the entries run,
+# CHECK_TOOLS_JOBS (default 4) at a time, each on a copy of its site in WORK_DIR/runs/NAME.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = --one ]; then   # one entry, started by this script: --one BUILD WORK NAME
+    one=$4
+    set -- "$2" "$3"
+fi
 build=$(cd "${1:-$here/build}" && pwd)
 work=${2:-}
 [ $# -gt 0 ] && shift
@@ -19,7 +25,7 @@ if [ -z "$work" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$work/bin" "$work/sites"
+mkdir -p "$work/sites"
 work=$(cd "$work" && pwd)
 export QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
@@ -50,7 +56,7 @@ b201012_01 201101 20101210/99 - env:TAVIX_CERTNO_080_ simsaadminno
 VIX_TOOL_201101_01 201102 20110124/25 - env:TAVIX_CERTNO_081_ simsaadminno
 VIX_TOOL_201102_01 201103 20110207/25 - file:ysangdel2011.dat -
 VIX_TOOL_201102_02 201103 20110221/25 - file:deljaeryo2011.dat selfcd,selfcd_danga
-VIX_TOOL_201103_01 201105 20110310/25 march file:tmp_yyaka20110301.dat -
+VIX_TOOL_201103_01 201105 20110310/25 march file:tmp_yyaka20110301.dat yyaka
 VIX_TOOL_201103_02 201105 20110402/25 march - -
 b201107_ 201108 20110702/25 - - -
 VIX_TOOL_201107_02 201108 20110704/25 - file:dangnyo_20110701.dat yyakaadd
@@ -60,11 +66,17 @@ VIX_TOOL_201110_02 201111 20111018/25 - file:tmp_yyaka20111001.dat yyaka
 VIXDIRECT 201111 20091123/40 - - -
 DURLIB 201111 20091216/45 - file:yyaka20111001.dat yyaka"
 
-site() {   # the demo site of a release, made once and copied for each run
-    if [ ! -d "$work/sites/$1" ]; then
-        TAVIX_DRIVE_C="$work/sites/$1/c" TAVIX_DB_PASSWORD_FILE="$work/sites/$1/password" \
-            VIX_BUILD_DIR="$build" "$here/scripts/make-demo-site.sh" --release "$1" "$work/sites/$1" > /dev/null
-    fi
+site() {   # the demo site of a release, made once (from the latest earlier one made) and copied for each run
+    [ ! -f "$work/sites/$1/.demo-site" ] || [ "$(tail -n 1 "$work/sites/$1/.demo-site")" != ready ] || return 0
+    rm -rf "$work/sites/$1"
+    earlier=
+    for d in "$work"/sites/*; do
+        r=${d##*/}
+        if [ -f "$d/.demo-site" ] && [ "$(tail -n 1 "$d/.demo-site")" = ready ] && [ "$r" -lt "$1" ]; then earlier=$d; fi
+    done
+    TAVIX_DRIVE_C="$work/sites/$1/c" TAVIX_DB_PASSWORD_FILE="$work/sites/$1/password" \
+        VIX_BUILD_DIR="$build" "$here/scripts/make-demo-site.sh" --release "$1" ${earlier:+--from "$earlier"} \
+        "$work/sites/$1" > /dev/null
 }
 
 say() { echo "check-tools: $*"; }
@@ -92,8 +104,9 @@ start() {   # name, pass[, without]
             printf 'default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n' > "$run/script"
             prog="$build/ZOD_EDURER" ;;
         *)  printf 'default yes\n' > "$run/script"
-            ln -sf "$build/vixfieldadd" "$work/bin/$1"
-            prog="$work/bin/$1" ;;
+            mkdir -p "$run/bin"
+            ln -sf "$build/vixfieldadd" "$run/bin/$1"
+            prog="$run/bin/$1" ;;
     esac
     rc=0
     (
@@ -107,11 +120,8 @@ start() {   # name, pass[, without]
 
 fail() { say "$name (start $pass): $*"; ok=0; }
 
-echo "$list" | while read -r name release row needs without watch; do
-    if [ $# -gt 0 ]; then
-        case " $* " in *" $name "*) ;; *) continue ;; esac
-    fi
-    site "$release"
+check() {   # one entry of the list: name release row needs without watch
+    name=$1 release=$2 row=$3 needs=$4 without=$5 watch=$6
     run="$work/runs/$name"
     rm -rf "$run"; mkdir -p "$run"
     cp -a "$work/sites/$release/." "$run/"
@@ -165,8 +175,33 @@ echo "$list" | while read -r name release row needs without watch; do
             "1 2 3") say "$name: without ${without#*:} leaves its row open and ends with 5; with it, ends well twice (site $release)" ;;
             *) say "$name: ends well twice on a site at $release" ;;
         esac
-    else
-        touch "$work/failed"
     fi
+    [ "$ok" -eq 1 ]
+}
+
+if [ -n "${one:-}" ]; then
+    line=$(echo "$list" | awk -v n="$one" '$1 == n')
+    [ -n "$line" ] || { say "no entry $one"; exit 2; }
+    # shellcheck disable=SC2086
+    check $line
+    exit
+fi
+
+picked=$(echo "$list" | while read -r name release rest; do
+    if [ $# -gt 0 ]; then
+        case " $* " in *" $name "*) ;; *) continue ;; esac
+    fi
+    echo "$name $release"
+done)
+[ -n "$picked" ] || { say "no entry of the list picked"; exit 2; }
+for release in $(echo "$picked" | cut -d' ' -f2 | sort -u); do site "$release"; done
+rc=0
+echo "$picked" | cut -d' ' -f1 |
+    xargs -P "${CHECK_TOOLS_JOBS:-4}" -I NAME sh -c '"$0" --one "$1" "$2" NAME > "$2/NAME.result" 2>&1 || touch "$2/NAME.failed"' \
+        "$here/scripts/check-tools.sh" "$build" "$work" || rc=1
+for name in $(echo "$picked" | cut -d' ' -f1); do
+    cat "$work/$name.result" 2>/dev/null || true
+    if [ -e "$work/$name.failed" ] || [ ! -e "$work/$name.result" ]; then rc=1; fi
+    rm -f "$work/$name.result" "$work/$name.failed"
 done
-[ ! -e "$work/failed" ] || { rm -f "$work/failed"; exit 1; }
+exit $rc

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds a demo "old site" on the embedded server: the database (through tavixdb), the INI
 # files of the Windows folder and a password file that only its owner can read.
-#   scripts/make-demo-site.sh [--release YYYYMM] [DEMO_DIR]
+#   scripts/make-demo-site.sh [--release YYYYMM] [--from EARLIER_DIR] [DEMO_DIR]
 # --release names the release whose one-click the site is ready for: every one-click bundle of
 # an earlier release is run on it through the one-click role, as a site that took each release
 # in turn. 200801 (the default) is the old site before the first bundle; 201111 a site after
@@ -12,19 +12,40 @@
 # ...) are dropped before anything runs. A drive folder that holds a database or INI files this
 # script did not make is refused (exit 2), never replaced. The programs are taken from
 # $VIX_BUILD_DIR (default ./build). DEMO_DIR defaults to ./demo.
+# --from starts from a copy of a finished demo site of an earlier or the same release, so that
+# only the bundles from its release on run; DEMO_DIR must then be new or empty.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 release=200801
-if [ "${1:-}" = "--release" ]; then
-    release=${2:-}
-    shift 2 || true
-fi
+from=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --release) release=${2:-}; shift 2 || true ;;
+        --from) from=${2:-}; shift 2 || true ;;
+        *) break ;;
+    esac
+done
 case "$release" in
     [12][0-9][0-9][0-9][01][0-9]) ;;
     *) echo "make-demo-site: --release takes a release as YYYYMM, e.g. 200801" >&2; exit 2 ;;
 esac
 demo=${1:-$here/demo}
 build=${VIX_BUILD_DIR:-$here/build}
+# The release the bundles start from: that of the earlier site, or before the first bundle.
+since=0
+if [ -n "$from" ]; then
+    since=$(sed -n 's/^release=//p' "$from/.demo-site" 2>/dev/null | head -1)
+    if [ -z "$since" ] || [ "$(tail -n 1 "$from/.demo-site")" != ready ] || [ "$since" -gt "$release" ]; then
+        echo "make-demo-site: --from takes a finished demo site of release $release or earlier" >&2
+        exit 2
+    fi
+    if [ -n "$(ls -A "$demo" 2>/dev/null)" ]; then
+        echo "make-demo-site: with --from, $demo must be new or empty" >&2
+        exit 2
+    fi
+    mkdir -p "$demo"
+    cp -a "$from/." "$demo/"
+fi
 
 # Nothing of a real site's settings reaches the programs started here.
 for v in $(env | sed -n 's/^\(TAVIX_[A-Za-z0-9_]*\)=.*/\1/p'); do
@@ -58,6 +79,8 @@ fi
 chmod 600 "$pwfile"
 export TAVIX_DB_PASSWORD_FILE="$pwfile"
 
+settings="$demo/settings.sh"
+if [ -z "$from" ]; then
 mkdir -p "$drive/Tavix/Db/Data" "$drive/Tavix/Db/Backup" "$drive/Tavix/Bin" "$drive/windows"
 rm -f "$db" "$db-wal" "$db-shm" "$db-journal"
 "$build/tavixdb" init "$db"
@@ -81,7 +104,6 @@ awk 'BEGIN {
 # The claim software's certification numbers are settings of a site (README "Settings"): the
 # demo's are made-up numbers of the right form, in DIR/settings.sh for the demo's scripts
 # (". DIR/settings.sh" before starting a role on the site).
-settings="$demo/settings.sh"
 {
     echo "# Settings of the demo site: made-up certification numbers of the right form."
     for set in 066:11,21 068:22,12 069:21,11,24 080:23,13,22,12,21,11,24 081:23,13,22,12,21,11,24; do
@@ -93,11 +115,12 @@ settings="$demo/settings.sh"
     for g in 22 12 21 11 24; do printf 'export TAVIX_CERTNO_082_%s=D99082%s0000000000000000000000\n' "$g" "$g"; done
     for g in 21 11; do printf 'export TAVIX_CERTNO_DUR081_%s=98081%s00000000000000000000000\n' "$g" "$g"; done
 } > "$settings"
-. "$settings"
 
 printf '[Brand]\r\nPg=KESTO\r\n' > "$drive/windows/BRAND.INI"
 printf '[Config]\r\nDUR=0\r\n' > "$drive/windows/Vorim2006.ini"
 printf '[PatchFile]\r\n' > "$drive/windows/PatchList.ini"
+fi
+. "$settings"
 
 # The bundles of the releases before the one asked for, in release order, each through its
 # button in the one-click role, each in a program of its own as each release came with its own:
@@ -108,6 +131,7 @@ for pair in 200801:Btn_200802 200810:One20081001 200901:One20090101 200904:One20
             201007:One20100701 201010:One20101001 201101:One20110101 201104:One20110401 \
             201107:One20110701 201109:One20110901 201110:One201110; do
     [ "${pair%%:*}" -lt "$release" ] || break
+    [ "${pair%%:*}" -ge "$since" ] || continue
     printf 'default yes\nclick %s\n' "${pair#*:}" > "$script"
     rm -f "$script.log"
     if ! TAVIX_UI_SCRIPT="$script" QT_QPA_PLATFORM=offscreen "$build/SONECLICK20111001" > "$demo/release.out" 2>&1 \

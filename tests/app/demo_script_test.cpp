@@ -42,13 +42,13 @@ struct Made {
     QString err;
 };
 
-Made makeDemoSite(const QString& dir, const QProcessEnvironment& site) {
+Made makeDemoSite(const QString& dir, const QProcessEnvironment& site, const QStringList& options = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& k : site.keys()) env.insert(k, site.value(k));
     env.insert("VIX_BUILD_DIR", binaryDir());
     p.setProcessEnvironment(env);
-    p.start(sourceDir() + "/scripts/make-demo-site.sh", {dir});
+    p.start(sourceDir() + "/scripts/make-demo-site.sh", QStringList(options) << dir);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardError())};
@@ -113,4 +113,35 @@ TEST(DemoScript, ADatabaseItDidNotMakeIsRefused) {
     EXPECT_EQ(onClient.exitCode, 2);
     EXPECT_TRUE(onClient.err.contains("BRAND.INI was not made by this script")) << onClient.err.toStdString();
     EXPECT_EQ(filesUnder(real.path()), client);
+}
+
+// A site made from an earlier one: only from a finished demo site of an earlier release, and only
+// into a new or empty folder; refused with 2 otherwise, changing nothing.
+TEST(DemoScript, ASiteFromAnEarlierOneTakesOnlyAFinishedDemoSiteAndAnEmptyFolder) {
+    RealSite real;
+    const QMap<QString, QByteArray> before = filesUnder(real.path());
+    QTemporaryDir earlier;
+    writeFile(earlier.path() + "/.demo-site", "release=201001\nready\n");
+    QTemporaryDir unfinished;
+    writeFile(unfinished.path() + "/.demo-site", "release=200801\n");
+    struct Case {
+        const char* name;
+        QStringList options;
+        bool intoReal;   // into the real site's folder, else into an empty one
+        const char* err;
+    } cases[] = {
+        {"a real site", {"--release", "201004", "--from", real.path()}, false, "--from takes a finished demo site"},
+        {"unfinished", {"--release", "201004", "--from", unfinished.path()}, false, "--from takes a finished demo site"},
+        {"a later release", {"--release", "200801", "--from", earlier.path()}, false, "--from takes a finished demo site"},
+        {"into a site", {"--release", "201004", "--from", earlier.path()}, true, "must be new or empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir empty;
+        const Made made = makeDemoSite(c.intoReal ? real.path() : empty.path(), {}, c.options);
+        EXPECT_EQ(made.exitCode, 2);
+        EXPECT_TRUE(made.err.contains(c.err)) << made.err.toStdString();
+        EXPECT_TRUE(filesUnder(empty.path()).isEmpty());
+        EXPECT_EQ(filesUnder(real.path()), before);
+    }
 }
