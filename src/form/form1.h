@@ -218,6 +218,10 @@ public:
     // FileDate of the drug list whose rows the last load put into yyaka in this program run
     // (full list, or incremental list once merged), and of the incremental list staged.
     QString YakaListDate, YakaTmpDate;
+    // The price lists a load of this program run filled, by table name, with the file box text
+    // they were loaded from. A list missing here holds what an earlier run left: nothing of it
+    // is merged or converted as this run's list, and no date of it is passed on.
+    std::map<QString, QString> LoadedLists;
     QString Password;         // never logged or shown
     QStringList Args;         // command-line arguments after the program name
     bool RunActive = false;   // a run is under way; a second start is refused

@@ -357,10 +357,7 @@ void phase2(shell::TForm1& f, const Variant& v, const QString& caption) {
 void convert(shell::TForm1& f, const Variant& v) {
     const QString caption = f.caption;
     // The log takes the date key of the list this program run put into yyaka.
-    const QString fileDate = f.YakaListDate.isEmpty()
-                                 ? FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords)
-                                 : f.YakaListDate;
-    const QString danDate = LogDateKey(fileDate);
+    const QString danDate = DrugLogDate(f);
     f.g.setProgress(0);
     try {
         // The log rows of an earlier run of this list stay: a rerun keeps what that run did and

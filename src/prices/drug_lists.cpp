@@ -40,6 +40,7 @@ bool loadDrugList(shell::TForm1& f, const ListTable& t, const char* box, const Q
     const QString path = ListFile(f.edit(QLatin1String(box)).text, FileTest::Trimmed);
     if (path.isEmpty()) {
         WarnMissingList(f, missing);
+        ListNotLoaded(f, QLatin1String(t.name));
         return false;
     }
     ShowStatus(f, status);
@@ -94,9 +95,13 @@ void Load_Yyaka(shell::TForm1& f) {
 void Load_YyakaTmp(shell::TForm1& f) {
     if (loadDrugList(f, YyakaTmpTable(), "edt_yyaka_tmp", kMissing, kLoading))
         f.YakaTmpDate = FileDate(f.edit(QStringLiteral("edt_yyaka_tmp")).text, kDrugWords);
+    else
+        f.YakaTmpDate.clear();
 }
 
 void Merge_YyakaTmp(shell::TForm1& f) {
+    // Only this program run's incremental list: rows an earlier run staged were merged then.
+    if (!ListLoaded(f, QStringLiteral("yyaka_tmp"))) return;
     MergeListTable(f, QStringLiteral("yyaka_tmp"), YyakaTable());
     if (!f.YakaTmpDate.isEmpty()) f.YakaListDate = f.YakaTmpDate;
 }
@@ -115,6 +120,7 @@ void Put_YyakaRow(shell::TForm1& f, const QStringList& values) {
 
 void Fix_YakaGubyeoStop(shell::TForm1& f) {
     f.g.setProgress(0);
+    if (!ListLoaded(f, QStringLiteral("yyaka_tmp"))) return;   // no list of this run to correct by
     if (!HasNeededColumns(f, QStringLiteral("급여정지 약가"),
                           {{"yyaka_tmp", "byy_kind"}, {"yyaka", "byy_kind"}, {"selfcd_danga", "bcd_kind"}}))
         return;

@@ -56,14 +56,6 @@ void describe(shell::TForm1& f, const QString& code, const QString& edi, const L
     s.exec();
 }
 
-QString drugDateKey(const shell::TForm1& f) {
-    // The date key of the list this program run put into yyaka, as the direct conversion logs.
-    const QString fileDate = f.YakaListDate.isEmpty()
-                                 ? FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords)
-                                 : f.YakaListDate;
-    return LogDateKey(fileDate);
-}
-
 struct OwnCode {
     QString code, edi, office;
 };
@@ -199,7 +191,7 @@ struct WorkScope {
 
 void ViewChg_Yaka(shell::TForm1& f) {
     WorkScope scope{f};
-    const QString danDate = drugDateKey(f);
+    const QString danDate = DrugLogDate(f);
     f.g.setProgress(0);
     Prepare_SelfcdChange(f);
     // Only the proposals of an earlier preview of this list give way: the applied rows of a

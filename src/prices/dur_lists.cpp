@@ -9,6 +9,19 @@ namespace prices {
 
 using tables::Statement;
 
+namespace {
+
+// A list file the server refused, or one without a row: the previous list stays, and the
+// user is told, since nothing else in the run asks about these two lists.
+void warnNotLoaded(shell::TForm1& f, const QString& list, const QString& path) {
+    f.ui.messageBox(platform::MsgType::Warning,
+                    QStringLiteral("%1 파일(%2)을 올리지 못했습니다.\r이전 목록을 그대로 둡니다.")
+                        .arg(list, ListFileName(path, path)),
+                    platform::Buttons::Ok);
+}
+
+}  // namespace
+
 const ListTable& DurTable() {
     static const ListTable t{"dur",
                              {
@@ -50,8 +63,9 @@ void Load_Dur(shell::TForm1& f) {
     const QString path = ListFile(f.edit(QStringLiteral("edt_dur")).text, FileTest::Trimmed);
     if (path.isEmpty()) return;
     ShowStatus(f, QStringLiteral(" DUR 로드중..."));
-    LoadListTable(f, DurTable(), path, QString());
+    const bool loaded = LoadListTable(f, DurTable(), path, QString());
     ClearStatus(f);
+    if (!loaded) warnNotLoaded(f, QStringLiteral("DUR 관련 코드"), path);
 }
 
 void Load_YakDouble(shell::TForm1& f) {
@@ -62,11 +76,16 @@ void Load_YakDouble(shell::TForm1& f) {
                         QStringLiteral("저함량 배수처방 파일이 없습니다.\r파일을 ") + dir +
                             QStringLiteral(" 복사한후 실행하십시요"),
                         platform::Buttons::Ok);
+        ListNotLoaded(f, QStringLiteral("yakdoublech"));
         f.LeaveUndone(QStringLiteral("저함량 배수처방 파일"));
         return;
     }
     ShowStatus(f, QStringLiteral(" 저함량 배수처방 로드중..."));
-    LoadListTable(f, YakDoubleTable(), path, QString());
+    if (!LoadListTable(f, YakDoubleTable(), path, QString())) {
+        ClearStatus(f);
+        warnNotLoaded(f, QStringLiteral("저함량 배수처방"), path);
+        return;
+    }
     tables::guarded(f.qry_tmp, QStringLiteral("UPDATE yyaka SET byy_chkdouble = 'Y'\n"
                                               " WHERE byy_code IN (SELECT byd_codelow FROM yakdoublech)"));
     tables::guarded(f.qry_tmp, QStringLiteral("UPDATE selfcd SET bsc_chkdouble = 'Y'\n"

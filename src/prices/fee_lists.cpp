@@ -28,6 +28,7 @@ struct FeeList {
     const char* table;
     const char* box;
     const char* status;
+    const char* pattern;   // the files of the list, named when the box names none
 };
 
 // One group of fee lists: the clinic's first, then the hospital's and the oriental one.
@@ -40,12 +41,18 @@ void loadGroup(shell::TForm1& f, const std::vector<FeeList>& lists) {
         files << ListFile(f.edit(QLatin1String(lists[i].box)).text, FileTest::AsWritten);
     if (files[0].isEmpty()) {
         WarnMissingList(f, QStringLiteral("청구수가 파일이 없습니다.\r파일을 "));
+        for (size_t i = 0; i < count; ++i) ListNotLoaded(f, QLatin1String(lists[i].table));
         return;
     }
     for (size_t i = 0; i < count; ++i) {
         ShowStatus(f, QString::fromUtf8(lists[i].status));
-        if (files[int(i)].isEmpty()) f.LoadErrors += kLoadError;   // the list stays as it was
-        else LoadListTable(f, FeeTable(QLatin1String(lists[i].table)), files[int(i)], kLoadError);
+        if (files[int(i)].isEmpty()) {
+            f.LoadErrors += kLoadError;   // the list stays as it was
+            ListNotLoaded(f, QLatin1String(lists[i].table));
+            f.LeaveUndone(ListFileName(f.edit(QLatin1String(lists[i].box)).text, QLatin1String(lists[i].pattern)));
+        } else {
+            LoadListTable(f, FeeTable(QLatin1String(lists[i].table)), files[int(i)], kLoadError);
+        }
     }
     ClearStatus(f);
 }
@@ -71,22 +78,27 @@ const ListTable& FeeTable(const QString& name) {
 }
 
 void Load_Ysuga(shell::TForm1& f) {
-    loadGroup(f, {{"ysuga", "edt_ynsuga", " 청구 수가 로드중..."},
-                  {"ysuga2", "edt_ybsuga", " 청구 수가 로드중..."},
-                  {"ysuga3", "edt_yhsuga", " 한방청구 수가 로드중..."}});
+    loadGroup(f, {{"ysuga", "edt_ynsuga", " 청구 수가 로드중...", "ynsuga20*.dat"},
+                  {"ysuga2", "edt_ybsuga", " 청구 수가 로드중...", "ybsuga20*.dat"},
+                  {"ysuga3", "edt_yhsuga", " 한방청구 수가 로드중...", "yhsuga20*.dat"}});
 }
 
 void Load_YsugaTmp(shell::TForm1& f) {
-    loadGroup(f, {{"ysuga_tmp", "edt_ynsuga_tmp", " 청구 수가 로드중..."},
-                  {"ysuga2_tmp", "edt_ybsuga_tmp", " 청구 수가 로드중..."},
-                  {"ysuga3_tmp", "edt_yhsuga_tmp", " 한방 청구 수가 로드중..."}});
+    loadGroup(f, {{"ysuga_tmp", "edt_ynsuga_tmp", " 청구 수가 로드중...", "tmp_ynsuga20*.dat"},
+                  {"ysuga2_tmp", "edt_ybsuga_tmp", " 청구 수가 로드중...", "tmp_ybsuga20*.dat"},
+                  {"ysuga3_tmp", "edt_yhsuga_tmp", " 한방 청구 수가 로드중...", "tmp_yhsuga20*.dat"}});
 }
 
 void Merge_YsugaTmp(shell::TForm1& f) {
-    MergeListTable(f, QStringLiteral("ysuga_tmp"), FeeTable(QStringLiteral("ysuga")));
-    MergeListTable(f, QStringLiteral("ysuga2_tmp"), FeeTable(QStringLiteral("ysuga2")));
-    if (f.HosHanbang == QLatin1String("Y"))
-        MergeListTable(f, QStringLiteral("ysuga3_tmp"), FeeTable(QStringLiteral("ysuga3")));
+    // Only the incremental lists this program run loaded: rows an earlier run staged were
+    // merged then, and would take a newer list's prices back.
+    const bool oriental = f.HosHanbang == QLatin1String("Y");
+    for (const auto& [from, into] : {std::pair{"ysuga_tmp", "ysuga"}, std::pair{"ysuga2_tmp", "ysuga2"},
+                                     std::pair{"ysuga3_tmp", "ysuga3"}}) {
+        if (QLatin1String(into) == QLatin1String("ysuga3") && !oriental) continue;
+        if (ListLoaded(f, QLatin1String(from)))
+            MergeListTable(f, QLatin1String(from), FeeTable(QLatin1String(into)));
+    }
 }
 
 void Put_YsugaRow(shell::TForm1& f, const QStringList& values) {

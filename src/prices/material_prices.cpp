@@ -164,9 +164,6 @@ void upperLimits(shell::TForm1& f, bool showCodes) {
     }
 }
 
-QString materialDateKey(const shell::TForm1& f) {
-    return LogDateKey(FileDate(f.edit(QStringLiteral("edt_Jaeryo")).text, kMaterialWords));
-}
 
 }  // namespace
 
@@ -191,6 +188,7 @@ void Load_Yjaeryo(shell::TForm1& f) {
     const QString path = ListFile(f.edit(QStringLiteral("edt_Jaeryo")).text, FileTest::Trimmed);
     if (path.isEmpty()) {
         WarnMissingList(f, QStringLiteral("청구 재료대 파일이 없습니다.\r파일을 "));
+        ListNotLoaded(f, QStringLiteral("yjaeryo"));
         return;
     }
     ShowStatus(f, QStringLiteral(" 청구 재료대 로드중..."));
@@ -204,7 +202,7 @@ void Put_YjaeryoRow(shell::TForm1& f, const QStringList& values) {
 
 void Danchg_Jaeryo(shell::TForm1& f) {
     try {
-        const QString danDate = materialDateKey(f);
+        const QString danDate = MaterialLogDate(f);
         // The log rows of an earlier run of this list stay; proposals of a preview of this list
         // go once the conversion has written its own rows.
         Prepare_SelfcdChange(f);
@@ -221,7 +219,7 @@ void Danchg_Jaeryo(shell::TForm1& f) {
 void Danchg_JaeryoK(shell::TForm1& f) {
     try {
         Prepare_SelfcdChange(f);
-        carry(f, true, materialDateKey(f));
+        carry(f, true, MaterialLogDate(f));
         upperLimits(f, false);
     } catch (...) {
         ClearStatus(f);

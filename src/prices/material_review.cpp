@@ -78,7 +78,7 @@ struct StatusScope {
 
 void ViewChg_Jaeryo(shell::TForm1& f) {
     StatusScope scope{f};
-    const QString danDate = LogDateKey(FileDate(f.edit(QStringLiteral("edt_Jaeryo")).text, kMaterialWords));
+    const QString danDate = MaterialLogDate(f);
     f.g.setProgress(0);
     // The writer names every column of the log: an older log gets bch_jaeryosanghan first.
     Prepare_SelfcdChange(f);

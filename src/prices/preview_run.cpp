@@ -34,8 +34,9 @@ const QString kMemo = QStringLiteral("단가변환");
 
 bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
 
+// A step whose list did not come in (`work` null) only takes its gauge step.
 void convertStep(shell::TForm1& f, void (*work)(shell::TForm1&)) {
-    work(f);
+    if (work) work(f);
     f.GTot.addProgress();
     f.ProcessMessages();
 }
@@ -66,32 +67,40 @@ void btnViewChgClick(shell::TForm1& f) {
     Set_DanchgGauges(f);                                                         // 5.
     Read_PriceSettings(f);                                                       // 6.
 
+    // A list asked for that did not come in is not previewed or converted: the changes would
+    // come from a list not loaded in this run.
     f.LoadErrors.clear();                                                        // 7.
+    bool listIn = true;
     if (ticked(f, "chkYYak")) {
         Load_Yyaka(f);   // the full list, whatever chkTot_Yaka says
         Step_DanchgGauges(f);
+        listIn = ListLoaded(f, QStringLiteral("yyaka"));
     }
     if (StopAfterLoadErrors(f, kDrugLoadQuestion)) return;                       // 8.
-    if (ticked(f, "ChkYak")) convertStep(f, &ViewChg_Yaka);                      // 9.
+    if (ticked(f, "ChkYak")) convertStep(f, listIn ? &ViewChg_Yaka : nullptr);  // 9.
 
     f.LoadErrors.clear();                                                        // 10.
+    listIn = true;
     if (ticked(f, "chkSugaDanwi")) {
         Add_SugaDanwi(f);
         Step_DanchgGauges(f);
     } else if (ticked(f, "ChkYSuga")) {
         Load_Ysuga(f);
         Step_DanchgGauges(f);
+        listIn = ListLoaded(f, f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2"));
     }
     if (StopAfterLoadErrors(f, kFeeLoadQuestion)) return;                        // 11.
-    if (ticked(f, "ChkSuga")) convertStep(f, &Danchg_Suga);                      // 12.
+    if (ticked(f, "ChkSuga")) convertStep(f, listIn ? &Danchg_Suga : nullptr);  // 12.
 
     f.LoadErrors.clear();                                                        // 13.
+    listIn = true;
     if (ticked(f, "ChkYJaeryo")) {
         Load_Yjaeryo(f);
         Step_DanchgGauges(f);
+        listIn = ListLoaded(f, QStringLiteral("yjaeryo"));
     }
     if (StopAfterLoadErrors(f, kMaterialLoadQuestion)) return;                   // 14.
-    if (ticked(f, "ChkJaeryo")) convertStep(f, &ViewChg_Jaeryo);                 // 15.
+    if (ticked(f, "ChkJaeryo")) convertStep(f, listIn ? &ViewChg_Jaeryo : nullptr);  // 15.
     Load_DurStep(f);                                                             // 16.
     Load_DoubleStep(f);                                                          // 17.
 

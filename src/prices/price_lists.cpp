@@ -4,6 +4,7 @@
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
+#include "prices/change_log.h"
 #include "refcodes/steps.h"
 
 #include <algorithm>
@@ -119,6 +120,29 @@ void WarnMissingList(shell::TForm1& f, const QString& head) {
     f.LeaveUndone(head.left(head.indexOf(QStringLiteral("이 없습니다"))));
 }
 
+QString ListFileName(const QString& boxText, const QString& pattern) {
+    QString name = boxText.trimmed();
+    name = name.mid(std::max(name.lastIndexOf('\\'), name.lastIndexOf('/')) + 1);
+    if (name.isEmpty() || name == QStringLiteral("해당파일 없음")) return pattern;
+    return name;
+}
+
+QString DrugLogDate(const shell::TForm1& f) { return LogDateKey(f.YakaListDate); }
+
+QString MaterialLogDate(const shell::TForm1& f) {
+    const QString from = LoadedFrom(f, QStringLiteral("yjaeryo"));
+    return from.isEmpty() ? QString() : LogDateKey(FileDate(from, kMaterialWords));
+}
+
+bool ListLoaded(const shell::TForm1& f, const QString& table) { return f.LoadedLists.count(table) > 0; }
+
+QString LoadedFrom(const shell::TForm1& f, const QString& table) {
+    const auto it = f.LoadedLists.find(table);
+    return it == f.LoadedLists.end() ? QString() : it->second;
+}
+
+void ListNotLoaded(shell::TForm1& f, const QString& table) { f.LoadedLists.erase(table); }
+
 bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine) {
     db::Query& q = f.qry_tmp;
     const QString name = QString::fromLatin1(t.name);
@@ -138,9 +162,19 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
             loaded = false;
         }
     }
+    if (loaded) {
+        // A file that gives no row (empty, or blank lines only) is no list: it fails as a
+        // refused file does, and the list stays as it was.
+        Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + work);
+        loaded = s.open().str(QStringLiteral("cnt")).toLongLong() > 0;
+    }
     if (!loaded) {
         tables::guarded(q, QStringLiteral("drop table ") + work);
+        // A staging list keeps no rows of an earlier run to be merged in this one's place.
+        if (name.endsWith(QStringLiteral("_tmp"))) tables::guarded(q, QStringLiteral("DELETE FROM ") + name);
+        f.LoadedLists.erase(name);
         f.LoadErrors += errorLine;
+        f.LeaveUndone(ListFileName(path, name));
         return false;
     }
 
@@ -156,6 +190,7 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
     }
     if (hadList) tables::guarded(q, QStringLiteral("drop table ") + old);
     for (const QString& index : t.indexTexts()) tables::guarded(q, index);
+    f.LoadedLists[name] = path;
     return true;
 }
 

@@ -76,9 +76,31 @@ QString ListFile(const QString& boxText, FileTest test);
 // The run that wanted the list leaves its work undone.
 void WarnMissingList(shell::TForm1& f, const QString& head);
 
-// Bulk-loads `path` into a fresh work table and, once the load has succeeded, puts the work
-// table in the list's place and creates the indexes. A failed load leaves the list as it was,
-// drops the work table and appends `errorLine` to LoadErrors. Answers whether it loaded.
+// The bare file name a file box names, for the work a run leaves undone; `pattern` when the box
+// names no file ("해당파일 없음").
+QString ListFileName(const QString& boxText, const QString& pattern);
+
+// Whether a load of this program run filled the list table, and from which file box text
+// (empty when none did). The last load of a list decides: after a load that did not bring it,
+// the list counts as not loaded.
+bool ListLoaded(const shell::TForm1& f, const QString& table);
+QString LoadedFrom(const shell::TForm1& f, const QString& table);
+
+// A list whose file is missing: it counts as not loaded (its warning leaves the work undone).
+void ListNotLoaded(shell::TForm1& f, const QString& table);
+
+// The date keys the change log takes (bch_dandate): of the drug list this program run put into
+// yyaka (the full list, or the incremental list once merged) and of the material list it
+// loaded; empty when no list of the kind came in, never the date of a file box not loaded.
+QString DrugLogDate(const shell::TForm1& f);
+QString MaterialLogDate(const shell::TForm1& f);
+
+// Bulk-loads `path` into a fresh work table and, once the load has succeeded with at least one
+// row, puts the work table in the list's place, creates the indexes and records the list as
+// loaded in this program run. A failed load (refused, or no row) leaves the list as it was
+// (a staging list "<name>_tmp" is emptied instead, so that no earlier rows pass for this run's),
+// drops the work table, appends `errorLine` to LoadErrors and leaves the list's work undone.
+// Answers whether it loaded.
 bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine);
 
 // ---- One dated row ------------------------------------------------------------------------

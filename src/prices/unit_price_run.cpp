@@ -34,12 +34,6 @@ const QString kMemo = QStringLiteral("단가변환");
 
 bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
 
-bool hasTable(shell::TForm1& f, const QString& name) {
-    const QStringList names = f.Db2002.tableNames();
-    return names.contains(QStringLiteral("DBA.") + name, Qt::CaseInsensitive) ||
-           names.contains(name, Qt::CaseInsensitive);
-}
-
 int count(shell::TForm1& f, const QStringList& lines) {
     Statement s(f.Query1, lines.join('\n'));
     db::Query& q = s.open();
@@ -113,68 +107,77 @@ bool StopAfterLoadErrors(shell::TForm1& f, const QString& question) {
            platform::Answer::Yes;
 }
 
-void Load_DrugLists(shell::TForm1& f) {
+bool Load_DrugLists(shell::TForm1& f) {
     f.LoadErrors.clear();
     if (ticked(f, "chkYYak_bi")) {
         Load_YyakaBi(f);
         repaint(f);
     }
-    if (!ticked(f, "chkYYak")) return;
-    if (ticked(f, "chkTot_Yaka")) {
+    if (!ticked(f, "chkYYak")) return true;
+    const bool full = ticked(f, "chkTot_Yaka");
+    if (full) {
         Load_Yyaka(f);
     } else {
         Load_YyakaTmp(f);
-        // Without a staging list (no file has ever been loaded) there is nothing to merge.
-        if (hasTable(f, QStringLiteral("yyaka_tmp"))) Merge_YyakaTmp(f);
+        Merge_YyakaTmp(f);   // only what this load brought
     }
     Step_DanchgGauges(f);
+    return ListLoaded(f, full ? QStringLiteral("yyaka") : QStringLiteral("yyaka_tmp"));
 }
 
-void Convert_Drugs(shell::TForm1& f) {
+void Convert_Drugs(shell::TForm1& f, bool listIn) {
     if (!ticked(f, "ChkYak")) return;
-    Danchg_Yaka(f);
+    if (listIn) Danchg_Yaka(f);
     f.GTot.addProgress();
     repaint(f);
 }
 
-void Load_FeeLists(shell::TForm1& f) {
+bool Load_FeeLists(shell::TForm1& f) {
     f.LoadErrors.clear();
-    if (!ticked(f, "ChkYSuga")) return;
-    if (ticked(f, "chkTot_Suga")) {
+    if (!ticked(f, "ChkYSuga")) return true;
+    const bool full = ticked(f, "chkTot_Suga");
+    if (full) {
         Load_Ysuga(f);
     } else {
         Load_YsugaTmp(f);
-        const bool oriental = f.HosHanbang == QLatin1String("Y");
-        if (hasTable(f, QStringLiteral("ysuga_tmp")) && hasTable(f, QStringLiteral("ysuga2_tmp")) &&
-            (!oriental || hasTable(f, QStringLiteral("ysuga3_tmp"))))
-            Merge_YsugaTmp(f);
+        Merge_YsugaTmp(f);   // only the lists this load brought
     }
     Step_DanchgGauges(f);
+    // The list the site's fees are converted from: the clinic's or the hospital's.
+    const QString list = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
+    return ListLoaded(f, full ? list : list + QStringLiteral("_tmp"));
 }
 
-void Convert_Fees(shell::TForm1& f) {
+void Convert_Fees(shell::TForm1& f, bool listIn) {
     if (!ticked(f, "ChkSuga")) return;
-    if (ticked(f, "chkTot_Suga")) {
+    if (!listIn) {
+        // Nothing to convert from: the list asked for did not come in.
+    } else if (ticked(f, "chkTot_Suga")) {
         Danchg_Suga(f);
     } else {
+        // The codes of the incremental list this run loaded; rows an earlier run staged were
+        // converted then.
         const QString staged = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga_tmp") : QStringLiteral("ysuga2_tmp");
-        if (hasTable(f, staged)) Danchg_SugaTmp(f);
+        if (ListLoaded(f, staged)) Danchg_SugaTmp(f);
     }
     f.GTot.addProgress();
     repaint(f);
 }
 
-void Load_MaterialList(shell::TForm1& f) {
+bool Load_MaterialList(shell::TForm1& f) {
     f.LoadErrors.clear();
-    if (!ticked(f, "ChkYJaeryo")) return;
+    if (!ticked(f, "ChkYJaeryo")) return true;
     Load_Yjaeryo(f);
     Step_DanchgGauges(f);
+    return ListLoaded(f, QStringLiteral("yjaeryo"));
 }
 
-void Convert_Materials(shell::TForm1& f) {
+void Convert_Materials(shell::TForm1& f, bool listIn) {
     if (!ticked(f, "ChkJaeryo")) return;
-    Danchg_Jaeryo(f);
-    if (f.HosJong == QLatin1String("1")) Danchg_JaeryoK(f);
+    if (listIn) {
+        Danchg_Jaeryo(f);
+        if (f.HosJong == QLatin1String("1")) Danchg_JaeryoK(f);
+    }
     f.GTot.addProgress();
     repaint(f);
 }
@@ -216,6 +219,23 @@ void Start_FollowUp(shell::TForm1& f, const QString& drugDate) {
     f.hooks.startProgram(path, args);
 }
 
+namespace {
+
+// The drug date the follow-up program takes: the run's drug date when this program run loaded
+// the list of the box that date comes from, else none.
+QString loadedDrugDate(const shell::TForm1& f, const QString& drugDate) {
+    if (drugDate.isEmpty() || !ticked(f, "chkYYak")) return {};
+    const bool full = ticked(f, "chkTot_Yaka");
+    const QString box = f.edit(full ? QStringLiteral("edt_yyaka") : QStringLiteral("edt_yyaka_tmp")).text;
+    const QString from = LoadedFrom(f, full ? QStringLiteral("yyaka") : QStringLiteral("yyaka_tmp"));
+    if (from.isEmpty() || from != box.trimmed()) return {};
+    // An incremental list counts once it is merged.
+    if (!full && f.YakaListDate != f.YakaTmpDate) return {};
+    return drugDate;
+}
+
+}  // namespace
+
 void btnDanchgClick(shell::TForm1& f) {
     if (!AskToGoOn(f)) return;                                                  // 1.
     const bool oneClick = ticked(f, "ChkOne");
@@ -229,15 +249,17 @@ void btnDanchgClick(shell::TForm1& f) {
     Set_DanchgGauges(f);                                                        // 4.
     Read_PriceSettings(f);                                                      // 5.
 
-    Load_DrugLists(f);                                                          // 6., 7.
+    // A conversion whose list was asked for and did not come in is left out: it would carry
+    // prices of a list not loaded in this run.
+    const bool drugsIn = Load_DrugLists(f);                                     // 6., 7.
     if (StopAfterLoadErrors(f, kDrugLoadQuestion)) return;                      // 8.
-    Convert_Drugs(f);                                                           // 9.
-    Load_FeeLists(f);                                                           // 10.
+    Convert_Drugs(f, drugsIn);                                                  // 9.
+    const bool feesIn = Load_FeeLists(f);                                       // 10.
     if (StopAfterLoadErrors(f, kFeeLoadQuestion)) return;                       // 11.
-    Convert_Fees(f);                                                            // 12.
-    Load_MaterialList(f);                                                       // 13.
+    Convert_Fees(f, feesIn);                                                    // 12.
+    const bool materialsIn = Load_MaterialList(f);                              // 13.
     if (StopAfterLoadErrors(f, kMaterialLoadQuestion)) return;                  // 14.
-    Convert_Materials(f);                                                       // 15.
+    Convert_Materials(f, materialsIn);                                          // 15.
     Load_DurStep(f);                                                            // 16.
     Load_DoubleStep(f);                                                         // 17.
     btn_DoubleClick(f);                                                         // 18.
@@ -249,7 +271,7 @@ void btnDanchgClick(shell::TForm1& f) {
                          dates.material, dates.fee, kMemo);
         f.ShowClosingBox(QStringLiteral("단가변환 작업이 끝났습니다."));
     }
-    Start_FollowUp(f, dates.drug);                                              // 20.
+    Start_FollowUp(f, loadedDrugDate(f, dates.drug));                            // 20.
     f.Close();                                                                  // 21.
 }
 

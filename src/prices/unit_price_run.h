@@ -44,12 +44,14 @@ void Step_DanchgGauges(shell::TForm1& f);
 bool StopAfterLoadErrors(shell::TForm1& f, const QString& question);
 
 // The load steps of the three groups, each emptying LoadErrors first, and the conversions.
-void Load_DrugLists(shell::TForm1& f);      // chkYYak_bi, then the full or incremental list
-void Convert_Drugs(shell::TForm1& f);       // ChkYak
-void Load_FeeLists(shell::TForm1& f);       // ChkYSuga, full or incremental with the merge
-void Convert_Fees(shell::TForm1& f);        // ChkSuga, over all codes or the incremental rows
-void Load_MaterialList(shell::TForm1& f);   // ChkYJaeryo
-void Convert_Materials(shell::TForm1& f);   // ChkJaeryo, and the K codes at a clinic
+// A load step answers whether the list its kind converts from came in (true when its load box
+// is unticked); a conversion given false converts nothing, its gauge step taken all the same.
+bool Load_DrugLists(shell::TForm1& f);      // chkYYak_bi, then the full or incremental list
+void Convert_Drugs(shell::TForm1& f, bool listIn = true);       // ChkYak
+bool Load_FeeLists(shell::TForm1& f);       // ChkYSuga, full or incremental with the merge
+void Convert_Fees(shell::TForm1& f, bool listIn = true);        // ChkSuga, over all codes or the incremental rows
+bool Load_MaterialList(shell::TForm1& f);   // ChkYJaeryo
+void Convert_Materials(shell::TForm1& f, bool listIn = true);   // ChkJaeryo, and the K codes at a clinic
 void Load_DurStep(shell::TForm1& f);        // ChkDur
 void Load_DoubleStep(shell::TForm1& f);     // chkDouble
 

@@ -416,7 +416,7 @@ TEST(Program, AutomaticUnitPriceConvertsLogsItselfAndCloses) {
 }
 
 // A fee list the server refuses: the question whether to stop; "Yes" leaves the run-log row
-// without its end and shows no end box.
+// without its end and shows no end box; the list's work is left undone (exit code 5).
 TEST(Program, UnitPriceLoadErrorAsksWhetherToStop) {
     DemoSite site;
     ASSERT_TRUE(site.ok());
@@ -425,7 +425,7 @@ TEST(Program, UnitPriceLoadErrorAsksWhetherToStop) {
     bad.write("AA157,20111001,01\n");
     bad.close();
     const auto r = site.run(link("ZOD_EDURER"), "click btnDanchg\nyes\nyes\n", false);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 5);
     ASSERT_EQ(r.log.size(), 5) << r.log.join('\n').toStdString();
     EXPECT_EQ(r.log[3], QStringLiteral("box confirmation yesno \"청구수가를 로딩하는중 오류가 발생하였습니다. \\r"
                                        "프로그램을 중지 하시겠습니까?\" -> yes"));

@@ -33,6 +33,7 @@ void drugSite(SiteForm& site) {
     f.MngrNo = "1";
     f.caption = "[신버전 단가변환] 약가 ";
     f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110301.dat";
+    f.YakaListDate = "20110301";   // the list below, as its load in this run leaves it
     prices::Read_PriceSettings(f);
     site.exec(prices::YyakaTable().createText());
     site.script(QStringLiteral(R"(

@@ -97,6 +97,9 @@ TEST_F(DrugLists, MissingFileWarnsAndKeepsTheList) {
     EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
     EXPECT_TRUE(site.f().LoadErrors.isEmpty());
     EXPECT_TRUE(site.f().YakaListDate.isEmpty());
+    // Each list's work is left for a run with its file, named by the file or its pattern.
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({"yyaka20*.dat", "tmp_yyaka20*.dat", "yyakabi20*.dat",
+                                                  "yyaka20990101.dat", "yyaka20110301.dat"}));
 }
 
 TEST_F(DrugLists, FailedLoadKeepsThePreviousListAndRecordsItsLine) {
@@ -112,11 +115,32 @@ TEST_F(DrugLists, FailedLoadKeepsThePreviousListAndRecordsItsLine) {
     prices::Load_YyakaTmp(site.f());
     EXPECT_EQ(site.f().LoadErrors, QStringLiteral("청구약가 로드 오류\r\n청구약가 로드 오류\r\n"));
     EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
-    EXPECT_EQ(site.column("select byy_name from yyaka_tmp"), QStringList({"staged"}));
+    // The staging list keeps no rows of an earlier run to be merged as this one's.
+    EXPECT_TRUE(site.column("select byy_name from yyaka_tmp").isEmpty());
     EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_TRUE(site.f().YakaListDate.isEmpty());
     EXPECT_TRUE(site.f().YakaTmpDate.isEmpty());
     EXPECT_TRUE(site.ui.boxes.empty());
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({"yyaka20110301.dat", "tmp_yyaka20110701.dat"}));
+    prices::Merge_YyakaTmp(site.f());
+    EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
+}
+
+// A file that gives no row is no list: 0 bytes, or blank lines only, fail as a refused file
+// does, and the list stays as it was.
+TEST_F(DrugLists, AFileWithoutARowIsAFailedLoad) {
+    for (const QByteArray& content : {QByteArray(), QByteArray("\n\n"), QByteArray("\r\n  \r\n")}) {
+        SCOPED_TRACE(content.toStdString());
+        site.f().LoadErrors.clear();
+        listFile("yyaka20110301.dat", content);
+        site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
+        prices::Load_Yyaka(site.f());
+        EXPECT_EQ(site.f().LoadErrors, QStringLiteral("청구약가 로드 오류\r\n"));
+        EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
+        EXPECT_TRUE(leftovers().isEmpty());
+        EXPECT_FALSE(prices::ListLoaded(site.f(), "yyaka"));
+        EXPECT_EQ(site.f().UndoneWork(), QStringList({"yyaka20110301.dat"}));
+    }
 }
 
 TEST_F(DrugLists, QuoteInTheFileNameTravelsDoubled) {
@@ -258,6 +282,11 @@ insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_kind, bcd_danga) valu
 insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_kind, bcd_danga) values ('D1', 'S1', '20110301', '급여', 90);
 insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_kind, bcd_danga) values ('F1', 'S1', '20110219', '급여', 100);
 )"));
+    // Staged rows no load of this program run brought correct nothing.
+    const QStringList before = site.rows("select byy_code, byy_date from yyaka order by byy_code, byy_date");
+    prices::Fix_YakaGubyeoStop(site.f());
+    EXPECT_EQ(site.rows("select byy_code, byy_date from yyaka order by byy_code, byy_date"), before);
+    site.f().LoadedLists["yyaka_tmp"] = kData + "tmp_yyaka20110301.dat";
     prices::Fix_YakaGubyeoStop(site.f());
     EXPECT_EQ(site.rows("select byy_code, byy_date, byy_kind from yyaka order by byy_code, byy_date"),
               QStringList({QStringLiteral("K1|20110219|급여"), QStringLiteral("K1|20110301|급여"),
@@ -280,6 +309,7 @@ TEST_F(DrugLists, SuspensionStopsAtTheFirstRefusedMove) {
     site.exec(ins.arg("yyaka"), {"B1", "20110219", cov});
     site.exec(ins.arg("yyaka_tmp"), {"A1", "20110220", stop});
     site.exec(ins.arg("yyaka_tmp"), {"B1", "20110221", stop});
+    site.f().LoadedLists["yyaka_tmp"] = kData + "tmp_yyaka20110301.dat";
     prices::Fix_YakaGubyeoStop(site.f());
     EXPECT_EQ(site.rows("select byy_code, byy_date from yyaka order by byy_code, byy_date"),
               QStringList({"A1|20110219", "A1|20110220", "B1|20110219"}));
@@ -301,6 +331,7 @@ TEST_F(DrugLists, SuspensionWithoutAKindColumnWarnsAndChangesNothing) {
         s.exec(ins.arg("yyaka"), {"S1", "20110301", QStringLiteral("급여")});
         s.exec(ins.arg("yyaka_tmp"), {"S1", "20110225", QStringLiteral("급여정지")});
         s.exec(QStringLiteral("alter table %1 delete %2").arg(QLatin1String(c.table), QLatin1String(c.column)));
+        s.f().LoadedLists["yyaka_tmp"] = kData + "tmp_yyaka20110301.dat";   // staged by this run
         prices::Fix_YakaGubyeoStop(s.f());
         EXPECT_EQ(s.ui.boxTexts(),
                   QStringList({QStringLiteral("급여정지 약가 작업에 필요한 %1 테이블의 %2 컬럼이 없습니다.\r작업을 하지 않았습니다.")

@@ -19,6 +19,7 @@ protected:
         f.MngrNo = "1";
         f.caption = "[Tavix]  Table & Field Add Util";
         f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110301.dat";
+        f.YakaListDate = "20110301";   // the list below, as its load in this run leaves it
         prices::Read_PriceSettings(f);
         site.exec(prices::YyakaTable().createText());
         site.script(QStringLiteral(R"(

@@ -55,7 +55,7 @@ insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun1, bsc_gubu
 
 }  // namespace
 
-TEST_F(DurLists, DurListLoadsItsPairsAndAMissingOrBadFileChangesNothingSilently) {
+TEST_F(DurLists, DurListLoadsItsPairsAMissingFileIsSkippedSilentlyABadOneWarns) {
     file("dur20110901.dat", "A1,B1,20110901,에이,비,병용금기,01\nA2,B2,,,,,\n");
     prices::Load_Dur(site.f());
     EXPECT_EQ(site.rows("select * from dur order by btd_durcd1"),
@@ -64,15 +64,27 @@ TEST_F(DurLists, DurListLoadsItsPairsAndAMissingOrBadFileChangesNothingSilently)
     EXPECT_EQ(site.columnDefault("dur", "btd_durdate"), "''");
     EXPECT_EQ(site.f().statusBar().panels[0], "");
 
-    // A line the table refuses (a duplicate pair), then no file at all: the list stays.
-    file("dur20110901.dat", "C1,D1,,,,,\nC1,D1,,,,,\n");
-    prices::Load_Dur(site.f());
+    // No file at all: skipped without a word, nothing left undone.
     site.f().edit("edt_dur").text = QStringLiteral("해당파일 없음");
     prices::Load_Dur(site.f());
-    EXPECT_EQ(site.column("select btd_durcd1 from dur order by btd_durcd1"), QStringList({"A1", "A2"}));
     EXPECT_TRUE(site.ui.boxes.empty());
+    EXPECT_TRUE(site.f().UndoneWork().isEmpty());
+
+    // A line the table refuses (a duplicate pair), or a file without a row: the list stays, a
+    // warning says so and the list's work is left undone.
+    site.f().edit("edt_dur").text = kData + "dur20110901.dat";
+    for (const QByteArray& content : {QByteArray("C1,D1,,,,,\nC1,D1,,,,,\n"), QByteArray(), QByteArray("\n \n")}) {
+        site.ui.boxes.clear();
+        file("dur20110901.dat", content);
+        prices::Load_Dur(site.f());
+        EXPECT_EQ(site.ui.boxTexts(),
+                  QStringList({QStringLiteral("DUR 관련 코드 파일(dur20110901.dat)을 올리지 못했습니다.\r이전 목록을 그대로 둡니다.")}))
+            << content.toStdString();
+    }
+    EXPECT_EQ(site.column("select btd_durcd1 from dur order by btd_durcd1"), QStringList({"A1", "A2"}));
     EXPECT_TRUE(site.f().LoadErrors.isEmpty());
     EXPECT_FALSE(site.hasTable("dur_load"));
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({"dur20110901.dat"}));
 }
 
 TEST_F(DurLists, LowDoseListFlagsTheListedDrugsAndTheirOwnCodesOnlyEverSettingTheFlag) {
@@ -105,6 +117,28 @@ TEST_F(DurLists, LowDoseListWithoutItsFileWarnsAndFlagsNothing) {
     EXPECT_EQ(site.ui.boxTexts(),
               QStringList({QStringLiteral("저함량 배수처방 파일이 없습니다.\r파일을 c:\\tavix\\db\\data\\ 복사한후 실행하십시요")}));
     EXPECT_FALSE(site.hasTable("yakdoublech"));
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({"yakdouble20*.dat"}));
+}
+
+// A low-dose file the server refuses, or one without a row: the list stays, no flag is set
+// from it, a warning says so and the work is left undone.
+TEST_F(DurLists, LowDoseListRefusedKeepsTheListAndFlagsNothing) {
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
+              "values ('E1', '20110101', '01', '02', '1', '2', 'e1', 100)");
+    file("yakdouble20110901.dat", "E9,low,E8,high,office,10,mg,20110901,,2,,,\n");
+    prices::Load_YakDouble(site.f());
+    site.exec("delete from yakdoublech");
+    site.exec("insert into yakdoublech (byd_codelow, byd_codehigh, byd_applydate, byd_baesu) values ('E1', 'E2', '20110101', 2)");
+    for (const QByteArray& content : {QByteArray("E1,low,E2,high,office,10,mg,20110901,,many,,,\n"), QByteArray()}) {
+        site.ui.boxes.clear();
+        file("yakdouble20110901.dat", content);
+        prices::Load_YakDouble(site.f());
+        EXPECT_EQ(site.ui.boxTexts(), QStringList({QStringLiteral("저함량 배수처방 파일(yakdouble20110901.dat)을 올리지 "
+                                                                  "못했습니다.\r이전 목록을 그대로 둡니다.")}));
+    }
+    EXPECT_EQ(site.column("select byd_codelow from yakdoublech"), QStringList({"E1"}));
+    EXPECT_EQ(site.value("select byy_chkdouble from yyaka where byy_code = 'E1'"), "");
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({"yakdouble20110901.dat"}));
 }
 
 TEST_F(DurLists, CodeMatchingGivesEachDrugOwnCodeItsNewestListRowAndLogsItself) {

@@ -161,6 +161,18 @@ TEST_F(July2010, AMissingIncrementalListEndsTheRunBeforeAnyZeroPricedRowGoes) {
     EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100701' and bys_danga = 0"), "1");
 }
 
+// Incremental lists without a row would take the July rows away with nothing in their place:
+// the zero-priced rows stay and the task is left for a run after the lists are loaded.
+TEST_F(July2010, EmptyIncrementalListsLeaveTheZeroPricedRowsAndTheTaskUndone) {
+    site.exec("delete from ysuga_tmp");
+    site.exec("delete from ysuga2_tmp");
+    runBox();
+    EXPECT_EQ(site.value("select count(*) from ysuga where bys_date = '20100701' and bys_danga = 0"), "2");
+    EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100701' and bys_danga = 0"), "1");
+    EXPECT_EQ(site.ui.boxes.size(), 1u);
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({"ysuga_tmp, ysuga2_tmp"}));
+}
+
 TEST_F(July2010, AnOpeningDateWithoutADayEndsTheRun) {
     site.exec("insert into opentime values ('201007xx', '0900', '1800')");
     EXPECT_THROW(runBox(), shell::RunError);

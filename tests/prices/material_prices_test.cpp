@@ -22,6 +22,7 @@ protected:
         f.MngrNo = "1";
         f.HosJong = "1";
         f.edit("edt_Jaeryo").text = kData + "yijaerye20110101.dat";
+        f.LoadedLists["yjaeryo"] = f.edit("edt_Jaeryo").text;   // the list below, loaded in this run
         prices::Read_PriceSettings(f);
         site.exec(prices::YjaeryoTable().createText());
         site.script(QStringLiteral(R"(

@@ -20,6 +20,7 @@ protected:
         shell::TForm1& f = site.f();
         f.MngrNo = "1";
         f.edit("edt_Jaeryo").text = "c:\\tavix\\db\\data\\yijaerye20110101.dat";
+        f.LoadedLists["yjaeryo"] = f.edit("edt_Jaeryo").text;   // the list below, loaded in this run
         prices::Read_PriceSettings(f);
         site.exec(prices::YjaeryoTable().createText());
         site.script(QStringLiteral(R"(

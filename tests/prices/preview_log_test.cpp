@@ -31,6 +31,9 @@ public:
         f.HosJong = "2";
         f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110301.dat";
         f.edit("edt_Jaeryo").text = "c:\\tavix\\db\\data\\yijaerye20110301.dat";
+        // The lists below, as their loads in this run leave them.
+        f.YakaListDate = "20110301";
+        f.LoadedLists["yjaeryo"] = f.edit("edt_Jaeryo").text;
         prices::Read_PriceSettings(f);
         site.exec(prices::YyakaTable().createText());
         site.exec(prices::YjaeryoTable().createText());

@@ -3,8 +3,10 @@
 #include "platform/drive.h"
 #include "platform/exe_name.h"
 #include "prices/drug_lists.h"
+#include "prices/fee_lists.h"
 #include "support/site_form.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -140,11 +142,14 @@ TEST_F(UnitPriceRun, LoadErrorQuestionStopsTheRunOnYesAndGoesOnOnNo) {
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(site.ui.closeCount, 0);
 
+    // "No" goes on with the list as it was; the refused list's work is left for the next run:
+    // no end stamp, no end box, no date for the follow-up program.
     site.ui.boxes.clear();
     site.ui.answers = {Answer::Yes, Answer::No};
     prices::btnDanchgClick(site.f());
-    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening, question, kReportBox, kEnd}));
-    EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|1")}));
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening, question, kReportBox}));
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({"tmp_yyaka20111001.dat"}));
+    EXPECT_EQ(started, QStringList({program()}));
     EXPECT_EQ(site.ui.closeCount, 1);
 }
 
@@ -180,6 +185,117 @@ TEST_F(UnitPriceRun, MissingDrugFileWarnsAndTheFollowUpGetsNoDate) {
     EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|해당파일 없음|||단가변환|0")}));
     EXPECT_EQ(priceRows().size(), 1);   // the list as it was brings nothing new
     EXPECT_EQ(started, QStringList({program()}));
+    EXPECT_EQ(f.UndoneWork(), QStringList({"tmp_yyaka20*.dat"}));
+}
+
+// An incremental list an earlier run staged is not this run's: when this run's file is missing,
+// refused, empty, a folder or a link out of the data folder, nothing of the staged list is
+// merged or converted, no change is logged, no end box is shown and the follow-up program gets
+// no date; the work stays for the next run.
+class StagedDrugList : public UnitPriceRun, public ::testing::WithParamInterface<const char*> {
+protected:
+    QString path() const { return platform::mapPath(kData + "tmp_yyaka20111001.dat"); }
+    void arrange(const QString& what) {
+        if (what == "missing") {
+            QFile::remove(path());
+        } else if (what == "refused") {
+            file("tmp_yyaka20111001.dat", "E1,20111001\n");
+        } else if (what == "empty") {
+            file("tmp_yyaka20111001.dat", "");
+        } else if (what == "blank lines") {
+            file("tmp_yyaka20111001.dat", "\r\n  \r\n");
+        } else if (what == "folder") {
+            QFile::remove(path());
+            QDir().mkpath(path());
+        } else if (what == "link out") {
+            site.drive.writeFile("c:\\elsewhere.dat", drugLine("E1", "20111001", "500"));
+            QFile::remove(path());
+            QFile::link(platform::mapPath("c:\\elsewhere.dat"), path());
+        }
+    }
+};
+
+TEST_P(StagedDrugList, IsNeverMergedAgain) {
+    shell::TForm1& f = site.f();
+    f.RunMode = "Auto";
+    // An earlier run staged a list of 20110901 (and merged and converted it then).
+    site.exec(prices::YyakaTmpTable().createText());
+    site.exec("insert into yyaka_tmp (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, "
+              "byy_danga) values ('E1', '20110901', '01', '02', '1', '2', 'old', 700)");
+    // A row of the drug list the site's prices were never converted for: a conversion of the
+    // list as it stands would carry it.
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
+              "values ('E1', '20110401', '01', '02', '1', '2', 'name', 800)");
+    arrange(QLatin1String(GetParam()));
+    site.ui.answers = {Answer::No};   // go on, where the load-error question is asked
+    prices::btnDanchgClick(f);
+
+    EXPECT_EQ(site.rows("select byy_code, byy_date, byy_danga from yyaka order by byy_date"),
+              QStringList({"E1|20100101|1000", "E1|20110401|800"}));
+    EXPECT_EQ(priceRows(), QStringList({"20100101|1000|1000"}));
+    // No conversion ran from a list not loaded in this run: no change logged.
+    if (site.hasTable("selfcd_change")) EXPECT_EQ(site.value("select count(*) from selfcd_change"), "0");
+    ASSERT_EQ(site.ui.boxes.size(), 2u);   // the warning or the question, then the report
+    EXPECT_EQ(site.ui.lastBox().text, kReportBox);
+    EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|0")}));
+    EXPECT_EQ(started, QStringList({program()}));
+    EXPECT_EQ(f.UndoneWork(), QStringList({"tmp_yyaka20111001.dat"}));
+    EXPECT_EQ(f.ExitCode(), shell::kExitUndone);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThisRunsFile, StagedDrugList,
+                         ::testing::Values("missing", "refused", "empty", "blank lines", "folder", "link out"));
+
+// The conversion box ticked without its load box: the list as it stands is converted, and the
+// changes are logged under no list date, since no list came in.
+TEST_F(UnitPriceRun, ConversionWithoutALoadLogsUnderNoListDate) {
+    shell::TForm1& f = site.f();
+    f.RunMode = "Auto";
+    f.setChecked("chkYYak", false);
+    f.setChecked("ChkYak", true);
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
+              "values ('E1', '20110401', '01', '02', '1', '2', 'name', 800)");
+    prices::btnDanchgClick(f);
+    EXPECT_EQ(priceRows().size(), 2);
+    EXPECT_EQ(site.column("select bch_dandate from selfcd_change"), QStringList({""}));
+    EXPECT_EQ(started, QStringList({program()}));
+    EXPECT_TRUE(site.ui.boxTexts().contains(kEnd));
+}
+
+// The incremental fee lists of an earlier run are not merged or converted in place of a
+// missing or refused clinic list of this run.
+TEST_F(UnitPriceRun, StagedFeeRowsOfAnEarlierRunAreNeverMergedAgain) {
+    shell::TForm1& f = site.f();
+    f.RunMode = "Auto";
+    for (const char* box : {"chkYYak", "ChkYak", "ChkDur", "chkDouble"}) f.setChecked(QLatin1String(box), false);
+    f.setChecked("ChkYSuga", true);
+    site.script(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_mngrno, bsc_gubun1, bsc_gubun2, bsc_gubun3, bsc_jaedivchk)
+  values ('AA154', '20100101', 'AA154', 'fee', '1', '1', '1', '0', 'Y');
+insert into selfcd_danga values ('AA154', 'AA154', '20100101', '1', 11500, 11500, NULL, '0.00', '', 0);
+)");
+    for (const char* t : {"ysuga", "ysuga2"}) site.exec(QStringLiteral("drop table ") + t);
+    for (const char* t : {"ysuga", "ysuga2", "ysuga_tmp", "ysuga2_tmp"}) site.exec(prices::FeeTable(t).createText());
+    site.exec("insert into ysuga values ('AA154', '20100101', '01', '01', '1', '1', 'fee', 11500, '', '', '', '', '', '')");
+    // What an earlier run staged (and merged then).
+    site.exec("insert into ysuga_tmp values ('AA154', '20110901', '01', '01', '1', '1', 'fee', 12000, '', '', '', '', '', '')");
+    f.edit("edt_ybsuga_tmp").text = kData + "tmp_ybsuga20111001.dat";
+    file("tmp_ybsuga20111001.dat", "AA154,20111001,01,01,1,1,fee,12600,,,,,,\n");
+    for (const char* clinic : {"missing", "refused"}) {
+        SCOPED_TRACE(clinic);
+        site.ui.boxes.clear();
+        site.ui.answers = {Answer::No};
+        f.edit("edt_ynsuga_tmp").text = kData + "tmp_ynsuga20111001.dat";
+        if (QLatin1String(clinic) == QLatin1String("missing")) QFile::remove(platform::mapPath(kData + "tmp_ynsuga20111001.dat"));
+        else file("tmp_ynsuga20111001.dat", "AA154,20111001\n");
+        prices::btnDanchgClick(f);
+        EXPECT_EQ(site.rows("select bys_code, bys_date, bys_danga from ysuga order by bys_date"),
+                  QStringList({"AA154|20100101|11500"}));
+        EXPECT_EQ(site.rows("select bcd_date, bcd_danga from selfcd_danga where bcd_code = 'AA154'"),
+                  QStringList({"20100101|11500"}));
+        EXPECT_FALSE(site.ui.boxTexts().contains(kEnd));
+        EXPECT_TRUE(f.UndoneWork().contains("tmp_ynsuga20111001.dat"));
+    }
 }
 
 // Every box unticked: the run still logs itself, corrects the disease codes, reads the
