@@ -1,5 +1,6 @@
 #include "form/release_data.h"
 
+#include "form/common_routines.h"
 #include "form/form1.h"
 #include "platform/drive.h"
 
@@ -150,6 +151,9 @@ void checkRow(const ReleaseRow& row, const ReleaseList& list, const QRegularExpr
         throw Refusal{row.line, QStringLiteral("'%1'은(는) 허용되는 구분이 아닙니다 (%2)")
                                     .arg(row.text, list.kinds.join(QStringLiteral(", ")))};
     if (row.text.isEmpty()) throw Refusal{row.line, QStringLiteral("내용이 비어 있습니다")};
+    // A text wider than the column it goes to would be refused row by row: the list goes whole.
+    if (list.maxTextWidth > 0 && TextWidth(row.text) > list.maxTextWidth)
+        throw Refusal{row.line, QStringLiteral("'%1'이(가) %2바이트보다 깁니다").arg(row.text).arg(list.maxTextWidth)};
 }
 
 void checkWhole(const QList<ReleaseRow>& rows, const ReleaseList& list, int lastLine) {

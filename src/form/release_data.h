@@ -46,6 +46,7 @@ struct ReleaseList {
     QList<TellingRow> telling = {};
     QList<KindCount> kindCounts = {};
     bool uniqueCodes = true;    // a code may appear once only
+    int maxTextWidth = 0;       // the text fits a column of this many bytes; 0: not checked
 };
 
 // Bounds that hold for every list: a release list is short and its lines are short.

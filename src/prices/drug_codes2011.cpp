@@ -142,6 +142,7 @@ shell::ReleaseList psychotropicDrugsList() {
     l.what = QStringLiteral("향정신성 의약품");
     l.codePattern = QStringLiteral("[0-9]{8}0");
     l.count = 56;
+    l.maxTextWidth = 120;   // yyakaadd.bya_name
     l.telling = {{1, QStringLiteral("645303420"), QStringLiteral("한림알프라졸람정0.5mg")},
                  {-1, QStringLiteral("642702340"), QStringLiteral("알작스정0.25mg")},
                  {0, QStringLiteral("641702540"), QStringLiteral("피나팜캅셀2.5mg")}};
@@ -155,6 +156,7 @@ shell::ReleaseList diabetesNamesList() {
     l.codePattern = QStringLiteral("[0-9]{8}J");
     for (const DiabetesRow& r : kDiabetes) l.codes << QString::fromLatin1(r.code);
     l.maxCount = 11;
+    l.maxTextWidth = 120;   // yyakaadd.bya_name
     l.telling = {{-1, QString::fromLatin1(kKnownNameCode), QString::fromUtf8(kKnownName)}};
     return l;
 }

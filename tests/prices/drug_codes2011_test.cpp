@@ -1,5 +1,6 @@
 #include "prices/drug_codes2011.h"
 
+#include "platform/drive.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
 
@@ -165,6 +166,69 @@ TEST_F(DrugCodes2011, WithoutTheNameListTheDiabetesRowsStayAndARowTheListLeavesO
     QStringList after = before;
     after.replace(after.indexOf(QStringLiteral("65560008J|데모메트포르민서방정1|94")), QStringLiteral("65560008J|새이름정|94"));
     EXPECT_EQ(site.rows(all), after);
+}
+
+// The names are read and checked before a row goes: a row the list names no name for keeps the
+// one it has; a list missing or refused blanks none and leaves the task for a run with it.
+TEST_F(DrugCodes2011, DiabetesRowsKeepTheirNamesWhereTheListGivesNone) {
+    const QString file = QStringLiteral("C:\\Tavix\\Db\\Data\\") + prices::kDiabetesNamesFile;
+    QFile in(testing_support::sourceDir() + "/tests/fixtures/data/dangnyo_20110701.dat");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    site.drive.writeFile(file, in.readAll());
+    runBox("chkDangnyo201107");
+    const QStringList named = site.rows("select bya_code, bya_name from yyakaadd where bya_gubun = 'J' order by bya_code");
+    ASSERT_EQ(named.size(), 11);
+    for (const QString& r : named) EXPECT_FALSE(r.endsWith('|')) << r.toStdString();
+    EXPECT_TRUE(site.f().UndoneWork().isEmpty());
+
+    const QByteArray wide = "65560008J," + QByteArray(121, 'x') + "\n";
+    const struct {
+        const char* name;
+        QByteArray content;   // null: no file
+    } cases[] = {{"missing", QByteArray()},
+                 {"empty", QByteArray("")},
+                 {"a name wider than its column", wide},
+                 {"two names only", QByteArray("64350084J,새이름\n65560345J,글루코다운오알서방정750mg\n")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(platform::mapPath(file));
+        if (!c.content.isNull()) site.drive.writeFile(file, c.content);
+        runBox("chkDangnyo201107");
+        QStringList expected = named;
+        if (QLatin1String(c.name) == QLatin1String("two names only"))
+            for (QString& r : expected)
+                if (r.startsWith("64350084J|")) r = QStringLiteral("64350084J|새이름");
+        EXPECT_EQ(site.rows("select bya_code, bya_name from yyakaadd where bya_gubun = 'J' order by bya_code"), expected);
+        EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'J' and bya_date = '20110701'"), "11");
+    }
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({QLatin1String(prices::kDiabetesNamesFile)}));
+    EXPECT_EQ(site.ui.boxTexts().filter("1번째 줄").value(0),
+              QStringLiteral("당뇨병용제 명칭 파일(dangnyo_20110701.dat) 1번째 줄이 올바르지 않습니다: '") +
+                  QString(121, 'x') + QStringLiteral("'이(가) 120바이트보다 깁니다"));
+}
+
+// A release row whose name is wider than its column is not dropped by itself: the list is
+// refused whole, naming the line, and nothing of it is applied.
+TEST_F(DrugCodes2011, APsychotropicNameWiderThanItsColumnRefusesTheList) {
+    releaseFile("drug2011_jungsin_20110901.dat", prices::kPsychotropicDrugsFile, 56, {1, 30, 0});
+    QFile listed(platform::mapPath(QStringLiteral("C:\\Tavix\\Db\\Data\\") + prices::kPsychotropicDrugsFile));
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    QByteArray data = listed.readAll();
+    listed.close();
+    // 61 Korean characters: 122 bytes in the double-byte code page, 2 over.
+    data.replace("610010020,filler", "610010020," + QString(61, QChar(0xAC00)).toUtf8());
+    site.drive.writeFile(QStringLiteral("C:\\Tavix\\Db\\Data\\") + prices::kPsychotropicDrugsFile, data);
+    prices::Add_DangnyoYaka(site.f());
+    site.ui.boxes.clear();
+    runBox("chkHangJungsin");
+    ASSERT_EQ(site.ui.boxTexts().size(), 1);
+    EXPECT_TRUE(site.ui.boxTexts()[0].startsWith(
+        QStringLiteral("향정신성 의약품 파일(jungsin_20110901.dat) 2번째 줄이 올바르지 않습니다: '")))
+        << site.ui.boxTexts()[0].toStdString();
+    EXPECT_TRUE(site.ui.boxTexts()[0].endsWith(QStringLiteral("'이(가) 120바이트보다 깁니다")));
+    EXPECT_EQ(site.column("select coalesce(byy_jungsin, '') from yyaka where byy_code = '645303420'"), QStringList({"", ""}));
+    EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'H'"), "0");
+    EXPECT_TRUE(site.f().UndoneWork().contains(QLatin1String(prices::kPsychotropicDrugsFile)));
 }
 
 TEST_F(DrugCodes2011, OrderLinesOfTheDiabetesDrugsAreRecodedAndRepriced) {

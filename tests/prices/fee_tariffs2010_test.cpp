@@ -220,18 +220,23 @@ insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mok) values ('S2', '200901
     EXPECT_TRUE(site.ui.boxes.empty());
 }
 
-TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndItsRowsAreNotPut) {
+// The file is read and checked before anything changes: without its 31 rows the grade-8 rows
+// and the AB001 flag stay as they are, and the task is left for a run with the file.
+TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndNothingChanges) {
     struct Case {
         const char* content;
         const char* box;
     } cases[] = {
         {nullptr, "요양병원 수가 파일(yoyangsuga_20100401.dat)이 없습니다."},
+        {"", "요양병원 수가 파일(yoyangsuga_20100401.dat)이 올바르지 않습니다: 행이 하나도 없습니다"},
+        {"\r\n \r\n", "요양병원 수가 파일(yoyangsuga_20100401.dat) 2번째 줄이 올바르지 않습니다: 행이 하나도 없습니다"},
         {"B1541,29.24,1910,1880,프로트롬빈시간[현장검사]\n",
          "요양병원 수가 파일(yoyangsuga_20100401.dat) 1번째 줄이 올바르지 않습니다: 행이 31개여야 하는데 1개입니다"},
     };
     // The grade-8 rows go only when their replacements are there.
     fee("ysuga", "AB220", "20100401", "03", "01", "요양병원 8등급 18:1 입원료");
     fee("ysuga2", "AB222", "20100401", "03", "01", "요양병원 8등급 18:1 입원료");
+    fee("ysuga2", "AB001", "20100101", "02", "06");
     for (const Case& c : cases) {
         site.ui.boxes.clear();
         if (c.content) site.drive.writeFile("C:\\Tavix\\Db\\Data\\yoyangsuga_20100401.dat", QByteArray(c.content));
@@ -239,6 +244,8 @@ TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndItsRowsAreN
         EXPECT_EQ(site.ui.boxTexts(), QStringList({QString::fromUtf8(c.box), testing_support::runnerUndone({"yoyangsuga_20100401.dat"})}));
         EXPECT_EQ(site.value("select count(*) from ysuga where bys_date = '20100401'"), "1");
         EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_code = 'AB222'"), "1");
+        EXPECT_EQ(site.value("select coalesce(bys_adrggu, '') from ysuga2 where bys_code = 'AB001'"), "");
+        EXPECT_EQ(site.f().UndoneWork(), QStringList({"yoyangsuga_20100401.dat"}));
     }
 
     // A telling row with another price: the line of that row is named.
