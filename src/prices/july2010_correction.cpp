@@ -1,12 +1,16 @@
 #include "prices/july2010_correction.h"
 
 #include "form/common_routines.h"
+#include "form/err_log.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "prices/fee_lists.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
+#include <cmath>
+#include <limits>
 
 namespace prices {
 
@@ -153,39 +157,53 @@ QList<QStringList> listRows(shell::TForm1& f, const QString& table) {
     return rows;
 }
 
-// The fee lines of July 2010 of one own code re-priced, their amounts with them.
+// The amount of a line: price x dose x days, when the dose is a decimal number and the days a
+// whole number and the amount fits; false otherwise.
+bool lineAmount(int price, const QString& doseText, const QString& dayText, int* amount) {
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]*)?$|^-?\\.[0-9]+$"));
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,9}$"));
+    const QString dose = doseText.trimmed(), day = dayText.trimmed();
+    if (!decimal.match(dose).hasMatch() || !whole.match(day).hasMatch()) return false;
+    const double kum = double(price) * dose.toDouble() * day.toInt();
+    if (!std::isfinite(kum) || std::fabs(std::round(kum)) > std::numeric_limits<int32_t>::max()) return false;
+    *amount = shell::Round_Int(kum);
+    return true;
+}
+
+// The fee lines of July 2010 of one own code re-priced. Every line takes the price; the amount
+// is recomputed where dose and days are numbers, and a line whose amount cannot be is named
+// in the task log with what it holds, so that the run goes on and no line stays at 0 won.
 void repriceJulyLines(shell::TForm1& f, const QString& code, int price) {
     struct Line {
         QVariant regno, seq;
-        int amount;
+        QString regnoText, seqText, dose, day;
     };
     QList<Line> lines;
     {
         Statement s(f.qry_tmp, {QStringLiteral("SELECT owc_regno, owc_seq, owc_dose, owc_day FROM ocswch2010"),
                                 QStringLiteral(" WHERE owc_ch_date LIKE '201007%' AND owc_code = :code")});
         s.bind(QStringLiteral("code"), code);
-        for (db::Query& q = s.open(); !q.eof(); q.next()) {
-            const QString dose = q.str(QStringLiteral("owc_dose")).trimmed();
-            const QString day = q.str(QStringLiteral("owc_day")).trimmed();
-            bool okDose = false, okDay = false;
-            const double d = dose.toDouble(&okDose);
-            const int n = day.toInt(&okDay);
-            if (!okDose || !okDay)
-                throw shell::RunError(QStringLiteral("처방 %1/%2의 용량 '%3' 또는 일수 '%4'가 숫자가 아닙니다.")
-                                          .arg(q.str(QStringLiteral("owc_regno")), q.str(QStringLiteral("owc_seq")),
-                                               dose, day));
+        for (db::Query& q = s.open(); !q.eof(); q.next())
             lines << Line{q.field(QStringLiteral("owc_regno")), q.field(QStringLiteral("owc_seq")),
-                          shell::Round_Int(double(price) * d * n)};
-        }
+                          q.str(QStringLiteral("owc_regno")),   q.str(QStringLiteral("owc_seq")),
+                          q.str(QStringLiteral("owc_dose")),    q.str(QStringLiteral("owc_day"))};
     }
-    for (const Line& l : lines)
-        Statement(f.qry_tmp, {QStringLiteral("UPDATE ocswch2010 SET owc_dan = :dan, owc_kum = :kum"),
-                              QStringLiteral(" WHERE owc_regno = :regno AND owc_seq = :seq")})
-            .bind(QStringLiteral("dan"), price)
-            .bind(QStringLiteral("kum"), l.amount)
-            .bind(QStringLiteral("regno"), l.regno)
-            .bind(QStringLiteral("seq"), l.seq)
-            .exec();
+    for (const Line& l : lines) {
+        int amount = 0;
+        const bool recomputed = lineAmount(price, l.dose, l.day, &amount);
+        Statement s(f.qry_tmp, {recomputed ? QStringLiteral("UPDATE ocswch2010 SET owc_dan = :dan, owc_kum = :kum")
+                                           : QStringLiteral("UPDATE ocswch2010 SET owc_dan = :dan"),
+                                QStringLiteral(" WHERE owc_regno = :regno AND owc_seq = :seq")});
+        s.bind(QStringLiteral("dan"), price);
+        if (recomputed) s.bind(QStringLiteral("kum"), amount);
+        s.bind(QStringLiteral("regno"), l.regno).bind(QStringLiteral("seq"), l.seq);
+        s.exec();
+        if (!recomputed)
+            tables::appendErrLog(QStringLiteral("- ocswch2010 %1/%2 %3: 용량 '%4', 일수 '%5'로 금액을 다시 계산할 수 "
+                                                "없어 단가(%6)만 고쳤습니다.")
+                                     .arg(l.regnoText, l.seqText, code, l.dose, l.day)
+                                     .arg(price));
+    }
 }
 
 void zeroPricedJulyRows(shell::TForm1& f) {

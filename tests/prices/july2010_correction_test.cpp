@@ -1,8 +1,10 @@
 #include "prices/july2010_correction.h"
 
+#include "form/err_log.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using testing_support::SiteForm;
@@ -171,6 +173,41 @@ TEST_F(July2010, EmptyIncrementalListsLeaveTheZeroPricedRowsAndTheTaskUndone) {
     EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100701' and bys_danga = 0"), "1");
     EXPECT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_EQ(site.f().UndoneWork(), QStringList({"ysuga_tmp, ysuga2_tmp"}));
+}
+
+// Every July line takes its price; the amount is recomputed where dose and days are numbers,
+// and a line where they are not is named in the task log while the run goes on.
+TEST_F(July2010, LinesWithoutANumberTakeThePriceKeepTheirAmountAndAreLogged) {
+    const struct {
+        int seq;
+        const char* dose;
+        const char* day;
+        const char* result;   // owc_dan|owc_kum
+    } cases[] = {
+        {11, "1", "2", "15330|30660"},      {12, "", "2", "15330|7"},        {13, "1", "", "15330|7"},
+        {14, "1.5", "x", "15330|7"},        {15, "abc", "1", "15330|7"},    {16, " 2 ", " 1 ", "15330|30660"},
+        {17, "1e3", "1", "15330|7"},        {18, "999999", "999", "15330|7"},  // the amount does not fit
+        {19, ".5", "1", "15330|7665"},
+    };
+    for (const auto& c : cases)
+        site.exec("insert into ocswch2010 (owc_regno, owc_seq, owc_ch_date, owc_code, owc_dose, owc_day, owc_dan, owc_kum) "
+                  "values (9, ?, '20100713', 'AA154011', ?, ?, 0, 7)",
+                  {c.seq, QString::fromLatin1(c.dose), QString::fromLatin1(c.day)});
+    runBox();
+    for (const auto& c : cases)
+        EXPECT_EQ(site.value("select owc_dan || '|' || owc_kum from ocswch2010 where owc_regno = 9 and owc_seq = ?", {c.seq}),
+                  QLatin1String(c.result))
+            << c.seq;
+    // The later own codes were re-priced too: the run went on.
+    EXPECT_EQ(site.value("select owc_dan from ocswch2010 where owc_regno = 3 and owc_seq = 2"), "16510");
+    // One line for each line not recomputed, naming it and what it holds (the Korean words
+    // are in the log's own encoding; the names are ASCII).
+    QFile log(tables::errLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QList<QByteArray> named;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("- ocswch2010 9/")) named << line.mid(15, 2);
+    EXPECT_EQ(named, QList<QByteArray>({"12", "13", "14", "15", "17", "18"}));
 }
 
 TEST_F(July2010, AnOpeningDateWithoutADayEndsTheRun) {
