@@ -5,6 +5,7 @@
 #include "prices/change_log.h"
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
+#include "prices/review_grids.h"
 
 namespace prices {
 
@@ -211,12 +212,15 @@ void ViewChg_Yaka(shell::TForm1& f) {
 void Apply_YakaChg(shell::TForm1& f) {
     WorkScope scope{f};
     const shell::Grid& grid = f.grid(QStringLiteral("asgYaka"));
+    // The list dates the user unticked stay as they are, whatever other row of the code is ticked.
+    const DeclinedRows declined = DeclinedReviewRows(grid, 8);
     f.g.setProgress(0);
     f.g.setMax(grid.rowCount() - 1);
     for (int row = 1; row < grid.rowCount(); ++row) {
         if (grid.ticked(row)) {
             const QString code = grid.cell(1, row), edi = grid.cell(2, row);
-            for (const ListRow& r : listRowsOf(f, edi)) applyListRow(f, code, edi, r);
+            for (const ListRow& r : listRowsOf(f, edi))
+                if (!declined.contains({code, edi, r.date})) applyListRow(f, code, edi, r);
         }
         StepConversionGauges(f);
     }

@@ -5,6 +5,7 @@
 #include "prices/change_log.h"
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
+#include "prices/review_grids.h"
 
 namespace prices {
 
@@ -128,6 +129,10 @@ void ViewChg_Jaeryo(shell::TForm1& f) {
 void Apply_JaeryoChg(shell::TForm1& f, const QString& gridName) {
     StatusScope scope{f};
     const shell::Grid& grid = f.grid(gridName);
+    // The list dates unticked in either material grid stay as they are, whatever other row of
+    // the code is ticked.
+    DeclinedRows declined = DeclinedReviewRows(f.grid(QStringLiteral("asgJae")), 3);
+    declined.unite(DeclinedReviewRows(f.grid(QStringLiteral("asgSangJae")), 3));
     const QString rule = RuleInForce(f);
     f.g.setProgress(0);
     f.g.setMax(grid.rowCount());
@@ -135,6 +140,7 @@ void Apply_JaeryoChg(shell::TForm1& f, const QString& gridName) {
         const Pair p{grid.cell(1, row), grid.cell(2, row)};
         if (grid.ticked(row)) {
             for (const ListRow& r : listRowsOf(f, p.edi)) {
+                if (declined.contains({p.code, p.edi, r.date})) continue;
                 if (PriceRowAt(f.qry_tmp, p.code, p.edi, r.date).found) {
                     const bool zero = r.price == QLatin1String("0");
                     QStringList lines{

@@ -103,6 +103,14 @@ shell::Grid::CellStyle asgYakaGetCellColor(const shell::Grid& g, int row, int co
     return st;
 }
 
+DeclinedRows DeclinedReviewRows(const shell::Grid& g, int dateColumn) {
+    DeclinedRows out;
+    for (int row = 1; row < g.rowCount(); ++row)
+        if (g.hasCheckBox(row) && !g.ticked(row))
+            out.insert(QStringList{g.cell(1, row), g.cell(2, row), g.cell(dateColumn, row)});
+    return out;
+}
+
 void btnYakaChgClick(shell::TForm1& f) {
     Apply_YakaChg(f);
     done(f, QStringLiteral("약가변환을 완료했습니다."));

@@ -4,6 +4,9 @@
 
 #include "form/components.h"
 
+#include <QSet>
+#include <QStringList>
+
 namespace shell { class TForm1; }
 
 namespace prices {
@@ -19,6 +22,12 @@ void Fill_JaeryoGrid(shell::TForm1& f);
 // differing pair of before and after (price, maker, kind) in red, columns 8 to 11 tinted.
 shell::Grid::Align asgYakaGetAlignment(const shell::Grid& g, int row, int col);
 shell::Grid::CellStyle asgYakaGetCellColor(const shell::Grid& g, int row, int col);
+
+// The (own code, claim code, list date) of each row of a review grid whose tick box the user
+// cleared, the date taken from `dateColumn`. An apply leaves those list dates as they are, also
+// when another row of the same code is ticked.
+using DeclinedRows = QSet<QStringList>;
+DeclinedRows DeclinedReviewRows(const shell::Grid& g, int dateColumn);
 
 // The buttons: each applies the ticked rows of its own tab's grid, then says so.
 void btnYakaChgClick(shell::TForm1& f);     // asgYaka

@@ -1,5 +1,6 @@
 #include "prices/drug_review.h"
 
+#include "prices/change_log.h"
 #include "prices/drug_lists.h"
 #include "prices/own_code_prices.h"
 #include "prices/review_grids.h"
@@ -132,6 +133,41 @@ TEST_F(DrugReview, ApplyCarriesTheTickedDrugsAndResetsEveryUpperLimit) {
     // An apply does not refill the grid: the rows stay listed as they were.
     EXPECT_EQ(g.rowCount(), 5);
     EXPECT_FALSE(g.ticked(2));
+}
+
+// A list date the user unticks is not applied, also when another row of the same drug is
+// ticked: its log row stays proposed.
+TEST_F(DrugReview, AnUntickedDateOfADrugWithAnotherTickedRowIsNotApplied) {
+    const struct {
+        const char* untick;   // the date of D5 left unticked
+        QStringList prices;
+        QStringList log;
+    } cases[] = {
+        {"20110301", {"20090101|900|0|900", "20100101|1200|1300|900"}, {"D5:20090101:Y", "D5:20110301:"}},
+        {"20090101", {"20100101|1200|1300|900", "20110301|950|1045|950"}, {"D5:20090101:", "D5:20110301:Y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.untick);
+        site.exec("delete from selfcd_danga where bcd_code = 'D5' and bcd_date <> '20100101'");
+        shell::TForm1& f = site.f();
+        prices::Add_SelfcdChange(f);
+        site.exec("delete from selfcd_change");
+        prices::ViewChg_Yaka(f);
+        prices::Fill_YakaGrid(f);
+        shell::Grid& g = f.grid("asgYaka");
+        int unticked = 0;
+        for (int row = 1; row < g.rowCount(); ++row)
+            if (g.cell(1, row) == QLatin1String("D5") && g.cell(8, row) == QLatin1String(c.untick)) {
+                g.setTicked(row, false);
+                ++unticked;
+            }
+        ASSERT_EQ(unticked, 1);
+        prices::Apply_YakaChg(f);
+        EXPECT_EQ(prices("D5"), c.prices);
+        EXPECT_EQ(site.column("select bch_code || ':' || bch_date || ':' || coalesce(bch_chk, '') from selfcd_change "
+                              "where bch_code = 'D5' order by bch_date"),
+                  c.log);
+    }
 }
 
 TEST_F(DrugReview, ApplyWithNothingTickedOnlyResetsUpperLimits) {

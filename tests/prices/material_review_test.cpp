@@ -100,6 +100,36 @@ TEST_F(MaterialReview, EachTabsButtonAppliesItsOwnGridsTickedRows) {
     EXPECT_EQ(ui.count(platform::MsgType::Information), 2);
 }
 
+// A list date the user unticks is not applied, also when another row of the same code is
+// ticked, in either material grid: its log row stays proposed.
+TEST_F(MaterialReview, AnUntickedDateOfACodeWithAnotherTickedRowIsNotApplied) {
+    shell::TForm1& f = site.f();
+    prices::ViewChg_Jaeryo(f);
+    prices::Fill_JaeryoGrid(f);
+    shell::Grid& sang = f.grid("asgSangJae");
+    ASSERT_EQ(sang.cell(1, 3) + ":" + sang.cell(3, 3), QStringLiteral("M6:20110101"));
+    sang.setTicked(3, false);
+    // The other grid's unticked row of a code is declined as well.
+    shell::Grid& jae = f.grid("asgJae");
+    const int row = jae.addRow();
+    jae.addCheckBox(row, false);
+    jae.setCell(1, row, "M6");
+    jae.setCell(2, row, "J6");
+    jae.setCell(3, row, "20100101");
+    ASSERT_TRUE(f.UserClick("SpeedButton2"));
+    EXPECT_EQ(prices("M6"), QStringList({"20090101|5000|5500|5000"}));
+    EXPECT_EQ(site.column("select bch_date || ':' || coalesce(bch_chk, '') from selfcd_change where bch_code = 'M6' "
+                          "order by bch_date"),
+              QStringList({"20100101:", "20110101:"}));
+
+    jae.setTicked(row, true);
+    ASSERT_TRUE(f.UserClick("SpeedButton2"));
+    EXPECT_EQ(prices("M6"), QStringList({"20090101|5000|5500|5000", "20100101|4000|2000|4000"}));
+    EXPECT_EQ(site.column("select bch_date || ':' || coalesce(bch_chk, '') from selfcd_change where bch_code = 'M6' "
+                          "order by bch_date"),
+              QStringList({"20100101:Y", "20110101:"}));
+}
+
 TEST_F(MaterialReview, ApplyAtAnExistingListDateTouchesMarkedCodesOnly) {
     shell::TForm1& f = site.f();
     prices::Add_SelfcdChange(f);
