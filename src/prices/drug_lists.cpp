@@ -35,12 +35,12 @@ std::vector<ListColumn> drugColumns() {
 const QString kLoadError = QStringLiteral("청구약가 로드 오류\r\n");
 
 // One drug list from its box. Answers whether the list was loaded.
-bool loadDrugList(shell::TForm1& f, const ListTable& t, const char* box, const QString& missing,
-                  const QString& status) {
-    const QString path = ListFile(f.edit(QLatin1String(box)).text, FileTest::Trimmed);
+bool loadDrugList(shell::TForm1& f, const ListTable& t, const char* box, const char* pattern,
+                  const QString& missing, const QString& status) {
+    const QString text = f.edit(QLatin1String(box)).text;
+    const QString path = ListFile(text, FileTest::Trimmed);
     if (path.isEmpty()) {
-        WarnMissingList(f, missing);
-        ListNotLoaded(f, QLatin1String(t.name));
+        ListMissing(f, missing, QLatin1String(t.name), text, QLatin1String(pattern));
         return false;
     }
     ShowStatus(f, status);
@@ -83,17 +83,18 @@ const ListTable& YyakaBiTable() {
 }
 
 void Load_YyakaBi(shell::TForm1& f) {
-    loadDrugList(f, YyakaBiTable(), "edt_yyaka_bi", QStringLiteral("비급여 청구 약가 파일이 없습니다.\r파일을 "),
+    loadDrugList(f, YyakaBiTable(), "edt_yyaka_bi", "yyakabi20*.dat",
+                 QStringLiteral("비급여 청구 약가 파일이 없습니다.\r파일을 "),
                  QStringLiteral(" 비급여청구 약가 로드중..."));
 }
 
 void Load_Yyaka(shell::TForm1& f) {
-    if (loadDrugList(f, YyakaTable(), "edt_yyaka", kMissing, kLoading))
+    if (loadDrugList(f, YyakaTable(), "edt_yyaka", "yyaka20*.dat", kMissing, kLoading))
         f.YakaListDate = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords);
 }
 
 void Load_YyakaTmp(shell::TForm1& f) {
-    if (loadDrugList(f, YyakaTmpTable(), "edt_yyaka_tmp", kMissing, kLoading))
+    if (loadDrugList(f, YyakaTmpTable(), "edt_yyaka_tmp", "tmp_yyaka20*.dat", kMissing, kLoading))
         f.YakaTmpDate = FileDate(f.edit(QStringLiteral("edt_yyaka_tmp")).text, kDrugWords);
     else
         f.YakaTmpDate.clear();

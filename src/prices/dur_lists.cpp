@@ -69,7 +69,8 @@ void Load_Dur(shell::TForm1& f) {
 }
 
 void Load_YakDouble(shell::TForm1& f) {
-    const QString path = ListFile(f.edit(QStringLiteral("edt_Double")).text, FileTest::Trimmed);
+    const QString box = f.edit(QStringLiteral("edt_Double")).text;
+    const QString path = ListFile(box, FileTest::Trimmed);
     if (path.isEmpty()) {
         const QString dir = f.DataDir.isEmpty() ? tables::dataFolder() : f.DataDir;
         f.ui.messageBox(platform::MsgType::Warning,
@@ -77,7 +78,7 @@ void Load_YakDouble(shell::TForm1& f) {
                             QStringLiteral(" 복사한후 실행하십시요"),
                         platform::Buttons::Ok);
         ListNotLoaded(f, QStringLiteral("yakdoublech"));
-        f.LeaveUndone(QStringLiteral("저함량 배수처방 파일"));
+        f.LeaveUndone(ListFileName(box, QStringLiteral("yakdouble20*.dat")));
         return;
     }
     ShowStatus(f, QStringLiteral(" 저함량 배수처방 로드중..."));

@@ -40,8 +40,9 @@ void loadGroup(shell::TForm1& f, const std::vector<FeeList>& lists) {
     for (size_t i = 0; i < count; ++i)
         files << ListFile(f.edit(QLatin1String(lists[i].box)).text, FileTest::AsWritten);
     if (files[0].isEmpty()) {
-        WarnMissingList(f, QStringLiteral("청구수가 파일이 없습니다.\r파일을 "));
-        for (size_t i = 0; i < count; ++i) ListNotLoaded(f, QLatin1String(lists[i].table));
+        ListMissing(f, QStringLiteral("청구수가 파일이 없습니다.\r파일을 "), QLatin1String(lists[0].table),
+                    f.edit(QLatin1String(lists[0].box)).text, QLatin1String(lists[0].pattern));
+        for (size_t i = 1; i < count; ++i) ListNotLoaded(f, QLatin1String(lists[i].table));
         return;
     }
     for (size_t i = 0; i < count; ++i) {

@@ -185,10 +185,11 @@ const ListTable& YjaeryoTable() {
 }
 
 void Load_Yjaeryo(shell::TForm1& f) {
-    const QString path = ListFile(f.edit(QStringLiteral("edt_Jaeryo")).text, FileTest::Trimmed);
+    const QString box = f.edit(QStringLiteral("edt_Jaeryo")).text;
+    const QString path = ListFile(box, FileTest::Trimmed);
     if (path.isEmpty()) {
-        WarnMissingList(f, QStringLiteral("청구 재료대 파일이 없습니다.\r파일을 "));
-        ListNotLoaded(f, QStringLiteral("yjaeryo"));
+        ListMissing(f, QStringLiteral("청구 재료대 파일이 없습니다.\r파일을 "), QStringLiteral("yjaeryo"), box,
+                    QStringLiteral("yijaerye20*.dat"));
         return;
     }
     ShowStatus(f, QStringLiteral(" 청구 재료대 로드중..."));

@@ -112,19 +112,20 @@ QString ListFile(const QString& boxText, FileTest test) {
     return path;
 }
 
-void WarnMissingList(shell::TForm1& f, const QString& head) {
-    const QString dir = f.DataDir.isEmpty() ? tables::dataFolder() : f.DataDir;
-    f.ui.messageBox(platform::MsgType::Warning, head + dir + QStringLiteral(" 에 복사한후 실행하십시요"),
-                    platform::Buttons::Ok);
-    // "청구 약가 파일이 없습니다.\r파일을 ": the list is what is missing.
-    f.LeaveUndone(head.left(head.indexOf(QStringLiteral("이 없습니다"))));
-}
-
 QString ListFileName(const QString& boxText, const QString& pattern) {
     QString name = boxText.trimmed();
     name = name.mid(std::max(name.lastIndexOf('\\'), name.lastIndexOf('/')) + 1);
     if (name.isEmpty() || name == QStringLiteral("해당파일 없음")) return pattern;
     return name;
+}
+
+void ListMissing(shell::TForm1& f, const QString& head, const QString& table, const QString& boxText,
+                 const QString& pattern) {
+    const QString dir = f.DataDir.isEmpty() ? tables::dataFolder() : f.DataDir;
+    f.ui.messageBox(platform::MsgType::Warning, head + dir + QStringLiteral(" 에 복사한후 실행하십시요"),
+                    platform::Buttons::Ok);
+    ListNotLoaded(f, table);
+    f.LeaveUndone(ListFileName(boxText, pattern));
 }
 
 QString DrugLogDate(const shell::TForm1& f) { return LogDateKey(f.YakaListDate); }

@@ -72,13 +72,15 @@ enum class FileTest { Trimmed, AsWritten };
 // file is missing or lies outside the data folder (the caller shows its warning).
 QString ListFile(const QString& boxText, FileTest test);
 
-// The missing-file warning of the lists: `head` + the data folder + " 에 복사한후 실행하십시요".
-// The run that wanted the list leaves its work undone.
-void WarnMissingList(shell::TForm1& f, const QString& head);
-
 // The bare file name a file box names, for the work a run leaves undone; `pattern` when the box
 // names no file ("해당파일 없음").
 QString ListFileName(const QString& boxText, const QString& pattern);
+
+// A list whose file is missing (ListFile found none): the warning `head` + the data folder +
+// " 에 복사한후 실행하십시요", the list counts as not loaded in this program run, and the run
+// that wanted it leaves its work undone, named by the file the box names (or `pattern`).
+void ListMissing(shell::TForm1& f, const QString& head, const QString& table, const QString& boxText,
+                 const QString& pattern);
 
 // Whether a load of this program run filled the list table, and from which file box text
 // (empty when none did). The last load of a list decides: after a load that did not bring it,
@@ -86,7 +88,7 @@ QString ListFileName(const QString& boxText, const QString& pattern);
 bool ListLoaded(const shell::TForm1& f, const QString& table);
 QString LoadedFrom(const shell::TForm1& f, const QString& table);
 
-// A list whose file is missing: it counts as not loaded (its warning leaves the work undone).
+// The list counts as not loaded in this program run.
 void ListNotLoaded(shell::TForm1& f, const QString& table);
 
 // The date keys the change log takes (bch_dandate): of the drug list this program run put into

@@ -221,13 +221,15 @@ TEST_F(DrugCodes2011, APsychotropicNameWiderThanItsColumnRefusesTheList) {
     prices::Add_DangnyoYaka(site.f());
     site.ui.boxes.clear();
     runBox("chkHangJungsin");
-    ASSERT_EQ(site.ui.boxTexts().size(), 1);
+    ASSERT_EQ(site.ui.boxTexts().size(), 2);   // the refusal, then the run's undone box
     EXPECT_TRUE(site.ui.boxTexts()[0].startsWith(
         QStringLiteral("향정신성 의약품 파일(jungsin_20110901.dat) 2번째 줄이 올바르지 않습니다: '")))
         << site.ui.boxTexts()[0].toStdString();
     EXPECT_TRUE(site.ui.boxTexts()[0].endsWith(QStringLiteral("'이(가) 120바이트보다 깁니다")));
     EXPECT_EQ(site.column("select coalesce(byy_jungsin, '') from yyaka where byy_code = '645303420'"), QStringList({"", ""}));
     EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'H'"), "0");
+    EXPECT_EQ(site.ui.boxTexts()[1], shell::UndoneText(QStringLiteral("테이블추가 작업"),
+                                                       {QLatin1String(prices::kPsychotropicDrugsFile)}));
     EXPECT_TRUE(site.f().UndoneWork().contains(QLatin1String(prices::kPsychotropicDrugsFile)));
 }
 

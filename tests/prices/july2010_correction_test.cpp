@@ -171,7 +171,9 @@ TEST_F(July2010, EmptyIncrementalListsLeaveTheZeroPricedRowsAndTheTaskUndone) {
     runBox();
     EXPECT_EQ(site.value("select count(*) from ysuga where bys_date = '20100701' and bys_danga = 0"), "2");
     EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100701' and bys_danga = 0"), "1");
-    EXPECT_EQ(site.ui.boxes.size(), 1u);
+    // Its warning, then the run's box naming what it left undone.
+    ASSERT_EQ(site.ui.boxes.size(), 2u);
+    EXPECT_EQ(site.ui.boxes[1].text, shell::UndoneText(QStringLiteral("테이블추가 작업"), {"ysuga_tmp, ysuga2_tmp"}));
     EXPECT_EQ(site.f().UndoneWork(), QStringList({"ysuga_tmp, ysuga2_tmp"}));
 }
 

@@ -19,6 +19,7 @@ const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
 const QString kOpening = QStringLiteral(
     "병원내에서 진료실이나 챠트화면을 실행중인곳이있다면\r종료하시기 바랍니다. \r종료하셨습니까?");
 const QString kEnd = QStringLiteral("단가변환 작업이 끝났습니다.");
+QString undone(const QStringList& what) { return shell::UndoneText(QStringLiteral("단가변환 작업"), what); }
 const QString kReportBox = QStringLiteral(" 파일경로 : c:\\tavix\\Doublecd.txt \r\n"
                                           " 파일에 있는 코드들은 병원에서 사용하는 저함량 배수처방 코드입니다.\r\n");
 
@@ -129,7 +130,7 @@ TEST_F(UnitPriceRun, NoToTheOpeningQuestionChangesNothing) {
 }
 
 // A stop at a load-error question: nothing after it, the run-log row left open, no follow-up,
-// the window open. "No" goes on to the end.
+// the window open. "No" goes on to the end, where the run names the list it left undone.
 TEST_F(UnitPriceRun, LoadErrorQuestionStopsTheRunOnYesAndGoesOnOnNo) {
     const QString question = QStringLiteral("청구약가를 로딩하는중 오류가 발생하였습니다. \r프로그램을 중지 하시겠습니까?");
     file("tmp_yyaka20111001.dat", "E1,20111001\n");   // too few fields: the server refuses the file
@@ -143,11 +144,12 @@ TEST_F(UnitPriceRun, LoadErrorQuestionStopsTheRunOnYesAndGoesOnOnNo) {
     EXPECT_EQ(site.ui.closeCount, 0);
 
     // "No" goes on with the list as it was; the refused list's work is left for the next run:
-    // no end stamp, no end box, no date for the follow-up program.
+    // no end stamp, its undone box in place of the end box, no date for the follow-up program.
     site.ui.boxes.clear();
     site.ui.answers = {Answer::Yes, Answer::No};
     prices::btnDanchgClick(site.f());
-    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening, question, kReportBox}));
+    EXPECT_EQ(site.ui.boxTexts(),
+              QStringList({kOpening, question, kReportBox, undone({"tmp_yyaka20111001.dat"})}));
     EXPECT_EQ(site.f().UndoneWork(), QStringList({"tmp_yyaka20111001.dat"}));
     EXPECT_EQ(started, QStringList({program()}));
     EXPECT_EQ(site.ui.closeCount, 1);
@@ -180,7 +182,7 @@ TEST_F(UnitPriceRun, MissingDrugFileWarnsAndTheFollowUpGetsNoDate) {
     prices::btnDanchgClick(f);
     ASSERT_EQ(site.ui.boxes.size(), 2u);
     EXPECT_TRUE(site.ui.boxes[0].text.contains(QStringLiteral("파일이 없습니다"))) << site.ui.boxes[0].text.toStdString();
-    EXPECT_EQ(site.ui.boxes[1].text, shell::UndoneText(QStringLiteral("단가변환 작업"), {QStringLiteral("청구 약가 파일")}));
+    EXPECT_EQ(site.ui.boxes[1].text, undone({"tmp_yyaka20*.dat"}));
     EXPECT_EQ(site.ui.boxes[1].type, platform::MsgType::Warning);
     EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|해당파일 없음|||단가변환|0")}));
     EXPECT_EQ(priceRows().size(), 1);   // the list as it was brings nothing new
@@ -190,8 +192,8 @@ TEST_F(UnitPriceRun, MissingDrugFileWarnsAndTheFollowUpGetsNoDate) {
 
 // An incremental list an earlier run staged is not this run's: when this run's file is missing,
 // refused, empty, a folder or a link out of the data folder, nothing of the staged list is
-// merged or converted, no change is logged, no end box is shown and the follow-up program gets
-// no date; the work stays for the next run.
+// merged or converted, no change is logged, the undone box replaces the end box and the
+// follow-up program gets no date; the work stays for the next run.
 class StagedDrugList : public UnitPriceRun, public ::testing::WithParamInterface<const char*> {
 protected:
     QString path() const { return platform::mapPath(kData + "tmp_yyaka20111001.dat"); }
@@ -235,8 +237,9 @@ TEST_P(StagedDrugList, IsNeverMergedAgain) {
     EXPECT_EQ(priceRows(), QStringList({"20100101|1000|1000"}));
     // No conversion ran from a list not loaded in this run: no change logged.
     if (site.hasTable("selfcd_change")) EXPECT_EQ(site.value("select count(*) from selfcd_change"), "0");
-    ASSERT_EQ(site.ui.boxes.size(), 2u);   // the warning or the question, then the report
-    EXPECT_EQ(site.ui.lastBox().text, kReportBox);
+    ASSERT_EQ(site.ui.boxes.size(), 3u);   // the warning or the question, the report, what is undone
+    EXPECT_EQ(site.ui.boxes[1].text, kReportBox);
+    EXPECT_EQ(site.ui.lastBox().text, undone({"tmp_yyaka20111001.dat"}));
     EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|0")}));
     EXPECT_EQ(started, QStringList({program()}));
     EXPECT_EQ(f.UndoneWork(), QStringList({"tmp_yyaka20111001.dat"}));

@@ -274,7 +274,7 @@ std::vector<Case> cases() {
     c.start = [](TForm1& f) { btnBaroClick(f); };
     c.date = "20091216"; c.kind = "45";
     c.title = "DUR 라이브러리 구축작업";
-    c.missing = {"청구 약가 파일"};
+    c.missing = {"yyaka20111001.dat"};
     c.endBox = "DUR 라이브러리 구축작업이 끝났습니다.";
     v.push_back(c);
     return v;
