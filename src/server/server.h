@@ -71,14 +71,16 @@ private:
 // Fails when the file exists.
 void createDatabase(const QString& file, const QString& dbaPassword);
 
-// Every statement the server received, with its outcome. Kept in memory for tests; also
-// appended to the file named by TAVIX_STATEMENT_LOG when that setting is present.
+// Every statement the server received, with its outcome: kept in memory only after
+// keepStatementLog(true) (tests ask for it), and appended to the file named by
+// TAVIX_STATEMENT_LOG when that setting is present. A run with neither keeps nothing.
 struct LoggedStatement {
     int connection = 0;
     QString sql;
     bool ok = true;
     QString error;
 };
+void keepStatementLog(bool keep);
 QList<LoggedStatement> statementLog();
 void clearStatementLog();
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <atomic>
 #include <mutex>
 
 namespace server {
@@ -18,6 +19,10 @@ QList<LoggedStatement>& memoryLog() {
     static QList<LoggedStatement> log;
     return log;
 }
+std::atomic<bool>& keptInMemory() {
+    static std::atomic<bool> kept{false};
+    return kept;
+}
 QString oneLine(QString s) {
     s.replace('\\', QStringLiteral("\\\\"));
     s.replace('\n', QStringLiteral("\\n"));
@@ -27,11 +32,16 @@ QString oneLine(QString s) {
 }
 }  // namespace
 
+void keepStatementLog(bool keep) { keptInMemory() = keep; }
+
 void logStatement(int connection, const QString& sql, bool ok, const QString& error) {
+    // A production run keeps nothing: a conversion sends a million statements.
+    const bool kept = keptInMemory();
+    if (!kept && qEnvironmentVariableIsEmpty("TAVIX_STATEMENT_LOG")) return;
     std::lock_guard lock(logMutex());
     const QString shown = maskSecrets(sql);
     const QString said = maskSecrets(error, sql);
-    memoryLog().append({connection, shown, ok, said});
+    if (kept) memoryLog().append({connection, shown, ok, said});
     const QString path = qEnvironmentVariable("TAVIX_STATEMENT_LOG");
     if (path.isEmpty()) return;
     QFile f(path);

@@ -138,4 +138,13 @@ TEST_F(ConnectionTest, StatementLogKeepsEveryStatementWithItsOutcome) {
     EXPECT_EQ(server::statementLog().size(), 3);
 }
 
+TEST_F(ConnectionTest, StatementLogKeepsNothingInMemoryUnlessAsked) {
+    server::clearStatementLog();
+    server::keepStatementLog(false);
+    exec("create table t (a integer)");
+    exec("insert into t values (?)", {5});
+    server::keepStatementLog(true);
+    EXPECT_TRUE(server::statementLog().isEmpty());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "platform/drive.h"
+#include "server/server.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,14 @@
 #include <cstdlib>
 
 namespace testing_support {
+
+namespace {
+// Tests read the statements the server received.
+const bool kStatementLogKept = [] {
+    server::keepStatementLog(true);
+    return true;
+}();
+}  // namespace
 
 TempDrive::TempDrive() : dir_(std::make_unique<QTemporaryDir>()) {
     hadOld_ = qEnvironmentVariableIsSet("TAVIX_DRIVE_C");
