@@ -18,6 +18,12 @@ public:
     }
     QStringList tableNames() override { return conn_->tableNames(); }
     int connectionNumber() override { return conn_->number(); }
+    bool begin() override {
+        conn_->begin();
+        return true;
+    }
+    void commit() override { conn_->commit(); }
+    void rollback() override { conn_->rollback(); }
 
 private:
     std::unique_ptr<server::Connection> conn_;
@@ -88,6 +94,39 @@ QStringList Database::tableNames() {
 }
 
 int Database::connectionNumber() { return backend_ ? backend_->connectionNumber() : 0; }
+
+bool Database::begin() {
+    if (!backend_)
+        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), {}, QStringLiteral("08003"));
+    return backend_->begin();
+}
+
+void Database::commit() {
+    if (!backend_)
+        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), {}, QStringLiteral("08003"));
+    backend_->commit();
+}
+
+void Database::rollback() {
+    if (backend_) backend_->rollback();
+}
+
+Transaction::Transaction(Database& db) : db_(db), open_(db.begin()) {}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        db_.rollback();
+    } catch (...) {
+        // The connection is gone or failing: its transaction is lost with it.
+    }
+}
+
+void Transaction::commit() {
+    if (!open_) return;
+    db_.commit();   // a failed commit is undone by the destructor
+    open_ = false;
+}
 
 QString bindNamedParams(const QString& sql, QStringList* names) {
     QString out;

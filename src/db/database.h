@@ -38,6 +38,11 @@ public:
     virtual server::Result execute(const QString& sql, const QVariantList& params) = 0;
     virtual QStringList tableNames() = 0;
     virtual int connectionNumber() = 0;
+    // A transaction of several statements (see Database::begin). A backend that cannot run
+    // one leaves each statement committing on its own and answers false from begin().
+    virtual bool begin() { return false; }
+    virtual void commit() {}
+    virtual void rollback() {}
 };
 
 // A named database connection ("AAA", "bdeCon").
@@ -53,6 +58,14 @@ public:
     server::Result execute(const QString& sql, const QVariantList& params = {});
     QStringList tableNames();      // owner-qualified ("DBA.name"), system tables left out
     int connectionNumber();        // the server's number of this connection, 0 when closed
+
+    // A transaction: the statements until commit() become durable together, rollback()
+    // undoes them all, and a statement the server refuses undoes only itself. Nested calls
+    // open nested transactions. Where the server cannot run one, each statement keeps
+    // committing on its own and begin() answers false. Tasks use Transaction below.
+    bool begin();
+    void commit();
+    void rollback();
 
     // Tests and the embedded server hand in a backend directly.
     void attach(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
@@ -106,6 +119,22 @@ private:
     server::Result result_;
     bool active_ = false;
     int row_ = 0;
+};
+
+// One unit of work on a database, all of it or none: begun when made, undone when it leaves
+// its scope without commit() (an exception ends the work), so that a failure or a killed run
+// leaves the database as before the work. Inside another it is a nested transaction.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool open_;
 };
 
 // Borrows a query component for one statement: closed and cleared when taken, cleared and

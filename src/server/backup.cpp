@@ -93,6 +93,10 @@ Result handleBackup(StatementContext& ctx) {
         t[i].kind != TokenKind::String)
         ctx.fail(QStringLiteral("Syntax error near '%1'").arg(i < t.size() ? t[i].text : QString()));
     const QString folder = t[i++].value();
+    // The copy holds what is committed: a transaction of this connection would be missing
+    // from it while the run took it for saved.
+    if (ctx.conn.transactionDepth > 0)
+        ctx.fail(QStringLiteral("BACKUP DATABASE cannot run while a transaction of its connection is open"));
     // The database is one file: its copy is the whole backup, and the log is folded into the
     // file afterwards. Other log treatments are not served.
     if (word("transaction")) {

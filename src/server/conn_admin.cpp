@@ -1,6 +1,8 @@
 // The server's connection statements: sa_conn_info, DROP CONNECTION n, ALTER DBSPACE.
 #include "server/extensions.h"
 
+#include <sqlite3.h>
+
 namespace server {
 
 namespace {
@@ -71,6 +73,13 @@ Result handleDropConnection(StatementContext& ctx) {
     if (!target || target->dropped)
         ctx.fail(QStringLiteral("Connection %1 does not exist").arg(number));
     target->dropped = true;
+    if (target->transactionDepth > 0) {
+        // The dropped connection's transaction is rolled back and its lock let go, as the
+        // server does; its owner learns of it at its next statement.
+        if (!sqlite3_get_autocommit(target->db)) sqlite3_exec(target->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        target->transactionDepth = 0;
+        ctx.engine.invalidateCatalog();
+    }
     return Result{};
 }
 

@@ -1,5 +1,8 @@
 #include "server/engine.h"
 #include "server/login.h"
+#include "server/schema_ops.h"
+#include "server/dml_rewrite.h"
+#include "server/statement_cache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +64,89 @@ Result Connection::execute(const QString& sql, const QVariantList& params) {
     StatementContext ctx{*impl_->engine, st, sql, params, {}};
     return dispatch(ctx);
 }
+
+namespace {
+
+void refuseDropped(const ConnectionState& st, const char* what) {
+    if (st.dropped) throw Error(connectionDroppedMessage(), QLatin1String(what), QLatin1String(kStateDropped));
+}
+
+QByteArray levelName(int level) { return "vix_tx" + QByteArray::number(level); }
+
+// What the server keeps of a connection's statements that a rollback may have undone: the
+// cached catalogue, stored functions, compiled statements, the private copies and the older
+// schema forms this handle held.
+void forgetUndone(Engine& engine, ConnectionState& st, int level) {
+    engine.invalidateCatalog();
+    storedFunctionsChanged(engine);
+    if (st.cache) st.cache->clear();
+    if (level < st.tempCopiesAtLevel.size()) st.tempCopies = st.tempCopiesAtLevel[level];
+    if (!st.staleTables.isEmpty()) refreshSchema(st);
+}
+
+}  // namespace
+
+void Connection::begin() {
+    ConnectionState& st = *impl_->state;
+    std::lock_guard lock(impl_->engine->mutex());
+    refuseDropped(st, "BEGIN");
+    if (st.transactionDepth == 0) {
+        cacheOf(st).control("BEGIN IMMEDIATE", QStringLiteral("BEGIN"));
+    } else {
+        execSql(st.db, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(levelName(st.transactionDepth))),
+                QStringLiteral("BEGIN"));
+    }
+    st.tempCopiesAtLevel.resize(st.transactionDepth);
+    st.tempCopiesAtLevel.append(st.tempCopies);
+    ++st.transactionDepth;
+}
+
+void Connection::commit() {
+    ConnectionState& st = *impl_->state;
+    std::lock_guard lock(impl_->engine->mutex());
+    refuseDropped(st, "COMMIT");
+    if (st.transactionDepth == 0) throw Error(QStringLiteral("No transaction is open"), QStringLiteral("COMMIT"));
+    if (sqlite3_get_autocommit(st.db))
+        throw Error(QStringLiteral("The transaction was rolled back by the server after a failure"),
+                    QStringLiteral("COMMIT"), QLatin1String(kStateRolledBack));
+    if (st.transactionDepth > 1) {
+        execSql(st.db, QStringLiteral("RELEASE %1").arg(QLatin1String(levelName(st.transactionDepth - 1))),
+                QStringLiteral("COMMIT"));
+        --st.transactionDepth;
+        return;
+    }
+    try {
+        meetInjectedFault(QStringLiteral("COMMIT"));
+        cacheOf(st).control("COMMIT", QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Not made durable: undone whole, as the server does with a transaction it cannot commit.
+        if (!sqlite3_get_autocommit(st.db)) sqlite3_exec(st.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        st.transactionDepth = 0;
+        forgetUndone(*impl_->engine, st, 0);
+        throw;
+    }
+    st.transactionDepth = 0;
+}
+
+void Connection::rollback() {
+    ConnectionState& st = *impl_->state;
+    std::lock_guard lock(impl_->engine->mutex());
+    if (st.transactionDepth == 0) return;
+    const int level = st.transactionDepth - 1;
+    if (level == 0 || sqlite3_get_autocommit(st.db)) {
+        if (!sqlite3_get_autocommit(st.db)) sqlite3_exec(st.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        st.transactionDepth = 0;
+        forgetUndone(*impl_->engine, st, 0);
+        return;
+    }
+    const QByteArray name = levelName(level);
+    const QByteArray undo = "ROLLBACK TO " + name + "; RELEASE " + name;
+    sqlite3_exec(st.db, undo.constData(), nullptr, nullptr, nullptr);
+    st.transactionDepth = level;
+    forgetUndone(*impl_->engine, st, level);
+}
+
+int Connection::transactionDepth() const { return impl_->state->transactionDepth; }
 
 int Connection::number() const { return impl_->state->number; }
 

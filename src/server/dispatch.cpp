@@ -3,6 +3,7 @@
 #include "server/extensions.h"
 #include "server/row_checks.h"
 #include "server/schema_ops.h"
+#include "server/statement_cache.h"
 
 #include <sqlite3.h>
 
@@ -37,6 +38,7 @@ void prepareTempCopies(StatementContext& ctx, const QList<Token>& tokens) {
     Catalog& cat = ctx.catalog();
     for (const Token& tok : tokens) {
         if (!tok.isName() || !temporary.contains(tok.value().toLower())) continue;
+        ctx.cacheable = false;
         const TableInfo* t = cat.find(tok.value());
         if (!t || !t->isGlobalTemporary()) continue;
         const QString key = t->name.toLower();
@@ -78,27 +80,32 @@ QString prepassDml(StatementContext& ctx) {
 
 namespace {
 
-// Runs a statement that writes rows: atomic, and its rows checked before it commits.
+// Runs a statement that writes rows, inside the write transaction of the dispatcher (which
+// undoes it whole when it fails): its rows are checked before it commits.
 template <typename Fn>
 Result writingRows(StatementContext& ctx, Fn&& fn) {
     RowCheck check(ctx);
-    Savepoint sp(ctx.db(), "vix_rows");
     Result r = fn();
     if (!ctx.rowsChecked) check.validate();
-    sp.release();
     return r;
 }
 
+// A data statement: planned, compiled and kept for its next run where the plan allows.
 Result runDml(StatementContext& ctx) {
     const bool writes = !ctx.tokens[0].is("SELECT") && !ctx.tokens[0].isPunct("(");
+    const QString received = ctx.sql;   // the key it is kept by
     // SQL Anywhere's expression rules first; errors still name the statement as received.
     if (const QString translated = translateExpressions(ctx, ctx.sql); translated != ctx.sql) {
         ctx.sql = translated;
         ctx.tokens = tokenize(translated);
     }
     auto run = [&]() -> Result {
-        if (std::optional<Result> r = handleDml(ctx)) return *r;
-        return runSql(ctx.db(), prepassDml(ctx), ctx.params, ctx.sql);
+        const DmlPlan plan = planDml(ctx);
+        auto prepared = std::make_unique<PreparedStatement>(ctx, plan, writes);
+        if (!ctx.cacheable || !ctx.conn.staleTables.isEmpty()) return prepared->run(ctx);
+        prepared->schemaVersion = schemaVersionOf(ctx.db());
+        prepared->generation = ctx.engine.generation();
+        return cacheOf(ctx.conn).insert(received, std::move(prepared))->run(ctx);
     };
     return writes ? writingRows(ctx, run) : run();
 }
@@ -214,9 +221,11 @@ bool needsCurrentSchema(StatementContext& ctx) {
 bool onlyReads(const QList<Token>& t) {
     if (t.isEmpty()) return true;
     auto at = [&](int i, const char* word) { return i < t.size() && t[i].is(word); };
+    // DROP CONNECTION changes no row: it must not wait for the lock that the connection it
+    // drops may hold.
     return at(0, "SELECT") || at(0, "WITH") || (t[0].isPunct("(") && at(1, "SELECT")) ||
            at(0, "sa_conn_info") || (at(0, "CALL") && at(1, "sa_conn_info")) || at(0, "COMMIT") ||
-           at(0, "BACKUP");
+           at(0, "BACKUP") || (at(0, "DROP") && at(1, "CONNECTION"));
 }
 
 std::function<Fault(const QString&)>& faultHook() {
@@ -224,33 +233,29 @@ std::function<Fault(const QString&)>& faultHook() {
     return hook;
 }
 
-void meetInjectedFault(StatementContext& ctx) {
-    if (!faultHook()) return;
-    switch (faultHook()(ctx.sql)) {
-    case Fault::None: return;
-    case Fault::DiskFull: throw sqliteError(nullptr, SQLITE_FULL, ctx.sql);
-    case Fault::IoError: throw sqliteError(nullptr, SQLITE_IOERR, ctx.sql);
-    case Fault::LockTimeout: throw sqliteError(nullptr, SQLITE_BUSY, ctx.sql);
-    }
-}
-
 // A statement that writes holds the database's write lock from its first step to its commit.
 // Taking it first, outside any transaction, is what lets SQLite wait for another connection's
 // lock (up to the lock timeout) instead of failing at once when a read turns into a write.
+// Inside a transaction of the client (Connection::begin) the lock is held already, and the
+// statement is a savepoint of it: undone alone when it fails, kept until the client commits.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(StatementContext& ctx) : ctx_(ctx), tempCopies_(ctx.conn.tempCopies) {
-        execSql(ctx_.db(), QStringLiteral("BEGIN IMMEDIATE"), ctx_.sql);
+    explicit WriteTransaction(StatementContext& ctx)
+        : ctx_(ctx), tempCopies_(ctx.conn.tempCopies), nested_(ctx.conn.transactionDepth > 0) {
+        cacheOf(ctx_.conn).control(nested_ ? "SAVEPOINT vix_stmt" : "BEGIN IMMEDIATE", ctx_.sql);
     }
     ~WriteTransaction() {
         if (done_) return;
-        if (!sqlite3_get_autocommit(ctx_.db())) sqlite3_exec(ctx_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3* db = ctx_.db();
+        // A failure the server met (disk full, I/O) may have ended the transaction already.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, nested_ ? "ROLLBACK TO vix_stmt; RELEASE vix_stmt" : "ROLLBACK", nullptr, nullptr, nullptr);
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
     }
     void commit() {
         try {
-            meetInjectedFault(ctx_);
-            execSql(ctx_.db(), QStringLiteral("COMMIT"), ctx_.sql);
+            meetInjectedFault(ctx_.sql);
+            cacheOf(ctx_.conn).control(nested_ ? "RELEASE vix_stmt" : "COMMIT", ctx_.sql);
         } catch (...) {
             // The handler already took its change for committed.
             ctx_.engine.invalidateCatalog();
@@ -264,12 +269,13 @@ public:
 private:
     StatementContext& ctx_;
     QHash<QString, int> tempCopies_;
+    bool nested_;
     bool done_ = false;
 };
 
 Result runStatement(StatementContext& ctx) {
     if (onlyReads(ctx.tokens)) {
-        meetInjectedFault(ctx);
+        meetInjectedFault(ctx.sql);
         return classify(ctx);
     }
     WriteTransaction tx(ctx);
@@ -278,7 +284,41 @@ Result runStatement(StatementContext& ctx) {
     return r;
 }
 
+// A data statement this connection ran before, under the same schema: run as compiled then.
+std::optional<Result> runPrepared(StatementContext& ctx) {
+    if (!ctx.conn.staleTables.isEmpty()) return std::nullopt;
+    PreparedStatement* p = cacheOf(ctx.conn).find(ctx.sql, schemaVersionOf(ctx.db()), ctx.engine.generation());
+    if (!p) return std::nullopt;
+    if (!p->writes()) {
+        meetInjectedFault(ctx.sql);
+        return p->run(ctx);
+    }
+    WriteTransaction tx(ctx);
+    Result r = writingRows(ctx, [&] { return p->run(ctx); });
+    tx.commit();
+    return r;
+}
+
+// A transaction of the client that the server ended on its own (SQLite rolls back the whole
+// transaction after some failures): every statement fails until the client rolls it back,
+// so that nothing after it runs as if the earlier statements had stayed.
+void checkTransaction(StatementContext& ctx) {
+    if (ctx.conn.transactionDepth > 0 && sqlite3_get_autocommit(ctx.db()))
+        throw Error(QStringLiteral("The transaction was rolled back by the server after a failure"), ctx.sql,
+                    QLatin1String(kStateRolledBack));
+}
+
 }  // namespace
+
+void meetInjectedFault(const QString& sql) {
+    if (!faultHook()) return;
+    switch (faultHook()(sql)) {
+    case Fault::None: return;
+    case Fault::DiskFull: throw sqliteError(nullptr, SQLITE_FULL, sql);
+    case Fault::IoError: throw sqliteError(nullptr, SQLITE_IOERR, sql);
+    case Fault::LockTimeout: throw sqliteError(nullptr, SQLITE_BUSY, sql);
+    }
+}
 
 void setFaultHook(std::function<Fault(const QString& sql)> hook) { faultHook() = std::move(hook); }
 
@@ -286,6 +326,11 @@ Result dispatch(StatementContext& ctx) {
     const QString received = ctx.sql;   // handlers may work on a rewritten text
     try {
         std::lock_guard lock(ctx.engine.mutex());
+        checkTransaction(ctx);
+        if (std::optional<Result> r = runPrepared(ctx)) {
+            logStatement(ctx.conn.number, ctx.sql, true, {});
+            return *r;
+        }
         ctx.tokens = tokenize(ctx.sql);
         if (!ctx.conn.staleTables.isEmpty()) {
             if (std::optional<Result> r = columnsOfStaleTable(ctx)) {

@@ -339,9 +339,8 @@ QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
     for (const UpdateEntry& e : entries) from << e.text;
     if (!fromExtra.isEmpty()) from << fromExtra;
     QStringList out;
-    out << QStringLiteral("DROP TABLE IF EXISTS temp.__vix_upd");
-    out << QStringLiteral("CREATE TEMP TABLE __vix_upd AS SELECT ") + cols.join(QStringLiteral(", ")) +
-               QStringLiteral(" FROM ") + from.join(QStringLiteral(", ")) + where;
+    out << QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+               from.join(QStringLiteral(", ")) + where;
     for (int j = 0; j < targets.size(); ++j) {
         const QString table = quoteIdent(entries[targets[j]].table);
         QStringList sets;
@@ -353,7 +352,6 @@ QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
         out << QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT __r%3 FROM temp.__vix_upd)")
                    .arg(table, sets.join(QStringLiteral(", "))).arg(j);
     }
-    out << QStringLiteral("DROP TABLE temp.__vix_upd");
     *snapshot = true;
     return out;
 }
@@ -375,7 +373,9 @@ QString finish(StatementContext& ctx, QString text) {
     if (subquery) text = guardScalarSubqueries(text);
     if (top) text = rewriteTop(text);
     StatementContext sub{ctx.engine, ctx.conn, text, ctx.params, tokenize(text)};
-    return prepassDml(sub);
+    QString out = prepassDml(sub);
+    if (!sub.cacheable) ctx.cacheable = false;
+    return out;
 }
 
 }  // namespace
@@ -629,19 +629,22 @@ QString storedFunction(sqlite3* db, const QString& name) {
 }
 
 void storedFunctionsChanged(Engine& engine) {
-    std::lock_guard lock(functionCacheMutex());
-    functionCache().remove(engine.file());
+    {
+        std::lock_guard lock(functionCacheMutex());
+        functionCache().remove(engine.file());
+    }
+    engine.bumpGeneration();
 }
 
 QString rewriteQueryText(StatementContext& ctx, const QString& select) {
     return finish(ctx, translateExpressions(ctx, select));
 }
 
-std::optional<Result> handleDml(StatementContext& ctx) {
+DmlPlan planDml(StatementContext& ctx) {
     (void)kFunctionsRegistered;
     refuseStoredFunctionCalls(ctx);
     const QList<Token>& t = ctx.tokens;
-    if (t.isEmpty()) return std::nullopt;
+    if (t.isEmpty()) return {prepassDml(ctx), {}, {}};
 
     QStringList statements;
     bool snapshot = false;
@@ -660,23 +663,15 @@ std::optional<Result> handleDml(StatementContext& ctx) {
                  (t[k - 1].is("select") || t[k - 1].is("distinct") || t[k - 1].is("all"))) ||
                 (k > 0 && t[k].isPunct("(") && k + 1 < t.size() && t[k + 1].is("select"));
     }
-    if (statements.isEmpty() && !other) return std::nullopt;
+    if (statements.isEmpty() && !other) return {prepassDml(ctx), {}, {}};
     if (statements.isEmpty()) statements << ctx.sql;
+    if (!snapshot) return {finish(ctx, statements.first()), {}, {}};
 
-    if (!snapshot)
-        return runSql(ctx.db(), finish(ctx, statements.first()), ctx.params, ctx.sql);
-
-    // DROP, CREATE snapshot (with the statement's parameters), one UPDATE per table, DROP.
-    Savepoint sp(ctx.db(), "vix_update");
-    Result total;
-    for (int s = 0; s < statements.size(); ++s) {
-        const bool withParams = statements[s].startsWith(QLatin1String("CREATE TEMP TABLE"));
-        const QString text = withParams ? finish(ctx, statements[s]) : statements[s];
-        const Result r = runSql(ctx.db(), text, withParams ? ctx.params : QVariantList{}, ctx.sql);
-        if (statements[s].startsWith(QLatin1String("UPDATE"))) total.rowsAffected += r.rowsAffected;
-    }
-    sp.release();
-    return total;
+    // The snapshot (with the statement's parameters), then one UPDATE per table.
+    DmlPlan plan;
+    plan.snapshot = finish(ctx, statements.first());
+    plan.updates = statements.mid(1);
+    return plan;
 }
 
 }  // namespace server

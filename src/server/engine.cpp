@@ -1,6 +1,7 @@
 #include "server/engine.h"
 
 #include "server/catalog_views.h"
+#include "server/statement_cache.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -66,6 +67,8 @@ Error sqliteError(sqlite3* db, int rc, const QString& statement) {
 namespace {
 
 QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+}  // namespace
 
 void bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
     if (v.isNull() || !v.isValid()) {
@@ -140,12 +143,50 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
     }
 }
 
+namespace {
+
 struct StmtGuard {
     sqlite3_stmt* st = nullptr;
     ~StmtGuard() { sqlite3_finalize(st); }
 };
 
+// The compiled question for each handle's schema version.
+std::mutex& versionMutex() {
+    static std::mutex m;
+    return m;
+}
+QHash<sqlite3*, sqlite3_stmt*>& versionStatements() {
+    static QHash<sqlite3*, sqlite3_stmt*> statements;
+    return statements;
+}
+
 }  // namespace
+
+int schemaVersionOf(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    {
+        std::lock_guard lock(versionMutex());
+        st = versionStatements().value(db);
+    }
+    if (!st) {
+        if (const int rc = sqlite3_prepare_v3(db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+            rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw sqliteError(db, rc, QStringLiteral("PRAGMA main.schema_version"));
+        }
+        std::lock_guard lock(versionMutex());
+        versionStatements().insert(db, st);
+    }
+    const int rc = sqlite3_step(st);
+    const int version = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    if (rc != SQLITE_ROW) {
+        const Error e = sqliteError(db, rc, QStringLiteral("PRAGMA main.schema_version"));
+        sqlite3_reset(st);
+        throw e;
+    }
+    sqlite3_reset(st);
+    return version;
+}
 
 Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const QString& statement) {
     const QString shown = statement.isEmpty() ? sql : statement;
@@ -344,15 +385,22 @@ sqlite3* Engine::openHandle() {
     return db;
 }
 
-void Engine::closeHandle(sqlite3* db) { sqlite3_close_v2(db); }
+void Engine::closeHandle(sqlite3* db) {
+    {
+        std::lock_guard lock(versionMutex());
+        sqlite3_finalize(versionStatements().take(db));
+    }
+    sqlite3_close_v2(db);
+}
 
 Catalog& Engine::catalog(sqlite3* db) {
     std::lock_guard lock(mutex_);
-    const int v = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    const int v = schemaVersionOf(db);
     if (!catalogValid_ || v != catalogSchemaVersion_) {
         catalog_ = Catalog::load(db);
         catalogValid_ = true;
         catalogSchemaVersion_ = v;
+        ++generation_;
     }
     return catalog_;
 }
@@ -361,29 +409,43 @@ void Engine::catalogCommitted(sqlite3* db, Catalog&& changed) {
     std::lock_guard lock(mutex_);
     catalog_ = std::move(changed);
     catalogValid_ = true;
-    catalogSchemaVersion_ = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    catalogSchemaVersion_ = schemaVersionOf(db);
+    ++generation_;
 }
 
 void Engine::catalogCommitted(sqlite3* db) {
     std::lock_guard lock(mutex_);
-    catalogSchemaVersion_ = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    catalogSchemaVersion_ = schemaVersionOf(db);
+    ++generation_;
 }
 
 void Engine::viewsCommitted(sqlite3* db) {
     std::lock_guard lock(mutex_);
     catalog_.views = Catalog::loadViews(db);
     catalog_.listedViews = Catalog::loadListedViews(db);
-    catalogSchemaVersion_ = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    catalogSchemaVersion_ = schemaVersionOf(db);
+    ++generation_;
 }
 
 void Engine::invalidateCatalog() {
     std::lock_guard lock(mutex_);
     catalogValid_ = false;
+    ++generation_;
+}
+
+quint64 Engine::generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+void Engine::bumpGeneration() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
 }
 
 QSet<QString> Engine::globalTemporaryTables(sqlite3* db) {
     std::lock_guard lock(mutex_);
-    const int v = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    const int v = schemaVersionOf(db);
     if (v != globalTemporaryVersion_) {
         QSet<QString> names;
         const Result r = runSql(db, QStringLiteral(
@@ -413,6 +475,7 @@ int Engine::tempGeneration(const QString& table) const {
 void Engine::bumpTempGeneration(const QString& table) {
     std::lock_guard lock(mutex_);
     tempGenerations_[table.toLower()] += 1;
+    ++generation_;
 }
 
 ConnectionState* Engine::registerConnection(sqlite3* db, const QString& user, const QString& appName) {
@@ -449,6 +512,9 @@ ConnectionState* Engine::findConnection(int number) const {
         if (c->number == number) return c;
     return nullptr;
 }
+
+ConnectionState::ConnectionState() = default;
+ConnectionState::~ConnectionState() = default;
 
 void StatementContext::fail(const QString& message) const { throw Error(message, sql); }
 

@@ -17,13 +17,20 @@
 #include <mutex>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
 
 class Engine;
+class StatementCache;
 
 // One client connection as the server sees it (sa_conn_info's row).
 struct ConnectionState {
+    ConnectionState();
+    ~ConnectionState();
+    ConnectionState(const ConnectionState&) = delete;
+    ConnectionState& operator=(const ConnectionState&) = delete;
+
     int number = 0;          // sa_conn_info.number
     QString name;            // the application name given at connect
     QString userid;          // "dba"
@@ -43,6 +50,13 @@ struct ConnectionState {
     // SQLite's data_version when the first of those columns was added: while it stays, no other
     // connection has committed, so every row of the table holds such a column's default.
     qint64 dataVersionAtAddition = -1;
+    // Levels of Connection::begin() open: 0 while each statement commits on its own. The
+    // private copies of global temporary tables as each level found them (a rollback undoes
+    // the copies made after it).
+    int transactionDepth = 0;
+    QList<QHash<QString, int>> tempCopiesAtLevel;
+    // This handle's prepared statements (statement_cache.h).
+    std::unique_ptr<StatementCache> cache;
 };
 
 // The text of the error a dropped connection gets on its next statement.
@@ -55,10 +69,15 @@ inline constexpr const char* kStateNoMemory = "53200";
 inline constexpr const char* kStateIo = "58030";
 inline constexpr const char* kStateSystem = "58000";      // corrupt, read-only, not a database
 inline constexpr const char* kStateInterrupted = "57014";
+inline constexpr const char* kStateRolledBack = "40000";   // the transaction was rolled back
 
 // How long a statement waits for another connection's lock: TAVIX_LOCK_TIMEOUT seconds,
 // 30 when unset. Throws Error when the setting is not a number of seconds.
 int lockTimeoutMs();
+
+// The handle's main schema version as the file holds it, read through a statement compiled
+// once per handle.
+int schemaVersionOf(sqlite3* db);
 
 // The SQLSTATE of an SQLite result code that is a failure of the server, not a refusal of
 // the statement; empty for a refusal.
@@ -92,6 +111,10 @@ public:
     void viewsCommitted(sqlite3* db);
     // Forces a reload on the next use.
     void invalidateCatalog();
+    // Moves on whenever the catalogue, the views, the stored functions or a global temporary
+    // table may have changed: a statement prepared for an older generation is made again.
+    quint64 generation() const;
+    void bumpGeneration();
 
     // Names (lower case) of the global temporary tables, read once per schema version without
     // loading the catalogue: a query naming none of them needs nothing else of it.
@@ -126,6 +149,7 @@ private:
     QSet<QString> globalTemporary_;
     int globalTemporaryVersion_ = -1;
     QList<ConnectionState*> connections_;
+    quint64 generation_ = 1;
     mutable std::recursive_mutex mutex_;
 };
 
@@ -140,6 +164,9 @@ struct StatementContext {
     // the widths and number types of every row they wrote (row_checks.h) before committing.
     // A handler that checked every row it wrote itself sets this to skip that pass.
     bool rowsChecked = false;
+    // Cleared by the pre-pass when the statement names a global temporary table: its text then
+    // depends on this connection's private copies, and it is prepared anew each time.
+    bool cacheable = true;
 
     sqlite3* db() const { return conn.db; }
     // The cached catalogue. Schema handlers change a copy and hand it to commitSchemaChange,
@@ -151,6 +178,11 @@ struct StatementContext {
 
 // Every connection's page cache, in KiB.
 constexpr int kPageCacheKiB = 16384;
+
+// A client's value bound to marker `i` (from 1) as the server stores it; a column's value as
+// the client reads it.
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v);
+QVariant columnValue(sqlite3_stmt* st, int i);
 
 // Runs SQLite text on `db`, binding `params` to its markers, reading every row. Errors
 // become server::Error with the server's wording and `statement` (the client's text).
@@ -188,6 +220,10 @@ QString prepassDml(StatementContext& ctx);
 // Runs one statement (the dispatcher): classifies it by its leading words and calls the
 // handler, inside the statement log.
 Result dispatch(StatementContext& ctx);
+
+// The fault a test's hook (setFaultHook) gives the statement `sql`, thrown as the server's
+// error; nothing without a hook.
+void meetInjectedFault(const QString& sql);
 
 // Schema statement handlers of this folder (dispatch calls them).
 Result handleCreateTable(StatementContext& ctx);

@@ -12,11 +12,12 @@
 //   handleDropTrigger                    triggers.cpp     (+ trigger_translate.cpp)
 //   handleCreateView, handleDropView,
 //   handleCreateFunction, handleDropFunction   views.cpp
-//   handleDml                            dml_rewrite.cpp  (SELECT/INSERT/UPDATE/DELETE/TRUNCATE
+//   planDml                              dml_rewrite.cpp  (SELECT/INSERT/UPDATE/DELETE/TRUNCATE
 //                                                         shapes beyond the common pre-pass)
 #pragma once
 
 #include "server/engine.h"
+#include "server/statement_cache.h"
 
 #include <optional>
 
@@ -38,9 +39,9 @@ Result handleDropView(StatementContext& ctx);
 Result handleCreateFunction(StatementContext& ctx);
 Result handleDropFunction(StatementContext& ctx);
 
-// A data statement (SELECT, INSERT, UPDATE, DELETE, TRUNCATE). Returns the result when the
-// hook served it (TOP, multi-table UPDATE, DELETE ... FROM, KEY JOIN, TRUNCATE ...), or
-// nothing, and the dispatcher then runs prepassDml(ctx) as it is.
-std::optional<Result> handleDml(StatementContext& ctx);
+// A data statement (SELECT, INSERT, UPDATE, DELETE, TRUNCATE) as SQLite runs it: the shapes
+// SQLite does not take as written (TOP, multi-table UPDATE, DELETE ... FROM, KEY JOIN,
+// TRUNCATE ...) rewritten, and the common pre-pass done.
+DmlPlan planDml(StatementContext& ctx);
 
 }  // namespace server

@@ -1,5 +1,7 @@
 #include "server/row_checks.h"
 
+#include "server/statement_cache.h"
+
 #include <QDate>
 #include <sqlite3.h>
 
@@ -160,60 +162,94 @@ void RowCheck::hook(void* p, int op, const char* schema, const char* table, long
     if (op == SQLITE_DELETE) return;
     if (strncmp(table, "__vix_", 6) == 0 || strncmp(table, "sqlite_", 7) == 0) return;
     auto* self = static_cast<RowCheck*>(p);
+    Changed* ch = nullptr;
     for (Changed& c : self->changed_) {
-        if (c.table == QLatin1String(table) && c.schema == QLatin1String(schema)) {
-            c.rowids.push_back(rowid);
-            return;
+        if (c.table == table && c.schema == schema) {
+            ch = &c;
+            break;
         }
     }
-    self->changed_.push_back({QString::fromUtf8(schema), QString::fromUtf8(table), {rowid}});
+    if (!ch) {
+        self->changed_.push_back({QByteArray(schema), QByteArray(table), {}, false});
+        ch = &self->changed_.back();
+    }
+    if (ch->many) return;
+    if (ch->rowids.size() >= kManyRows) {
+        // A bulk write: its table is checked whole, so no rowid needs keeping.
+        ch->many = true;
+        std::vector<long long>().swap(ch->rowids);
+        return;
+    }
+    ch->rowids.push_back(rowid);
 }
 
-void RowCheck::validate() {
-    sqlite3_update_hook(ctx_.db(), nullptr, nullptr);
-    if (changed_.empty()) return;
-    Catalog& cat = ctx_.catalog();
-    for (const Changed& ch : changed_) {
-        const TableInfo* t = cat.find(ch.table);
-        if (!t) continue;
+namespace {
+
+// The check of one table's rows, made once for each form of the table.
+RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const QString& table) {
+    StatementCache& cache = cacheOf(ctx.conn);
+    const int version = schemaVersionOf(ctx.db());
+    const quint64 generation = ctx.engine.generation();
+    const QString key = schema + '.' + table.toLower();
+    if (RowCheckStatement* c = cache.rowCheck(key, version, generation)) return c;
+    auto c = std::make_unique<RowCheckStatement>();
+    c->schemaVersion = version;
+    c->generation = generation;
+    if (const TableInfo* t = ctx.catalog().find(table)) {
         QStringList whens;
-        QList<int> checked;
         for (int i = 0; i < t->columns.size(); ++i) {
             const QString v = violationSql(t->columns[i], quoteIdent(t->columns[i].name));
             if (v.isEmpty()) continue;
-            checked << i;
-            whens << QStringLiteral("WHEN %1 THEN %2").arg(v).arg(checked.size());
+            c->columns << i;
+            whens << QStringLiteral("WHEN %1 THEN %2").arg(v).arg(c->columns.size());
         }
-        if (whens.isEmpty()) continue;
-        const QString from = quoteIdent(ch.schema) + '.' + quoteIdent(t->name);
-        const QString test = QStringLiteral("CASE %1 ELSE 0 END").arg(whens.join(' '));
+        if (!whens.isEmpty()) {
+            c->test = QStringLiteral("CASE %1 ELSE 0 END").arg(whens.join(' '));
+            const QByteArray sql = QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
+                                       .arg(c->test, quoteIdent(schema), quoteIdent(t->name))
+                                       .toUtf8();
+            const int rc = sqlite3_prepare_v3(ctx.db(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                              &c->stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                const QString m = QString::fromUtf8(sqlite3_errmsg(ctx.db()));
+                sqlite3_finalize(c->stmt);
+                c->stmt = nullptr;
+                if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
+                ctx.fail(translateSqliteError(m));
+            }
+        }
+    }
+    return cache.insertRowCheck(key, std::move(c));
+}
+
+}  // namespace
+
+void RowCheck::validate() {
+    sqlite3_update_hook(ctx_.db(), nullptr, nullptr);
+    for (const Changed& ch : changed_) {
+        const QString schema = QString::fromUtf8(ch.schema), table = QString::fromUtf8(ch.table);
+        const RowCheckStatement* check = checkOf(ctx_, schema, table);
+        if (check->test.isEmpty()) continue;
+        const QString from = quoteIdent(schema) + '.' + quoteIdent(table);
         int bad = 0;
         qint64 badRow = 0;
-        if (ch.rowids.size() > 5000) {
+        if (ch.many) {
             // Many rows: one pass over the table (rows written earlier fitted already).
             const Result r = runSql(ctx_.db(), QStringLiteral("SELECT k, rid FROM (SELECT %1 AS k, rowid AS rid FROM %2) WHERE k > 0")
-                                                   .arg(test, from));
+                                                   .arg(check->test, from));
             if (!r.rows.isEmpty()) {
                 bad = r.rows[0][0].toInt();
                 badRow = r.rows[0][1].toLongLong();
             }
         } else {
-            const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(test, from).toUtf8();
-            sqlite3_stmt* st = nullptr;
-            if (const int rc = sqlite3_prepare_v2(ctx_.db(), sql.constData(), int(sql.size()), &st, nullptr);
-                rc != SQLITE_OK) {
-                const QString m = QString::fromUtf8(sqlite3_errmsg(ctx_.db()));
-                sqlite3_finalize(st);
-                if (!failureState(rc).isEmpty()) throw sqliteError(ctx_.db(), rc, ctx_.sql);
-                ctx_.fail(translateSqliteError(m));
-            }
+            sqlite3_stmt* st = check->stmt;
             for (long long rowid : ch.rowids) {
                 sqlite3_bind_int64(st, 1, rowid);
                 const int rc = sqlite3_step(st);
                 if (rc == SQLITE_ROW) bad = sqlite3_column_int(st, 0);
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                     const Error e = sqliteError(ctx_.db(), rc, ctx_.sql);
-                    sqlite3_finalize(st);
+                    sqlite3_reset(st);
                     throw e;
                 }
                 sqlite3_reset(st);
@@ -222,10 +258,10 @@ void RowCheck::validate() {
                     break;
                 }
             }
-            sqlite3_finalize(st);
         }
-        if (bad > 0) {
-            const ColumnInfo& c = t->columns[checked[bad - 1]];
+        const TableInfo* t = bad > 0 ? ctx_.catalog().find(table) : nullptr;
+        if (t) {
+            const ColumnInfo& c = t->columns[check->columns[bad - 1]];
             const QVariant value = scalar(ctx_.db(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                                          .arg(quoteIdent(c.name), from), {badRow});
             ctx_.fail(violationMessage(c, t->name, value));

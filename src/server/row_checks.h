@@ -31,9 +31,12 @@ QString violationSql(const ColumnInfo& c, const QString& col);
 QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value);
 
 // Collects the rows written while it lives (an update hook on the connection's handle) and
-// checks them against the catalogue. Private tables are not watched.
+// checks them against the catalogue. Private tables are not watched. Past kManyRows rows of a
+// table it keeps no rowids and checks the whole table in one pass instead.
 class RowCheck {
 public:
+    static constexpr size_t kManyRows = 5000;
+
     explicit RowCheck(StatementContext& ctx);
     ~RowCheck();
     // Throws Error for the first row that does not fit.
@@ -43,8 +46,9 @@ private:
     static void hook(void* self, int op, const char* schema, const char* table, long long rowid);
     StatementContext& ctx_;
     struct Changed {
-        QString schema, table;
+        QByteArray schema, table;
         std::vector<long long> rowids;
+        bool many = false;
     };
     std::vector<Changed> changed_;
 };

@@ -55,6 +55,19 @@ public:
     // Runs one SQL Anywhere statement. Parameters bind to '?' markers in order.
     Result execute(const QString& sql, const QVariantList& params = {});
 
+    // A transaction of several statements. Without one each statement commits on its own.
+    // begin() takes the database's write lock, waiting for another connection's up to the lock
+    // timeout; each statement after it stays atomic on its own (a refused one undoes only
+    // itself) and all of them become durable together at commit(), or are undone by
+    // rollback(). A begin() inside a transaction opens a nested one, whose rollback() undoes
+    // only its own statements. A connection that ends or is dropped with a transaction open
+    // loses it, as a killed program does. After a failure of the server that ended the
+    // transaction, every statement fails until rollback().
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const;
+
     // The server's connection number (sa_conn_info's `number`).
     int number() const;
     // Names of the user tables, owner-qualified as the server lists them ("DBA.name").

@@ -67,6 +67,33 @@ TEST_F(DatabaseTest, QueryComponentHabits) {
     EXPECT_FALSE(q.active());
 }
 
+TEST_F(DatabaseTest, ATransactionIsAllOrNothing) {
+    db::Database bde("bdeCon");
+    bde.open(db::defaultSettings(), kPassword);
+    auto count = [&] { return bde.execute("SELECT count(*) FROM hosinfo").rows[0][0].toInt(); };
+    {
+        db::Transaction tx(aaa);
+        aaa.execute("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES ('A', 1)");
+        {
+            db::Transaction inner(aaa);   // nested: undone alone
+            aaa.execute("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES ('A', 2)");
+        }
+        aaa.execute("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES ('A', 3)");
+        EXPECT_EQ(count(), 0);
+        tx.commit();
+    }
+    EXPECT_EQ(count(), 2);
+    try {
+        db::Transaction tx(aaa);
+        aaa.execute("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES ('B', 1)");
+        aaa.execute("INSERT INTO nosuch VALUES (1)");   // ends the work: nothing of it stays
+        tx.commit();
+    } catch (const db::Error&) {
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(aaa.execute("SELECT count(*) FROM hosinfo").rows[0][0].toInt(), 2);
+}
+
 TEST_F(DatabaseTest, TableComponentListsColumnsAndIndexes) {
     db::Table t(&aaa);
     t.tableName = "hosinfo";

@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include "db/error_class.h"
+
 #include "server/login.h"
 
 #include <QFile>
@@ -145,6 +147,145 @@ TEST_F(ConnectionTest, StatementLogKeepsNothingInMemoryUnlessAsked) {
     exec("insert into t values (?)", {5});
     server::keepStatementLog(true);
     EXPECT_TRUE(server::statementLog().isEmpty());
+}
+
+// ---- Transactions --------------------------------------------------------------------------
+
+class Transactions : public ConnectionTest {
+protected:
+    void SetUp() override {
+        ConnectionTest::SetUp();
+        exec("create table t (k integer not null, v varchar(4) null, primary key (k))");
+        exec("insert into t values (1, 'one')");
+        other = connect("other");
+    }
+    QStringList otherRows(const QString& sql) {
+        QStringList out;
+        for (const QVariantList& r : other->execute(sql).rows) out << r.value(0).toString();
+        return out;
+    }
+    std::unique_ptr<server::Connection> other;
+};
+
+TEST_F(Transactions, StatementsBecomeDurableTogetherAtCommit) {
+    conn->begin();
+    EXPECT_EQ(conn->transactionDepth(), 1);
+    exec("insert into t values (?, ?)", {2, "two"});
+    exec("update t set v = 'ONE' where k = 1");
+    EXPECT_EQ(rows("select v from t order by k"), QStringList({"ONE", "two"}));   // its own, at once
+    EXPECT_EQ(otherRows("select v from t order by k"), QStringList({"one"}));     // nobody else's yet
+    conn->commit();
+    EXPECT_EQ(conn->transactionDepth(), 0);
+    EXPECT_EQ(otherRows("select v from t order by k"), QStringList({"ONE", "two"}));
+}
+
+TEST_F(Transactions, RollbackUndoesRowsTablesAndColumns) {
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    exec("alter table t add w varchar(10) null default 'x'");
+    exec("update t set w = 'y' where k = 1");
+    exec("create table u (a integer)");
+    exec("insert into u values (1)");
+    conn->rollback();
+    EXPECT_EQ(conn->transactionDepth(), 0);
+    EXPECT_EQ(rows("select * from t"), QStringList({"1|one"}));
+    EXPECT_EQ(refused("select w from t"), "Column 'w' not found");
+    EXPECT_EQ(one("select count(*) from syscolumns where tname = 't'"), "2");
+    EXPECT_EQ(refused("insert into u values (1)"), "Table 'u' not found");
+    EXPECT_EQ(conn->tableNames(), QStringList({"DBA.t"}));
+    // The connection goes on committing each statement on its own.
+    exec("insert into t values (3, 'tri')");
+    EXPECT_EQ(otherRows("select v from t where k = 3"), QStringList({"tri"}));
+}
+
+TEST_F(Transactions, ARefusedStatementUndoesOnlyItself) {
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    EXPECT_EQ(refused("insert into t values (2, 'dup')"), "Primary key or unique index for table 't' is not unique");
+    EXPECT_TRUE(refused("update t set v = 'wider' where k = 1").startsWith("Right truncation"));
+    exec("insert into t values (3, 'tri')");
+    conn->commit();
+    EXPECT_EQ(otherRows("select v from t order by k"), QStringList({"one", "two", "tri"}));
+}
+
+TEST_F(Transactions, ANestedRollbackUndoesOnlyItsOwnStatements) {
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    conn->begin();
+    exec("insert into t values (3, 'tri')");
+    EXPECT_EQ(conn->transactionDepth(), 2);
+    conn->rollback();
+    conn->begin();
+    exec("insert into t values (4, 'four')");
+    conn->commit();
+    EXPECT_EQ(otherRows("select k from t order by k"), QStringList({"1"}));
+    conn->commit();
+    EXPECT_EQ(otherRows("select k from t order by k"), QStringList({"1", "2", "4"}));
+}
+
+TEST_F(Transactions, AConnectionEndingInTheMiddleLosesItAndLetsTheLockGo) {
+    // As a run killed during its work: nothing of the transaction is left.
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    exec("create table u (a integer)");
+    conn.reset();
+    EXPECT_EQ(otherRows("select k from t"), QStringList({"1"}));
+    EXPECT_NO_THROW(other->execute("insert into t values (5, 'five')"));
+    EXPECT_EQ(other->tableNames(), QStringList({"DBA.t"}));
+}
+
+TEST_F(Transactions, AnotherConnectionWaitsForTheLockAndThenFails) {
+    qputenv("TAVIX_LOCK_TIMEOUT", "0.3");
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    try {
+        other->execute("insert into t values (3, 'tri')");
+        ADD_FAILURE() << "wrote beside an open transaction";
+    } catch (const server::Error& e) {
+        EXPECT_EQ(db::classify(e), db::ErrorClass::Failure);
+    }
+    try {
+        auto third = connect("third");
+        third->begin();
+        ADD_FAILURE() << "began beside an open transaction";
+    } catch (const server::Error& e) {
+        EXPECT_EQ(db::classify(e), db::ErrorClass::Failure);
+    }
+    qunsetenv("TAVIX_LOCK_TIMEOUT");
+    conn->commit();
+    EXPECT_NO_THROW(other->execute("insert into t values (3, 'tri')"));
+}
+
+TEST_F(Transactions, AFailureOfTheServerFailsItsStatementAndTheCommit) {
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    server::setFaultHook([](const QString& sql) {
+        return sql.contains("'tri'") ? server::Fault::DiskFull : server::Fault::None;
+    });
+    try {
+        exec("insert into t values (3, 'tri')");
+        ADD_FAILURE() << "no failure";
+    } catch (const server::Error& e) {
+        EXPECT_EQ(db::classify(e), db::ErrorClass::Failure);
+    }
+    server::setFaultHook([](const QString& sql) { return sql == "COMMIT" ? server::Fault::IoError : server::Fault::None; });
+    EXPECT_THROW(conn->commit(), server::Error);
+    server::setFaultHook({});
+    // A commit that failed leaves nothing of the transaction.
+    EXPECT_EQ(conn->transactionDepth(), 0);
+    EXPECT_EQ(otherRows("select k from t"), QStringList({"1"}));
+    EXPECT_EQ(rows("select k from t"), QStringList({"1"}));
+}
+
+TEST_F(Transactions, BackupWaitsForTheCommitAndDropConnectionRollsBack) {
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    EXPECT_TRUE(refused("BACKUP DATABASE DIRECTORY 'c:\\tavix\\db\\backup'").startsWith("BACKUP DATABASE cannot run"));
+    other->execute(QStringLiteral("DROP CONNECTION %1").arg(conn->number()));
+    EXPECT_EQ(otherRows("select k from t"), QStringList({"1"}));
+    EXPECT_NO_THROW(other->execute("insert into t values (5, 'five')"));
+    EXPECT_THROW(exec("select k from t"), server::Error);
+    EXPECT_NO_THROW(conn->rollback());
 }
 
 }  // namespace

@@ -106,6 +106,41 @@ public:
         for (const auto& row : r.rows) out << row.value(0).toString();
         return out;
     }
+    // The driver's transaction (autocommit off until the commit or rollback); nested ones are
+    // the server's savepoints. A driver without transactions keeps committing each statement.
+    bool begin() override {
+        if (depth_ == 0) {
+            if (!QSqlDatabase::database(connName_, false).transaction()) return false;
+        } else {
+            execute(QStringLiteral("SAVEPOINT vix_tx%1").arg(depth_), {});
+        }
+        ++depth_;
+        return true;
+    }
+    void commit() override {
+        if (depth_ > 1) {
+            execute(QStringLiteral("RELEASE SAVEPOINT vix_tx%1").arg(depth_ - 1), {});
+            --depth_;
+            return;
+        }
+        QSqlDatabase d = QSqlDatabase::database(connName_, false);
+        if (!d.commit()) {
+            const QSqlError e = d.lastError();
+            throw Error(e.text(), QStringLiteral("COMMIT"),
+                        e.type() == QSqlError::ConnectionError ? QStringLiteral("08S01") : QStringLiteral("40000"));
+        }
+        depth_ = 0;
+    }
+    void rollback() override {
+        if (depth_ == 0) return;
+        if (depth_ > 1) {
+            --depth_;
+            execute(QStringLiteral("ROLLBACK TO SAVEPOINT vix_tx%1").arg(depth_), {});
+            return;
+        }
+        depth_ = 0;
+        QSqlDatabase::database(connName_, false).rollback();
+    }
     int connectionNumber() override {
         const server::Result r = execute("SELECT connection_property('Number')", {});
         return r.rows.isEmpty() ? 0 : r.rows[0].value(0).toInt();
@@ -114,6 +149,7 @@ public:
 private:
     QString connName_;
     int statementTimeout_;
+    int depth_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,213 @@
+#include "server/statement_cache.h"
+
+#include "server/lexer.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+sqlite3_stmt* compile(sqlite3* db, const QString& sql, const QString& statement) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw sqliteError(db, rc, statement);
+    }
+    for (const char* p = tail; p && *p; ++p) {
+        if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+            sqlite3_finalize(st);
+            throw Error(QStringLiteral("Syntax error: more than one statement in one text"), statement);
+        }
+    }
+    if (!st) throw Error(QStringLiteral("Syntax error: empty statement"), statement);
+    return st;
+}
+
+// The statement reset whatever way the step leaves it.
+struct Reset {
+    sqlite3_stmt* st;
+    ~Reset() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+}  // namespace
+
+// ---- PreparedStatement ---------------------------------------------------------------------
+
+PreparedStatement::PreparedStatement(StatementContext& ctx, const DmlPlan& plan, bool writes)
+    : db_(ctx.db()), writes_(writes) {
+    try {
+        if (plan.snapshot.isEmpty()) {
+            steps_.push_back({compile(db_, plan.text, ctx.sql), true, true});
+            return;
+        }
+        // Its own table, so that the statement can be kept while others of its kind run.
+        static quint64 counter = 0;
+        snapshotTable_ = QStringLiteral("%1_%2").arg(QLatin1String(kSnapshotTable)).arg(++counter);
+        const QString table = QStringLiteral("temp.") + quoteIdent(snapshotTable_);
+        execSql(db_, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2) WHERE 0")
+                         .arg(quoteIdent(snapshotTable_), plan.snapshot),
+                ctx.sql);
+        steps_.push_back({compile(db_, QStringLiteral("DELETE FROM ") + table, ctx.sql), false, false});
+        steps_.push_back({compile(db_, QStringLiteral("INSERT INTO %1 %2").arg(table, plan.snapshot), ctx.sql), true, false});
+        for (QString update : plan.updates) {
+            update.replace(QStringLiteral("temp.") + QLatin1String(kSnapshotTable), table);
+            steps_.push_back({compile(db_, update, ctx.sql), false, true});
+        }
+        steps_.push_back({compile(db_, QStringLiteral("DELETE FROM ") + table, ctx.sql), false, false});
+    } catch (...) {
+        for (PreparedStep& s : steps_) sqlite3_finalize(s.stmt);
+        steps_.clear();
+        if (!snapshotTable_.isEmpty())
+            sqlite3_exec(db_, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(snapshotTable_)).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+PreparedStatement::~PreparedStatement() {
+    for (PreparedStep& s : steps_) sqlite3_finalize(s.stmt);
+    if (!snapshotTable_.isEmpty())
+        sqlite3_exec(db_, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(snapshotTable_)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+}
+
+Result PreparedStatement::run(StatementContext& ctx) {
+    Result r;
+    for (size_t k = 0; k < steps_.size(); ++k) {
+        const PreparedStep& step = steps_[k];
+        sqlite3_stmt* st = step.stmt;
+        Reset reset{st};
+        if (step.bindsParams) {
+            const int markers = sqlite3_bind_parameter_count(st);
+            if (markers != ctx.params.size())
+                throw Error(QStringLiteral("Wrong number of parameters: the statement has %1, %2 given")
+                                .arg(markers).arg(ctx.params.size()),
+                            ctx.sql);
+            for (int i = 0; i < ctx.params.size(); ++i) bindValue(st, i + 1, ctx.params[i]);
+        }
+        const bool last = k + 1 == steps_.size() || (!snapshotTable_.isEmpty() && k + 2 == steps_.size());
+        int ncol = -1;
+        bool query = false;
+        for (;;) {
+            const int rc = sqlite3_step(st);
+            if (ncol < 0) {
+                // Read after the first step: a statement compiled against an older schema is
+                // compiled again there, and may name other columns.
+                ncol = sqlite3_column_count(st);
+                query = last && snapshotTable_.isEmpty() && ncol > 0 && sqlite3_stmt_readonly(st);
+                if (query) {
+                    r.isQuery = true;
+                    r.columns.reserve(ncol);
+                    for (int c = 0; c < ncol; ++c) r.columns << QString::fromUtf8(sqlite3_column_name(st, c));
+                }
+            }
+            if (rc == SQLITE_ROW) {
+                if (!query) continue;
+                QVariantList row;
+                row.reserve(ncol);
+                for (int c = 0; c < ncol; ++c) row << columnValue(st, c);
+                r.rows << row;
+            } else if (rc == SQLITE_DONE) {
+                break;
+            } else {
+                throw sqliteError(db_, rc, ctx.sql);
+            }
+        }
+        if (step.counts && !sqlite3_stmt_readonly(st)) r.rowsAffected += sqlite3_changes64(db_);
+    }
+    if (r.isQuery) r.rowsAffected = 0;
+    return r;
+}
+
+// ---- StatementCache ------------------------------------------------------------------------
+
+StatementCache::StatementCache(sqlite3* db) : db_(db) {}
+
+StatementCache::~StatementCache() {
+    entries_.clear();
+    for (auto& [key, c] : rowChecks_) sqlite3_finalize(c->stmt);
+    for (auto& [key, st] : controls_) sqlite3_finalize(st);
+}
+
+PreparedStatement* StatementCache::find(const QString& sql, int schemaVersion, quint64 generation) {
+    const auto it = entries_.find(sql);
+    if (it == entries_.end()) return nullptr;
+    PreparedStatement* p = it->second.get();
+    if (p->schemaVersion != schemaVersion || p->generation != generation) {
+        entries_.erase(it);
+        return nullptr;
+    }
+    p->lastUse = ++uses_;
+    return p;
+}
+
+PreparedStatement* StatementCache::insert(const QString& sql, std::unique_ptr<PreparedStatement> p) {
+    if (entries_.size() >= kMaxEntries) {
+        auto oldest = entries_.begin();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->second->lastUse < oldest->second->lastUse) oldest = it;
+        entries_.erase(oldest);
+    }
+    p->lastUse = ++uses_;
+    PreparedStatement* kept = p.get();
+    entries_[sql] = std::move(p);
+    return kept;
+}
+
+void StatementCache::clear() {
+    entries_.clear();
+    for (auto& [key, c] : rowChecks_) sqlite3_finalize(c->stmt);
+    rowChecks_.clear();
+}
+
+RowCheckStatement* StatementCache::rowCheck(const QString& key, int schemaVersion, quint64 generation) {
+    const auto it = rowChecks_.find(key);
+    if (it == rowChecks_.end()) return nullptr;
+    if (it->second->schemaVersion != schemaVersion || it->second->generation != generation) {
+        sqlite3_finalize(it->second->stmt);
+        rowChecks_.erase(it);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+RowCheckStatement* StatementCache::insertRowCheck(const QString& key, std::unique_ptr<RowCheckStatement> c) {
+    if (rowChecks_.size() >= kMaxEntries) {
+        for (auto& [k, old] : rowChecks_) sqlite3_finalize(old->stmt);
+        rowChecks_.clear();
+    }
+    RowCheckStatement* kept = c.get();
+    auto& slot = rowChecks_[key];
+    if (slot) sqlite3_finalize(slot->stmt);
+    slot = std::move(c);
+    return kept;
+}
+
+void StatementCache::control(const char* sql, const QString& statement) {
+    sqlite3_stmt*& st = controls_[sql];
+    if (!st) {
+        const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            throw sqliteError(db_, rc, statement);
+        }
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw sqliteError(db_, rc, statement);
+}
+
+StatementCache& cacheOf(ConnectionState& conn) {
+    if (!conn.cache) conn.cache = std::make_unique<StatementCache>(conn.db);
+    return *conn.cache;
+}
+
+}  // namespace server

@@ -1,0 +1,86 @@
+// A statement sent again runs as compiled the first time, as long as the schema it was made
+// for holds; a change of the schema, by this connection or another, makes it again.
+#include "server_fixture.h"
+
+using testing_support::ServerTest;
+
+namespace {
+
+class StatementCache : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        exec("create table code (c_code varchar(6) not null, c_name varchar(8) null, c_price integer null, "
+             "primary key (c_code))");
+        exec("create table price (p_code varchar(6) not null, p_date char(8) not null, p_price integer null, "
+             "p_kind varchar(4) null, primary key (p_code, p_date))");
+        for (const char* c : {"A", "B", "C"}) {
+            exec("insert into code values (?, ?, ?)", {c, QStringLiteral("n%1").arg(c), 100});
+            exec("insert into price values (?, '20100101', ?, 'k')", {c, 100});
+        }
+    }
+};
+
+TEST_F(StatementCache, TheSameTextRunsWithEachRunsValues) {
+    const QString select = "SELECT TOP 1 p_price FROM price WHERE p_code = ? ORDER BY p_date DESC";
+    for (int i = 0; i < 3; ++i) {
+        exec("insert into price (p_code, p_date, p_price) values (?, ?, ?)", {"A", QStringLiteral("2011010%1").arg(i), 200 + i});
+        EXPECT_EQ(one(select, {"A"}), QString::number(200 + i));
+        EXPECT_EQ(one(select, {"B"}), "100");
+    }
+    EXPECT_EQ(conn->execute("update price set p_kind = ? where p_code = ?", {"x", "A"}).rowsAffected, 4);
+    EXPECT_EQ(conn->execute("update price set p_kind = ? where p_code = ?", {"y", "B"}).rowsAffected, 1);
+    EXPECT_EQ(refused("select p_price from price where p_code = ?").left(27), "Wrong number of parameters:");
+}
+
+TEST_F(StatementCache, ASchemaChangeOfThisOrAnotherConnectionShows) {
+    EXPECT_EQ(exec("SELECT * FROM code WHERE c_code = 'A'").columns, QStringList({"c_code", "c_name", "c_price"}));
+    exec("alter table code add c_memo varchar(4) null default 'm'");
+    EXPECT_EQ(rows("SELECT * FROM code WHERE c_code = 'A'"), QStringList({"A|nA|100|m"}));
+    auto other = connect("other");
+    other->execute("alter table code delete c_memo");
+    other->execute("alter table code modify c_name varchar(2) null");
+    EXPECT_EQ(exec("SELECT * FROM code WHERE c_code = 'A'").columns, QStringList({"c_code", "c_name", "c_price"}));
+    // The check of a table's written rows follows the table's form too.
+    EXPECT_TRUE(refused("update code set c_name = 'long' where c_code = 'A'").startsWith("Right truncation"));
+    exec("alter table code modify c_name varchar(8) null");
+    EXPECT_NO_THROW(exec("update code set c_name = 'long' where c_code = 'A'"));
+    other->execute("drop table price");
+    EXPECT_EQ(refused("SELECT TOP 1 p_price FROM price WHERE p_code = 'A'"), "Table 'price' not found");
+}
+
+TEST_F(StatementCache, AnUpdateOfTwoTablesRunsAgainOnItsOwnSnapshot) {
+    const QString sql = "UPDATE code, price SET c_name = ?, p_price = c_price + ?, c_price = ? "
+                        "WHERE c_code = ? AND p_code = c_code";
+    for (const auto& [code, add] : {std::pair{"A", 1}, std::pair{"B", 2}, std::pair{"A", 3}})
+        EXPECT_EQ(conn->execute(sql, {QStringLiteral("u%1").arg(add), add, 500, code}).rowsAffected, 2);
+    // Every new value is computed from the rows as they were before the statement.
+    EXPECT_EQ(rows("select c_code, c_name, c_price, p_price from code, price where p_code = c_code order by c_code"),
+              QStringList({"A|u3|500|503", "B|u2|500|102", "C|nC|100|100"}));
+    // A value that does not fit undoes the whole statement, both tables.
+    EXPECT_TRUE(refused(QStringLiteral("UPDATE code, price SET c_name = 'much too long', p_price = 1 "
+                                       "WHERE c_code = 'C' AND p_code = c_code"))
+                    .startsWith("Right truncation"));
+    EXPECT_EQ(one("select p_price from price where p_code = 'C'"), "100");
+}
+
+TEST_F(StatementCache, MoreTextsThanItKeepsStillRun) {
+    for (int i = 0; i < 600; ++i) {
+        const QString sql = QStringLiteral("select c_price + %1 from code where c_code = ?").arg(i);
+        ASSERT_EQ(one(sql, {"A"}), QString::number(100 + i));
+        ASSERT_EQ(one(QStringLiteral("select c_price + 0 from code where c_code = ?"), {"B"}), "100");
+    }
+}
+
+TEST_F(StatementCache, GlobalTemporaryRowsStayEachConnectionsOwn) {
+    exec("create global temporary table work (w_code varchar(6) not null, primary key (w_code)) on commit preserve rows");
+    auto other = connect("other");
+    for (int i = 0; i < 3; ++i) {
+        exec("insert into work values (?)", {QStringLiteral("a%1").arg(i)});
+        other->execute("insert into work values (?)", {QStringLiteral("b%1").arg(i)});
+    }
+    EXPECT_EQ(one("select count(*) from work where w_code like 'a%'"), "3");
+    EXPECT_EQ(one("select count(*) from work where w_code like 'b%'"), "0");
+}
+
+}  // namespace
