@@ -166,11 +166,20 @@ QString bindNamedParams(const QString& sql, QStringList* names) {
 
 server::Result Query::run() {
     if (!db_) throw Error(QStringLiteral("Query has no database"));
-    QStringList names;
-    const QString sql = bindNamedParams(text(), &names);
+    const QString sent = text();
+    if (sent != lastText_) {
+        QStringList names;
+        lastSql_ = bindNamedParams(sent, &names);
+        lastNames_.clear();
+        for (const QString& n : names) lastNames_ << n.toLower();   // as setParam keeps them
+        lastText_ = sent;
+    }
+    const QString& sql = lastSql_;
+    const QStringList& names = lastNames_;
     QVariantList values;
+    values.reserve(names.size());
     for (const QString& name : names) {
-        auto it = params_.find(name.toLower());
+        auto it = params_.find(name);
         if (it == params_.end())
             throw Error(QStringLiteral("Parameter '%1' has no value").arg(name), text());
         values << it.value();

@@ -116,6 +116,10 @@ private:
     server::Result run();
     Database* db_;
     QMap<QString, QVariant> params_;
+    // The last text run and its form with '?' markers: a component runs the same text again
+    // and again with other values.
+    QString lastText_, lastSql_;
+    QStringList lastNames_;
     server::Result result_;
     bool active_ = false;
     int row_ = 0;

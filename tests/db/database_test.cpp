@@ -67,6 +67,29 @@ TEST_F(DatabaseTest, QueryComponentHabits) {
     EXPECT_FALSE(q.active());
 }
 
+TEST_F(DatabaseTest, AQueryRunAgainTakesItsNewTextAndValues) {
+    db::Query q(&aaa);
+    for (int i = 1; i <= 2; ++i) {
+        db::Borrowed b(q);
+        b.q.add("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES (:hos, :seq)");
+        b.q.setParam(":hos", "H");
+        b.q.setParam("SEQ", i);
+        b.q.execSQL();
+    }
+    db::Borrowed b(q);
+    b.q.add("SELECT count(*) AS n FROM hosinfo WHERE bhi_seq >= :low");
+    b.q.setParam("low", 2);
+    b.q.open();
+    EXPECT_EQ(b.q.str("n"), "1");
+    b.q.clear();
+    b.q.add("SELECT count(*) AS n FROM hosinfo WHERE bhi_seq >= :low AND bhi_hosnum = :hos");
+    b.q.setParam("low", 1);
+    EXPECT_THROW(b.q.open(), db::Error);   // :hos has no value in the new text
+    b.q.setParam("hos", "H");
+    b.q.open();
+    EXPECT_EQ(b.q.str("n"), "2");
+}
+
 TEST_F(DatabaseTest, ATransactionIsAllOrNothing) {
     db::Database bde("bdeCon");
     bde.open(db::defaultSettings(), kPassword);
