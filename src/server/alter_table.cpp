@@ -377,8 +377,10 @@ struct Alter {
                     fail(QStringLiteral("Column '%1' is named twice").arg(o.name));
             pk.columns << IndexColumn{t->columns[i].name, false};
         }
+        // A column the table holds NOT NULL already has no NULL: its rows were checked when it
+        // became so, and every write since is held to it.
         for (const IndexColumn& ic : pk.columns)
-            if (anyNull(ic.name))
+            if (t->columns[t->columnIndex(ic.name)].nullable && anyNull(ic.name))
                 fail(QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(ic.name, t->name));
         Savepoint sp(db());
         pk.internalName = newInternalIndexName(cat, db());
