@@ -359,6 +359,8 @@ void convert(shell::TForm1& f, const Variant& v) {
     // The log takes the date key of the list this program run put into yyaka.
     const QString danDate = DrugLogDate(f);
     f.g.setProgress(0);
+    // All of the conversion or none of it: a failure or a killed run leaves the prices as they were.
+    db::Transaction tx(f.Db2002);
     try {
         // The log rows of an earlier run of this list stay: a rerun keeps what that run did and
         // recorded. Proposals of a preview of this list go once the conversion has written its
@@ -371,6 +373,7 @@ void convert(shell::TForm1& f, const Variant& v) {
         ClearStatus(f);
         throw;
     }
+    tx.commit();
     ClearStatus(f);
 }
 

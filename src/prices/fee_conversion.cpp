@@ -105,6 +105,7 @@ void stepGauges(shell::TForm1& f) {
 }  // namespace
 
 void Danchg_Suga(shell::TForm1& f) {
+    db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         const QList<Pair> pairs = feePairs(f, nullptr);
         f.g.setProgress(0);
@@ -117,10 +118,12 @@ void Danchg_Suga(shell::TForm1& f) {
         ClearStatus(f);
         throw;
     }
+    tx.commit();
     ClearStatus(f);
 }
 
 void Danchg_SugaTmp(shell::TForm1& f) {
+    db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         QList<Pair> rows;   // code and date of each incremental row
         {
@@ -144,6 +147,7 @@ void Danchg_SugaTmp(shell::TForm1& f) {
         ClearStatus(f);
         throw;
     }
+    tx.commit();
     ClearStatus(f);
 }
 

@@ -202,6 +202,7 @@ void Put_YjaeryoRow(shell::TForm1& f, const QStringList& values) {
 }
 
 void Danchg_Jaeryo(shell::TForm1& f) {
+    db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         const QString danDate = MaterialLogDate(f);
         // The log rows of an earlier run of this list stay; proposals of a preview of this list
@@ -214,10 +215,12 @@ void Danchg_Jaeryo(shell::TForm1& f) {
         ClearStatus(f);
         throw;
     }
+    tx.commit();
     ClearStatus(f);
 }
 
 void Danchg_JaeryoK(shell::TForm1& f) {
+    db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         Prepare_SelfcdChange(f);
         carry(f, true, MaterialLogDate(f));
@@ -226,6 +229,7 @@ void Danchg_JaeryoK(shell::TForm1& f) {
         ClearStatus(f);
         throw;
     }
+    tx.commit();
     ClearStatus(f);
 }
 

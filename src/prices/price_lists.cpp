@@ -267,7 +267,10 @@ int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into)
                 throw shell::RunError(QStringLiteral("%1 테이블에 %2 컬럼이 없어 %3 의 %4 %5 행을 옮길 수 없습니다.")
                                           .arg(name, column, from, row.value(0), row.value(1)));
         }
+    // The merge whole or not at all: a failure or a killed run leaves the list as it was.
+    db::Transaction tx(f.Db2002);
     for (const QStringList& row : rows) PutListRow(f.adoIns, into, row, -1, &present);
+    tx.commit();
     return int(rows.size());
 }
 

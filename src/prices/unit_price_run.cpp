@@ -175,8 +175,11 @@ bool Load_MaterialList(shell::TForm1& f) {
 void Convert_Materials(shell::TForm1& f, bool listIn) {
     if (!ticked(f, "ChkJaeryo")) return;
     if (listIn) {
+        // A clinic's two material steps are one conversion: both or neither.
+        db::Transaction tx(f.Db2002);
         Danchg_Jaeryo(f);
         if (f.HosJong == QLatin1String("1")) Danchg_JaeryoK(f);
+        tx.commit();
     }
     f.GTot.addProgress();
     repaint(f);

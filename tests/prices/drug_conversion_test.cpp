@@ -223,7 +223,7 @@ TEST_F(DrugConversion, LogTakesTheDateOfTheListLoadedInThisRun) {
     EXPECT_EQ(prices("Y1").last(), "20110701|900|990|900|1");
 }
 
-TEST_F(DrugConversion, ABadRateEndsTheRunWithAnErrorAndKeepsWhatWasWritten) {
+TEST_F(DrugConversion, ABadRateEndsTheRunWithAnErrorAndLeavesThePricesAsTheyWere) {
     site.f().YakaRate = "1.5";
     try {
         prices::Danchg_Yaka(site.f());
@@ -231,8 +231,9 @@ TEST_F(DrugConversion, ABadRateEndsTheRunWithAnErrorAndKeepsWhatWasWritten) {
     } catch (const shell::RunError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("일반단가 비율 '1.5'은(는) 정수가 아닙니다."));
     }
-    // N1 comes before the first code that needs the percentage price (N2) and is converted.
-    EXPECT_EQ(prices("N1").size(), 2);
+    // N1 comes before the first code that needs the percentage price (N2): its new row is
+    // undone with the rest of the conversion, never kept half.
+    EXPECT_EQ(prices("N1").size(), 1);
     EXPECT_EQ(prices("N2").size(), 1);
     EXPECT_EQ(site.f().statusBar().panels[0], "");
 }
