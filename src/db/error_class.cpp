@@ -1,5 +1,7 @@
 #include "db/error_class.h"
 
+#include <QRegularExpression>
+
 #include <initializer_list>
 
 namespace db {
@@ -24,20 +26,56 @@ bool mentionsAny(const QString& text, std::initializer_list<const char*> words) 
     return false;
 }
 
-// States that say: exists already, not found, duplicate.
+// States that say: exists already, not found, duplicate; or that the data says no to a
+// row or a value (a key, NULL, a foreign key without its row, a value that does not fit its
+// column).
 bool refusalState(const QString& s) {
-    return isAny(s, {
-        // ODBC 3 and ODBC 2: table or view, index, column exists already or is not found.
-        "42S01", "42S02", "42S11", "42S12", "42S21", "42S22",
-        "S0001", "S0002", "S0011", "S0012", "S0021", "S0022",
-        // Integrity constraint violation: how an ODBC driver reports a duplicate key.
-        "23000", "23505",
-        // SQL Anywhere's own: item exists already (-110), primary key column already defined
-        // (-119), table already has a primary key (-112), table not found (-141), column not
-        // found (-143), index not found (-183), foreign key not found (-145), primary key not
-        // unique (-193).
-        "52010", "52009", "55013", "42W33", "52003", "52W03", "52W07", "23W01",
-    });
+    return s.startsWith(QLatin1String("23")) ||   // integrity constraint violation
+           isAny(s, {
+               // ODBC 3 and ODBC 2: table or view, index, column exists already or is not found.
+               "42S01", "42S02", "42S11", "42S12", "42S21", "42S22",
+               "S0001", "S0002", "S0011", "S0012", "S0021", "S0022",
+               // Right truncation, numeric value out of range, a text that is no value of the type.
+               "22001", "22003", "22018",
+               // SQL Anywhere's own: item exists already (-110), primary key column already defined
+               // (-119), table already has a primary key (-112), table not found (-141), column not
+               // found (-143), index not found (-183), foreign key not found (-145).
+               "52010", "52009", "55013", "42W33", "52003", "52W03", "52W07",
+           });
+}
+
+// The embedded server names no state for its refusals; its own words for them tell. Any
+// other text it gives without a state (a syntax error, what it does not support, an internal
+// error, a statement it could not carry out) is a failure.
+bool serverRefusalText(QString m) {
+    static const QRegularExpression fileLine(QStringLiteral(" \\(line \\d+ of the data file\\)$"));
+    static const QRegularExpression words(QStringLiteral(
+        "^(?:"
+        // exists already
+        "(?:Item|Trigger) '.*' already exists"
+        "|Table '.*' already has a primary key"
+        // not found; a key join finds no foreign key
+        "|(?:Table|View|Index|Trigger|Procedure|Constraint) '.*' not found"
+        "|Column '.*' not found(?: in table '.*')?"
+        "|Foreign key '.*' for table '.*' not found"
+        "|Primary key for table '.*' not found"
+        "|There is no way to join '.*' to '.*'"
+        "|Table '.*' has no primary key(?: or unique constraint on \\(.*\\))?"
+        // duplicate
+        "|Primary key (?:or unique index )?for table '.*' is not unique"
+        "|Index '.*' for table '.*' would not be unique"
+        // the data says no: NULL, a foreign key without its row, a value or a data file's row
+        // that does not fit
+        "|Column '.*' in table '.*' cannot be NULL"
+        "|No primary key value for foreign key '.*' in table '.*'"
+        "|Foreign key violated: .*"
+        "|Right truncation of string data \\(column .*\\)"
+        "|Cannot convert .*"
+        "|Value .* out of range for destination.*"
+        "|The row has \\d+ fields but table '.*' has \\d+ columns"
+        ")$"));
+    m.remove(fileLine);
+    return words.match(m).hasMatch();
 }
 
 // The generic states of a driver that names no better one: its words tell.
@@ -50,15 +88,21 @@ FailureKind kindByWords(const QString& m) {
     if (mentionsAny(m, {"I/O error", "disk i/o"})) return FailureKind::Io;
     if (mentionsAny(m, {"malformed", "not a database", "readonly", "read-only"})) return FailureKind::Damaged;
     if (mentionsAny(m, {"timeout", "timed out"})) return FailureKind::Timeout;
-    if (mentionsAny(m, {"already exists", "not found", "no such table", "no such column", "no such index",
-                        "duplicate", "not unique", "UNIQUE constraint failed"}))
+    if (mentionsAny(m, {"already exists", "not found", "no such table", "no such column", "has no column named", "no such index",
+                        "duplicate", "not unique", "UNIQUE constraint failed", "NOT NULL constraint failed",
+                        "FOREIGN KEY constraint failed"}))
         return FailureKind::Refusal;
     return FailureKind::Other;
 }
 
 FailureKind kindOf(const QString& state, const QString& message) {
     const QString s = state.trimmed().toUpper();
-    if (s.isEmpty() || refusalState(s)) return FailureKind::Refusal;
+    if (s.isEmpty()) {
+        if (serverRefusalText(message)) return FailureKind::Refusal;
+        const FailureKind k = kindByWords(message);
+        return k == FailureKind::Refusal ? FailureKind::Other : k;
+    }
+    if (refusalState(s)) return FailureKind::Refusal;
     if (genericState(s)) return kindByWords(message);
     if (startsWithAny(s, {"08"})) return FailureKind::ConnectionLost;
     if (isAny(s, {"40001", "42W18"})) return FailureKind::LockTimeout;

@@ -272,6 +272,7 @@ void Savepoint::release() {
 QString translateSqliteError(const QString& m) {
     static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.|temp\\.)?(.+)$"));
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
+    static const QRegularExpression noColumnNamed(QStringLiteral("^table (\\S+) has no column named (.+)$"));
     static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: ([^.]+)\\.(.+)$"));
     static const QRegularExpression unique(QStringLiteral("^UNIQUE constraint failed: ([^.]+)\\."));
     static const QRegularExpression check(QStringLiteral("^CHECK constraint failed: __vix_(len|typ)_(.+)$"));
@@ -280,6 +281,8 @@ QString translateSqliteError(const QString& m) {
         return QStringLiteral("Table '%1' not found").arg(mm.captured(1));
     if ((mm = noColumn.match(m)).hasMatch())
         return QStringLiteral("Column '%1' not found").arg(mm.captured(1));
+    if ((mm = noColumnNamed.match(m)).hasMatch())
+        return QStringLiteral("Column '%1' not found in table '%2'").arg(mm.captured(2), mm.captured(1));
     if ((mm = notNull.match(m)).hasMatch())
         return QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(mm.captured(2), mm.captured(1));
     if ((mm = unique.match(m)).hasMatch())

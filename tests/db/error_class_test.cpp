@@ -2,6 +2,7 @@
 // and through a real ODBC driver (SQLite's) where one is installed.
 #include "db/error_class.h"
 #include "db/odbc_backend.h"
+#include "server/server.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -22,9 +23,22 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // The embedded server names no state for its refusals.
+    // The embedded server names no state for its refusals: its words tell, and only the words
+    // of a refusal make one.
     {"", "Table 'x' not found", FailureKind::Refusal},
     {"", "Item 'x' already exists", FailureKind::Refusal},
+    {"", "Primary key or unique index for table 'x' is not unique (line 2 of the data file)", FailureKind::Refusal},
+    {"", "Syntax error near 'tabel'", FailureKind::Other},
+    {"", "IF NOT EXISTS is not supported by the embedded server", FailureKind::Other},
+    {"", "internal error: overlapping rewrite", FailureKind::Other},
+    {"", "Unable to create database /x/y.db: No such file or directory", FailureKind::Other},
+    {"", "Specified database not found: /x/y.db", FailureKind::Other},
+    {"", "Parameter 'code' has no value", FailureKind::Other},
+    {"", "Field 'x' not found", FailureKind::Other},
+    {"", "Syntax error near 'Table 'x' not found'", FailureKind::Other},
+    {"", "database is locked", FailureKind::LockTimeout},
+    {"", "database or disk is full", FailureKind::DiskFull},
+    {"", "", FailureKind::Other},
     // ODBC 3 and 2: exists already, not found, duplicate key.
     {"42S01", "Base table or view already exists", FailureKind::Refusal},
     {"42S02", "Table 'x' not found", FailureKind::Refusal},
@@ -56,8 +70,12 @@ const Case kCases[] = {
     // Everything else is a failure: parse errors, values refused, the server's trouble.
     {"42000", "Syntax error near 'tabel'", FailureKind::Other},
     {"37000", "Syntax error or access violation", FailureKind::Other},
-    {"22001", "Right truncation of string data", FailureKind::Other},
-    {"23502", "Column 'c' in table 'x' cannot be NULL", FailureKind::Other},
+    // The data says no: a NULL, a foreign key without its row, a value that does not fit.
+    {"22001", "Right truncation of string data", FailureKind::Refusal},
+    {"22018", "Invalid character value for cast specification", FailureKind::Refusal},
+    {"23502", "Column 'c' in table 'x' cannot be NULL", FailureKind::Refusal},
+    {"23503", "No primary key value for foreign key 'f' in table 'x'", FailureKind::Refusal},
+    {"22012", "Division by zero", FailureKind::Other},
     {"08W01", "Connection was terminated", FailureKind::ConnectionLost},
     {"08S01", "Communication link failure", FailureKind::ConnectionLost},
     {"40001", "database is locked: another connection held its lock", FailureKind::LockTimeout},
@@ -84,6 +102,84 @@ TEST(ErrorClass, OnlyExistsNotFoundAndDuplicateAreRefusals) {
         EXPECT_EQ(db::isRefusal(e), expected == ErrorClass::Refusal);
     }
     EXPECT_FALSE(db::isRefusal(std::runtime_error("not a database error")));
+}
+
+// The embedded server's own texts, met by running real statements: what exists already, what
+// is not there, a duplicate key and a row the data refuses are refusals; what it cannot parse,
+// does not support or cannot run is a failure.
+TEST(ErrorClassEmbedded, TheServersRefusalsAreRefusalsAndEverythingElseAFailure) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/site.db";
+    server::createDatabase(file, "pw-class");
+    auto c = server::Connection::connect(file, "dba", "pw-class");
+    for (const char* sql : {
+             "create table waitendo (jnw_regno integer not null, jnw_kwa varchar(3) null, primary key (jnw_regno))",
+             "create table endoch (jnc_regno integer not null, jnc_seq smallint not null, jnc_kwa varchar(3) null, "
+             "jnc_memo varchar(4) null, primary key (jnc_regno, jnc_seq))",
+             "create table ipst (ois_regno integer not null, ois_ptno varchar(15) null)",
+             "create index endoch_idx1 on endoch (jnc_kwa)",
+             "create trigger endoch_tr after insert on endoch referencing new as n for each row begin "
+             "update waitendo set jnw_kwa = n.jnc_kwa where jnw_regno = n.jnc_regno end",
+             "insert into waitendo values (1, '01')",
+             "insert into endoch values (1, 1, null, null)",
+             "insert into endoch values (9, 1, null, null)",
+             "insert into ipst values (1, null)",
+         })
+        c->execute(QString::fromUtf8(sql));
+
+    struct Case {
+        const char* sql;
+        ErrorClass expected;
+    };
+    const Case cases[] = {
+        // exists already
+        {"create table endoch (a integer)", ErrorClass::Refusal},
+        {"alter table endoch add jnc_kwa varchar(3) null", ErrorClass::Refusal},
+        {"create index endoch_idx1 on endoch (jnc_memo)", ErrorClass::Refusal},
+        {"alter table endoch add primary key (jnc_regno)", ErrorClass::Refusal},
+        {"create trigger endoch_tr after insert on endoch referencing new as n for each row begin "
+         "update waitendo set jnw_kwa = n.jnc_kwa where jnw_regno = n.jnc_regno end",
+         ErrorClass::Refusal},
+        // not found
+        {"drop table no_such_table", ErrorClass::Refusal},
+        {"alter table no_such_table add x integer null", ErrorClass::Refusal},
+        {"alter table endoch delete no_such_column", ErrorClass::Refusal},
+        {"alter table ipst delete primary key", ErrorClass::Refusal},
+        {"alter table endoch delete foreign key no_such_fk", ErrorClass::Refusal},
+        {"drop index endoch.no_such_index", ErrorClass::Refusal},
+        {"drop trigger no_such_trigger", ErrorClass::Refusal},
+        {"drop view no_such_view", ErrorClass::Refusal},
+        {"drop function no_such_function", ErrorClass::Refusal},
+        {"select no_such_column from endoch", ErrorClass::Refusal},
+        {"insert into endoch (jnc_regno, jnc_seq, no_such_column) values (2, 1, 'a')", ErrorClass::Refusal},
+        {"update endoch key join waitendo set jnc_kwa = jnw_kwa", ErrorClass::Refusal},
+        {"alter table endoch add foreign key endoch_fk (jnc_regno) references ipst (ois_regno)", ErrorClass::Refusal},
+        // duplicate; the data says no
+        {"insert into waitendo values (1, '02')", ErrorClass::Refusal},
+        {"alter table endoch add foreign key waitendo_fk (jnc_regno) references waitendo (jnw_regno)",
+         ErrorClass::Refusal},   // row 9 has no work list
+        {"alter table ipst modify ois_ptno not null", ErrorClass::Refusal},
+        {"insert into endoch values (3, 1, null, 'far too long')", ErrorClass::Refusal},
+        {"insert into endoch values (3, 1, null, null, null)", ErrorClass::Failure},
+        {"insert into waitendo (jnw_regno) values ('many')", ErrorClass::Refusal},
+        // what the server cannot parse, does not support or cannot run
+        {"alter tabel endoch add jnc_x varchar(3) null", ErrorClass::Failure},
+        {"create table endoch2 (a nosuchtype)", ErrorClass::Failure},
+        {"create table if not exists endoch (a integer)", ErrorClass::Failure},
+        {"create local temporary table tmp_x (a integer)", ErrorClass::Failure},
+        {"select no_such_function(1) from endoch", ErrorClass::Failure},
+        {"select * from endoch; select * from waitendo", ErrorClass::Failure},
+        {"select 1 / 0 from endoch", ErrorClass::Failure},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        try {
+            c->execute(QString::fromUtf8(k.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(db::classify(e), k.expected) << e.message().toStdString();
+        }
+    }
 }
 
 // SQLite's ODBC driver (Debian libsqliteodbc) as the driver of the data source: what it says of

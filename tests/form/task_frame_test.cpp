@@ -103,7 +103,8 @@ TEST_F(Frame, MissingRulesRebuildAnEmptyTableInOtherLetters) {
 
 TEST_F(Frame, AfterStepsSharingTheCreatesGuardAreSkippedWhenTheCreateFails) {
     tables::TableDef t = kNotes;
-    t.create = "CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" nosuchtype NOT NULL)";
+    // The key names a column the table lacks: the create is refused, not failed.
+    t.create = "CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_no\"))";
     t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
     t.afterNeedsCreate = true;
     const int mark = site.mark();
@@ -113,6 +114,16 @@ TEST_F(Frame, AfterStepsSharingTheCreatesGuardAreSkippedWhenTheCreateFails) {
     const int again = site.mark();
     rule(tables::missingOrEmpty, t);
     EXPECT_TRUE(site.sent(again).contains(t.after[0]));
+}
+
+// A create the server cannot parse is no refusal: the run ends at it, its after-steps unsent.
+TEST_F(Frame, ACreateTheServerCannotParseEndsTheRun) {
+    tables::TableDef t = kNotes;
+    t.create = "CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" nosuchtype NOT NULL)";
+    t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
+    const int mark = site.mark();
+    EXPECT_THROW(rule(tables::missingOrEmpty, t), db::Error);
+    EXPECT_FALSE(site.sent(mark).contains(t.after[0]));
 }
 
 // The tasks whose create branch did harm to a table with rows stored in other letters: the
