@@ -40,5 +40,27 @@ if grep -rn -E '#include <(QWidget|QApplication|QtWidgets|QMainWindow|QDialog|QM
      | grep -v -E '^src/(gui|app)/'; then
   echo "widgets are used outside src/gui/ and src/app/"; bad=1
 fi
-[ "$bad" -eq 0 ] && echo "layers: every include points down"
+# Each folder's names live in the folder's namespace, so that a name tells its layer. A block
+# of another namespace may only declare what that namespace defines elsewhere.
+if ! find src \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z | xargs -0 awk '
+       FNR == 1 { split(FILENAME, p, "/"); own = p[2]; other = "" }
+       /^namespace [a-z_:]+ \{ .*\}/ {
+         ns = $2; sub(/::.*/, "", ns)
+         if (ns != own && $0 !~ /^namespace [a-z_:]+ \{ ((class|struct) [A-Za-z_0-9]+; )+\}/) {
+           printf "%s:%d: namespace %s defined in src/%s/\n", FILENAME, FNR, $2, own; bad = 1
+         }
+         next
+       }
+       /^namespace [a-z_:]+ \{$/ { ns = $2; sub(/::.*/, "", ns); if (ns != own) other = $2; next }
+       other != "" {
+         if ($0 ~ /^\}/) { other = ""; next }
+         if ($0 ~ /^[ \t]*(\/\/.*)?$/) next
+         if ($0 ~ /[{=]/ || $0 !~ /;[ \t]*(\/\/.*)?$/) {
+           printf "%s:%d: namespace %s defined in src/%s/\n", FILENAME, FNR, other, own; bad = 1
+         }
+       }
+       END { exit bad }'; then
+  bad=1
+fi
+[ "$bad" -eq 0 ] && echo "layers: every include points down, every folder names its own namespace"
 exit "$bad"

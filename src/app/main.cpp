@@ -38,7 +38,7 @@ int runHeadless(platform::HeadlessUi& ui, const QString& exeName, const QStringL
     app::Started s = app::startProgram(
         ui, [&ui](shell::TFHtml& fh) { scriptedConsent(ui, fh); }, exeName, args, &code);
     if (!s.form) return code;
-    shell::TForm1& f = *s.form;
+    form::TForm1& f = *s.form;
     ui.windowShown(f.caption, f.width, f.height);
     f.FormActivate();
     if (!f.closeRequested) {
@@ -69,7 +69,7 @@ int runWindowModule(int* argc, char** argv) {
         platform::ownLibraryFunction(QString::fromLatin1(app::kWindowModule), app::kWindowEntry, &error));
     if (!entry) {
         std::fprintf(stderr, "vixfieldadd: cannot show the window: %s\n", error.toLocal8Bit().constData());
-        return shell::kExitStartFailed;
+        return form::kExitStartFailed;
     }
     return entry(argc, argv);
 }
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         if (!displayReachable()) {
             std::fprintf(stderr, "%s: %s\n", QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit().constData(),
                          app::kNoDisplayText);
-            return shell::kExitNoDisplay;
+            return form::kExitNoDisplay;
         }
         return runWindowModule(&argc, argv);
     }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
     try {
         return runHeadless(*headless, exeName, app.arguments().mid(1));
-    } catch (const shell::HaltError& h) {
+    } catch (const form::HaltError& h) {
         return h.exitCode();
     }
 }

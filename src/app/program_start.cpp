@@ -6,7 +6,7 @@ namespace app {
 
 namespace {
 
-constexpr int kHalted = shell::kExitStartFailed;   // a start-up failure ended the program after its box
+constexpr int kHalted = form::kExitStartFailed;   // a start-up failure ended the program after its box
 
 // Runs the consent window; false when the program is to end here.
 bool consentGiven(platform::Ui& ui, const std::function<void(shell::TFHtml&)>& consentWindow,
@@ -17,7 +17,7 @@ bool consentGiven(platform::Ui& ui, const std::function<void(shell::TFHtml&)>& c
     try {
         fh.FormShow();
     } catch (const std::exception& e) {
-        ui.messageBox(platform::MsgType::Error, shell::errorText(e), platform::Buttons::Ok);
+        ui.messageBox(platform::MsgType::Error, form::errorText(e), platform::Buttons::Ok);
         *exitCode = kHalted;
         return false;
     }
@@ -29,11 +29,11 @@ bool consentGiven(platform::Ui& ui, const std::function<void(shell::TFHtml&)>& c
     return true;
 }
 
-void createDataModule(shell::TForm1& f, shell::TDMmst& dm) {
+void createDataModule(form::TForm1& f, form::TDMmst& dm) {
     try {
         dm.DataModuleCreate();
     } catch (const std::exception& e) {
-        f.ShowError(shell::errorText(e));   // start-up goes on without the DUR client
+        f.ShowError(form::errorText(e));   // start-up goes on without the DUR client
     }
 }
 
@@ -48,7 +48,7 @@ Started startProgram(platform::Ui& ui, const std::function<void(shell::TFHtml&)>
     s.form->ExeName = exeName;
     s.form->Args = args;
     s.form->FormCreate();
-    s.dm = std::make_unique<shell::TDMmst>(*s.form);
+    s.dm = std::make_unique<form::TDMmst>(*s.form);
     s.form->DMmst = s.dm.get();
     createDataModule(*s.form, *s.dm);
     if (s.form->terminateRequested) return {};

@@ -27,8 +27,8 @@ inline constexpr char kNoDisplayText[] =
     "(README \"Unattended runs\"), or QT_QPA_PLATFORM=offscreen";
 
 struct Started {
-    std::unique_ptr<shell::TForm1> form;
-    std::unique_ptr<shell::TDMmst> dm;
+    std::unique_ptr<form::TForm1> form;
+    std::unique_ptr<form::TDMmst> dm;
 };
 
 // The consent window for the program's name (shown by `consentWindow`: the window, or the

@@ -38,7 +38,7 @@ void noDisplayHandler(QtMsgType type, const QMessageLogContext& context, const Q
         std::fprintf(stderr, "%s: %s (%s)\n", programName.constData(), app::kNoDisplayText,
                      message.simplified().toLocal8Bit().constData());
         std::fflush(stderr);
-        std::_Exit(shell::kExitNoDisplay);
+        std::_Exit(form::kExitNoDisplay);
     }
     if (qtHandler) qtHandler(type, context, message);
 }
@@ -54,7 +54,7 @@ extern "C" __attribute__((visibility("default"))) int vixWindowMain(int* argc, c
     const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
     try {
         return runWindow(ui, exeName, app.arguments().mid(1));
-    } catch (const shell::HaltError& h) {
+    } catch (const form::HaltError& h) {
         return h.exitCode();
     }
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace shell {
+namespace form {
 class TDMmst;
 }
 
@@ -17,9 +17,9 @@ namespace fees {
 
 class CalRun {
 public:
-    CalRun(shell::TDMmst& dm, platform::Ui& ui) : dm(dm), ui(ui) {}
+    CalRun(form::TDMmst& dm, platform::Ui& ui) : dm(dm), ui(ui) {}
 
-    shell::TDMmst& dm;
+    form::TDMmst& dm;
     platform::Ui& ui;
 
     // An error box of the engine, shown once in a run: a site whose rates lack a value

@@ -18,7 +18,7 @@ struct Visit {
 
 // bhi_hos37 of the newest hosinfo row that starts on or before the date; empty without one.
 QString dispensesInHouse(CalRun& run, const QString& from) {
-    tables::Statement s(run.dm.adoSubQry_cal, {QStringLiteral("SELECT bhi_hos37 FROM hosinfo"),
+    form::Statement s(run.dm.adoSubQry_cal, {QStringLiteral("SELECT bhi_hos37 FROM hosinfo"),
                                                QStringLiteral(" WHERE bhi_stdate <= :fromdate"),
                                                QStringLiteral(" ORDER BY bhi_stdate DESC")});
     s.bind(QStringLiteral("fromdate"), from);
@@ -41,7 +41,7 @@ QList<Visit> selectVisits(CalRun& run, const CalArgs& a) {
     if (byBonRate) sql << QStringLiteral("   AND onw_bonrate = :bonrate");
     sql << QStringLiteral(" ORDER BY onw_ch_date ASC");
 
-    tables::Statement s(run.dm.adoQry_cal, sql.join('\n'));
+    form::Statement s(run.dm.adoQry_cal, sql.join('\n'));
     s.bind(QStringLiteral("kind"), a.Kind).bind(QStringLiteral("fromdate"), a.FromDate);
     if (!oneDay) s.bind(QStringLiteral("todate"), a.ToDate);
     s.bind(QStringLiteral("ptno"), a.PtNo).bind(QStringLiteral("jogubun"), a.JoGubun);
@@ -105,7 +105,7 @@ int Cal_Amount(CalRun& run, const CalArgs& a, bool* classified) {
         }
     } catch (const CalFailure&) {
         return -1;
-    } catch (const shell::RunError&) {
+    } catch (const form::RunError&) {
         return -1;
     } catch (const db::Error& e) {
         // A refused statement (a missing year table, a column the site lacks) is an engine

@@ -119,7 +119,7 @@ void loadInpatient(db::Query& row, int type, const QString& date) {
 bool Get_StndRate(CalRun& run, const QString& date, const QString& insType, const QString& inOut,
                   const QString& grade, const QString& company, bool jin12, StndRateSet* set) {
     *set = StndRateSet{};
-    tables::Statement s(run.dm.adoTmp_cal, {QStringLiteral("SELECT * FROM stndrate"),
+    form::Statement s(run.dm.adoTmp_cal, {QStringLiteral("SELECT * FROM stndrate"),
                                             QStringLiteral(" WHERE xst_grade = :grade"),
                                             QStringLiteral(" ORDER BY xst_date ASC")});
     s.bind(QStringLiteral("grade"), grade);

@@ -36,11 +36,11 @@ QString valueFor(const Period& p, const QString& column, const QString& grade, b
     return {};
 }
 
-void openPeriod(shell::TForm1& f, const Period& p) {
+void openPeriod(form::TForm1& f, const Period& p) {
     const QStringList& cols = stndrateColumns();
 
     // The period goes first, so a task never copies its own earlier rows.
-    tables::Statement(f.qry_Field, {QStringLiteral("DELETE FROM stndrate "),
+    form::Statement(f.qry_Field, {QStringLiteral("DELETE FROM stndrate "),
                                     QStringLiteral(" WHERE xst_date = '%1' ").arg(p.date)})
         .exec();
 
@@ -52,7 +52,7 @@ void openPeriod(shell::TForm1& f, const Period& p) {
     for (const QString& grade : p.grades) {
         // The newest row on or before the period: a later period's rows are never copied
         // back into an earlier one.
-        tables::Statement fetch(f.qry_Field, {QStringLiteral("SELECT TOP 1 * FROM stndrate"),
+        form::Statement fetch(f.qry_Field, {QStringLiteral("SELECT TOP 1 * FROM stndrate"),
                                               QStringLiteral(" WHERE xst_grade = :grade"),
                                               QStringLiteral("   AND xst_date <= :pdate"),
                                               QStringLiteral(" ORDER BY xst_date DESC")});
@@ -60,7 +60,7 @@ void openPeriod(shell::TForm1& f, const Period& p) {
         db::Query& row = fetch.open();
         if (row.eof()) continue;  // a grade without rows gets none in the period
 
-        tables::Statement insert(f.qry_tmp, insertSql);
+        form::Statement insert(f.qry_tmp, insertSql);
         insert.bind(QStringLiteral("v0"), p.date);
         for (int i = 1; i < cols.size(); ++i) {
             bool set = false;
@@ -73,7 +73,7 @@ void openPeriod(shell::TForm1& f, const Period& p) {
     }
 
     for (const QStringList& lines : p.trailing) {
-        tables::Statement s(f.qry_Field, lines.first());
+        form::Statement s(f.qry_Field, lines.first());
         for (int i = 1; i < lines.size(); ++i) s.query().add(lines[i]);
         s.exec();
     }
@@ -83,7 +83,7 @@ const QStringList kGrades{QStringLiteral("1"), QStringLiteral("2"), QStringLiter
 
 }  // namespace
 
-void Add_Stnd20090401(shell::TForm1& f) {
+void Add_Stnd20090401(form::TForm1& f) {
     openPeriod(f, {QStringLiteral("20090401"),
                    kGrades,
                    {{QStringLiteral("xst_bb12"), QStringLiteral("4000000"), {}},
@@ -95,7 +95,7 @@ void Add_Stnd20090401(shell::TForm1& f) {
                    {}});
 }
 
-void Add_Stnd20090601(shell::TForm1& f) {
+void Add_Stnd20090601(form::TForm1& f) {
     openPeriod(f, {QStringLiteral("20090601"),
                    kGrades,
                    {{QStringLiteral("xst_bh03"), QStringLiteral("10"), {}},
@@ -103,7 +103,7 @@ void Add_Stnd20090601(shell::TForm1& f) {
                    {}});
 }
 
-void Add_Stnd20090701(shell::TForm1& f) {
+void Add_Stnd20090701(form::TForm1& f) {
     openPeriod(f, {QStringLiteral("20090701"),
                    kGrades,
                    {{QStringLiteral("xst_bh03"), QStringLiteral("10"), {}},
@@ -115,7 +115,7 @@ void Add_Stnd20090701(shell::TForm1& f) {
                      QStringLiteral(" WHERE xst_date = '20090701' ")}}});
 }
 
-void Add_Stnd2011(shell::TForm1& f) {
+void Add_Stnd2011(form::TForm1& f) {
     openPeriod(f, {QStringLiteral("20110101"),
                    kGrades + QStringList{QStringLiteral("4")},
                    {},

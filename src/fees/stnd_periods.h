@@ -4,15 +4,15 @@
 // database leaves the newer rates as they are.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace fees {
 
-void Add_Stnd20090401(shell::TForm1& f);
-void Add_Stnd20090601(shell::TForm1& f);
-void Add_Stnd20090701(shell::TForm1& f);
-void Add_Stnd2011(shell::TForm1& f);
+void Add_Stnd20090401(form::TForm1& f);
+void Add_Stnd20090601(form::TForm1& f);
+void Add_Stnd20090701(form::TForm1& f);
+void Add_Stnd2011(form::TForm1& f);
 
 }  // namespace fees

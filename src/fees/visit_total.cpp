@@ -87,9 +87,9 @@ VisitSum SumVisitLines(const QList<OrderLine>& lines, const LineRules& r, double
         a = item21;
     }
     try {
-        const qint64 sum = a + b + shell::Round_Int(double(b) * gasanRate);
-        out.total = shell::Trunc_To10Signed(QString::number(sum)).toLongLong();
-    } catch (const shell::RunError& e) {
+        const qint64 sum = a + b + form::Round_Int(double(b) * gasanRate);
+        out.total = form::Trunc_To10Signed(QString::number(sum)).toLongLong();
+    } catch (const form::RunError& e) {
         throw CalFailure(e.text());
     }
     return out;
@@ -122,7 +122,7 @@ QList<OrderLine> SelectVisitLines(CalRun& run, const VisitKey& v) {
     if (v.hemo == "Y") sql << QStringLiteral("   AND onw_hemo = 'Y'");
     sql << QStringLiteral("   AND owc_cancel_date IS NULL") << QStringLiteral(" ORDER BY owc_hang, owc_seq");
 
-    tables::Statement s(run.dm.adoSubQry_cal, sql.join('\n'));
+    form::Statement s(run.dm.adoSubQry_cal, sql.join('\n'));
     if (room) s.bind(QStringLiteral("regno"), v.regno).bind(QStringLiteral("medroom"), v.medroom);
     s.bind(QStringLiteral("kind"), v.kind).bind(QStringLiteral("chdate"), v.date);
     s.bind(QStringLiteral("ptno"), v.ptno).bind(QStringLiteral("jogubun"), v.jogubun);

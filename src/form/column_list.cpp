@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-namespace tables {
+namespace form {
 
 namespace {
 
@@ -103,4 +103,4 @@ QString foreignKeyText(const QString& table, const QString& role, const QStringL
         .arg(table, role, quotedList(columns.join(',')), parent, quotedList(parentColumns.join(',')), actions);
 }
 
-}  // namespace tables
+}  // namespace form

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tables {
+namespace form {
 
 // One column definition a line: "name" type NULL|NOT NULL [DEFAULT text], names quoted so
 // they keep their case. Throws std::logic_error for a list it cannot read: the lists are the
@@ -37,4 +37,4 @@ QString foreignKeyText(const QString& table, const QString& role, const QStringL
                        const QString& parent, const QStringList& parentColumns,
                        const QString& actions = QStringLiteral("on update cascade on delete cascade"));
 
-}  // namespace tables
+}  // namespace form

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace shell {
+namespace form {
 
 namespace {
 
@@ -193,4 +193,4 @@ void Make_Dirs(const QString& Path) {
     QDir().mkdir(platform::localPath(p), platform::kOwnerOnlyDir);
 }
 
-}  // namespace shell
+}  // namespace form

@@ -1,14 +1,14 @@
 // Number, date and text routines shared by the fee engine, the price conversions, the tariff
 // tasks and the backup. Texts are UTF-8; where widths and positions count bytes of the Korean
 // double-byte code page, an ASCII character counts 1 and any other character 2.
-// A conversion error is a shell::RunError: the run that called the routine ends with its text.
+// A conversion error is a form::RunError: the run that called the routine ends with its text.
 #pragma once
 
 #include <QDate>
 #include <QString>
 #include <cstdint>
 
-namespace shell {
+namespace form {
 
 // Nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3). Outside the 32-bit range,
 // or not a number: a conversion error.
@@ -59,4 +59,4 @@ void Make_Dirs(const QString& Path);
 // The width of a text: 1 for each ASCII character, 2 for any other.
 int TextWidth(const QString& s);
 
-}  // namespace shell
+}  // namespace form

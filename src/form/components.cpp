@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-namespace shell {
+namespace form {
 
 QString csvField(const QString& field) {
     const bool needs = field.contains(',') || field.contains('"') || field.contains('\r') ||
@@ -44,4 +44,4 @@ void Grid::saveToCsv(const QString& path) const {
         throw RunError(QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
-}  // namespace shell
+}  // namespace form

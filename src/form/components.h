@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace shell {
+namespace form {
 
 // One field of a comma-separated line: quoted where a comma, quote, line break or edge blank
 // would change what a reader takes from it.
@@ -192,4 +192,4 @@ inline void Grid::setTicked(int row, bool on) {
     rows_[size_t(row - 1)].ticked = on;
 }
 
-}  // namespace shell
+}  // namespace form

@@ -3,7 +3,7 @@
 #include "platform/ini_file.h"
 #include "form/form1.h"
 
-namespace shell {
+namespace form {
 
 TDMmst::TDMmst(TForm1& form) : form_(form) {
     for (db::Query* q : queries()) q->setDatabase(&form.bdeCon);
@@ -22,4 +22,4 @@ void TDMmst::DataModuleCreate() {
     if (dur == "2") DurClient = std::make_unique<DurClientHolder>();
 }
 
-}  // namespace shell
+}  // namespace form

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace shell {
+namespace form {
 
 class TForm1;
 
@@ -35,4 +35,4 @@ private:
     TForm1& form_;
 };
 
-}  // namespace shell
+}  // namespace form

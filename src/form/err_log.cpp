@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace tables {
+namespace form {
 
 QString errLogPath() { return platform::mapPath(QStringLiteral("c:\\tavix\\db\\ErrLog.txt")); }
 
@@ -43,4 +43,4 @@ void appendErrLog(const QString& line) {
     file.write(writtenInUtf8(file) ? text.toUtf8() : platform::toCp949(text));
 }
 
-}  // namespace tables
+}  // namespace form

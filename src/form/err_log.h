@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace tables {
+namespace form {
 
 // The log file: "c:\tavix\db\ErrLog.txt" on the drive folder.
 QString errLogPath();
@@ -14,4 +14,4 @@ QString errLogPath();
 // not fail in turn.
 void appendErrLog(const QString& line);
 
-}  // namespace tables
+}  // namespace form

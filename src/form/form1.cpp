@@ -3,7 +3,7 @@
 #include "form/task_box_list.h"
 #include "platform/run_report.h"
 
-namespace shell {
+namespace form {
 
 namespace {
 template <class T> T& make(TForm1& f, const QString& name, const QString& caption = {}) {
@@ -447,4 +447,4 @@ void TForm1::ShowProgress(const QString& text, bool alsoTool) {
 }
 
 
-}  // namespace shell
+}  // namespace form

@@ -16,7 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace shell {
+namespace form {
 
 class TDMmst;
 
@@ -335,4 +335,4 @@ private:
 // The warning box of a run left undone: "<title>이 끝나지 않았습니다. ..." naming what is missing.
 QString UndoneText(const QString& title, const QStringList& undone);
 
-}  // namespace shell
+}  // namespace form

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace shell {
+namespace form {
 
 namespace {
 
@@ -277,4 +277,4 @@ QList<ReleaseRow> ReadReleaseData(TForm1& f, const ReleaseList& list) {
     return {};
 }
 
-}  // namespace shell
+}  // namespace form

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace shell {
+namespace form {
 
 class TForm1;
 
@@ -73,4 +73,4 @@ QList<ReleaseRow> ReadReleaseData(TForm1& f, const ReleaseList& list);
 // The data folder the release files lie in.
 QString releaseDataFolder();
 
-}  // namespace shell
+}  // namespace form

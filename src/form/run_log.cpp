@@ -7,17 +7,17 @@
 
 #include <QDateTime>
 
-namespace shell {
+namespace form {
 
-using tables::exec;
-using tables::guarded;
-using tables::Statement;
+using form::exec;
+using form::guarded;
+using form::Statement;
 
 void TForm1::Add_UtilMngr() {
-    tables::TableListScope list(*this);
-    tables::progress(*this, "관리테이블 작업을 진행중 입니다. ", tables::Labels::MainOneTool);
+    form::TableListScope list(*this);
+    form::progress(*this, "관리테이블 작업을 진행중 입니다. ", form::Labels::MainOneTool);
 
-    static const tables::TableDef utilmngr{
+    static const form::TableDef utilmngr{
         "utilmngr",
         "CREATE TABLE \"DBA\".\"utilmngr\" (\n"
         " \"one_verdate\" char(8) NOT NULL,\n"
@@ -37,7 +37,7 @@ void TForm1::Add_UtilMngr() {
         ")",
         {},
         "drop table utilmngr "};
-    if (tables::missingOrEmpty(*this, qry_Field, utilmngr)) return;
+    if (form::missingOrEmpty(*this, qry_Field, utilmngr)) return;
 
     // An older table: bring its key and columns to the current form.
     guarded(Query1, "alter table utilmngr delete primary key ");
@@ -181,4 +181,4 @@ bool LoggedRun::Finish(bool box) {
     return false;
 }
 
-}  // namespace shell
+}  // namespace form

@@ -5,10 +5,10 @@
 #include "db/error_class.h"
 #include "form/task_frame.h"
 
-namespace shell {
+namespace form {
 
-using tables::guarded;
-using tables::Statement;
+using form::guarded;
+using form::Statement;
 
 namespace {
 
@@ -228,4 +228,4 @@ void TForm1::Add_Index(const QString& table, const QString& index, const QString
     ProcessMessages();
 }
 
-}  // namespace shell
+}  // namespace form

@@ -1,7 +1,7 @@
 // The runner's 171 task boxes, in the order the runner visits them.
 #include "form/task_box_list.h"
 
-namespace shell {
+namespace form {
 
 const std::vector<TaskBoxDef>& taskBoxDefs() {
     static const std::vector<TaskBoxDef> boxes = {
@@ -180,4 +180,4 @@ const std::vector<TaskBoxDef>& taskBoxDefs() {
     return boxes;
 }
 
-}  // namespace shell
+}  // namespace form

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace shell {
+namespace form {
 
 struct TaskBoxDef {
     const char* name;       // component name, e.g. "chkBugase"
@@ -15,4 +15,4 @@ struct TaskBoxDef {
 // All 171 boxes in the runner's order.
 const std::vector<TaskBoxDef>& taskBoxDefs();
 
-}  // namespace shell
+}  // namespace form

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
-namespace tables {
+namespace form {
 
 Statement::Statement(db::Query& q, const QString& sql) : q_(q) {
     q_.close();
@@ -69,10 +69,10 @@ bool guarded(db::Query& q, const QString& sql, Params params) {
     });
 }
 
-TableListScope::TableListScope(shell::TForm1& f) : f_(f) { f_.FillTableList(); }
+TableListScope::TableListScope(form::TForm1& f) : f_(f) { f_.FillTableList(); }
 TableListScope::~TableListScope() { f_.TableList.clear(); }
 
-void progress(shell::TForm1& f, const QString& text, Labels labels) {
+void progress(form::TForm1& f, const QString& text, Labels labels) {
     f.lbl_info.caption = text;
     f.ProcessMessages();
     f.lblOneJackup.caption = text;
@@ -95,11 +95,11 @@ void build(db::Query& q, const TableDef& t) {
 // other letters looks missing here. Only the server can tell whether it holds rows; one that
 // does is an existing table and is left alone like any other. A table the server cannot read
 // counts as empty, which covers a table truly missing.
-bool holdsRows(shell::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
+bool holdsRows(form::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
 
 }  // namespace
 
-bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t) {
+bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (holdsRows(f, t)) return false;
     guarded(q, t.dropText());
@@ -107,7 +107,7 @@ bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t) {
     return true;
 }
 
-bool missing(shell::TForm1& f, db::Query& q, const TableDef& t) {
+bool missing(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (f.TableFound == QLatin1String("Y")) return false;
     if (holdsRows(f, t)) return false;
@@ -116,7 +116,7 @@ bool missing(shell::TForm1& f, db::Query& q, const TableDef& t) {
     return true;
 }
 
-void everyRun(shell::TForm1& f, db::Query& q, const TableDef& t) {
+void everyRun(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);   // asked, as every table task does; the answer does not matter here
     guarded(q, t.dropText());
     build(q, t);
@@ -162,7 +162,7 @@ void dropQuietly(db::Query& q, const QString& table) noexcept {
 
 }  // namespace
 
-bool reloadThroughTrial(shell::TForm1& f, db::Query& q, const TrialReload& r) {
+bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
     f.DataFile = dataFolder() + r.fileName;
     if (!QFileInfo(platform::mapPath(f.DataFile)).isFile()) {
         // A load that warns did not do its work; one skipped without a word is not wanted.
@@ -203,7 +203,7 @@ bool reloadThroughTrial(shell::TForm1& f, db::Query& q, const TrialReload& r) {
     return true;
 }
 
-bool reloadDataFile(shell::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
+bool reloadDataFile(form::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
                     const QString& missingText) {
     TrialReload r{t.name, fileName, missingText, [&t](const QString& trial) { return t.createTextAs(trial); }};
     r.replace = [&] {
@@ -228,11 +228,11 @@ void insertEveryRun(db::Query& q, const QStringList& inserts) {
     for (const QString& sql : inserts) guarded(q, sql);
 }
 
-void gaugeStep(shell::TForm1& f) {
+void gaugeStep(form::TForm1& f) {
     f.gg1.addProgress(1);
     f.g_TableCheck.addProgress(1);
     f.gg_Tool.addProgress(1);
     f.ProcessMessages();
 }
 
-}  // namespace tables
+}  // namespace form

@@ -12,11 +12,11 @@
 #include <initializer_list>
 #include <utility>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
-namespace tables {
+namespace form {
 
 // Borrows a query component for one statement: closed and cleared when taken, cleared and
 // closed when given back, so no task can leave a component open.
@@ -51,18 +51,18 @@ bool guarded(db::Query& q, const QString& sql, Params params);
 // The table list of database "AAA" for the life of a task.
 class TableListScope {
 public:
-    explicit TableListScope(shell::TForm1& f);
+    explicit TableListScope(form::TForm1& f);
     ~TableListScope();
     TableListScope(const TableListScope&) = delete;
     TableListScope& operator=(const TableListScope&) = delete;
 
 private:
-    shell::TForm1& f_;
+    form::TForm1& f_;
 };
 
 // Which labels a progress text goes to: lbl_info and lblOneJackup, and lblToolJackup too.
 enum class Labels { MainOne, MainOneTool };
-void progress(shell::TForm1& f, const QString& text, Labels labels);
+void progress(form::TForm1& f, const QString& text, Labels labels);
 
 // A table of a task: its literal create text, the indexes and foreign keys sent after the
 // create in order, and the drop text when it is not "drop table " + name. With
@@ -84,11 +84,11 @@ struct TableDef {
 // Answers whether the create branch was taken; false means the table was left alone and
 // nothing was sent for it. A table that holds rows is always left alone, also when the
 // table list misses it because the server stores its name in other letters.
-bool missingOrEmpty(shell::TForm1& f, db::Query& q, const TableDef& t);
+bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t);
 // Missing rule: creates the table only when it is missing; answers as missingOrEmpty.
-bool missing(shell::TForm1& f, db::Query& q, const TableDef& t);
+bool missing(form::TForm1& f, db::Query& q, const TableDef& t);
 // Every-run rule (global temporary work tables): drop and create on every run.
-void everyRun(shell::TForm1& f, db::Query& q, const TableDef& t);
+void everyRun(form::TForm1& f, db::Query& q, const TableDef& t);
 
 // The data folder and the load clause of a data file.
 QString dataFolder();
@@ -124,13 +124,13 @@ struct TrialReload {
 // 4. otherwise: replace, the load of the file into the table (guarded), afterLoad.
 // A failure of the server (lock timeout, I/O, disk full, lost connection) ends the run, the
 // trial table dropped where the server still can. Answers whether step 4 ran.
-bool reloadThroughTrial(shell::TForm1& f, db::Query& q, const TrialReload& r);
+bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r);
 
 // Data-file reload through a trial load: when the file exists here and loads, drop and
 // rebuild the table and load the file (all guarded); a missing file shows `missingText`, a
 // refused one refusedFileText, and both leave the table as it is. Answers whether the table
 // was reloaded.
-bool reloadDataFile(shell::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
+bool reloadDataFile(form::TForm1& f, db::Query& q, const TableDef& t, const QString& fileName,
                     const QString& missingText);
 
 // Insert-if-missing: when `select` returns no row, each insert is sent, failures ignored.
@@ -140,6 +140,6 @@ bool insertIfMissing(db::Query& q, const QString& select, const QStringList& ins
 void insertEveryRun(db::Query& q, const QStringList& inserts);
 
 // gg1, g_TableCheck and gg_Tool each advance by one; the window repaints.
-void gaugeStep(shell::TForm1& f);
+void gaugeStep(form::TForm1& f);
 
-}  // namespace tables
+}  // namespace form

@@ -21,9 +21,9 @@
 
 namespace gui {
 
-using shell::Component;
+using form::Component;
 
-MainWindow::MainWindow(shell::TForm1& form, QtUi& ui) : form_(form), ui_(ui) {
+MainWindow::MainWindow(form::TForm1& form, QtUi& ui) : form_(form), ui_(ui) {
     // Fixed size with a title bar but no close box: the close buttons and the jobs close it.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     build();
@@ -40,7 +40,7 @@ MainWindow::MainWindow(shell::TForm1& form, QtUi& ui) : form_(form), ui_(ui) {
 
 QWidget* MainWindow::widgetFor(const QString& name) const { return widgets_.value(name.toLower()); }
 
-QWidget* MainWindow::parentFor(const Component& c) {
+QWidget* MainWindow::parentFor(const form::Component& c) {
     if (c.parent.isEmpty()) return this;
     QWidget* p = widgetFor(c.parent);
     return p ? p : this;
@@ -57,7 +57,7 @@ bool isContainer(Component::Kind k) {
 void MainWindow::build() {
     // Containers first, so that their components can lie on them.
     for (const QString& name : form_.componentOrder()) {
-        const Component* c = form_.find(name);
+        const form::Component* c = form_.find(name);
         QWidget* w = nullptr;
         if (c->kind == Component::Kind::Panel) {
             auto* frame = new QFrame(this);
@@ -78,20 +78,20 @@ void MainWindow::build() {
         widgets_.insert(name.toLower(), w);
     }
     for (const QString& name : form_.componentOrder()) {
-        const Component* c = form_.find(name);
+        const form::Component* c = form_.find(name);
         if (c->kind == Component::Kind::TabSheet || !isContainer(c->kind) || c->parent.isEmpty()) continue;
         widgetFor(name)->setParent(parentFor(*c));
     }
     for (const QString& name : form_.componentOrder()) {
-        const Component* c = form_.find(name);
+        const form::Component* c = form_.find(name);
         if (c->kind != Component::Kind::PageControl) continue;
         auto* tabs = static_cast<QTabWidget*>(widgetFor(name));
-        const auto& pc = static_cast<const shell::PageControl&>(*c);
+        const auto& pc = static_cast<const form::PageControl&>(*c);
         for (const QString& tab : pc.tabs)
-            if (const Component* t = form_.find(tab)) tabs->addTab(widgetFor(tab), t->caption);
+            if (const form::Component* t = form_.find(tab)) tabs->addTab(widgetFor(tab), t->caption);
     }
     for (const QString& name : form_.componentOrder()) {
-        const Component* c = form_.find(name);
+        const form::Component* c = form_.find(name);
         if (isContainer(c->kind)) continue;
         QWidget* parent = parentFor(*c);
         QWidget* w = nullptr;
@@ -134,12 +134,12 @@ void MainWindow::build() {
             break;
         }
         case Component::Kind::Grid:
-            w = buildGrid(static_cast<const shell::Grid&>(*c), parent);
+            w = buildGrid(static_cast<const form::Grid&>(*c), parent);
             break;
         case Component::Kind::StatusBar: {
             auto* bar = new QFrame(parent);
             int left = 0;
-            for (int width : shell::StatusBar::kWidths) {
+            for (int width : form::StatusBar::kWidths) {
                 auto* l = new QLabel(bar);
                 l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
                 l->setGeometry(left, 0, width, 19);
@@ -177,21 +177,21 @@ namespace {
 constexpr QRgb kFixedColour = 0xF0F0F0;     // the fixed column, as a button face
 constexpr QRgb kSelectionColour = 0xC5D6FC;
 
-Qt::Alignment alignmentOf(shell::Grid::Align a) {
+Qt::Alignment alignmentOf(form::Grid::Align a) {
     switch (a) {
-    case shell::Grid::Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case shell::Grid::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case shell::Grid::Align::Left:
-    case shell::Grid::Align::Default: break;
+    case form::Grid::Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case form::Grid::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case form::Grid::Align::Left:
+    case form::Grid::Align::Default: break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-shell::Grid::Align alignAt(const shell::Grid& g, int row, int col) {
-    return g.getAlignment ? g.getAlignment(g, row, col) : shell::Grid::Align::Default;
+form::Grid::Align alignAt(const form::Grid& g, int row, int col) {
+    return g.getAlignment ? g.getAlignment(g, row, col) : form::Grid::Align::Default;
 }
 
-QFont gridFont(const shell::Grid& g) {
+QFont gridFont(const form::Grid& g) {
     QFont font;
     // The grid's own face first; where it is missing, a fixed-width Korean face.
     font.setFamilies({g.fontName, QStringLiteral("GulimChe"), QStringLiteral("NanumGothicCoding"),
@@ -202,7 +202,7 @@ QFont gridFont(const shell::Grid& g) {
 
 }  // namespace
 
-QWidget* MainWindow::buildGrid(const shell::Grid& g, QWidget* parent) {
+QWidget* MainWindow::buildGrid(const form::Grid& g, QWidget* parent) {
     auto* t = new QTableWidget(parent);
     t->setFont(gridFont(g));
     t->horizontalHeader()->setFont(gridFont(g));
@@ -224,7 +224,7 @@ QWidget* MainWindow::buildGrid(const shell::Grid& g, QWidget* parent) {
     for (int c = 0; c < g.colCount(); ++c) t->setColumnWidth(c, g.columns[size_t(c)].width);
     // The user's ticks and edits go to the model at once; the drawing already shows them.
     connect(t, &QTableWidget::itemChanged, this, [this, t, n = g.name](QTableWidgetItem* item) {
-        shell::Grid& model = form_.grid(n);
+        form::Grid& model = form_.grid(n);
         const int row = item->row() + 1, col = item->column();
         if (col == 0 && model.hasCheckBox(row)) model.setTicked(row, item->checkState() == Qt::Checked);
         else model.setCell(col, row, item->text());
@@ -235,13 +235,13 @@ QWidget* MainWindow::buildGrid(const shell::Grid& g, QWidget* parent) {
     return t;
 }
 
-void MainWindow::styleGridRow(QTableWidget* t, const shell::Grid& g, int row) {
+void MainWindow::styleGridRow(QTableWidget* t, const form::Grid& g, int row) {
     const QSignalBlocker block(t);
     for (int col = 0; col < g.colCount(); ++col) {
         QTableWidgetItem* item = t->item(row - 1, col);
         if (!item) continue;
         item->setTextAlignment(alignmentOf(alignAt(g, row, col)));
-        const shell::Grid::CellStyle st = g.getCellColor ? g.getCellColor(g, row, col) : shell::Grid::CellStyle{};
+        const form::Grid::CellStyle st = g.getCellColor ? g.getCellColor(g, row, col) : form::Grid::CellStyle{};
         const bool fixed = col < g.fixedCols;
         item->setForeground(st.font >= 0 ? QBrush(QColor(QRgb(st.font))) : QBrush(Qt::black));
         if (st.brush >= 0) item->setBackground(QColor(QRgb(st.brush)));
@@ -250,7 +250,7 @@ void MainWindow::styleGridRow(QTableWidget* t, const shell::Grid& g, int row) {
     }
 }
 
-void MainWindow::drawGrid(QTableWidget* t, const shell::Grid& g) {
+void MainWindow::drawGrid(QTableWidget* t, const form::Grid& g) {
     uint64_t& seen = gridRevision_[g.name.toLower()];
     if (seen == g.revision) return;
     seen = g.revision;
@@ -283,7 +283,7 @@ void MainWindow::refresh() {
     setWindowTitle(form_.caption);
     setFixedSize(form_.width, form_.height);
     for (const QString& name : form_.componentOrder()) {
-        const Component* c = form_.find(name);
+        const form::Component* c = form_.find(name);
         QWidget* w = widgetFor(name);
         if (!w) continue;
         if (c->kind == Component::Kind::TabSheet) {
@@ -301,7 +301,7 @@ void MainWindow::refresh() {
         switch (c->kind) {
         case Component::Kind::CheckBox: {
             auto* b = static_cast<QCheckBox*>(w);
-            const auto& box = static_cast<const shell::CheckBox&>(*c);
+            const auto& box = static_cast<const form::CheckBox&>(*c);
             b->setText(c->caption);
             fitCaption(b, c->caption, captionChrome(b));
             if (b->isChecked() != box.checked) b->setChecked(box.checked);
@@ -310,7 +310,7 @@ void MainWindow::refresh() {
         case Component::Kind::Label: static_cast<QLabel*>(w)->setText(c->caption); break;
         case Component::Kind::Gauge: {
             auto* g = static_cast<QProgressBar*>(w);
-            const auto& gauge = static_cast<const shell::Gauge&>(*c);
+            const auto& gauge = static_cast<const form::Gauge&>(*c);
             // A maximum of 0 would make Qt show a busy bar; the gauge shows empty instead.
             g->setRange(0, gauge.maxValue > 0 ? gauge.maxValue : 1);
             g->setValue(gauge.maxValue > 0 ? gauge.progress : 0);
@@ -318,7 +318,7 @@ void MainWindow::refresh() {
         }
         case Component::Kind::Edit: {
             auto* e = static_cast<QLineEdit*>(w);
-            const auto& edit = static_cast<const shell::Edit&>(*c);
+            const auto& edit = static_cast<const form::Edit&>(*c);
             if (e->text() != edit.text) e->setText(edit.text);
             break;
         }
@@ -327,7 +327,7 @@ void MainWindow::refresh() {
             fitCaption(w, c->caption, captionChrome(w));
             break;
         case Component::Kind::StatusBar: {
-            const auto& bar = static_cast<const shell::StatusBar&>(*c);
+            const auto& bar = static_cast<const form::StatusBar&>(*c);
             const auto labels = w->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
             for (int i = 0; i < labels.size() && i < 2; ++i)
                 if (labels[i]->text() != bar.panels[i]) labels[i]->setText(bar.panels[i]);
@@ -335,12 +335,12 @@ void MainWindow::refresh() {
         }
         case Component::Kind::PageControl: {
             auto* tabs = static_cast<QTabWidget*>(w);
-            const int active = static_cast<const shell::PageControl&>(*c).activeTab;
+            const int active = static_cast<const form::PageControl&>(*c).activeTab;
             if (tabs->currentIndex() != active && active < tabs->count()) tabs->setCurrentIndex(active);
             break;
         }
         case Component::Kind::Grid:
-            drawGrid(static_cast<QTableWidget*>(w), static_cast<const shell::Grid&>(*c));
+            drawGrid(static_cast<QTableWidget*>(w), static_cast<const form::Grid&>(*c));
             break;
         case Component::Kind::Panel:
         case Component::Kind::TabSheet:
@@ -351,7 +351,7 @@ void MainWindow::refresh() {
     if (form_.componentOrder() != stackedOrder_) {
         stackedOrder_ = form_.componentOrder();
         for (const QString& name : stackedOrder_) {
-            const Component* c = form_.find(name);
+            const form::Component* c = form_.find(name);
             QWidget* w = widgetFor(name);
             if (w && c->kind != Component::Kind::TabSheet) w->raise();   // its page control stacks it
         }
@@ -394,7 +394,7 @@ void MainWindow::guarded(const std::function<void()>& handler) {
     // A halt must not unwind through the event loop: it ends the loop with a failure code.
     try {
         handler();
-    } catch (const shell::HaltError& h) {
+    } catch (const form::HaltError& h) {
         closing_ = true;
         refreshTimer_.stop();
         QCoreApplication::exit(h.exitCode());

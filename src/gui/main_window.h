@@ -24,7 +24,7 @@ void fitCaption(QWidget* w, const QString& text, int chrome);
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(shell::TForm1& form, QtUi& ui);
+    MainWindow(form::TForm1& form, QtUi& ui);
 
     // Brings every widget in line with the model (captions, states, gauges, places, size).
     void refresh();
@@ -38,18 +38,18 @@ protected:
 
 private:
     void build();
-    QWidget* parentFor(const shell::Component& c);
+    QWidget* parentFor(const form::Component& c);
     // A grid: a table with the model's columns and font, whose ticks and edits go to the model.
-    QWidget* buildGrid(const shell::Grid& g, QWidget* parent);
+    QWidget* buildGrid(const form::Grid& g, QWidget* parent);
     // Draws the model's cells again when they changed since last drawn.
-    void drawGrid(QTableWidget* t, const shell::Grid& g);
+    void drawGrid(QTableWidget* t, const form::Grid& g);
     // The alignment and colours of one row's cells, from the grid's events.
-    void styleGridRow(QTableWidget* t, const shell::Grid& g, int row);
+    void styleGridRow(QTableWidget* t, const form::Grid& g, int row);
     // After a handler of the user's returns: a close asked for during it takes effect now.
     void afterHandler();
     void guarded(const std::function<void()>& handler);
 
-    shell::TForm1& form_;
+    form::TForm1& form_;
     QtUi& ui_;
     QHash<QString, QWidget*> widgets_;   // keyed by lower-cased component name
     QHash<QString, uint64_t> gridRevision_;   // the model revision each grid last drew

@@ -7,11 +7,11 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
-const tables::TableDef kChangeLog{
+const form::TableDef kChangeLog{
     "selfcd_change",
     "CREATE TABLE \"DBA\".\"selfcd_change\" (\n"
     " \"bch_code\" varchar(10) NOT NULL,\n"
@@ -38,7 +38,7 @@ QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral(""
 QVariant money(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 // The width of a character column as the catalogue gives it; 0 when it cannot be read.
-int columnWidth(shell::TForm1& f, const QString& table, const QString& column) {
+int columnWidth(form::TForm1& f, const QString& table, const QString& column) {
     const bool v12 = f.DbVer == QLatin1String("1");
     try {
         Statement s(f.qry_tmp, v12 ? std::initializer_list<QString>{
@@ -59,25 +59,25 @@ int columnWidth(shell::TForm1& f, const QString& table, const QString& column) {
 
 }  // namespace
 
-void Add_SelfcdChange(shell::TForm1& f) {
-    tables::TableListScope list(f);
-    tables::progress(f, QStringLiteral("자체코드변경테이블 작업을 진행중 입니다. "), tables::Labels::MainOne);
-    tables::missingOrEmpty(f, f.qry_Field, kChangeLog);
+void Add_SelfcdChange(form::TForm1& f) {
+    form::TableListScope list(f);
+    form::progress(f, QStringLiteral("자체코드변경테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
+    form::missingOrEmpty(f, f.qry_Field, kChangeLog);
 }
 
-void Prepare_SelfcdChange(shell::TForm1& f) {
+void Prepare_SelfcdChange(form::TForm1& f) {
     Add_SelfcdChange(f);
     f.Add_Field3(QStringLiteral("selfcd_change"), QStringLiteral("bch_jaeryosanghan"), QStringLiteral("char"),
                  QStringLiteral("1"), QString());
     const int width = columnWidth(f, QStringLiteral("selfcd_change"), QStringLiteral("bch_mngrno"));
-    if (width > 0 && shell::TextWidth(f.MngrNo) > width)
-        throw shell::RunError(QStringLiteral("관리번호 '%1'이(가) 단가변경내역(selfcd_change)의 bch_mngrno 너비 %2 보다 깁니다.\r"
+    if (width > 0 && form::TextWidth(f.MngrNo) > width)
+        throw form::RunError(QStringLiteral("관리번호 '%1'이(가) 단가변경내역(selfcd_change)의 bch_mngrno 너비 %2 보다 깁니다.\r"
                                              "단가변경내역을 기록할 수 없어 단가변환을 하지 않습니다.")
                                   .arg(f.MngrNo)
                                   .arg(width));
 }
 
-void Write_SelfcdChange(shell::TForm1& f, const ChangeRow& r) {
+void Write_SelfcdChange(form::TForm1& f, const ChangeRow& r) {
     try {
         bool replace = false;
         {
@@ -120,12 +120,12 @@ void Write_SelfcdChange(shell::TForm1& f, const ChangeRow& r) {
         s.bind(QStringLiteral(":chk"), text(r.chk)).bind(QStringLiteral(":sanghan"), text(r.jaeryoSangHan));
         s.exec();
     } catch (const db::Error& e) {
-        throw shell::RunError(QStringLiteral("단가변경내역(selfcd_change)을 기록하지 못했습니다: %1 %2 %3\r%4")
+        throw form::RunError(QStringLiteral("단가변경내역(selfcd_change)을 기록하지 못했습니다: %1 %2 %3\r%4")
                                   .arg(r.code, r.edi, r.date, e.message()));
     }
 }
 
-void Delete_ProposedChanges(shell::TForm1& f, const QString& danDate, const QString& gubun) {
+void Delete_ProposedChanges(form::TForm1& f, const QString& danDate, const QString& gubun) {
     Statement s(f.adoIns, {QStringLiteral("DELETE FROM selfcd_change"),
                            QStringLiteral(" WHERE bch_dandate = :dandate"),
                            QStringLiteral("   AND bch_gubun = :gubun"),
@@ -135,7 +135,7 @@ void Delete_ProposedChanges(shell::TForm1& f, const QString& danDate, const QStr
 }
 
 QString LogDateKey(const QString& fileDate) {
-    if (shell::TextWidth(fileDate) <= 8) return fileDate;
+    if (form::TextWidth(fileDate) <= 8) return fileDate;
     const QString head = fileDate.left(8);
     for (QChar c : head)
         if (c < '0' || c > '9') return QString();

@@ -4,18 +4,18 @@
 
 #include <QString>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
 // Makes sure the log exists: a missing or empty log is (re)created with the current columns;
 // a log with rows is left alone.
-void Add_SelfcdChange(shell::TForm1& f);
+void Add_SelfcdChange(form::TForm1& f);
 
 // What a conversion needs before it logs: the log made sure of, the column bch_jaeryosanghan
 // added to an older log, and MngrNo fitting bch_mngrno. A MngrNo wider than its column ends
 // the run with an error before anything changes.
-void Prepare_SelfcdChange(shell::TForm1& f);
+void Prepare_SelfcdChange(form::TForm1& f);
 
 // One log row; the fields in the table's column order. Money fields hold whole numbers as
 // texts; an empty one is stored as NULL, an empty text field as the empty text.
@@ -30,12 +30,12 @@ struct ChangeRow {
 // logged is skipped, and the logged row keeps its values, except a proposal (bch_chk not "Y")
 // of the same list date key and kind, which an applied row replaces. Any other failure ends
 // the run with an error naming the log.
-void Write_SelfcdChange(shell::TForm1& f, const ChangeRow& row);
+void Write_SelfcdChange(form::TForm1& f, const ChangeRow& row);
 
 // Deletes the proposals (bch_chk not "Y") of one list and kind: what a preview of that list
 // replaces, and what a direct conversion of it leaves of a preview once it has written its own
 // rows. Applied rows stay: the log never loses the record of a change made. Not guarded.
-void Delete_ProposedChanges(shell::TForm1& f, const QString& danDate, const QString& gubun);
+void Delete_ProposedChanges(form::TForm1& f, const QString& danDate, const QString& gubun);
 
 // The date key a list gives the log's bch_dandate (char(8)): the key itself when it fits,
 // its first eight characters when they are digits ("20110701_A"), else the empty text.

@@ -15,7 +15,7 @@ namespace prices {
 
 namespace {
 
-using tables::Statement;
+using form::Statement;
 
 const QString kReport = QStringLiteral("c:\\tavix\\DelJaeryo2011.txt");
 
@@ -23,7 +23,7 @@ struct OwnClaim {
     QString code, edi, replacement;
 };
 
-QList<OwnClaim> ownClaims(shell::TForm1& f, bool replaced) {
+QList<OwnClaim> ownClaims(form::TForm1& f, bool replaced) {
     QList<OwnClaim> out;
     Statement s(f.qry_Field,
                 {QStringLiteral("SELECT DISTINCT bsc_code, bsc_edi, del_daecode FROM deljaeryo, selfcd"),
@@ -39,7 +39,7 @@ QList<OwnClaim> ownClaims(shell::TForm1& f, bool replaced) {
 
 // Ends the open versions of the own code under the deleted claim code with 2010; a version that
 // begins later cannot end then and stays.
-void closeOpenVersions(shell::TForm1& f, const OwnClaim& c) {
+void closeOpenVersions(form::TForm1& f, const OwnClaim& c) {
     Statement(f.adoQry, {QStringLiteral("UPDATE selfcd SET bsc_tdate = '20101231'"),
                          QStringLiteral(" WHERE bsc_code = :code AND bsc_edi = :edi"),
                          QStringLiteral("   AND bsc_tdate = '99991231' AND bsc_fdate <= '20101231'")})
@@ -50,7 +50,7 @@ void closeOpenVersions(shell::TForm1& f, const OwnClaim& c) {
 
 // Deleted without replacement: a zero price from 2011. A price row of 2011-01-01 with a price
 // closes the own code and goes to zero; a zero one is the work of an earlier run and stays.
-void withoutReplacement(shell::TForm1& f) {
+void withoutReplacement(form::TForm1& f) {
     for (const OwnClaim& c : ownClaims(f, false)) {
         bool found = false, zero = false;
         {
@@ -86,7 +86,7 @@ struct ListRow {
     QString date, price, name, standard, unit, office;
 };
 
-bool newestListRow(shell::TForm1& f, const QString& code, ListRow* row) {
+bool newestListRow(form::TForm1& f, const QString& code, ListRow* row) {
     Statement s(f.adoQry, {QStringLiteral("SELECT byj_date, byj_danga, byj_name, byj_standard, byj_unit, byj_office"),
                            QStringLiteral("  FROM yjaeryo WHERE byj_code = :code ORDER BY byj_date DESC")});
     s.bind(QStringLiteral("code"), code);
@@ -99,7 +99,7 @@ bool newestListRow(shell::TForm1& f, const QString& code, ListRow* row) {
 }
 
 // The claim code of the own code's version that begins on `date`, or nothing.
-bool versionOn(shell::TForm1& f, const QString& code, const QString& date, QString* edi) {
+bool versionOn(form::TForm1& f, const QString& code, const QString& date, QString* edi) {
     Statement s(f.adoQry, QStringLiteral("SELECT bsc_edi FROM selfcd WHERE bsc_code = :code AND bsc_fdate = :date"));
     s.bind(QStringLiteral("code"), code).bind(QStringLiteral("date"), date);
     db::Query& q = s.open();
@@ -111,7 +111,7 @@ bool versionOn(shell::TForm1& f, const QString& code, const QString& date, QStri
 // Deleted with a replacement: the own code continues from the replacement's newest list date
 // in a version claiming it. The old versions close only once the new one is there, so no own
 // code is left without an open version.
-void withReplacement(shell::TForm1& f) {
+void withReplacement(form::TForm1& f) {
     for (const OwnClaim& c : ownClaims(f, true)) {
         ListRow list;
         if (!newestListRow(f, c.replacement, &list)) continue;   // nothing to continue with
@@ -124,7 +124,7 @@ void withReplacement(shell::TForm1& f) {
             s.bind(QStringLiteral("code"), c.code).bind(QStringLiteral("edi"), c.edi);
             fdate = s.open().str(QStringLiteral("fdate"));
         }
-        tables::guarded(f.DqSelf,
+        form::guarded(f.DqSelf,
                         OwnCodeCopy({{QStringLiteral("bsc_fdate"), QStringLiteral(":fdate")},
                                      {QStringLiteral("bsc_mngrno"), QStringLiteral(":mngrno")},
                                      {QStringLiteral("bsc_edi"), QStringLiteral(":edi")},
@@ -147,7 +147,7 @@ void withReplacement(shell::TForm1& f) {
         QString there;
         // Another version already begins on that date: the site has to settle it; nothing closes.
         if (!versionOn(f, c.code, list.date, &there) || there != c.replacement) continue;
-        tables::guarded(f.DqSelf,
+        form::guarded(f.DqSelf,
                         QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,"
                                        "bcd_idanga,bcd_jumsu)\n"
                                        " VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, '0.00')"),
@@ -173,13 +173,13 @@ double numberOf(const QString& text, bool whole, const QString& what) {
     bool ok = false;
     const QString t = text.trimmed();
     const double v = whole ? double(t.toLongLong(&ok)) : t.toDouble(&ok);
-    if (!ok) throw shell::RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
+    if (!ok) throw form::RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
     return v;
 }
 
 // February 2011 lines of replaced materials: re-coded to the replacement, priced with the newest
 // price row among the own codes that claim it.
-void recodeLines(shell::TForm1& f, const OrderTable& t) {
+void recodeLines(form::TForm1& f, const OrderTable& t) {
     const QString p = QLatin1String(t.prefix);
     struct Line {
         QVariantList key;
@@ -213,7 +213,7 @@ void recodeLines(shell::TForm1& f, const OrderTable& t) {
             s.bind(QStringLiteral("edi"), l.replacement);
             db::Query& q = s.open();
             if (q.eof())
-                throw shell::RunError(QStringLiteral("대체 재료대 코드 %1의 단가가 없습니다.").arg(l.replacement));
+                throw form::RunError(QStringLiteral("대체 재료대 코드 %1의 단가가 없습니다.").arg(l.replacement));
             price = RowNumber(q.str(QStringLiteral("bcd_danga")), QStringLiteral("bcd_danga"));
             general = RowNumber(q.str(QStringLiteral("bcd_idanga")), QStringLiteral("bcd_idanga"));
             name = q.str(QStringLiteral("bsc_name"));
@@ -231,15 +231,15 @@ void recodeLines(shell::TForm1& f, const OrderTable& t) {
             .bind(QStringLiteral("name"), name)
             .bind(QStringLiteral("dan"), qlonglong(price))
             .bind(QStringLiteral("idan"), qlonglong(general))
-            .bind(QStringLiteral("kum"), shell::Round_Int(double(price) * dose * days))
-            .bind(QStringLiteral("ikum"), shell::Round_Int(double(general) * dose * days));
+            .bind(QStringLiteral("kum"), form::Round_Int(double(price) * dose * days))
+            .bind(QStringLiteral("ikum"), form::Round_Int(double(general) * dose * days));
         for (int i = 0; i < l.key.size(); ++i) s.bind(QStringLiteral("k%1").arg(i), l.key[i]);
         s.exec();
     }
 }
 
 // The report section of the lines of materials without replacement; false when there is none.
-bool reportSection(shell::TForm1& f, ReportFile& report, const OrderTable& t, const QString& title, bool gapFirst) {
+bool reportSection(form::TForm1& f, ReportFile& report, const OrderTable& t, const QString& title, bool gapFirst) {
     const QString p = QLatin1String(t.prefix);
     Statement s(f.qry_Field, {QStringLiteral("SELECT %1code, %1edi_code, %1ch_date, %1ptno FROM %2, deljaeryo")
                                   .arg(p, QLatin1String(t.table)),
@@ -257,16 +257,16 @@ bool reportSection(shell::TForm1& f, ReportFile& report, const OrderTable& t, co
     report.line(stars);
     report.line(QStringLiteral("  자체코드    청구코드     사용일자    차트번호 "));
     report.line(QStringLiteral(" ") + QString(58, QLatin1Char('=')));
-    const auto pad = [](const QString& v, int w) { return shell::Pad_Str(v, QStringLiteral("R"), QStringLiteral(" "), w); };
+    const auto pad = [](const QString& v, int w) { return form::Pad_Str(v, QStringLiteral("R"), QStringLiteral(" "), w); };
     for (; !q.eof(); q.next())
         report.line(QStringLiteral(" ") + pad(q.str(p + QStringLiteral("code")), 10) + QStringLiteral(" ") +
                          pad(q.str(p + QStringLiteral("edi_code")), 15) + QStringLiteral(" ") +
-                         pad(shell::Format_YmdDash(q.str(p + QStringLiteral("ch_date"))), 15) + QStringLiteral(" ") +
+                         pad(form::Format_YmdDash(q.str(p + QStringLiteral("ch_date"))), 15) + QStringLiteral(" ") +
                          pad(q.str(p + QStringLiteral("ptno")), 10));
     return true;
 }
 
-void revisedDiseaseNames(shell::TForm1& f) {
+void revisedDiseaseNames(form::TForm1& f) {
     // The revision list, with M880 placed after M852 as this task applies it.
     QList<refcodes::SangName> names = refcodes::RevisedSangNames2011();
     qsizetype m880 = -1, m852 = -1;
@@ -281,7 +281,7 @@ void revisedDiseaseNames(shell::TForm1& f) {
 
 }  // namespace
 
-void Del_Jaeryo2011(shell::TForm1& f) {
+void Del_Jaeryo2011(form::TForm1& f) {
     refcodes::Make_DelJaeryo(f);
     withoutReplacement(f);
     withReplacement(f);

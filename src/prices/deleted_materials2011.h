@@ -5,12 +5,12 @@
 // names of 39 disease codes.
 #pragma once
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
 // Box chkDelJaeryo2011 and the tool run 201102_02. Each own code and deleted claim code is
 // handled once; a second run finds its work done and changes nothing but the report.
-void Del_Jaeryo2011(shell::TForm1& f);
+void Del_Jaeryo2011(form::TForm1& f);
 
 }  // namespace prices

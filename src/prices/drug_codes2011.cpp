@@ -70,7 +70,7 @@ double readNumber(const QString& text, const QString& what, bool whole) {
     bool ok = false;
     const QString t = text.trimmed();
     const double v = whole ? double(t.toInt(&ok)) : t.toDouble(&ok);
-    if (!ok) throw shell::RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
+    if (!ok) throw form::RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
     return v;
 }
 
@@ -80,7 +80,7 @@ struct OrderTable {
     QStringList keys;   // the columns that identify one line
 };
 
-void repriceLines(shell::TForm1& f, const OrderTable& t, const QString& code, const QString& ordinary,
+void repriceLines(form::TForm1& f, const OrderTable& t, const QString& code, const QString& ordinary,
                   int price) {
     const QString p = QString::fromLatin1(t.prefix);
     const QString table = QString::fromLatin1(t.table);
@@ -103,7 +103,7 @@ void repriceLines(shell::TForm1& f, const OrderTable& t, const QString& code, co
             for (const QString& k : t.keys) line.key << f.qry_Field.field(p + k);
             const double dose = readNumber(f.qry_Field.str(p + "dose"), p + "dose", false);
             const double days = readNumber(f.qry_Field.str(p + "day"), p + "day", true);
-            line.amount = shell::Round_Int(double(price) * dose * days);
+            line.amount = form::Round_Int(double(price) * dose * days);
             lines << line;
         }
     }
@@ -122,8 +122,8 @@ void repriceLines(shell::TForm1& f, const OrderTable& t, const QString& code, co
     }
 }
 
-shell::ReleaseList deletedDrugsList() {
-    shell::ReleaseList l;
+form::ReleaseList deletedDrugsList() {
+    form::ReleaseList l;
     l.fileName = QString::fromLatin1(kDeletedDrugsFile);
     l.what = QStringLiteral("실거래 삭제약가");
     l.codePattern = QStringLiteral("[0-9]{9}");
@@ -136,8 +136,8 @@ shell::ReleaseList deletedDrugsList() {
     return l;
 }
 
-shell::ReleaseList psychotropicDrugsList() {
-    shell::ReleaseList l;
+form::ReleaseList psychotropicDrugsList() {
+    form::ReleaseList l;
     l.fileName = QString::fromLatin1(kPsychotropicDrugsFile);
     l.what = QStringLiteral("향정신성 의약품");
     l.codePattern = QStringLiteral("[0-9]{8}0");
@@ -149,8 +149,8 @@ shell::ReleaseList psychotropicDrugsList() {
     return l;
 }
 
-shell::ReleaseList diabetesNamesList() {
-    shell::ReleaseList l;
+form::ReleaseList diabetesNamesList() {
+    form::ReleaseList l;
     l.fileName = QString::fromLatin1(kDiabetesNamesFile);
     l.what = QStringLiteral("당뇨병용제 명칭");
     l.codePattern = QStringLiteral("[0-9]{8}J");
@@ -161,8 +161,8 @@ shell::ReleaseList diabetesNamesList() {
     return l;
 }
 
-shell::ReleaseList packageCodesList() {
-    shell::ReleaseList l;
+form::ReleaseList packageCodesList() {
+    form::ReleaseList l;
     l.fileName = QStringLiteral("Pojang201107.dat");
     l.what = QStringLiteral("포장단위");
     l.codePattern = QStringLiteral("[0-9]{9}");
@@ -172,24 +172,24 @@ shell::ReleaseList packageCodesList() {
     return l;
 }
 
-QList<CodeText> rowsOf(const QList<shell::ReleaseRow>& rows) {
+QList<CodeText> rowsOf(const QList<form::ReleaseRow>& rows) {
     QList<CodeText> out;
-    for (const shell::ReleaseRow& r : rows) out << CodeText{r.code, r.text};
+    for (const form::ReleaseRow& r : rows) out << CodeText{r.code, r.text};
     return out;
 }
 
 }  // namespace
 
-QList<CodeText> ReadReleaseList(shell::TForm1& f, const QString& fileName, const QString& what) {
-    shell::ReleaseList l;
+QList<CodeText> ReadReleaseList(form::TForm1& f, const QString& fileName, const QString& what) {
+    form::ReleaseList l;
     l.fileName = fileName;
     l.what = what;
     l.codePattern = QStringLiteral("[^\\s,\"]+");
-    return rowsOf(shell::ReadReleaseData(f, l));
+    return rowsOf(form::ReadReleaseData(f, l));
 }
 
-void Del_SilgeoraeYaka(shell::TForm1& f) {
-    const QList<CodeText> drugs = rowsOf(shell::ReadReleaseData(f, deletedDrugsList()));
+void Del_SilgeoraeYaka(form::TForm1& f) {
+    const QList<CodeText> drugs = rowsOf(form::ReadReleaseData(f, deletedDrugsList()));
     for (const CodeText& d : drugs)
         guarded(f.adoQry,
                 {"UPDATE yyaka SET byy_kind = :kind, byy_danga = 0",
@@ -203,12 +203,12 @@ void Del_SilgeoraeYaka(shell::TForm1& f) {
              {{"kind", d.text}, {"code", d.code}});
 }
 
-void Add_JungsinYaka(shell::TForm1& f) {
+void Add_JungsinYaka(form::TForm1& f) {
     f.Add_Field3("yyaka", "byy_jungsin", "varchar", "1", "");
     f.Add_Field3("yyaka_tmp", "byy_pack", "varchar", "1", "");
     f.Add_Field3("yyaka_tmp", "byy_jungsin", "varchar", "1", "");
 
-    const QList<CodeText> drugs = rowsOf(shell::ReadReleaseData(f, psychotropicDrugsList()));
+    const QList<CodeText> drugs = rowsOf(form::ReadReleaseData(f, psychotropicDrugsList()));
     for (const CodeText& d : drugs)
         exec(f.adoQry, {"UPDATE yyaka SET byy_jungsin = 'Y'", " WHERE byy_code = :code"}, {{"code", d.code}});
     for (const CodeText& d : drugs)
@@ -221,16 +221,16 @@ void Add_JungsinYaka(shell::TForm1& f) {
                 {{"code", d.code}, {"name", d.text}});
 }
 
-void Update_Pojang201107(shell::TForm1& f) {
-    const shell::ReleaseList list = packageCodesList();
+void Update_Pojang201107(form::TForm1& f) {
+    const form::ReleaseList list = packageCodesList();
     f.DataFile = kDataFolder + list.fileName;
     // Only the first 24 lines of the release file are read; the file is checked before a
     // code is applied.
-    const QList<shell::ReleaseRow> codes = shell::ReadReleaseData(f, list);
+    const QList<form::ReleaseRow> codes = form::ReadReleaseData(f, list);
     if (codes.isEmpty()) return;
     if (!HasNeededColumns(f, QStringLiteral("포장단위 의약품"), {{"selfcd", "bsc_pack"}, {"yyaka", "byy_pack"}})) return;
     try {
-        for (const shell::ReleaseRow& c : codes) {
+        for (const form::ReleaseRow& c : codes) {
             f.ProcessMessages();
             exec(f.DqSelf, {"UPDATE selfcd SET bsc_pack = 'Y'", " WHERE bsc_edi = :code"}, {{"code", c.code}});
             exec(f.DqSelf, {"UPDATE yyaka SET byy_pack = 'Y'", " WHERE byy_code = :code"}, {{"code", c.code}});
@@ -241,7 +241,7 @@ void Update_Pojang201107(shell::TForm1& f) {
     }
 }
 
-void Add_DangnyoYaka(shell::TForm1& f) {
+void Add_DangnyoYaka(form::TForm1& f) {
     guarded(f.qry_Field,
             {"create table \"DBA\".\"yyakaadd\" (",
              "\"bya_code\" varchar(10) NOT NULL,",
@@ -253,7 +253,7 @@ void Add_DangnyoYaka(shell::TForm1& f) {
 
     // The names are read before a row is touched: without the list the rows stay as they are.
     const int mark = f.UndoneMark();
-    const QList<CodeText> names = rowsOf(shell::ReadReleaseData(f, diabetesNamesList()));
+    const QList<CodeText> names = rowsOf(form::ReadReleaseData(f, diabetesNamesList()));
     if (f.UndoneMark() != mark) return;
     // A row keeps the name it has where the list gives none.
     QHash<QString, QString> held;
@@ -277,7 +277,7 @@ void Add_DangnyoYaka(shell::TForm1& f) {
     }
 }
 
-void Update_YakaAddDanga(shell::TForm1& f) {
+void Update_YakaAddDanga(form::TForm1& f) {
     struct Row {
         QString code;
         int price;

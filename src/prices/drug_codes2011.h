@@ -6,15 +6,15 @@
 #include <QList>
 #include <QString>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
-void Del_SilgeoraeYaka(shell::TForm1& f);     // box chksilgeorae_delyaka
-void Add_JungsinYaka(shell::TForm1& f);       // box chkHangJungsin
-void Update_Pojang201107(shell::TForm1& f);   // box chkPojang201107
-void Add_DangnyoYaka(shell::TForm1& f);       // box chkDangnyo201107
-void Update_YakaAddDanga(shell::TForm1& f);   // the 2011-08 tool run
+void Del_SilgeoraeYaka(form::TForm1& f);     // box chksilgeorae_delyaka
+void Add_JungsinYaka(form::TForm1& f);       // box chkHangJungsin
+void Update_Pojang201107(form::TForm1& f);   // box chkPojang201107
+void Add_DangnyoYaka(form::TForm1& f);       // box chkDangnyo201107
+void Update_YakaAddDanga(form::TForm1& f);   // the 2011-08 tool run
 
 // Release data read from the data folder, one "code,text" row a line.
 struct CodeText {
@@ -29,6 +29,6 @@ extern const char* const kDiabetesNamesFile;      // code, product name
 // Reads a "code,text" release list that has no form of its own (form/release_data.h checks
 // it as any list: codes without blanks, texts not empty). A missing or refused file shows
 // its warning and gives no rows.
-QList<CodeText> ReadReleaseList(shell::TForm1& f, const QString& fileName, const QString& what);
+QList<CodeText> ReadReleaseList(form::TForm1& f, const QString& fileName, const QString& what);
 
 }  // namespace prices

@@ -8,7 +8,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -40,7 +40,7 @@ ListRow readListRow(db::Query& q) {
             v("byy_unit"),     v("byy_chkdur"),  v("byy_age"),     v("byy_agegubun")};
 }
 
-QList<OwnCode> drugOwnCodes(shell::TForm1& f) {
+QList<OwnCode> drugOwnCodes(form::TForm1& f) {
     QList<OwnCode> out;
     QStringList lines{QStringLiteral("SELECT * FROM selfcd")};
     lines << OwnCodeFilter(f, "3", Mark::Any);
@@ -53,7 +53,7 @@ QList<OwnCode> drugOwnCodes(shell::TForm1& f) {
     return out;
 }
 
-QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
+QList<ListRow> listRowsOf(form::TForm1& f, const QString& edi) {
     QList<ListRow> out;
     Statement s(f.Query1, {QStringLiteral("SELECT * FROM yyaka"), QStringLiteral(" WHERE byy_code = :edi"),
                            QStringLiteral(" ORDER BY byy_date ASC")});
@@ -64,13 +64,13 @@ QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
 }
 
 // The list row of the claim code valid at `date`, else its newest; none when it has no row.
-bool listRowAt(shell::TForm1& f, const QString& edi, const QString& date, ListRow* row) {
+bool listRowAt(form::TForm1& f, const QString& edi, const QString& date, ListRow* row) {
     return ReadDrugListRowAt(f.Query1, QStringLiteral("*"), edi, date, [row](db::Query& q) { *row = readListRow(q); });
 }
 
 // The price row of `date` takes the list row's kind, and the list price as own price when
 // `lower`; only for an own code with a mark (and covered, under chk_Notdemand).
-void describePriceRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& date, bool lower) {
+void describePriceRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const QString& date, bool lower) {
     QStringList lines;
     lines << QStringLiteral("UPDATE selfcd_danga, selfcd");
     lines << QStringLiteral("   SET %1bcd_kind = :kind").arg(lower ? QStringLiteral("bcd_danga = :danga, ") : QString());
@@ -96,7 +96,7 @@ struct Description {
     QString date;   // a price row of that date ties the own code's rows to the update
 };
 
-void describeOwnCode(shell::TForm1& f, const Variant& v, const OwnCode& c, const Description& d) {
+void describeOwnCode(form::TForm1& f, const Variant& v, const OwnCode& c, const Description& d) {
     if (!d.any) return;
     const ListRow& r = d.row;
     QStringList lines;
@@ -123,7 +123,7 @@ void describeOwnCode(shell::TForm1& f, const Variant& v, const OwnCode& c, const
     s.exec();
 }
 
-void insertPriceRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& own,
+void insertPriceRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const QString& own,
                     const QString& general) {
     Statement s(f.adoQry,
                 {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
@@ -137,7 +137,7 @@ void insertPriceRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const 
     s.exec();
 }
 
-ChangeRow logRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate) {
+ChangeRow logRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate) {
     ChangeRow row;
     row.code = c.code;
     row.edi = c.edi;
@@ -162,7 +162,7 @@ struct NewPrice {
     QString own, general;
 };
 
-NewPrice newPrice(shell::TForm1& f, const OwnCode& c, const ListRow& r, const PriceRow& e, const QString& rule,
+NewPrice newPrice(form::TForm1& f, const OwnCode& c, const ListRow& r, const PriceRow& e, const QString& rule,
                   PurchaseTest& bought) {
     const QString code = c.code + QStringLiteral(" ");
     const int64_t p = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
@@ -213,7 +213,7 @@ NewPrice newPrice(shell::TForm1& f, const OwnCode& c, const ListRow& r, const Pr
 // holds what the insert gives (the own price from the earlier row, the list price as upper
 // limit). Such a row keeps what that run gave it, so that a rerun of the list (or a second
 // period of the same own code) changes nothing it did not change the first time.
-bool insertedByThisList(shell::TForm1& f, const OwnCode& c, const ListRow& r, const PriceRow& at,
+bool insertedByThisList(form::TForm1& f, const OwnCode& c, const ListRow& r, const PriceRow& at,
                         const QString& danDate, const QString& rule, PurchaseTest& bought) {
     {
         Statement s(f.qry_tmp, {QStringLiteral("SELECT bch_afdanga FROM selfcd_change"),
@@ -231,7 +231,7 @@ bool insertedByThisList(shell::TForm1& f, const OwnCode& c, const ListRow& r, co
 }
 
 // One list row of an own code (phase 1).
-void convertListRow(shell::TForm1& f, const Variant& v, const OwnCode& c, const ListRow& r,
+void convertListRow(form::TForm1& f, const Variant& v, const OwnCode& c, const ListRow& r,
                     const QString& danDate, PurchaseTest& bought, Description* description) {
     const QString code = c.code + QStringLiteral(" ");
     const QString rule = RuleInForce(f);
@@ -283,7 +283,7 @@ void convertListRow(shell::TForm1& f, const Variant& v, const OwnCode& c, const 
     *description = {true, r, r.date};
 }
 
-void phase1(shell::TForm1& f, const Variant& v, const QString& caption, const QString& danDate) {
+void phase1(form::TForm1& f, const Variant& v, const QString& caption, const QString& danDate) {
     const QList<OwnCode> codes = drugOwnCodes(f);
     f.g.setMax(int(codes.size()));
     PurchaseTest bought(f);
@@ -298,7 +298,7 @@ void phase1(shell::TForm1& f, const Variant& v, const QString& caption, const QS
     }
 }
 
-void phase2(shell::TForm1& f, const Variant& v, const QString& caption) {
+void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
     if (!v.everyDrugInPhase2) f.g.setProgress(0);
     struct Row {
         OwnCode code;
@@ -354,7 +354,7 @@ void phase2(shell::TForm1& f, const Variant& v, const QString& caption) {
     }
 }
 
-void convert(shell::TForm1& f, const Variant& v) {
+void convert(form::TForm1& f, const Variant& v) {
     const QString caption = f.caption;
     // The log takes the date key of the list this program run put into yyaka.
     const QString danDate = DrugLogDate(f);
@@ -379,9 +379,9 @@ void convert(shell::TForm1& f, const Variant& v) {
 
 }  // namespace
 
-void Danchg_Yaka(shell::TForm1& f) { convert(f, Variant{}); }
+void Danchg_Yaka(form::TForm1& f) { convert(f, Variant{}); }
 
-void Danchg_YakaMaxdan(shell::TForm1& f) {
+void Danchg_YakaMaxdan(form::TForm1& f) {
     Variant v;
     v.log = false;
     v.standardUnit = false;

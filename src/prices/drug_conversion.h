@@ -3,7 +3,7 @@
 // codes that follow the list.
 #pragma once
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -14,12 +14,12 @@ namespace prices {
 // codes marked "Y" to the list price valid at the row's date, lowering the own price above it.
 // Reads GeneralPriceRule, YakaRate, MngrNo, chk_Notdemand and the drug list's date key.
 // Any failure ends the run with the error shown; what was written before it stays.
-void Danchg_Yaka(shell::TForm1& f);
+void Danchg_Yaka(form::TForm1& f);
 
 // The reconversion of the upper-limit correction: phase 1 as Danchg_Yaka without the change
 // log and without the list's standard and unit; phase 2 sets the upper limit of every drug
 // price row with a claim code (not only the codes marked "Y") to the list price valid at the
 // row's date, lowering the own price above it, without caption or gauge moves.
-void Danchg_YakaMaxdan(shell::TForm1& f);
+void Danchg_YakaMaxdan(form::TForm1& f);
 
 }  // namespace prices

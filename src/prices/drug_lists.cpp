@@ -8,7 +8,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -35,7 +35,7 @@ std::vector<ListColumn> drugColumns() {
 const QString kLoadError = QStringLiteral("청구약가 로드 오류\r\n");
 
 // One drug list from its box. Answers whether the list was loaded.
-bool loadDrugList(shell::TForm1& f, const ListTable& t, const char* box, const char* pattern,
+bool loadDrugList(form::TForm1& f, const ListTable& t, const char* box, const char* pattern,
                   const QString& missing, const QString& status) {
     const QString text = f.edit(QLatin1String(box)).text;
     const QString path = ListFile(text, FileTest::Trimmed);
@@ -82,44 +82,44 @@ const ListTable& YyakaBiTable() {
     return t;
 }
 
-void Load_YyakaBi(shell::TForm1& f) {
+void Load_YyakaBi(form::TForm1& f) {
     loadDrugList(f, YyakaBiTable(), "edt_yyaka_bi", "yyakabi20*.dat",
                  QStringLiteral("비급여 청구 약가 파일이 없습니다.\r파일을 "),
                  QStringLiteral(" 비급여청구 약가 로드중..."));
 }
 
-void Load_Yyaka(shell::TForm1& f) {
+void Load_Yyaka(form::TForm1& f) {
     if (loadDrugList(f, YyakaTable(), "edt_yyaka", "yyaka20*.dat", kMissing, kLoading))
         f.YakaListDate = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords);
 }
 
-void Load_YyakaTmp(shell::TForm1& f) {
+void Load_YyakaTmp(form::TForm1& f) {
     if (loadDrugList(f, YyakaTmpTable(), "edt_yyaka_tmp", "tmp_yyaka20*.dat", kMissing, kLoading))
         f.YakaTmpDate = FileDate(f.edit(QStringLiteral("edt_yyaka_tmp")).text, kDrugWords);
     else
         f.YakaTmpDate.clear();
 }
 
-void Merge_YyakaTmp(shell::TForm1& f) {
+void Merge_YyakaTmp(form::TForm1& f) {
     // Only this program run's incremental list: rows an earlier run staged were merged then.
     if (!ListLoaded(f, QStringLiteral("yyaka_tmp"))) return;
     MergeListTable(f, QStringLiteral("yyaka_tmp"), YyakaTable());
     if (!f.YakaTmpDate.isEmpty()) f.YakaListDate = f.YakaTmpDate;
 }
 
-void Copy_YyakaTmpRow(shell::TForm1& f, const QStringList& values) {
+void Copy_YyakaTmpRow(form::TForm1& f, const QStringList& values) {
     PutListRow(f.adoIns, YyakaTable(), values.mid(0, 30));
 }
 
-void Put_YyakaRow(shell::TForm1& f, const QStringList& values) {
+void Put_YyakaRow(form::TForm1& f, const QStringList& values) {
     // The 28 columns of the 2010 list, which a site not yet at 2011 has without the two flags.
     PutListRow(f.adoIns, YyakaTable(), values.mid(0, 28), 28);
-    tables::guarded(f.adoIns,
+    form::guarded(f.adoIns,
                     QStringLiteral("UPDATE yyaka SET byy_pack = NULL, byy_jungsin = NULL WHERE byy_code = :code AND byy_date = :date"),
                     {{QStringLiteral("code"), values.value(0)}, {QStringLiteral("date"), values.value(1)}});
 }
 
-void Fix_YakaGubyeoStop(shell::TForm1& f) {
+void Fix_YakaGubyeoStop(form::TForm1& f) {
     f.g.setProgress(0);
     if (!ListLoaded(f, QStringLiteral("yyaka_tmp"))) return;   // no list of this run to correct by
     if (!HasNeededColumns(f, QStringLiteral("급여정지 약가"),

@@ -9,7 +9,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -20,7 +20,7 @@ struct ListRow {
     QString date, danga, outkum, kind, name, office, state, sungbun, chkdur, age, agegubun;
 };
 
-QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
+QList<ListRow> listRowsOf(form::TForm1& f, const QString& edi) {
     QList<ListRow> out;
     Statement s(f.Query1, {QStringLiteral("SELECT * FROM yyaka"), QStringLiteral(" WHERE byy_code = :edi"),
                            QStringLiteral(" ORDER BY byy_date ASC")});
@@ -37,7 +37,7 @@ QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
 
 // The list row's description onto the own code and its price row of `date` (standard and
 // unit stay as they are).
-void describe(shell::TForm1& f, const QString& code, const QString& edi, const ListRow& r, const QString& date) {
+void describe(form::TForm1& f, const QString& code, const QString& edi, const ListRow& r, const QString& date) {
     QStringList lines;
     lines << QStringLiteral("UPDATE selfcd, selfcd_danga");
     lines << QStringLiteral("   SET bsc_state = :state, bsc_office = :office, bsc_sungbun = :sungbun,");
@@ -61,7 +61,7 @@ struct OwnCode {
     QString code, edi, office;
 };
 
-QList<OwnCode> drugOwnCodes(shell::TForm1& f) {
+QList<OwnCode> drugOwnCodes(form::TForm1& f) {
     QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bsc_office FROM selfcd")};
     lines << OwnCodeFilter(f, "3", Mark::NotEmpty);
     lines << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
@@ -74,7 +74,7 @@ QList<OwnCode> drugOwnCodes(shell::TForm1& f) {
     return out;
 }
 
-void previewListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate) {
+void previewListRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate) {
     if (PriceRowAt(f.qry_tmp, c.code, c.edi, r.date).found) {
         describe(f, c.code, c.edi, r, r.date);
         return;
@@ -102,7 +102,7 @@ void previewListRow(shell::TForm1& f, const OwnCode& c, const ListRow& r, const 
     if (e.found) describe(f, c.code, c.edi, r, e.date);
 }
 
-void applyListRow(shell::TForm1& f, const QString& code, const QString& edi, const ListRow& r) {
+void applyListRow(form::TForm1& f, const QString& code, const QString& edi, const ListRow& r) {
     if (PriceRowAt(f.qry_tmp, code, edi, r.date).found) {
         describe(f, code, edi, r, r.date);
     } else {
@@ -135,7 +135,7 @@ void applyListRow(shell::TForm1& f, const QString& code, const QString& edi, con
 
 // The price of the list row of `edi` valid at `date`; for a date before the whole list, its
 // first price. False when the claim code has no list row.
-bool priceValidAt(shell::TForm1& f, const QString& edi, const QString& date, QString* price) {
+bool priceValidAt(form::TForm1& f, const QString& edi, const QString& date, QString* price) {
     for (const bool valid : {true, false}) {
         Statement s(f.Query1, QStringLiteral("SELECT TOP 1 * FROM yyaka "));
         s.query().add(valid ? QStringLiteral(" WHERE byy_code = :edi AND byy_date <= :date")
@@ -151,7 +151,7 @@ bool priceValidAt(shell::TForm1& f, const QString& edi, const QString& date, QSt
     return false;
 }
 
-void resetUpperLimits(shell::TForm1& f) {
+void resetUpperLimits(form::TForm1& f) {
     struct Row {
         QString code, edi, date;
     };
@@ -180,7 +180,7 @@ void resetUpperLimits(shell::TForm1& f) {
 
 // Restores the window's caption and empties the status bar, however the work ends.
 struct WorkScope {
-    shell::TForm1& f;
+    form::TForm1& f;
     QString caption = f.caption;
     ~WorkScope() {
         f.caption = caption;
@@ -190,7 +190,7 @@ struct WorkScope {
 
 }  // namespace
 
-void ViewChg_Yaka(shell::TForm1& f) {
+void ViewChg_Yaka(form::TForm1& f) {
     WorkScope scope{f};
     const QString danDate = DrugLogDate(f);
     f.g.setProgress(0);
@@ -209,9 +209,9 @@ void ViewChg_Yaka(shell::TForm1& f) {
     }
 }
 
-void Apply_YakaChg(shell::TForm1& f) {
+void Apply_YakaChg(form::TForm1& f) {
     WorkScope scope{f};
-    const shell::Grid& grid = f.grid(QStringLiteral("asgYaka"));
+    const form::Grid& grid = f.grid(QStringLiteral("asgYaka"));
     // The list dates the user unticked stay as they are, whatever other row of the code is ticked.
     const DeclinedRows declined = DeclinedReviewRows(grid, 8);
     f.g.setProgress(0);

@@ -2,7 +2,7 @@
 // changing a price, and the apply that carries the drugs ticked in the drug grid.
 #pragma once
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -11,12 +11,12 @@ namespace prices {
 // differs from the earlier price row; a key already logged keeps its row, and the applied rows
 // of the list stay. Refreshes the drug descriptions on the way. Changes no price. Not guarded:
 // a failure ends the run with the error shown.
-void ViewChg_Yaka(shell::TForm1& f);
+void ViewChg_Yaka(form::TForm1& f);
 
 // For every ticked row of asgYaka: carries every list row of its claim code into the price
 // rows (the list price as own price, the general price by the rule) and marks its log rows
 // applied ("Y"). Then every drug price row gets as upper limit the list price valid at its
 // date (a row dated before the whole list: the list's first price). Not guarded.
-void Apply_YakaChg(shell::TForm1& f);
+void Apply_YakaChg(form::TForm1& f);
 
 }  // namespace prices

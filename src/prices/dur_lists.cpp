@@ -7,13 +7,13 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
 // A list file the server refused, or one without a row: the previous list stays, and the
 // user is told, since nothing else in the run asks about these two lists.
-void warnNotLoaded(shell::TForm1& f, const QString& list, const QString& path) {
+void warnNotLoaded(form::TForm1& f, const QString& list, const QString& path) {
     f.ui.messageBox(platform::MsgType::Warning,
                     QStringLiteral("%1 파일(%2)을 올리지 못했습니다.\r이전 목록을 그대로 둡니다.")
                         .arg(list, ListFileName(path, path)),
@@ -59,7 +59,7 @@ const ListTable& YakDoubleTable() {
     return t;
 }
 
-void Load_Dur(shell::TForm1& f) {
+void Load_Dur(form::TForm1& f) {
     const QString path = ListFile(f.edit(QStringLiteral("edt_dur")).text, FileTest::Trimmed);
     if (path.isEmpty()) return;
     ShowStatus(f, QStringLiteral(" DUR 로드중..."));
@@ -68,11 +68,11 @@ void Load_Dur(shell::TForm1& f) {
     if (!loaded) warnNotLoaded(f, QStringLiteral("DUR 관련 코드"), path);
 }
 
-void Load_YakDouble(shell::TForm1& f) {
+void Load_YakDouble(form::TForm1& f) {
     const QString box = f.edit(QStringLiteral("edt_Double")).text;
     const QString path = ListFile(box, FileTest::Trimmed);
     if (path.isEmpty()) {
-        const QString dir = f.DataDir.isEmpty() ? tables::dataFolder() : f.DataDir;
+        const QString dir = f.DataDir.isEmpty() ? form::dataFolder() : f.DataDir;
         f.ui.messageBox(platform::MsgType::Warning,
                         QStringLiteral("저함량 배수처방 파일이 없습니다.\r파일을 ") + dir +
                             QStringLiteral(" 복사한후 실행하십시요"),
@@ -87,18 +87,18 @@ void Load_YakDouble(shell::TForm1& f) {
         warnNotLoaded(f, QStringLiteral("저함량 배수처방"), path);
         return;
     }
-    tables::guarded(f.qry_tmp, QStringLiteral("UPDATE yyaka SET byy_chkdouble = 'Y'\n"
+    form::guarded(f.qry_tmp, QStringLiteral("UPDATE yyaka SET byy_chkdouble = 'Y'\n"
                                               " WHERE byy_code IN (SELECT byd_codelow FROM yakdoublech)"));
-    tables::guarded(f.qry_tmp, QStringLiteral("UPDATE selfcd SET bsc_chkdouble = 'Y'\n"
+    form::guarded(f.qry_tmp, QStringLiteral("UPDATE selfcd SET bsc_chkdouble = 'Y'\n"
                                               " WHERE bsc_gubun2 = '3'\n"
                                               "   AND bsc_gubun1 <> '3'\n"
                                               "   AND bsc_edi IN (SELECT byd_codelow FROM yakdoublech)"));
     ClearStatus(f);
 }
 
-void Update_SelfcdDur(shell::TForm1& f) {
+void Update_SelfcdDur(form::TForm1& f) {
     f.g.setProgress(0);
-    shell::LoggedRun run(f, QStringLiteral("DUR 코드매칭작업"), QStringLiteral("20091216"), QStringLiteral("45"));
+    form::LoggedRun run(f, QStringLiteral("DUR 코드매칭작업"), QStringLiteral("20091216"), QStringLiteral("45"));
     f.Write_UtilMngr(QStringLiteral("20091216"), QStringLiteral("45"), QStringLiteral("S"), QStringLiteral("000"),
                      {}, {}, {}, {});
     Load_Yyaka(f);

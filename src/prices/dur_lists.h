@@ -5,7 +5,7 @@
 
 #include "prices/price_lists.h"
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -14,17 +14,17 @@ const ListTable& YakDoubleTable();    // yakdoublech: 13 columns, key (byd_codel
 
 // Rebuilds dur from the file of edt_dur. A missing file is skipped without a word; a load that
 // fails keeps the list as it was, silently.
-void Load_Dur(shell::TForm1& f);
+void Load_Dur(form::TForm1& f);
 
 // Rebuilds yakdoublech from the file of edt_Double (a missing file shows its warning), then
 // flags the listed low-dose drugs: byy_chkdouble of yyaka and bsc_chkdouble of the drug own
 // codes that are not of kind "3", both "Y". Flags are only ever set; the flag updates ignore
 // refusals (a missing table).
-void Load_YakDouble(shell::TForm1& f);
+void Load_YakDouble(form::TForm1& f);
 
 // The DUR-list build's code matching, logged under (20091216, "45"): reloads the full drug list
 // and gives each drug own code with a claim code (covered ones only under chk_Notdemand) the
 // DUR flag, age limit and age class of its newest list row. Not guarded.
-void Update_SelfcdDur(shell::TForm1& f);
+void Update_SelfcdDur(form::TForm1& f);
 
 }  // namespace prices

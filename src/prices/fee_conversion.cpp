@@ -7,7 +7,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Pair {
 
 QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
-QString feeList(const shell::TForm1& f) {
+QString feeList(const form::TForm1& f) {
     return f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
 }
 
@@ -28,7 +28,7 @@ QList<Pair> readPairs(db::Query& q) {
 }
 
 // The own fee codes of one claim code, or of every claim code when `edi` is null.
-QList<Pair> feePairs(shell::TForm1& f, const QString* edi) {
+QList<Pair> feePairs(form::TForm1& f, const QString* edi) {
     QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")};
     if (!edi) {
         lines << OwnCodeFilter(f, "1", Mark::Any);
@@ -46,7 +46,7 @@ struct FeeRow {
     QString date, price, name, score;
 };
 
-void convertPair(shell::TForm1& f, const Pair& p) {
+void convertPair(form::TForm1& f, const Pair& p) {
     f.caption = p.code;
     QList<FeeRow> rows;
     {
@@ -96,7 +96,7 @@ void convertPair(shell::TForm1& f, const Pair& p) {
 }
 
 // The fee conversions update the gauges as they go without processing window messages.
-void stepGauges(shell::TForm1& f) {
+void stepGauges(form::TForm1& f) {
     f.g.addProgress(1);
     f.g_Danchg.addProgress(1);
     f.gg_Tool.addProgress(1);
@@ -104,7 +104,7 @@ void stepGauges(shell::TForm1& f) {
 
 }  // namespace
 
-void Danchg_Suga(shell::TForm1& f) {
+void Danchg_Suga(form::TForm1& f) {
     db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         const QList<Pair> pairs = feePairs(f, nullptr);
@@ -122,7 +122,7 @@ void Danchg_Suga(shell::TForm1& f) {
     ClearStatus(f);
 }
 
-void Danchg_SugaTmp(shell::TForm1& f) {
+void Danchg_SugaTmp(form::TForm1& f) {
     db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         QList<Pair> rows;   // code and date of each incremental row

@@ -3,7 +3,7 @@
 // Fee changes are applied directly: no change log, no upper limit, no purchase test.
 #pragma once
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -13,11 +13,11 @@ namespace prices {
 // price row is inserted at the list date when the list price differs from the earlier own
 // price, with the general price of the rule (GeneralPriceRule, SugaRate; no earlier row reads
 // as general price 0). Not guarded: a failure ends the run with the error shown.
-void Danchg_Suga(shell::TForm1& f);
+void Danchg_Suga(form::TForm1& f);
 
 // The same for the own fee codes whose claim code occurs in the incremental list of the site's
 // kind (ysuga_tmp or ysuga2_tmp), once per incremental row, then "UPDATE ysuga2 SET
 // bys_hang='21'" for the hospital-list codes starting with "AR".
-void Danchg_SugaTmp(shell::TForm1& f);
+void Danchg_SugaTmp(form::TForm1& f);
 
 }  // namespace prices

@@ -32,7 +32,7 @@ struct FeeList {
 };
 
 // One group of fee lists: the clinic's first, then the hospital's and the oriental one.
-void loadGroup(shell::TForm1& f, const std::vector<FeeList>& lists) {
+void loadGroup(form::TForm1& f, const std::vector<FeeList>& lists) {
     const bool oriental = f.HosHanbang == QLatin1String("Y");
     const size_t count = oriental ? lists.size() : lists.size() - 1;
     // Every file is tested before any list is touched.
@@ -74,23 +74,23 @@ const ListTable& FeeTable(const QString& name) {
         return m;
     }();
     const auto it = tables.find(name);
-    if (it == tables.end()) throw shell::RunError(QStringLiteral("알 수 없는 수가 테이블: ") + name);
+    if (it == tables.end()) throw form::RunError(QStringLiteral("알 수 없는 수가 테이블: ") + name);
     return it->second;
 }
 
-void Load_Ysuga(shell::TForm1& f) {
+void Load_Ysuga(form::TForm1& f) {
     loadGroup(f, {{"ysuga", "edt_ynsuga", " 청구 수가 로드중...", "ynsuga20*.dat"},
                   {"ysuga2", "edt_ybsuga", " 청구 수가 로드중...", "ybsuga20*.dat"},
                   {"ysuga3", "edt_yhsuga", " 한방청구 수가 로드중...", "yhsuga20*.dat"}});
 }
 
-void Load_YsugaTmp(shell::TForm1& f) {
+void Load_YsugaTmp(form::TForm1& f) {
     loadGroup(f, {{"ysuga_tmp", "edt_ynsuga_tmp", " 청구 수가 로드중...", "tmp_ynsuga20*.dat"},
                   {"ysuga2_tmp", "edt_ybsuga_tmp", " 청구 수가 로드중...", "tmp_ybsuga20*.dat"},
                   {"ysuga3_tmp", "edt_yhsuga_tmp", " 한방 청구 수가 로드중...", "tmp_yhsuga20*.dat"}});
 }
 
-void Merge_YsugaTmp(shell::TForm1& f) {
+void Merge_YsugaTmp(form::TForm1& f) {
     // Only the incremental lists this program run loaded: rows an earlier run staged were
     // merged then, and would take a newer list's prices back.
     const bool oriental = f.HosHanbang == QLatin1String("Y");
@@ -102,15 +102,15 @@ void Merge_YsugaTmp(shell::TForm1& f) {
     }
 }
 
-void Put_YsugaRow(shell::TForm1& f, const QStringList& values) {
+void Put_YsugaRow(form::TForm1& f, const QStringList& values) {
     PutListRow(f.adoIns, FeeTable(QStringLiteral("ysuga")), values.mid(0, 14));
 }
 
-void Put_Ysuga2Row(shell::TForm1& f, const QStringList& values) {
+void Put_Ysuga2Row(form::TForm1& f, const QStringList& values) {
     PutListRow(f.adoIns, FeeTable(QStringLiteral("ysuga2")), values.mid(0, 14));
 }
 
-void Put_Ysuga3Row(shell::TForm1& f, const QStringList& values) {
+void Put_Ysuga3Row(form::TForm1& f, const QStringList& values) {
     PutListRow(f.adoIns, FeeTable(QStringLiteral("ysuga3")), values.mid(0, 14));
 }
 

@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -22,18 +22,18 @@ const ListTable& FeeTable(const QString& name);
 // warning is shown; another missing file, or a failed bulk load (a file without a row too),
 // leaves that list as it was and appends "청구수가 로드오류" CR LF to LoadErrors. Every list
 // not loaded leaves its work undone.
-void Load_Ysuga(shell::TForm1& f);
-void Load_YsugaTmp(shell::TForm1& f);
+void Load_Ysuga(form::TForm1& f);
+void Load_YsugaTmp(form::TForm1& f);
 
 // Every row of ysuga_tmp replaces the row of the same code and date in ysuga (or is added);
 // likewise ysuga2_tmp into ysuga2 and, where HosHanbang is "Y", ysuga3_tmp into ysuga3; each
 // only when Load_YsugaTmp loaded it in this program run. Not guarded.
-void Merge_YsugaTmp(shell::TForm1& f);
+void Merge_YsugaTmp(form::TForm1& f);
 
 // Replace the row (values[0] code, values[1] date) of ysuga, ysuga2, ysuga3 with the 14 values
 // (code, date, bys_hang to bys_state). Not guarded.
-void Put_YsugaRow(shell::TForm1& f, const QStringList& values);
-void Put_Ysuga2Row(shell::TForm1& f, const QStringList& values);
-void Put_Ysuga3Row(shell::TForm1& f, const QStringList& values);
+void Put_YsugaRow(form::TForm1& f, const QStringList& values);
+void Put_Ysuga2Row(form::TForm1& f, const QStringList& values);
+void Put_Ysuga3Row(form::TForm1& f, const QStringList& values);
 
 }  // namespace prices

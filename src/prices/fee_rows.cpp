@@ -19,8 +19,8 @@ QStringList TwoPriceRow::hospital() const {
     return {code, date, hang, mok, gubun1, gubun2, name, hospitalPrice, points, susul, useend, {}, {}, {}};
 }
 
-QList<TwoPriceRow> ReadFeeRowFile(shell::TForm1& f, const FeeRowFile& file) {
-    shell::ReleaseList list;
+QList<TwoPriceRow> ReadFeeRowFile(form::TForm1& f, const FeeRowFile& file) {
+    form::ReleaseList list;
     list.fileName = QLatin1String(file.fileName);
     list.what = QString::fromUtf8(file.what);
     list.codePattern = QStringLiteral("[A-Z]{1,2}[0-9]{3,8}");

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -63,7 +63,7 @@ struct FeeRowFile {
     QList<FeeRowShape> shapes;
     QList<FeeTelling> telling;
 };
-QList<TwoPriceRow> ReadFeeRowFile(shell::TForm1& f, const FeeRowFile& file);
+QList<TwoPriceRow> ReadFeeRowFile(form::TForm1& f, const FeeRowFile& file);
 
 // The 31 fee rows of 2010-04-01 that replace the nursing-hospital grade-8 fees
 // (release file yoyangsuga_20100401.dat).

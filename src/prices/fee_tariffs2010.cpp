@@ -12,7 +12,7 @@ namespace prices {
 
 namespace {
 
-using tables::Statement;
+using form::Statement;
 
 void exec(db::Query& q, std::initializer_list<QString> lines) { Statement(q, lines).exec(); }
 
@@ -57,20 +57,20 @@ void changeClass(db::Query& q, const char* table, const char* prefix, const char
              QStringLiteral(" WHERE ") + extra + columns(c.condition, p, code)});
 }
 
-void feeTable(shell::TForm1& f, const char* table, const ClassChange& c) {
+void feeTable(form::TForm1& f, const char* table, const ClassChange& c) {
     changeClass(f.DqField2002, table, "bys_", "code", c);
 }
 
 }  // namespace
 
-void Add_SugaDanwi(shell::TForm1& f) {
+void Add_SugaDanwi(form::TForm1& f) {
     for (const FeeRow& row : kSugaDanwi) {
         Put_YsugaRow(f, row.values());
         Put_Ysuga2Row(f, row.values());
     }
 }
 
-void Update_AA900Danga(shell::TForm1& f) {
+void Update_AA900Danga(form::TForm1& f) {
     for (const char* table : {"ysuga", "ysuga2"}) {
         bool found = false;
         {
@@ -88,7 +88,7 @@ void Update_AA900Danga(shell::TForm1& f) {
     }
 }
 
-void Update_JungsinHang(shell::TForm1& f) {
+void Update_JungsinHang(form::TForm1& f) {
     feeTable(f, "ysuga", kAb);
     feeTable(f, "ysuga2", kAb);
     feeTable(f, "ysuga2", kArOther);
@@ -118,7 +118,7 @@ void Update_JungsinHang(shell::TForm1& f) {
     }
 }
 
-void Update_JungsinHangCich(shell::TForm1& f) {
+void Update_JungsinHangCich(form::TForm1& f) {
     const char* const tables[][2] = {{"cich2010", "ici_"}, {"ocswch2010", "owc_"}, {"bakcich2010", "ici_"},
                                      {"bakocswch2010", "owc_"}};
     for (const ClassChange* c : {&kArOther, &kAr5})
@@ -128,12 +128,12 @@ void Update_JungsinHangCich(shell::TForm1& f) {
     for (const char* t : {"cich2010", "bakcich2010"}) changeClass(f.qry_Field, t, "ici_", "edi_code", kAb);
 }
 
-void JungsinHangBox(shell::TForm1& f) {
+void JungsinHangBox(form::TForm1& f) {
     Update_JungsinHang(f);
     Update_JungsinHangCich(f);
 }
 
-void Add_AL769Danga(shell::TForm1& f) {
+void Add_AL769Danga(form::TForm1& f) {
     const QString name = QStringLiteral("입원환자 의약품관리료-90일분이상");
     const auto row = [&name](const char* code, const char* date, const char* price) {
         return QStringList{QLatin1String(code), QLatin1String(date), "01", "03", "1", "1", name, QLatin1String(price),
@@ -143,7 +143,7 @@ void Add_AL769Danga(shell::TForm1& f) {
     Put_YsugaRow(f, row("AL869", "20100201", "22200"));
 }
 
-void Update_Flu20100315(shell::TForm1& f) {
+void Update_Flu20100315(form::TForm1& f) {
     const char* const codes[][2] = {
         {"C5968006", "역전사중합효소연쇄반응-인플루엔자바이러스 A"},
         {"C6095006", "실시간역전사중합효소연쇄반응법-인플루엔자바이러스 A"},
@@ -178,7 +178,7 @@ void Update_Flu20100315(shell::TForm1& f) {
                 general = q.field(QStringLiteral("bcd_idanga"));
             }
             // A second run finds its row there; the key refuses it.
-            tables::guarded(f.DqSelf,
+            form::guarded(f.DqSelf,
                             QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,"
                                            "bcd_idanga,bcd_jumsu,bcd_maxdan)\n"
                                            " VALUES (:code, :edi, '20100315', :mngrno, 0, :idanga, '0', 0)"),
@@ -190,7 +190,7 @@ void Update_Flu20100315(shell::TForm1& f) {
     }
 }
 
-void Update_SelfchgYoyang(shell::TForm1& f) {
+void Update_SelfchgYoyang(form::TForm1& f) {
     exec(f.qry_Field, {QStringLiteral("UPDATE selfcd SET bsc_mok = '06'"),
                        QStringLiteral(" WHERE bsc_edi = 'AB001' OR bsc_edi = 'AB002'")});
     for (const char* t : {"ysuga2", "ysuga"})
@@ -198,7 +198,7 @@ void Update_SelfchgYoyang(shell::TForm1& f) {
                            QStringLiteral(" WHERE bys_code = 'AB001' OR bys_code = 'AB002'")});
 }
 
-void Del_YoyangSuga8(shell::TForm1& f) {
+void Del_YoyangSuga8(form::TForm1& f) {
     const auto step = [&f] {
         f.gg_Tool.addProgress(1);
         f.ProcessMessages();

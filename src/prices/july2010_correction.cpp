@@ -16,19 +16,19 @@ namespace prices {
 
 namespace {
 
-using tables::Statement;
+using form::Statement;
 
-void exec(shell::TForm1& f, std::initializer_list<QString> lines) { Statement(f.qry_Field, lines).exec(); }
+void exec(form::TForm1& f, std::initializer_list<QString> lines) { Statement(f.qry_Field, lines).exec(); }
 
 int hourNumber(const QString& text, const QString& time) {
     bool ok = false;
     const int h = text.toInt(&ok);
     if (!ok || text.isEmpty() || !text.at(0).isDigit())
-        throw shell::RunError(QStringLiteral("개문시간 '%1'의 시간이 숫자가 아닙니다.").arg(time));
+        throw form::RunError(QStringLiteral("개문시간 '%1'의 시간이 숫자가 아닙니다.").arg(time));
     return h;
 }
 
-void coPaymentF3(shell::TForm1& f) {
+void coPaymentF3(form::TForm1& f) {
     if (f.HosJong < QLatin1String("2")) return;   // clinics keep their classes
     exec(f, {QStringLiteral("UPDATE naewon SET onw_akyulgu = '5'"),
              QStringLiteral(" WHERE onw_ch_date LIKE '201007%'"),
@@ -36,7 +36,7 @@ void coPaymentF3(shell::TForm1& f) {
              QStringLiteral("   AND onw_bonrate = 'F3'")});
 }
 
-void itemClassAH200(shell::TForm1& f) {
+void itemClassAH200(form::TForm1& f) {
     for (const char* t : {"ysuga", "ysuga2"})
         exec(f, {QStringLiteral("UPDATE %1 SET bys_hang = '01', bys_mok = '06'").arg(QLatin1String(t)),
                  QStringLiteral(" WHERE bys_code = 'AH200'")});
@@ -51,7 +51,7 @@ struct OpenRow {
 
 QString withoutColons(QString s) { return s.remove(QLatin1Char(':')); }
 
-QList<OpenRow> openRows(shell::TForm1& f) {
+QList<OpenRow> openRows(form::TForm1& f) {
     QList<OpenRow> rows;
     Statement s(f.qry_Field, QStringLiteral("SELECT xot_date, xot_stime, xot_etime FROM opentime ORDER BY xot_date"));
     for (db::Query& q = s.open(); !q.eof(); q.next())
@@ -60,7 +60,7 @@ QList<OpenRow> openRows(shell::TForm1& f) {
     return rows;
 }
 
-void openingHours(shell::TForm1& f) {
+void openingHours(form::TForm1& f) {
     for (const char* column : {"xot_stime", "xot_etime"})
         exec(f, {QStringLiteral("UPDATE opentime SET %1 = SUBSTRING(%1, 1, 2) || ':' || SUBSTRING(%1, 3, 2)")
                      .arg(QLatin1String(column)),
@@ -76,7 +76,7 @@ void openingHours(shell::TForm1& f) {
     }
 }
 
-void monthlyHours(shell::TForm1& f) {
+void monthlyHours(form::TForm1& f) {
     Statement(f.qry_Field, QStringLiteral("DELETE FROM hosopentime WHERE cho_hosnum = :hosnum AND cho_dtcseq = 0"))
         .bind(QStringLiteral("hosnum"), f.HosNum)
         .exec();
@@ -86,7 +86,7 @@ void monthlyHours(shell::TForm1& f) {
         const int day = row.date.mid(6, 2).toInt(&ok);
         // The day names the columns: only 1 to 31 do.
         if (!ok || day < 1 || day > 31)
-            throw shell::RunError(QStringLiteral("개문일자 '%1'의 날짜가 올바르지 않습니다.").arg(row.date));
+            throw form::RunError(QStringLiteral("개문일자 '%1'의 날짜가 올바르지 않습니다.").arg(row.date));
         bool exists = false;
         {
             Statement s(f.qry_tmp, QStringLiteral("SELECT cho_wkyyyymm FROM hosopentime WHERE cho_wkyyyymm = :m "
@@ -110,18 +110,18 @@ void monthlyHours(shell::TForm1& f) {
     }
 }
 
-void confirmationColumns(shell::TForm1& f) {
+void confirmationColumns(form::TForm1& f) {
     const char* const columns[][2] = {
         {"ocswch2011", "owc_confirm"}, {"chdt2011", "odt_confirm"},     {"cich2011", "ici_confirm"},
         {"tmpcich", "ici_confirm"},    {"tmpocswch", "owc_confirm"},    {"tmchdt", "odt_confirm"},
         {"bakocswch2011", "owc_confirm"}, {"sh232011", "cs3_confirm"},
     };
     for (const auto& c : columns)
-        tables::guarded(f.qry_Field, QStringLiteral("ALTER TABLE %1 MODIFY %2 VARCHAR(100) NULL")
+        form::guarded(f.qry_Field, QStringLiteral("ALTER TABLE %1 MODIFY %2 VARCHAR(100) NULL")
                                          .arg(QLatin1String(c[0]), QLatin1String(c[1])));
 }
 
-void drugPrices20100101(shell::TForm1& f) {
+void drugPrices20100101(form::TForm1& f) {
     struct Pair {
         QString code, edi;
         QVariant danga;
@@ -143,7 +143,7 @@ void drugPrices20100101(shell::TForm1& f) {
             .exec();
 }
 
-QList<QStringList> listRows(shell::TForm1& f, const QString& table) {
+QList<QStringList> listRows(form::TForm1& f, const QString& table) {
     static const char* const columns[] = {"bys_code",  "bys_date",   "bys_hang",  "bys_mok",    "bys_gubun1",
                                           "bys_gubun2", "bys_name",  "bys_danga", "bys_gajum",  "bys_susul",
                                           "bys_useend", "bys_bo100", "bys_adrggu", "bys_state"};
@@ -166,14 +166,14 @@ bool lineAmount(int price, const QString& doseText, const QString& dayText, int*
     if (!decimal.match(dose).hasMatch() || !whole.match(day).hasMatch()) return false;
     const double kum = double(price) * dose.toDouble() * day.toInt();
     if (!std::isfinite(kum) || std::fabs(std::round(kum)) > std::numeric_limits<int32_t>::max()) return false;
-    *amount = shell::Round_Int(kum);
+    *amount = form::Round_Int(kum);
     return true;
 }
 
 // The fee lines of July 2010 of one own code re-priced. Every line takes the price; the amount
 // is recomputed where dose and days are numbers, and a line whose amount cannot be is named
 // in the task log with what it holds, so that the run goes on and no line stays at 0 won.
-void repriceJulyLines(shell::TForm1& f, const QString& code, int price) {
+void repriceJulyLines(form::TForm1& f, const QString& code, int price) {
     struct Line {
         QVariant regno, seq;
         QString regnoText, seqText, dose, day;
@@ -199,14 +199,14 @@ void repriceJulyLines(shell::TForm1& f, const QString& code, int price) {
         s.bind(QStringLiteral("regno"), l.regno).bind(QStringLiteral("seq"), l.seq);
         s.exec();
         if (!recomputed)
-            tables::appendErrLog(QStringLiteral("- ocswch2010 %1/%2 %3: 용량 '%4', 일수 '%5'로 금액을 다시 계산할 수 "
+            form::appendErrLog(QStringLiteral("- ocswch2010 %1/%2 %3: 용량 '%4', 일수 '%5'로 금액을 다시 계산할 수 "
                                                 "없어 단가(%6)만 고쳤습니다.")
                                      .arg(l.regnoText, l.seqText, code, l.dose, l.day)
                                      .arg(price));
     }
 }
 
-void zeroPricedJulyRows(shell::TForm1& f) {
+void zeroPricedJulyRows(form::TForm1& f) {
     {
         Statement s(f.qry_Field, QStringLiteral("SELECT bys_code FROM ysuga WHERE bys_code = 'AA154011' AND bys_danga = 0"));
         if (s.open().eof()) return;
@@ -264,7 +264,7 @@ QString ClosingTime(const QString& e, const QString& open) {
     return QString::number(h + 12) + QLatin1Char(':') + minutes;
 }
 
-void Run_Tool201007_2(shell::TForm1& f) {
+void Run_Tool201007_2(form::TForm1& f) {
     coPaymentF3(f);
     itemClassAH200(f);
     openingHours(f);

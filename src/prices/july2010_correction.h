@@ -6,13 +6,13 @@
 
 #include <QString>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
 // Box chkTool201007_2 and the tool run 201007_02. Only the column changes are guarded; any
 // other error ends the run with the steps before it done.
-void Run_Tool201007_2(shell::TForm1& f);
+void Run_Tool201007_2(form::TForm1& f);
 
 // An opening time ('HHMM', 'HMM' or empty, colons removed) as 'HH:MM'.
 QString OpeningTime(const QString& s);

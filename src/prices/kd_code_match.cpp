@@ -10,7 +10,7 @@ namespace prices {
 
 namespace {
 
-using tables::Statement;
+using form::Statement;
 
 const QString kNewDate = QStringLiteral("20100101");
 
@@ -19,7 +19,7 @@ struct Candidate {
 };
 
 // The version of the own code that begins on 20100101: its claim code, or nothing.
-bool versionOfNewDate(shell::TForm1& f, const QString& code, QString* edi) {
+bool versionOfNewDate(form::TForm1& f, const QString& code, QString* edi) {
     Statement s(f.adoIns, QStringLiteral("SELECT bsc_edi FROM selfcd WHERE bsc_code = :code AND bsc_fdate = '20100101'"));
     s.bind(QStringLiteral("code"), code);
     db::Query& q = s.open();
@@ -28,7 +28,7 @@ bool versionOfNewDate(shell::TForm1& f, const QString& code, QString* edi) {
     return true;
 }
 
-bool priceRowExists(shell::TForm1& f, const QString& code, const QString& edi, const QString& date) {
+bool priceRowExists(form::TForm1& f, const QString& code, const QString& edi, const QString& date) {
     Statement s(f.adoIns, QStringLiteral("SELECT bcd_date FROM selfcd_danga WHERE bcd_code = :code AND bcd_edi = :edi "
                                          "AND bcd_date = :date"));
     s.bind(QStringLiteral("code"), code).bind(QStringLiteral("edi"), edi).bind(QStringLiteral("date"), date);
@@ -37,7 +37,7 @@ bool priceRowExists(shell::TForm1& f, const QString& code, const QString& edi, c
 
 // A copy of the price row (code, old claim code, date) under the KD code, dated `newDate`,
 // carrying the moved version's manager number.
-void copyPriceRow(shell::TForm1& f, const Candidate& c, const QString& date, const QString& newDate) {
+void copyPriceRow(form::TForm1& f, const Candidate& c, const QString& date, const QString& newDate) {
     f.lbl_info.caption = c.code + QLatin1Char('/') + c.kd + QLatin1Char('/') + kNewDate;
     f.ProcessMessages();
     Statement(f.adoIns,
@@ -55,7 +55,7 @@ void copyPriceRow(shell::TForm1& f, const Candidate& c, const QString& date, con
         .exec();
 }
 
-void move(shell::TForm1& f, const Candidate& c) {
+void move(form::TForm1& f, const Candidate& c) {
     QString newEdi;
     const bool resume = versionOfNewDate(f, c.code, &newEdi);
     // Another period of the own code begins on 20100101: it is the site's, not a move's.
@@ -92,21 +92,21 @@ void move(shell::TForm1& f, const Candidate& c) {
 
 }  // namespace
 
-void Match_YakaKdcode(shell::TForm1& f) {
+void Match_YakaKdcode(form::TForm1& f) {
     const QString memo = QStringLiteral("2010약가매치");
     f.Write_UtilMngr(kNewDate, QStringLiteral("39"), QStringLiteral("S"), QStringLiteral("000"), {}, {}, {}, memo);
-    tables::guarded(f.qry_Field, QStringLiteral("DROP TABLE yakamach"));
-    tables::guarded(f.qry_Field, QStringLiteral("CREATE TABLE DBA.yakamach (\n"
+    form::guarded(f.qry_Field, QStringLiteral("DROP TABLE yakamach"));
+    form::guarded(f.qry_Field, QStringLiteral("CREATE TABLE DBA.yakamach (\n"
                                                 " byy_kdcode varchar(10) NULL,\n"
                                                 " byy_edicode varchar(10) NULL)"));
-    tables::guarded(f.qry_Field, QStringLiteral("INSERT INTO yakamach (byy_kdcode, byy_edicode)\n"
+    form::guarded(f.qry_Field, QStringLiteral("INSERT INTO yakamach (byy_kdcode, byy_edicode)\n"
                                                 " SELECT DISTINCT byy_code, byy_edicode FROM yyaka\n"
                                                 "  WHERE byy_code <> byy_edicode"));
     Match_SelfcdKdcode(f);
     f.Write_UtilMngr(kNewDate, QStringLiteral("39"), QStringLiteral("E"), QStringLiteral("000"), {}, {}, {}, memo);
 }
 
-void Match_SelfcdKdcode(shell::TForm1& f) {
+void Match_SelfcdKdcode(form::TForm1& f) {
     QList<Candidate> candidates;
     {
         Statement s(f.Qry_realup,

@@ -3,13 +3,13 @@
 // history.
 #pragma once
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
 // Box chkYakaMach. Logs itself under (20100101, "39"), rebuilds the pair table yakamach from
 // yyaka and runs Match_SelfcdKdcode.
-void Match_YakaKdcode(shell::TForm1& f);
+void Match_YakaKdcode(form::TForm1& f);
 
 // Every open drug own code of a nine-character claim code valid since 2009 or earlier whose
 // claim code pairs with another KD code gets a new version from 20100101 claiming the KD code,
@@ -17,6 +17,6 @@ void Match_YakaKdcode(shell::TForm1& f);
 // closed on 20091231. An own code whose version of 20100101 claims something else is passed
 // over; one whose version of 20100101 already claims the KD code (a move broken off part-way)
 // is completed. Nothing is guarded: an error ends the run, the codes moved before it stay moved.
-void Match_SelfcdKdcode(shell::TForm1& f);
+void Match_SelfcdKdcode(form::TForm1& f);
 
 }  // namespace prices

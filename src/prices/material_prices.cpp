@@ -7,7 +7,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Pair {
 QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 // The pairs (code, claim code) a material conversion visits, grouped, in order.
-QList<Pair> materialPairs(shell::TForm1& f, bool kCodes) {
+QList<Pair> materialPairs(form::TForm1& f, bool kCodes) {
     QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")};
     if (kCodes) {
         lines << QStringLiteral(" WHERE bsc_gubun2 = '5' ") << QStringLiteral("and bsc_edi like '________' and bsc_edi like 'K%' ")
@@ -39,7 +39,7 @@ struct MaterialRow {
     QString date, price, name;
 };
 
-void carryPair(shell::TForm1& f, const Pair& p, const QString& danDate, const QString& rule) {
+void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QString& rule) {
     QList<MaterialRow> rows;
     {
         Statement s(f.Query1, {QStringLiteral("SELECT * FROM yjaeryo"), QStringLiteral(" WHERE byj_code = :edi"),
@@ -100,7 +100,7 @@ void carryPair(shell::TForm1& f, const Pair& p, const QString& danDate, const QS
     }
 }
 
-void carry(shell::TForm1& f, bool kCodes, const QString& danDate) {
+void carry(form::TForm1& f, bool kCodes, const QString& danDate) {
     const QList<Pair> pairs = materialPairs(f, kCodes);
     const QString rule = RuleInForce(f);
     f.g.setProgress(0);
@@ -115,7 +115,7 @@ void carry(shell::TForm1& f, bool kCodes, const QString& danDate) {
 
 // The upper limit of every material price row: the list price valid at the row's date; for a
 // row dated before the whole list, its first price.
-void upperLimits(shell::TForm1& f, bool showCodes) {
+void upperLimits(form::TForm1& f, bool showCodes) {
     struct Row {
         QString code, edi, date;
     };
@@ -184,7 +184,7 @@ const ListTable& YjaeryoTable() {
     return t;
 }
 
-void Load_Yjaeryo(shell::TForm1& f) {
+void Load_Yjaeryo(form::TForm1& f) {
     const QString box = f.edit(QStringLiteral("edt_Jaeryo")).text;
     const QString path = ListFile(box, FileTest::Trimmed);
     if (path.isEmpty()) {
@@ -197,11 +197,11 @@ void Load_Yjaeryo(shell::TForm1& f) {
     ClearStatus(f);
 }
 
-void Put_YjaeryoRow(shell::TForm1& f, const QStringList& values) {
+void Put_YjaeryoRow(form::TForm1& f, const QStringList& values) {
     PutListRow(f.adoIns, YjaeryoTable(), values.mid(0, 15));
 }
 
-void Danchg_Jaeryo(shell::TForm1& f) {
+void Danchg_Jaeryo(form::TForm1& f) {
     db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         const QString danDate = MaterialLogDate(f);
@@ -219,7 +219,7 @@ void Danchg_Jaeryo(shell::TForm1& f) {
     ClearStatus(f);
 }
 
-void Danchg_JaeryoK(shell::TForm1& f) {
+void Danchg_JaeryoK(form::TForm1& f) {
     db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
         Prepare_SelfcdChange(f);

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -15,11 +15,11 @@ const ListTable& YjaeryoTable();   // 17 columns, key (byj_code, byj_date), yjae
 
 // Rebuilds yjaeryo from the file of edt_Jaeryo. A missing file shows the warning and keeps the
 // list; a failed bulk load keeps it too and appends "청구재료대 로드오류" CR LF to LoadErrors.
-void Load_Yjaeryo(shell::TForm1& f);
+void Load_Yjaeryo(form::TForm1& f);
 
 // Replaces the row (values[0] code, values[1] date) of yjaeryo with the 15 values (code, date,
 // byj_hang to byj_bo100); byj_bigo and byj_replace become NULL. Not guarded.
-void Put_YjaeryoRow(shell::TForm1& f, const QStringList& values);
+void Put_YjaeryoRow(form::TForm1& f, const QStringList& values);
 
 // Converts the own material codes that carry a conversion mark: for each list row of the claim
 // code, oldest first, a price row at the list date takes the list price (and the general price
@@ -28,11 +28,11 @@ void Put_YjaeryoRow(shell::TForm1& f, const QStringList& values);
 // logged ("5", applied) under the material list's date key, whose earlier rows go first. Then
 // every material price row gets as upper limit the list price valid at its date. Not guarded:
 // a failure ends the run with the error shown.
-void Danchg_Jaeryo(shell::TForm1& f);
+void Danchg_Jaeryo(form::TForm1& f);
 
 // The same carrying for the K codes (claim code of eight characters starting with "K", item
 // 10, 11 or 12), with or without the mark, logged without deleting; then the upper limits
 // again. Run at clinics after Danchg_Jaeryo.
-void Danchg_JaeryoK(shell::TForm1& f);
+void Danchg_JaeryoK(form::TForm1& f);
 
 }  // namespace prices

@@ -9,7 +9,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -20,7 +20,7 @@ struct Pair {
     QString code, edi;
 };
 
-QList<Pair> materialPairs(shell::TForm1& f, Mark mark) {
+QList<Pair> materialPairs(form::TForm1& f, Mark mark) {
     QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")};
     lines << OwnCodeFilter(f, "5", mark);
     lines << QStringLiteral(" GROUP BY bsc_code, bsc_edi") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
@@ -35,7 +35,7 @@ struct ListRow {
     QString date, price, name;
 };
 
-QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
+QList<ListRow> listRowsOf(form::TForm1& f, const QString& edi) {
     Statement s(f.Query1, {QStringLiteral("SELECT * FROM yjaeryo"), QStringLiteral(" WHERE byj_code = :edi"),
                            QStringLiteral(" ORDER BY byj_date ASC")});
     s.bind(QStringLiteral(":edi"), edi);
@@ -47,7 +47,7 @@ QList<ListRow> listRowsOf(shell::TForm1& f, const QString& edi) {
     return out;
 }
 
-void logRow(shell::TForm1& f, const Pair& p, const ListRow& r, const QString& danDate, const QString& before,
+void logRow(form::TForm1& f, const Pair& p, const ListRow& r, const QString& danDate, const QString& before,
             bool upperLimit) {
     ChangeRow row;
     row.code = p.code;
@@ -64,20 +64,20 @@ void logRow(shell::TForm1& f, const Pair& p, const ListRow& r, const QString& da
     Write_SelfcdChange(f, row);
 }
 
-void stepGauges(shell::TForm1& f) {
+void stepGauges(form::TForm1& f) {
     f.g.addProgress(1);
     f.g_Danchg.addProgress(1);
     f.gg_Tool.addProgress(1);
 }
 
 struct StatusScope {
-    shell::TForm1& f;
+    form::TForm1& f;
     ~StatusScope() { ClearStatus(f); }
 };
 
 }  // namespace
 
-void ViewChg_Jaeryo(shell::TForm1& f) {
+void ViewChg_Jaeryo(form::TForm1& f) {
     StatusScope scope{f};
     const QString danDate = MaterialLogDate(f);
     f.g.setProgress(0);
@@ -107,7 +107,7 @@ void ViewChg_Jaeryo(shell::TForm1& f) {
         stepGauges(f);
     }
 
-    tables::guarded(f.adoQry, QStringLiteral("ALTER TABLE selfcd_change ADD bch_jaeryosanghan CHAR(1)"));
+    form::guarded(f.adoQry, QStringLiteral("ALTER TABLE selfcd_change ADD bch_jaeryosanghan CHAR(1)"));
 
     const QList<Pair> all = materialPairs(f, Mark::Any);
     f.g.setMax(int(all.size()));
@@ -126,9 +126,9 @@ void ViewChg_Jaeryo(shell::TForm1& f) {
     f.ProcessMessages();
 }
 
-void Apply_JaeryoChg(shell::TForm1& f, const QString& gridName) {
+void Apply_JaeryoChg(form::TForm1& f, const QString& gridName) {
     StatusScope scope{f};
-    const shell::Grid& grid = f.grid(gridName);
+    const form::Grid& grid = f.grid(gridName);
     // The list dates unticked in either material grid stay as they are, whatever other row of
     // the code is ticked.
     DeclinedRows declined = DeclinedReviewRows(f.grid(QStringLiteral("asgJae")), 3);
@@ -185,6 +185,6 @@ void Apply_JaeryoChg(shell::TForm1& f, const QString& gridName) {
     f.ProcessMessages();
 }
 
-void Apply_JaeryoSangChg(shell::TForm1& f) { Apply_JaeryoChg(f, QStringLiteral("asgSangJae")); }
+void Apply_JaeryoSangChg(form::TForm1& f) { Apply_JaeryoChg(f, QStringLiteral("asgSangJae")); }
 
 }  // namespace prices

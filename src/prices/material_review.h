@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -14,13 +14,13 @@ namespace prices {
 // over every own material code logs each list price below the earlier own price with
 // bch_jaeryosanghan "Y" (a key already logged keeps its first-pass row). A price row already at
 // a list date takes the list price at once, unlogged. Not guarded.
-void ViewChg_Jaeryo(shell::TForm1& f);
+void ViewChg_Jaeryo(form::TForm1& f);
 
 // For every ticked row of the grid `gridName` (asgJae or asgSangJae): every list row of its
 // claim code goes into the price rows (the list price, also as upper limit; the general price
 // by the rule) and its log rows are marked applied. Not guarded.
-void Apply_JaeryoChg(shell::TForm1& f, const QString& gridName);
+void Apply_JaeryoChg(form::TForm1& f, const QString& gridName);
 // The apply of the upper-limit grid asgSangJae.
-void Apply_JaeryoSangChg(shell::TForm1& f);
+void Apply_JaeryoSangChg(form::TForm1& f);
 
 }  // namespace prices

@@ -5,7 +5,7 @@
 
 namespace prices {
 
-bool HasNeededColumns(shell::TForm1& f, const QString& what,
+bool HasNeededColumns(form::TForm1& f, const QString& what,
                       std::initializer_list<std::pair<const char*, const char*>> columns) {
     for (const auto& [table, column] : columns) {
         if (f.Chk_Field(QLatin1String(table), QLatin1String(column))) continue;

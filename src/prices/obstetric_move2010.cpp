@@ -12,7 +12,7 @@ namespace prices {
 
 namespace {
 
-using tables::Statement;
+using form::Statement;
 
 struct Moving {
     QString code, fdate, edi, mngrno;
@@ -26,7 +26,7 @@ QString ObstetricNewCode(const QString& old) {
     return code;
 }
 
-void Update_Obgy201007(shell::TForm1& f) {
+void Update_Obgy201007(form::TForm1& f) {
     QList<Moving> moving;
     {
         Statement s(f.qry_Field, {QStringLiteral("SELECT selfcd.* FROM selfcd, ysuga"),
@@ -42,7 +42,7 @@ void Update_Obgy201007(shell::TForm1& f) {
                              q.str(QStringLiteral("bsc_edi")), q.str(QStringLiteral("bsc_mngrno"))};
     }
     const QString list = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
-    const QString dayBefore = shell::Shift_YmdDays(2010, 7, 1, -1);
+    const QString dayBefore = form::Shift_YmdDays(2010, 7, 1, -1);
     for (const Moving& m : moving) {
         const QString newCode = ObstetricNewCode(m.edi);
         QString price;
@@ -64,14 +64,14 @@ void Update_Obgy201007(shell::TForm1& f) {
             s.bind(QStringLiteral("daybefore"), dayBefore).bind(QStringLiteral("code"), m.code).bind(QStringLiteral("edi"), m.edi);
             s.exec();
         }
-        tables::guarded(f.qry_tmp,
+        form::guarded(f.qry_tmp,
                         OwnCodeCopy({{QStringLiteral("bsc_fdate"), QStringLiteral("'20100701'")},
                                      {QStringLiteral("bsc_edi"), QStringLiteral(":newcode")},
                                      {QStringLiteral("bsc_tdate"), QStringLiteral("'99991231'")}}),
                         {{QStringLiteral("newcode"), newCode},
                          {QStringLiteral("src_code"), m.code},
                          {QStringLiteral("src_fdate"), m.fdate}});
-        tables::guarded(f.qry_tmp,
+        form::guarded(f.qry_tmp,
                         QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,bcd_idanga,"
                                        "bcd_outkum,bcd_jumsu,bcd_kind,bcd_maxdan)\n"
                                        " SELECT :code, :newcode, '20100701', :mngrno, :danga, :idanga, 0, bys_gajum, '', :maxdan\n"

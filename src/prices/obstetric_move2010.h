@@ -5,12 +5,12 @@
 
 #include <QString>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
 // Box chkObgy201007.
-void Update_Obgy201007(shell::TForm1& f);
+void Update_Obgy201007(form::TForm1& f);
 
 // The new claim code of an old R code: characters 1 to 5, "3", characters 7 and 8, and "00"
 // appended when that makes six characters.

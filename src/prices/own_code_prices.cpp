@@ -8,9 +8,9 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
-void Read_PriceSettings(shell::TForm1& f) {
+void Read_PriceSettings(form::TForm1& f) {
     Statement s(f.Query1, {QStringLiteral("SELECT xpt_base20, xpt_base21, xpt_base22 FROM optioninfo"),
                            QStringLiteral(" WHERE xpt_date <= :today"),
                            QStringLiteral(" ORDER BY xpt_date DESC")});
@@ -45,7 +45,7 @@ bool parseWhole(const QString& text, int64_t* out) {
 }
 
 [[noreturn]] void notWhole(const QString& text, const QString& what) {
-    throw shell::RunError(QStringLiteral("%1 '%2'은(는) 정수가 아닙니다.").arg(what, text));
+    throw form::RunError(QStringLiteral("%1 '%2'은(는) 정수가 아닙니다.").arg(what, text));
 }
 
 PriceRow readRow(db::Query& q) {
@@ -100,7 +100,7 @@ QString PercentagePrice(const QString& listPrice, const QString& rate) {
     const int64_t r = SettingNumber(rate, QStringLiteral("일반단가 비율"));
     // The product of two whole numbers; 64 bits hold any price times any percentage.
     const double v = double(p) * double(r) / 100.0;
-    return QString::number(shell::Round_Int(v));
+    return QString::number(form::Round_Int(v));
 }
 
 QString GeneralPrice(const QString& listPrice, bool earlier, int64_t earlierGeneral, const QString& rule,
@@ -114,16 +114,16 @@ QString GeneralPrice(const QString& listPrice, bool earlier, int64_t earlierGene
     return QString::number(g);
 }
 
-QString RuleInForce(const shell::TForm1& f) {
-    const shell::Component* box = f.find(QStringLiteral("chk_ilban"));
-    const bool keep = box && box->kind == shell::Component::Kind::CheckBox &&
-                      static_cast<const shell::CheckBox*>(box)->checked;
+QString RuleInForce(const form::TForm1& f) {
+    const form::Component* box = f.find(QStringLiteral("chk_ilban"));
+    const bool keep = box && box->kind == form::Component::Kind::CheckBox &&
+                      static_cast<const form::CheckBox*>(box)->checked;
     return keep ? QStringLiteral("0") : f.GeneralPriceRule;
 }
 
-bool NotDemand(const shell::TForm1& f) { return f.checked(QStringLiteral("chk_Notdemand")); }
+bool NotDemand(const form::TForm1& f) { return f.checked(QStringLiteral("chk_Notdemand")); }
 
-QStringList UpdateFilter(const shell::TForm1& f, Mark mark) {
+QStringList UpdateFilter(const form::TForm1& f, Mark mark) {
     QStringList lines;
     if (mark == Mark::NotEmpty) lines << QStringLiteral("   AND NOT(bsc_jaedivchk ='' OR bsc_jaedivchk IS NULL)");
     if (mark == Mark::Follows) lines << QStringLiteral("   AND bsc_jaedivchk = 'Y'");
@@ -131,7 +131,7 @@ QStringList UpdateFilter(const shell::TForm1& f, Mark mark) {
     return lines;
 }
 
-QStringList OwnCodeFilter(const shell::TForm1& f, const char* kind, Mark mark, bool first) {
+QStringList OwnCodeFilter(const form::TForm1& f, const char* kind, Mark mark, bool first) {
     QStringList lines;
     lines << QStringLiteral("%1 bsc_gubun2 = '%2' ")
                  .arg(first ? QStringLiteral(" WHERE") : QStringLiteral("   AND"), QLatin1String(kind));
@@ -158,7 +158,7 @@ bool ReadDrugListRowAt(db::Query& q, const QString& columns, const QString& edi,
     return false;
 }
 
-PurchaseTest::PurchaseTest(shell::TForm1& f) : f_(f) {
+PurchaseTest::PurchaseTest(form::TForm1& f) : f_(f) {
     const QStringList names = f.Db2002.tableNames();
     table_ = names.contains(QStringLiteral("DBA.purchase"), Qt::CaseInsensitive) ||
              names.contains(QStringLiteral("purchase"), Qt::CaseInsensitive);
@@ -171,7 +171,7 @@ bool PurchaseTest::operator()(const QString& edi) {
     return !s.open().eof();
 }
 
-void StepConversionGauges(shell::TForm1& f) {
+void StepConversionGauges(form::TForm1& f) {
     f.g.addProgress(1);
     f.g_Danchg.addProgress(1);
     f.gg_Tool.addProgress(1);

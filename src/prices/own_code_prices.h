@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 namespace db { class Query; }
 
 namespace prices {
@@ -17,7 +17,7 @@ namespace prices {
 
 // GeneralPriceRule, SugaRate and YakaRate from xpt_base22, xpt_base20 and xpt_base21 of the
 // newest optioninfo row not after Today; empty texts when there is none. Not guarded.
-void Read_PriceSettings(shell::TForm1& f);
+void Read_PriceSettings(form::TForm1& f);
 
 // ---- Whole numbers -------------------------------------------------------------------------
 
@@ -57,20 +57,20 @@ QString GeneralPrice(const QString& listPrice, bool earlier, int64_t earlierGene
 QString PercentagePrice(const QString& listPrice, const QString& rate);
 // The rule in force: GeneralPriceRule, or "0" (keep the earlier general price) while the box
 // chk_ilban ("일반단가 변경 안함") is ticked.
-QString RuleInForce(const shell::TForm1& f);
+QString RuleInForce(const form::TForm1& f);
 
 // ---- Conversion filter --------------------------------------------------------------------------
 
 // Whether the conversions leave own codes that are not covered alone (chk_Notdemand).
-bool NotDemand(const shell::TForm1& f);
+bool NotDemand(const form::TForm1& f);
 enum class Mark { Any, NotEmpty, Follows };
 // The conditions that choose own codes of `kind` ("1" fee, "3" drug, "5" material) with a
 // claim code, as lines that start with " WHERE" (or "   AND" when `first` is false): the
 // conversion mark (not empty, or "Y") as asked, and "bsc_gubun3 = '0'" under chk_Notdemand.
-QStringList OwnCodeFilter(const shell::TForm1& f, const char* kind, Mark mark, bool first = true);
+QStringList OwnCodeFilter(const form::TForm1& f, const char* kind, Mark mark, bool first = true);
 // The conditions an update of own codes adds: a non-empty mark as asked and the coverage
 // condition under chk_Notdemand, each a line starting with "   AND".
-QStringList UpdateFilter(const shell::TForm1& f, Mark mark);
+QStringList UpdateFilter(const form::TForm1& f, Mark mark);
 
 // ---- Drug list rows ----------------------------------------------------------------------------
 
@@ -86,17 +86,17 @@ bool ReadDrugListRowAt(db::Query& q, const QString& columns, const QString& edi,
 // without the purchase table buys nothing itself.
 class PurchaseTest {
 public:
-    explicit PurchaseTest(shell::TForm1& f);
+    explicit PurchaseTest(form::TForm1& f);
     bool operator()(const QString& edi);
 
 private:
-    shell::TForm1& f_;
+    form::TForm1& f_;
     bool table_;
 };
 
 // ---- Progress ------------------------------------------------------------------------------------
 
 // g, g_Danchg and gg_Tool each advance by one; the window repaints.
-void StepConversionGauges(shell::TForm1& f);
+void StepConversionGauges(form::TForm1& f);
 
 }  // namespace prices

@@ -17,9 +17,9 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
-void Del_Yaka2010(shell::TForm1& f) {
+void Del_Yaka2010(form::TForm1& f) {
     f.ShowProgress(QStringLiteral("2010년 약가추가 작업을 진행중 입니다. "), true);
     Statement s(f.adoQry, {QStringLiteral("DELETE FROM selfcd_danga"),
                            QStringLiteral(" WHERE bcd_date = '20100301'"),
@@ -32,10 +32,10 @@ namespace {
 
 const QString kMemo = QStringLiteral("단가변환");
 
-bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
+bool ticked(const form::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
 
 // A step whose list did not come in (`work` null) only takes its gauge step.
-void convertStep(shell::TForm1& f, void (*work)(shell::TForm1&)) {
+void convertStep(form::TForm1& f, void (*work)(form::TForm1&)) {
     if (work) work(f);
     f.GTot.addProgress();
     f.ProcessMessages();
@@ -43,7 +43,7 @@ void convertStep(shell::TForm1& f, void (*work)(shell::TForm1&)) {
 
 }  // namespace
 
-PreviewDates Preview_Dates(const shell::TForm1& f) {
+PreviewDates Preview_Dates(const form::TForm1& f) {
     PreviewDates d;
     d.drug = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, {QStringLiteral("YYAKA")});
     d.fee = ticked(f, "chkSugaDanwi") ? QStringLiteral("20100201")
@@ -52,12 +52,12 @@ PreviewDates Preview_Dates(const shell::TForm1& f) {
     return d;
 }
 
-void btnViewChgClick(shell::TForm1& f) {
+void btnViewChgClick(form::TForm1& f) {
     if (!AskToGoOn(f)) return;                                                   // 1.
     Del_Yaka2010(f);                                                             // 2.
     const bool oneClick = ticked(f, "ChkOne");
     const PreviewDates dates = oneClick ? PreviewDates{} : Preview_Dates(f);
-    shell::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : f.Today,
+    form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : f.Today,
                          oneClick ? QString() : QStringLiteral("30"));
     if (!oneClick)                                                               // 3.
         f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), dates.drug,
@@ -104,8 +104,8 @@ void btnViewChgClick(shell::TForm1& f) {
     Load_DurStep(f);                                                             // 16.
     Load_DoubleStep(f);                                                          // 17.
 
-    tables::guarded(f.adoQry, QStringLiteral("alter table ysuga add bys_state varchar(3)"));    // 18.
-    tables::guarded(f.adoQry, QStringLiteral("alter table ysuga2 add bys_state varchar(3)"));
+    form::guarded(f.adoQry, QStringLiteral("alter table ysuga add bys_state varchar(3)"));    // 18.
+    form::guarded(f.adoQry, QStringLiteral("alter table ysuga2 add bys_state varchar(3)"));
     if (oneClick) return;
     // A list left unloaded keeps the row open (its box says what is missing); what was
     // converted is still reviewed.

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -15,16 +15,16 @@ namespace prices {
 // the drug and material changes, converts fee own codes at once, loads the DUR and low-dose
 // lists, closes its run-log row and fills the review grids with a closing box. The window
 // stays open for the review. An error ends the run with the error shown.
-void btnViewChgClick(shell::TForm1& f);
+void btnViewChgClick(form::TForm1& f);
 
 // The run-log dates of a preview, always from the full-list boxes: drugs from edt_yyaka, fees
 // from edt_ybsuga ("20100201" while chkSugaDanwi is ticked), materials from edt_Jaeryo.
 struct PreviewDates {
     QString drug, fee, material;
 };
-PreviewDates Preview_Dates(const shell::TForm1& f);
+PreviewDates Preview_Dates(const form::TForm1& f);
 
 // Deletes the own-code price rows of 2010-03-01 whose kind is "삭제". Not guarded.
-void Del_Yaka2010(shell::TForm1& f);
+void Del_Yaka2010(form::TForm1& f);
 
 }  // namespace prices

@@ -15,7 +15,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 const QStringList kDrugWords = {QStringLiteral("TMP_YYAKA"), QStringLiteral("YYAKA")};
 const QStringList kFeeWords = {QStringLiteral("TMP_YNSUGA"), QStringLiteral("TMP_YBSUGA"),
@@ -32,36 +32,36 @@ QString FileDate(const QString& boxText, const QStringList& words) {
 
 namespace {
 
-bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
-QString boxText(const shell::TForm1& f, const char* edit) { return f.edit(QLatin1String(edit)).text; }
+bool ticked(const form::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
+QString boxText(const form::TForm1& f, const char* edit) { return f.edit(QLatin1String(edit)).text; }
 
 }  // namespace
 
-QString DrugFileDate(const shell::TForm1& f) {
+QString DrugFileDate(const form::TForm1& f) {
     if (!ticked(f, "chkYYak")) return {};
     return FileDate(boxText(f, ticked(f, "chkTot_Yaka") ? "edt_yyaka" : "edt_yyaka_tmp"), kDrugWords);
 }
 
-QString FeeFileDate(const shell::TForm1& f) {
+QString FeeFileDate(const form::TForm1& f) {
     if (ticked(f, "chkSugaDanwi")) return QStringLiteral("20100201");
     if (!ticked(f, "ChkYSuga")) return {};
     return FileDate(boxText(f, ticked(f, "chkTot_Suga") ? "edt_ybsuga" : "edt_ybsuga_tmp"), kFeeWords);
 }
 
-QString MaterialFileDate(const shell::TForm1& f) {
+QString MaterialFileDate(const form::TForm1& f) {
     if (!ticked(f, "ChkYJaeryo")) return {};
     return FileDate(boxText(f, "edt_Jaeryo"), kMaterialWords);
 }
 
-void ShowStatus(shell::TForm1& f, const QString& text) {
-    shell::StatusBar& sb = f.statusBar();
+void ShowStatus(form::TForm1& f, const QString& text) {
+    form::StatusBar& sb = f.statusBar();
     sb.panels[0] = text;
     sb.panels[1].clear();
     f.ProcessMessages();
 }
 
-void ClearStatus(shell::TForm1& f) {
-    shell::StatusBar& sb = f.statusBar();
+void ClearStatus(form::TForm1& f) {
+    form::StatusBar& sb = f.statusBar();
     sb.panels[0].clear();
     sb.panels[1].clear();
     f.ProcessMessages();
@@ -98,7 +98,7 @@ QStringList ListTable::indexTexts() const {
 
 QString ListFile(const QString& boxText, FileTest test) {
     const QString path = test == FileTest::Trimmed ? boxText.trimmed() : boxText;
-    const QString folder = tables::dataFolder();
+    const QString folder = form::dataFolder();
     if (!path.startsWith(folder, Qt::CaseInsensitive)) return {};
     // The server reads the file by this path: it must stay in the data folder, links resolved.
     const QString rest = path.mid(folder.size());
@@ -119,32 +119,32 @@ QString ListFileName(const QString& boxText, const QString& pattern) {
     return name;
 }
 
-void ListMissing(shell::TForm1& f, const QString& head, const QString& table, const QString& boxText,
+void ListMissing(form::TForm1& f, const QString& head, const QString& table, const QString& boxText,
                  const QString& pattern) {
-    const QString dir = f.DataDir.isEmpty() ? tables::dataFolder() : f.DataDir;
+    const QString dir = f.DataDir.isEmpty() ? form::dataFolder() : f.DataDir;
     f.ui.messageBox(platform::MsgType::Warning, head + dir + QStringLiteral(" 에 복사한후 실행하십시요"),
                     platform::Buttons::Ok);
     ListNotLoaded(f, table);
     f.LeaveUndone(ListFileName(boxText, pattern));
 }
 
-QString DrugLogDate(const shell::TForm1& f) { return LogDateKey(f.YakaListDate); }
+QString DrugLogDate(const form::TForm1& f) { return LogDateKey(f.YakaListDate); }
 
-QString MaterialLogDate(const shell::TForm1& f) {
+QString MaterialLogDate(const form::TForm1& f) {
     const QString from = LoadedFrom(f, QStringLiteral("yjaeryo"));
     return from.isEmpty() ? QString() : LogDateKey(FileDate(from, kMaterialWords));
 }
 
-bool ListLoaded(const shell::TForm1& f, const QString& table) { return f.LoadedLists.count(table) > 0; }
+bool ListLoaded(const form::TForm1& f, const QString& table) { return f.LoadedLists.count(table) > 0; }
 
-QString LoadedFrom(const shell::TForm1& f, const QString& table) {
+QString LoadedFrom(const form::TForm1& f, const QString& table) {
     const auto it = f.LoadedLists.find(table);
     return it == f.LoadedLists.end() ? QString() : it->second;
 }
 
-void ListNotLoaded(shell::TForm1& f, const QString& table) { f.LoadedLists.erase(table); }
+void ListNotLoaded(form::TForm1& f, const QString& table) { f.LoadedLists.erase(table); }
 
-bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine) {
+bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine) {
     db::Query& q = f.qry_tmp;
     const QString name = QString::fromLatin1(t.name);
     const QString work = name + QStringLiteral("_load");
@@ -153,11 +153,11 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
     quoted.replace('\'', QStringLiteral("''"));
 
     // A work table left by an interrupted load goes first.
-    tables::guarded(q, QStringLiteral("drop table ") + work);
-    bool loaded = tables::guarded(q, t.createText(work));
+    form::guarded(q, QStringLiteral("drop table ") + work);
+    bool loaded = form::guarded(q, t.createText(work));
     if (loaded) {
         try {
-            tables::exec(q, tables::loadClause(work, quoted));
+            form::exec(q, form::loadClause(work, quoted));
         } catch (const db::Error& e) {
             if (!db::isRefusal(e)) throw;   // a failing server ends the run
             loaded = false;
@@ -170,9 +170,9 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
         loaded = s.open().str(QStringLiteral("cnt")).toLongLong() > 0;
     }
     if (!loaded) {
-        tables::guarded(q, QStringLiteral("drop table ") + work);
+        form::guarded(q, QStringLiteral("drop table ") + work);
         // A staging list keeps no rows of an earlier run to be merged in this one's place.
-        if (name.endsWith(QStringLiteral("_tmp"))) tables::guarded(q, QStringLiteral("DELETE FROM ") + name);
+        if (name.endsWith(QStringLiteral("_tmp"))) form::guarded(q, QStringLiteral("DELETE FROM ") + name);
         f.LoadedLists.erase(name);
         f.LoadErrors += errorLine;
         f.LeaveUndone(ListFileName(path, name));
@@ -180,17 +180,17 @@ bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, co
     }
 
     // The loaded list takes the old one's place; the old one goes only once it has.
-    tables::guarded(q, QStringLiteral("drop table ") + old);
-    const bool hadList = tables::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
+    form::guarded(q, QStringLiteral("drop table ") + old);
+    const bool hadList = form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
     try {
-        tables::exec(q, QStringLiteral("alter table %1 rename %2").arg(work, name));
+        form::exec(q, QStringLiteral("alter table %1 rename %2").arg(work, name));
     } catch (...) {
-        if (hadList) tables::guarded(q, QStringLiteral("alter table %1 rename %2").arg(old, name));
-        tables::guarded(q, QStringLiteral("drop table ") + work);
+        if (hadList) form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(old, name));
+        form::guarded(q, QStringLiteral("drop table ") + work);
         throw;
     }
-    if (hadList) tables::guarded(q, QStringLiteral("drop table ") + old);
-    for (const QString& index : t.indexTexts()) tables::guarded(q, index);
+    if (hadList) form::guarded(q, QStringLiteral("drop table ") + old);
+    for (const QString& index : t.indexTexts()) form::guarded(q, index);
     f.LoadedLists[name] = path;
     return true;
 }
@@ -238,7 +238,7 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
     s.exec();
 }
 
-int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into) {
+int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) {
     QList<QStringList> rows;
     {
         Statement s(f.adoQry, QStringLiteral("SELECT * FROM ") + from);
@@ -264,7 +264,7 @@ int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into)
         for (size_t i = 2; i < into.columns.size(); ++i) {
             const QString column = QString::fromLatin1(into.columns[i].name);
             if (!present.contains(column.toLower()) && !row.value(int(i)).isEmpty())
-                throw shell::RunError(QStringLiteral("%1 테이블에 %2 컬럼이 없어 %3 의 %4 %5 행을 옮길 수 없습니다.")
+                throw form::RunError(QStringLiteral("%1 테이블에 %2 컬럼이 없어 %3 의 %4 %5 행을 옮길 수 없습니다.")
                                           .arg(name, column, from, row.value(0), row.value(1)));
         }
     // The merge whole or not at all: a failure or a killed run leaves the list as it was.

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 namespace db { class Query; }
 
 namespace prices {
@@ -29,16 +29,16 @@ QString FileDate(const QString& boxText, const QStringList& words);
 // load box is unticked. Drugs: edt_yyaka with chkTot_Yaka, else edt_yyaka_tmp. Fees:
 // edt_ybsuga with chkTot_Suga, else edt_ybsuga_tmp, "20100201" while chkSugaDanwi is ticked.
 // Materials: edt_Jaeryo.
-QString DrugFileDate(const shell::TForm1& f);
-QString FeeFileDate(const shell::TForm1& f);
-QString MaterialFileDate(const shell::TForm1& f);
+QString DrugFileDate(const form::TForm1& f);
+QString FeeFileDate(const form::TForm1& f);
+QString MaterialFileDate(const form::TForm1& f);
 
 // ---- Status bar ---------------------------------------------------------------------------
 
 // The first panel shows `text`, the second is emptied; the bar repaints.
-void ShowStatus(shell::TForm1& f, const QString& text);
+void ShowStatus(form::TForm1& f, const QString& text);
 // Both panels emptied; the bar repaints.
-void ClearStatus(shell::TForm1& f);
+void ClearStatus(form::TForm1& f);
 
 // ---- List tables ----------------------------------------------------------------------------
 
@@ -79,23 +79,23 @@ QString ListFileName(const QString& boxText, const QString& pattern);
 // A list whose file is missing (ListFile found none): the warning `head` + the data folder +
 // " 에 복사한후 실행하십시요", the list counts as not loaded in this program run, and the run
 // that wanted it leaves its work undone, named by the file the box names (or `pattern`).
-void ListMissing(shell::TForm1& f, const QString& head, const QString& table, const QString& boxText,
+void ListMissing(form::TForm1& f, const QString& head, const QString& table, const QString& boxText,
                  const QString& pattern);
 
 // Whether a load of this program run filled the list table, and from which file box text
 // (empty when none did). The last load of a list decides: after a load that did not bring it,
 // the list counts as not loaded.
-bool ListLoaded(const shell::TForm1& f, const QString& table);
-QString LoadedFrom(const shell::TForm1& f, const QString& table);
+bool ListLoaded(const form::TForm1& f, const QString& table);
+QString LoadedFrom(const form::TForm1& f, const QString& table);
 
 // The list counts as not loaded in this program run.
-void ListNotLoaded(shell::TForm1& f, const QString& table);
+void ListNotLoaded(form::TForm1& f, const QString& table);
 
 // The date keys the change log takes (bch_dandate): of the drug list this program run put into
 // yyaka (the full list, or the incremental list once merged) and of the material list it
 // loaded; empty when no list of the kind came in, never the date of a file box not loaded.
-QString DrugLogDate(const shell::TForm1& f);
-QString MaterialLogDate(const shell::TForm1& f);
+QString DrugLogDate(const form::TForm1& f);
+QString MaterialLogDate(const form::TForm1& f);
 
 // Bulk-loads `path` into a fresh work table and, once the load has succeeded with at least one
 // row, puts the work table in the list's place, creates the indexes and records the list as
@@ -103,7 +103,7 @@ QString MaterialLogDate(const shell::TForm1& f);
 // (a staging list "<name>_tmp" is emptied instead, so that no earlier rows pass for this run's),
 // drops the work table, appends `errorLine` to LoadErrors and leaves the list's work undone.
 // Answers whether it loaded.
-bool LoadListTable(shell::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine);
+bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine);
 
 // ---- One dated row ------------------------------------------------------------------------
 
@@ -121,6 +121,6 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 // of the list that `into` lacks are left out while every row leaves them empty; a row with a
 // value for one throws RunError naming the column before any row is copied. Answers the
 // number of rows copied. Not guarded.
-int MergeListTable(shell::TForm1& f, const QString& from, const ListTable& into);
+int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
 
 }  // namespace prices

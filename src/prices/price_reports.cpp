@@ -10,7 +10,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -22,7 +22,7 @@ struct CodeLine {
     QString code, name;
 };
 
-QList<CodeLine> ownCodes(shell::TForm1& f, const QString& flag) {
+QList<CodeLine> ownCodes(form::TForm1& f, const QString& flag) {
     QList<CodeLine> out;
     Statement s(f.adoQry, {QStringLiteral("SELECT DISTINCT bsc_code, bsc_name FROM selfcd"),
                            QStringLiteral(" WHERE %1 = 'Y'").arg(flag), QStringLiteral(" ORDER BY bsc_code, bsc_name")});
@@ -36,7 +36,7 @@ bool exists(const QString& windowsPath) { return QFileInfo(platform::mapPath(win
 }  // namespace
 
 QString ReportLine(const QString& code, const QString& name) {
-    return QStringLiteral(" ") + shell::Pad_Str(code, QStringLiteral("R"), QStringLiteral(" "), 15) + name;
+    return QStringLiteral(" ") + form::Pad_Str(code, QStringLiteral("R"), QStringLiteral(" "), 15) + name;
 }
 
 QString GeneralPriceReportPath(const QString& brandPg) {
@@ -46,7 +46,7 @@ QString GeneralPriceReportPath(const QString& brandPg) {
     return QStringLiteral("c:\\tavix\\ilbancd.txt");
 }
 
-void btn_DoubleClick(shell::TForm1& f) {
+void btn_DoubleClick(form::TForm1& f) {
     const QString path = QStringLiteral("c:\\tavix\\Doublecd.txt");
     ReportFile file(path);
     const QList<CodeLine> codes = ownCodes(f, QStringLiteral("bsc_chkdouble"));
@@ -65,7 +65,7 @@ void btn_DoubleClick(shell::TForm1& f) {
     if (exists(path)) f.ui.openDocument(path);
 }
 
-void btn_ilbanClick(shell::TForm1& f) {
+void btn_ilbanClick(form::TForm1& f) {
     const QString path = GeneralPriceReportPath(f.BrandPg);
     ReportFile file(path);
     const QList<CodeLine> codes = ownCodes(f, QStringLiteral("bsc_chk_ilban"));

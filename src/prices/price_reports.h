@@ -7,18 +7,18 @@
 #include <QString>
 #include <QStringList>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
 // "c:\tavix\Doublecd.txt": the own codes flagged by the low-dose list (bsc_chkdouble "Y").
 // The file is emptied first; without a flagged code it stays empty and nothing is shown.
 // A file that cannot be written ends the run with an error naming it.
-void btn_DoubleClick(shell::TForm1& f);
+void btn_DoubleClick(form::TForm1& f);
 
 // "ilbancd.txt" in the edition's folder: the own codes whose general price was entered by
 // hand (bsc_chk_ilban "Y"). Without one the box says so and the emptied file is not opened.
-void btn_ilbanClick(shell::TForm1& f);
+void btn_ilbanClick(form::TForm1& f);
 
 // The report file of the general-price report for an edition (BrandPg): "c:\nolvar\",
 // "c:\quelor\", "c:\dremu\" for KESTO, VALM, MEV; the program's own "c:\tavix\" otherwise.

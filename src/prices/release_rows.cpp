@@ -56,7 +56,7 @@ bool splitFields(const QString& text, int count, bool lastTakesRest, QStringList
     return true;
 }
 
-void refuse(shell::TForm1& f, const shell::ReleaseList& list, int line, const QString& reason) {
+void refuse(form::TForm1& f, const form::ReleaseList& list, int line, const QString& reason) {
     f.ui.messageBox(platform::MsgType::Warning,
                     QStringLiteral("%1 파일(%2) %3번째 줄이 올바르지 않습니다: %4").arg(list.what, list.fileName).arg(line).arg(reason),
                     platform::Buttons::Ok);
@@ -65,10 +65,10 @@ void refuse(shell::TForm1& f, const shell::ReleaseList& list, int line, const QS
 
 }  // namespace
 
-QList<FieldRow> ReadFieldRows(shell::TForm1& f, const shell::ReleaseList& list, int fieldCount, bool lastTakesRest,
+QList<FieldRow> ReadFieldRows(form::TForm1& f, const form::ReleaseList& list, int fieldCount, bool lastTakesRest,
                               const FieldCheck& check) {
     QList<FieldRow> rows;
-    for (const shell::ReleaseRow& r : shell::ReadReleaseData(f, list)) {
+    for (const form::ReleaseRow& r : form::ReadReleaseData(f, list)) {
         FieldRow row{r.code, {}, r.line};
         if (!splitFields(r.text, fieldCount, lastTakesRest, &row.fields) || row.fields.size() != fieldCount) {
             refuse(f, list, r.line, QStringLiteral("코드 뒤에 항목이 %1개여야 합니다").arg(fieldCount));
@@ -98,7 +98,7 @@ QString DecimalNumber(const QString& value, const char* what) {
 
 QString FitsWidth(const QString& value, int width, const char* what) {
     if (value.isEmpty()) return QStringLiteral("%1이(가) 비어 있습니다").arg(QString::fromUtf8(what));
-    if (shell::TextWidth(value) > width)
+    if (form::TextWidth(value) > width)
         return QStringLiteral("%1 '%2'이(가) %3바이트보다 깁니다").arg(QString::fromUtf8(what), value).arg(width);
     return {};
 }

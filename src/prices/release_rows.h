@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -28,7 +28,7 @@ using FieldCheck = std::function<QString(const FieldRow&)>;
 // the last field is the rest of the line, commas included) and checks every row. A row that
 // does not fit refuses the whole file with the reader's warning naming the line; a missing file
 // has the reader's warning. Either way no rows come back.
-QList<FieldRow> ReadFieldRows(shell::TForm1& f, const shell::ReleaseList& list, int fieldCount, bool lastTakesRest,
+QList<FieldRow> ReadFieldRows(form::TForm1& f, const form::ReleaseList& list, int fieldCount, bool lastTakesRest,
                               const FieldCheck& check);
 
 // Checks of single fields, each the empty text when the value fits.

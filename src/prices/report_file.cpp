@@ -12,7 +12,7 @@ namespace prices {
 namespace {
 
 [[noreturn]] void fileError(const QString& path, const QString& reason) {
-    throw shell::RunError(QStringLiteral("보고서 파일을 쓸 수 없습니다: %1\r%2").arg(path, reason));
+    throw form::RunError(QStringLiteral("보고서 파일을 쓸 수 없습니다: %1\r%2").arg(path, reason));
 }
 
 }  // namespace

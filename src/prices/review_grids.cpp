@@ -7,7 +7,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -15,9 +15,9 @@ constexpr int64_t kRed = 0xFF0000;
 constexpr int64_t kTint = 0xC5D6FC;   // $FCD6C5 in the blue-green-red order
 
 // The proposed rows of one kind (and upper-limit mark), code first.
-void fill(shell::TForm1& f, const QString& gridName, const QString& gubun, const char* markCondition,
+void fill(form::TForm1& f, const QString& gridName, const QString& gubun, const char* markCondition,
           const std::vector<const char*>& columns) {
-    shell::Grid& g = f.grid(gridName);
+    form::Grid& g = f.grid(gridName);
     QStringList lines{QStringLiteral("SELECT * FROM selfcd_change"), QStringLiteral(" WHERE bch_gubun = :gubun"),
                       QStringLiteral("   AND (bch_chk = '' OR bch_chk IS NULL)")};
     if (markCondition) lines << QLatin1String(markCondition);
@@ -34,34 +34,34 @@ void fill(shell::TForm1& f, const QString& gridName, const QString& gubun, const
     }
 }
 
-void setCount(shell::TForm1& f, const char* tab, const char* name, const QString& gridName) {
+void setCount(form::TForm1& f, const char* tab, const char* name, const QString& gridName) {
     f.find(QLatin1String(tab))->caption =
         QString::fromUtf8(name) + '(' + QString::number(f.grid(gridName).rowCount() - 1) + ')';
 }
 
-void showPanel(shell::TForm1& f) {
+void showPanel(form::TForm1& f) {
     f.width = 865;
     f.height = 600;
-    shell::Panel& p = f.pnl(QStringLiteral("pnlDanchgNew"));
+    form::Panel& p = f.pnl(QStringLiteral("pnlDanchgNew"));
     p.visible = true;
     p.left = p.top = 0;
     p.width = f.width;
     p.height = f.height;
     f.BringToFront(p.name);
-    shell::Component* sb = f.find(QStringLiteral("sb"));
+    form::Component* sb = f.find(QStringLiteral("sb"));
     sb->width = f.width;
     sb->top = f.height - sb->height;
     f.BringToFront(QStringLiteral("sb"));
     if (!f.checked(QStringLiteral("chkTool"))) f.centreRequested = true;
 }
 
-void done(shell::TForm1& f, const QString& text) {
+void done(form::TForm1& f, const QString& text) {
     f.ui.messageBox(platform::MsgType::Information, text, platform::Buttons::Ok);
 }
 
 }  // namespace
 
-void Fill_YakaGrid(shell::TForm1& f) {
+void Fill_YakaGrid(form::TForm1& f) {
     fill(f, QStringLiteral("asgYaka"), QStringLiteral("3"), nullptr,
          {nullptr, "bch_code", "bch_edi", "bch_name", "bch_danga", "bch_office", "bch_kind", nullptr, "bch_date",
           "bch_afdanga", "bch_afoffice", "bch_afkind"});
@@ -71,7 +71,7 @@ void Fill_YakaGrid(shell::TForm1& f) {
     if (f.checked(QStringLiteral("chkTool"))) f.moveLeft = f.moveTop = 100;
 }
 
-void Fill_JaeryoGrid(shell::TForm1& f) {
+void Fill_JaeryoGrid(form::TForm1& f) {
     const std::vector<const char*> cols{nullptr,     "bch_code",  "bch_edi", "bch_date",
                                         "bch_name",  "bch_danga", nullptr,   "bch_afdanga"};
     fill(f, QStringLiteral("asgJae"), QStringLiteral("5"),
@@ -84,14 +84,14 @@ void Fill_JaeryoGrid(shell::TForm1& f) {
     showPanel(f);
 }
 
-shell::Grid::Align asgYakaGetAlignment(const shell::Grid&, int row, int col) {
-    if (row == 0) return shell::Grid::Align::Center;
-    if (col == 5 || col == 9) return shell::Grid::Align::Right;
-    return shell::Grid::Align::Default;
+form::Grid::Align asgYakaGetAlignment(const form::Grid&, int row, int col) {
+    if (row == 0) return form::Grid::Align::Center;
+    if (col == 5 || col == 9) return form::Grid::Align::Right;
+    return form::Grid::Align::Default;
 }
 
-shell::Grid::CellStyle asgYakaGetCellColor(const shell::Grid& g, int row, int col) {
-    shell::Grid::CellStyle st;
+form::Grid::CellStyle asgYakaGetCellColor(const form::Grid& g, int row, int col) {
+    form::Grid::CellStyle st;
     if (row < 1) return st;
     // Only the first pair whose texts differ is marked.
     int red = -1;
@@ -103,7 +103,7 @@ shell::Grid::CellStyle asgYakaGetCellColor(const shell::Grid& g, int row, int co
     return st;
 }
 
-DeclinedRows DeclinedReviewRows(const shell::Grid& g, int dateColumn) {
+DeclinedRows DeclinedReviewRows(const form::Grid& g, int dateColumn) {
     DeclinedRows out;
     for (int row = 1; row < g.rowCount(); ++row)
         if (g.hasCheckBox(row) && !g.ticked(row))
@@ -111,17 +111,17 @@ DeclinedRows DeclinedReviewRows(const shell::Grid& g, int dateColumn) {
     return out;
 }
 
-void btnYakaChgClick(shell::TForm1& f) {
+void btnYakaChgClick(form::TForm1& f) {
     Apply_YakaChg(f);
     done(f, QStringLiteral("약가변환을 완료했습니다."));
 }
 
-void btnJaeryoClick(shell::TForm1& f) {
+void btnJaeryoClick(form::TForm1& f) {
     Apply_JaeryoChg(f, QStringLiteral("asgJae"));
     done(f, QStringLiteral("재료대 상한가변환을 완료했습니다."));
 }
 
-void SpeedButton2Click(shell::TForm1& f) {
+void SpeedButton2Click(form::TForm1& f) {
     Apply_JaeryoSangChg(f);
     done(f, QStringLiteral("재료대 상한가변환을 완료했습니다."));
 }

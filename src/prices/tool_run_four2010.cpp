@@ -122,10 +122,10 @@ QString expectMismatch(const ListTable& t, const QStringList& values, const char
 
 // Reads a release file of whole list rows (the code, then the table's other columns in order)
 // and checks each row against the table and the expectations; `more` adds per-row checks.
-QMap<QString, QStringList> readWholeRows(shell::TForm1& f, const ListTable& t, int valueCount, const char* file,
+QMap<QString, QStringList> readWholeRows(form::TForm1& f, const ListTable& t, int valueCount, const char* file,
                                          const char* what, const QString& codePattern, const QStringList& codes,
                                          const std::function<QString(const QStringList&)>& more) {
-    shell::ReleaseList list;
+    form::ReleaseList list;
     list.fileName = QLatin1String(file);
     list.what = QString::fromUtf8(what);
     list.codePattern = codePattern;
@@ -153,7 +153,7 @@ QString checkExpects(const ListTable& t, const QStringList& values, const Expect
     return {};
 }
 
-void putDrugs(shell::TForm1& f) {
+void putDrugs(form::TForm1& f) {
     const ListTable& t = YyakaTable();
     QStringList codes;
     for (const DrugShape& d : kDrugs) codes << QLatin1String(d.code);
@@ -176,13 +176,13 @@ void putDrugs(shell::TForm1& f) {
         if (rows.contains(QLatin1String(d.code))) Put_YyakaRow(f, rows.value(QLatin1String(d.code)));
 }
 
-void putFees(shell::TForm1& f) {
+void putFees(form::TForm1& f) {
     const QList<TwoPriceRow> rows = ReadFeeRowFile(f, kFeeRows);
     for (const TwoPriceRow& r : rows) Put_YsugaRow(f, r.clinic());
     for (const TwoPriceRow& r : rows) Put_Ysuga2Row(f, r.hospital());
 }
 
-void putMaterials(shell::TForm1& f) {
+void putMaterials(form::TForm1& f) {
     const ListTable& t = YjaeryoTable();
     const QList<MaterialShape> shapes = materialShapes();
     QStringList codes;
@@ -206,7 +206,7 @@ void putMaterials(shell::TForm1& f) {
 
 }  // namespace
 
-void Run_Tool20104(shell::TForm1& f) {
+void Run_Tool20104(form::TForm1& f) {
     putDrugs(f);
     putFees(f);
     // The conversion takes the general-price settings the last price run of this program left.

@@ -18,7 +18,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 const QString kDrugLoadQuestion =
     QStringLiteral("청구약가를 로딩하는중 오류가 발생하였습니다. \r프로그램을 중지 하시겠습니까?");
@@ -32,22 +32,22 @@ namespace {
 const QString kNoFile = QStringLiteral("해당파일 없음");
 const QString kMemo = QStringLiteral("단가변환");
 
-bool ticked(const shell::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
+bool ticked(const form::TForm1& f, const char* box) { return f.checked(QLatin1String(box)); }
 
-int count(shell::TForm1& f, const QStringList& lines) {
+int count(form::TForm1& f, const QStringList& lines) {
     Statement s(f.Query1, lines.join('\n'));
     db::Query& q = s.open();
     return q.eof() ? 0 : q.str(QStringLiteral("cnt")).toInt();
 }
 
-int ownCodes(shell::TForm1& f, const char* kind) {
+int ownCodes(form::TForm1& f, const char* kind) {
     QStringList lines{QStringLiteral("SELECT COUNT(*) AS cnt FROM selfcd")};
     lines << OwnCodeFilter(f, kind, Mark::NotEmpty);
     return count(f, lines);
 }
 
 // The rows of an incremental list; a missing list counts nothing, a failing server ends the run.
-int stagedRows(shell::TForm1& f, const char* table) {
+int stagedRows(form::TForm1& f, const char* table) {
     try {
         return count(f, {QStringLiteral("SELECT COUNT(*) AS cnt FROM %1").arg(QLatin1String(table))});
     } catch (const db::Error& e) {
@@ -56,11 +56,11 @@ int stagedRows(shell::TForm1& f, const char* table) {
     }
 }
 
-void repaint(shell::TForm1& f) { f.ProcessMessages(); }
+void repaint(form::TForm1& f) { f.ProcessMessages(); }
 
 }  // namespace
 
-bool AskToGoOn(shell::TForm1& f) {
+bool AskToGoOn(form::TForm1& f) {
     if (!f.RunMode.isEmpty()) return true;
     return f.ui.messageBox(platform::MsgType::Confirmation,
                            QStringLiteral("병원내에서 진료실이나 챠트화면을 실행중인곳이있다면\r종료하시기 바랍니다. \r"
@@ -68,9 +68,9 @@ bool AskToGoOn(shell::TForm1& f) {
                            platform::Buttons::YesNo) == platform::Answer::Yes;
 }
 
-RunDates Danchg_Dates(const shell::TForm1& f) { return {DrugFileDate(f), FeeFileDate(f), MaterialFileDate(f)}; }
+RunDates Danchg_Dates(const form::TForm1& f) { return {DrugFileDate(f), FeeFileDate(f), MaterialFileDate(f)}; }
 
-int Count_Danchg(shell::TForm1& f) {
+int Count_Danchg(form::TForm1& f) {
     int n = 0;
     for (const char* box : {"chkYYak", "ChkYSuga", "ChkYJaeryo", "ChkDur"})
         if (ticked(f, box)) ++n;
@@ -80,7 +80,7 @@ int Count_Danchg(shell::TForm1& f) {
     return n;
 }
 
-void Set_DanchgGauges(shell::TForm1& f) {
+void Set_DanchgGauges(form::TForm1& f) {
     f.GTot.setProgress(0);
     f.g.setProgress(0);
     f.GTot.setMax(0);
@@ -94,20 +94,20 @@ void Set_DanchgGauges(shell::TForm1& f) {
         if (ticked(f, box)) f.GTot.setMax(f.GTot.maxValue + 1);
 }
 
-void Step_DanchgGauges(shell::TForm1& f) {
+void Step_DanchgGauges(form::TForm1& f) {
     f.GTot.addProgress();
     f.g_Danchg.addProgress();
     f.gg_Tool.addProgress();
     repaint(f);
 }
 
-bool StopAfterLoadErrors(shell::TForm1& f, const QString& question) {
+bool StopAfterLoadErrors(form::TForm1& f, const QString& question) {
     if (f.LoadErrors.isEmpty()) return false;
     return f.ui.messageBox(platform::MsgType::Confirmation, question, platform::Buttons::YesNo) ==
            platform::Answer::Yes;
 }
 
-bool Load_DrugLists(shell::TForm1& f) {
+bool Load_DrugLists(form::TForm1& f) {
     f.LoadErrors.clear();
     if (ticked(f, "chkYYak_bi")) {
         Load_YyakaBi(f);
@@ -125,14 +125,14 @@ bool Load_DrugLists(shell::TForm1& f) {
     return ListLoaded(f, full ? QStringLiteral("yyaka") : QStringLiteral("yyaka_tmp"));
 }
 
-void Convert_Drugs(shell::TForm1& f, bool listIn) {
+void Convert_Drugs(form::TForm1& f, bool listIn) {
     if (!ticked(f, "ChkYak")) return;
     if (listIn) Danchg_Yaka(f);
     f.GTot.addProgress();
     repaint(f);
 }
 
-bool Load_FeeLists(shell::TForm1& f) {
+bool Load_FeeLists(form::TForm1& f) {
     f.LoadErrors.clear();
     if (!ticked(f, "ChkYSuga")) return true;
     const bool full = ticked(f, "chkTot_Suga");
@@ -148,7 +148,7 @@ bool Load_FeeLists(shell::TForm1& f) {
     return ListLoaded(f, full ? list : list + QStringLiteral("_tmp"));
 }
 
-void Convert_Fees(shell::TForm1& f, bool listIn) {
+void Convert_Fees(form::TForm1& f, bool listIn) {
     if (!ticked(f, "ChkSuga")) return;
     if (!listIn) {
         // Nothing to convert from: the list asked for did not come in.
@@ -164,7 +164,7 @@ void Convert_Fees(shell::TForm1& f, bool listIn) {
     repaint(f);
 }
 
-bool Load_MaterialList(shell::TForm1& f) {
+bool Load_MaterialList(form::TForm1& f) {
     f.LoadErrors.clear();
     if (!ticked(f, "ChkYJaeryo")) return true;
     Load_Yjaeryo(f);
@@ -172,7 +172,7 @@ bool Load_MaterialList(shell::TForm1& f) {
     return ListLoaded(f, QStringLiteral("yjaeryo"));
 }
 
-void Convert_Materials(shell::TForm1& f, bool listIn) {
+void Convert_Materials(form::TForm1& f, bool listIn) {
     if (!ticked(f, "ChkJaeryo")) return;
     if (listIn) {
         // A clinic's two material steps are one conversion: both or neither.
@@ -185,7 +185,7 @@ void Convert_Materials(shell::TForm1& f, bool listIn) {
     repaint(f);
 }
 
-void Load_DurStep(shell::TForm1& f) {
+void Load_DurStep(form::TForm1& f) {
     if (!ticked(f, "ChkDur")) return;
     Load_Dur(f);
     repaint(f);
@@ -193,7 +193,7 @@ void Load_DurStep(shell::TForm1& f) {
     f.gg_Tool.addProgress();
 }
 
-void Load_DoubleStep(shell::TForm1& f) {
+void Load_DoubleStep(form::TForm1& f) {
     if (!ticked(f, "chkDouble")) return;
     Load_YakDouble(f);
     f.GTot.addProgress();
@@ -211,7 +211,7 @@ QString FollowUpProgram() {
     return name;
 }
 
-void Start_FollowUp(shell::TForm1& f, const QString& drugDate) {
+void Start_FollowUp(form::TForm1& f, const QString& drugDate) {
     const QString name = FollowUpProgram();
     if (name.isEmpty()) return;
     const QString path = platform::programDir() + '/' + name;
@@ -226,7 +226,7 @@ namespace {
 
 // The drug date the follow-up program takes: the run's drug date when this program run loaded
 // the list of the box that date comes from, else none.
-QString loadedDrugDate(const shell::TForm1& f, const QString& drugDate) {
+QString loadedDrugDate(const form::TForm1& f, const QString& drugDate) {
     if (drugDate.isEmpty() || !ticked(f, "chkYYak")) return {};
     const bool full = ticked(f, "chkTot_Yaka");
     const QString box = f.edit(full ? QStringLiteral("edt_yyaka") : QStringLiteral("edt_yyaka_tmp")).text;
@@ -239,11 +239,11 @@ QString loadedDrugDate(const shell::TForm1& f, const QString& drugDate) {
 
 }  // namespace
 
-void btnDanchgClick(shell::TForm1& f) {
+void btnDanchgClick(form::TForm1& f) {
     if (!AskToGoOn(f)) return;                                                  // 1.
     const bool oneClick = ticked(f, "ChkOne");
     const RunDates dates = oneClick ? RunDates{} : Danchg_Dates(f);             // 2.
-    shell::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : f.Today,
+    form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : f.Today,
                          oneClick ? QString() : QStringLiteral("30"));
     if (!oneClick)
         f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), dates.drug,

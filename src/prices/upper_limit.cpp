@@ -14,7 +14,7 @@
 
 namespace prices {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Options {
     bool pay04 = false;
 };
 
-Options readOptions(shell::TForm1& f) {
+Options readOptions(form::TForm1& f) {
     Statement s(f.adoQry, {QStringLiteral("SELECT TOP 1 * FROM optioninfo"),
                            QStringLiteral(" WHERE xpt_mngrno = '1'"),
                            QStringLiteral(" ORDER BY xpt_date DESC")});
@@ -43,7 +43,7 @@ Options readOptions(shell::TForm1& f) {
     return o;
 }
 
-bool anyPurchase(shell::TForm1& f) {
+bool anyPurchase(form::TForm1& f) {
     Statement s(f.adoQry, QStringLiteral("SELECT TOP 1 bpc_edi FROM purchase"));
     return !s.open().eof();
 }
@@ -61,7 +61,7 @@ long double decimal(const QString& text, const QString& what) {
     char* end = nullptr;
     const long double v = ok && digits ? std::strtold(t.constData(), &end) : 0;
     if (!ok || !digits || end != t.constData() + t.size())
-        throw shell::RunError(QStringLiteral("%1 '%2'은(는) 숫자가 아닙니다.").arg(what, text));
+        throw form::RunError(QStringLiteral("%1 '%2'은(는) 숫자가 아닙니다.").arg(what, text));
     return v;
 }
 
@@ -69,12 +69,12 @@ long double decimal(const QString& text, const QString& what) {
 int roundInt(long double x, const QString& what) {
     const long double r = std::roundl(x);
     if (!std::isfinite(r) || r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
-        throw shell::RunError(QStringLiteral("%1: 금액이 범위를 벗어납니다.").arg(what));
+        throw form::RunError(QStringLiteral("%1: 금액이 범위를 벗어납니다.").arg(what));
     return int(r);
 }
 
 // The list price of the claim code valid at the date, else its newest; empty without one.
-QString listPriceAt(shell::TForm1& f, const QString& edi, const QString& date) {
+QString listPriceAt(form::TForm1& f, const QString& edi, const QString& date) {
     QString price;
     ReadDrugListRowAt(f.DQYeon, QStringLiteral("byy_danga"), edi, date,
                       [&price](db::Query& q) { price = q.str(QStringLiteral("byy_danga")); });
@@ -82,7 +82,7 @@ QString listPriceAt(shell::TForm1& f, const QString& edi, const QString& date) {
 }
 
 // Step 4: a price row charged above the list price gets the list price as its upper limit.
-void fixUpperLimits(shell::TForm1& f) {
+void fixUpperLimits(form::TForm1& f) {
     struct Row {
         QString code, edi, date, danga;
     };
@@ -120,7 +120,7 @@ void fixUpperLimits(shell::TForm1& f) {
 }
 
 // Step 5: the price rows still above their upper limit, one grid row each.
-void listAboveLimit(shell::TForm1& f, shell::Grid& grid) {
+void listAboveLimit(form::TForm1& f, form::Grid& grid) {
     Statement s(f.adoQry, {QStringLiteral("SELECT bcd_code, bcd_edi"),
                            QStringLiteral("  FROM selfcd, selfcd_danga"),
                            QStringLiteral(" WHERE bsc_code = bcd_code"),
@@ -139,7 +139,7 @@ void listAboveLimit(shell::TForm1& f, shell::Grid& grid) {
 }
 
 // bcd_danga of the own code's price row valid on the date; a code without one ends the run.
-QString priceOn(shell::TForm1& f, const QString& code, const QString& edi, const QString& date) {
+QString priceOn(form::TForm1& f, const QString& code, const QString& edi, const QString& date) {
     Statement s(f.adoQry2, {QStringLiteral("SELECT TOP 1 bcd_danga FROM selfcd_danga"),
                             QStringLiteral(" WHERE bcd_code = :code"),
                             QStringLiteral("   AND bcd_edi = :edi"),
@@ -148,7 +148,7 @@ QString priceOn(shell::TForm1& f, const QString& code, const QString& edi, const
     s.bind(QStringLiteral("code"), code).bind(QStringLiteral("edi"), edi).bind(QStringLiteral("date"), date);
     db::Query& q = s.open();
     if (q.eof())
-        throw shell::RunError(QStringLiteral("%1 %2: %3 이전의 단가가 없습니다.").arg(code, edi, date));
+        throw form::RunError(QStringLiteral("%1 %2: %3 이전의 단가가 없습니다.").arg(code, edi, date));
     return q.str(QStringLiteral("bcd_danga"));
 }
 
@@ -163,7 +163,7 @@ struct Period {
 const QString kInsuranceTest =
     QStringLiteral("   AND (%1_jogubun LIKE '2%' OR %1_jogubun LIKE '3%' OR %1_jogubun LIKE '5%' OR %1_jogubun LIKE '6%')");
 
-void reprice(shell::TForm1& f, const Period& per, const QString& code, const QString& edi) {
+void reprice(form::TForm1& f, const Period& per, const QString& code, const QString& edi) {
     const QString p = per.p;
     QList<QStringList> lines;   // key values, dose, days
     {
@@ -203,11 +203,11 @@ void reprice(shell::TForm1& f, const Period& per, const QString& code, const QSt
 }
 
 // The first H or E cause of the visit's diagnosis lines, else empty.
-QString causeOf(shell::TForm1& f, const QString& regno, const QString& chDate) {
+QString causeOf(form::TForm1& f, const QString& regno, const QString& chDate) {
     const QString year = chDate.left(4);
     bool digits = year.size() == 4;
     for (const QChar c : year) digits = digits && c.isDigit() && c.unicode() < 128;
-    if (!digits) throw shell::RunError(QStringLiteral("진료일자 '%1'").arg(chDate));
+    if (!digits) throw form::RunError(QStringLiteral("진료일자 '%1'").arg(chDate));
     Statement s(f.adoIns, {QStringLiteral("SELECT owb_cause FROM ocswb1%1").arg(year),
                            QStringLiteral(" WHERE owb_regno = :regno"),
                            QStringLiteral("   AND owb_cause IN ('H', 'E')"),
@@ -217,7 +217,7 @@ QString causeOf(shell::TForm1& f, const QString& regno, const QString& chDate) {
     return q.eof() ? QString() : q.str(QStringLiteral("owb_cause"));
 }
 
-QString publicBurden(shell::TForm1& f, const QString& ptno, const QString& quaSeq) {
+QString publicBurden(form::TForm1& f, const QString& ptno, const QString& quaSeq) {
     Statement s(f.adoIns, {QStringLiteral("SELECT rqu_gongsang FROM qualify"),
                            QStringLiteral(" WHERE rqu_ptno = :ptno"),
                            QStringLiteral("   AND rqu_quaseq = :quaseq")});
@@ -227,7 +227,7 @@ QString publicBurden(shell::TForm1& f, const QString& ptno, const QString& quaSe
 }
 
 // Step 6.4: the co-payment class of the March visits of patients from 65 with the code's lines.
-void classifyVisits(shell::TForm1& f, fees::CalRun& run, const Options& o, const QString& code,
+void classifyVisits(form::TForm1& f, fees::CalRun& run, const Options& o, const QString& code,
                     const QString& edi) {
     QList<QMap<QString, QString>> visits;
     {
@@ -298,15 +298,15 @@ void classifyVisits(shell::TForm1& f, fees::CalRun& run, const Options& o, const
     }
 }
 
-shell::TDMmst& dataModule(shell::TForm1& f) {
-    if (!f.DMmst) throw shell::RunError(QStringLiteral("데이터 모듈이 없습니다."));
+form::TDMmst& dataModule(form::TForm1& f) {
+    if (!f.DMmst) throw form::RunError(QStringLiteral("데이터 모듈이 없습니다."));
     return *f.DMmst;
 }
 
 }  // namespace
 
-void Update_YakaSangDanga(shell::TForm1& f) {
-    shell::Grid& grid = f.grid(kGrid);
+void Update_YakaSangDanga(form::TForm1& f) {
+    form::Grid& grid = f.grid(kGrid);
     grid.clearRows();
     const Options options = readOptions(f);
     if (!anyPurchase(f)) {

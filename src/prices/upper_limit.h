@@ -4,7 +4,7 @@
 // fee engine, and the list saved to "c:\silgeorae.csv".
 #pragma once
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace prices {
 
@@ -15,6 +15,6 @@ namespace prices {
 // lines re-priced with Round_Int(dose x days x price), in a clinic the co-payment class of
 // the March outpatient visits of patients from 65 stored, and the grid saved as CSV.
 // No statement is guarded: a failure ends the run with the error shown.
-void Update_YakaSangDanga(shell::TForm1& f);
+void Update_YakaSangDanga(form::TForm1& f);
 
 }  // namespace prices

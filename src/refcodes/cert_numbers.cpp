@@ -23,7 +23,7 @@ struct Row {
 // Every number of a task, read before the task sends anything. A number not set is release
 // data that did not come: a warning names the settings and the task leaves the site as it is
 // (no rows deleted, no version set) and its work undone, answering false.
-bool numbers(shell::TForm1& f, const std::vector<Cert>& certs, std::vector<Row>& rows) {
+bool numbers(form::TForm1& f, const std::vector<Cert>& certs, std::vector<Row>& rows) {
     QStringList missing;
     for (const Cert& c : certs) {
         const QString name = CertNumberSetting(c.version, c.grade, c.dur);
@@ -42,33 +42,33 @@ bool numbers(shell::TForm1& f, const std::vector<Cert>& certs, std::vector<Row>&
     return false;
 }
 
-void deleteVersion(shell::TForm1& f, const QString& version) {
-    tables::Statement s(f.qry_tmp, {"DELETE FROM simsaadminno", " WHERE cno_ver = '" + version + "'"});
+void deleteVersion(form::TForm1& f, const QString& version) {
+    form::Statement s(f.qry_tmp, {"DELETE FROM simsaadminno", " WHERE cno_ver = '" + version + "'"});
     s.exec();
 }
 
-void deleteGrade(shell::TForm1& f, const QString& version, const QString& grade) {
-    tables::Statement s(f.qry_tmp, {"DELETE FROM simsaadminno", " WHERE cno_ver='" + version + "'",
+void deleteGrade(form::TForm1& f, const QString& version, const QString& grade) {
+    form::Statement s(f.qry_tmp, {"DELETE FROM simsaadminno", " WHERE cno_ver='" + version + "'",
                                     "   AND cno_grade='" + grade + "'"});
     s.exec();
 }
 
 // Version and grade are the program's constants; the number comes from a setting: bound.
-void insertRow(shell::TForm1& f, const Row& r) {
-    tables::Statement s(f.qry_tmp, {"INSERT INTO simsaadminno (", " cno_ver,cno_grade,cno_adminno", " ) VALUES ( ",
+void insertRow(form::TForm1& f, const Row& r) {
+    form::Statement s(f.qry_tmp, {"INSERT INTO simsaadminno (", " cno_ver,cno_grade,cno_adminno", " ) VALUES ( ",
                                     "'" + r.cert.version + "',", "'" + r.cert.grade + "',", ":adminno", ")"});
     s.bind("adminno", r.number);
     s.exec();
 }
 
-void insertRows(shell::TForm1& f, const std::vector<Row>& rows, size_t from, size_t to) {
+void insertRows(form::TForm1& f, const std::vector<Row>& rows, size_t from, size_t to) {
     for (size_t i = from; i < to && i < rows.size(); ++i) insertRow(f, rows[i]);
 }
 
 // Every optioninfo row, whatever its date, takes the version.
-void setOptions(shell::TForm1& f, const QStringList& columns, const QString& version) {
+void setOptions(form::TForm1& f, const QStringList& columns, const QString& version) {
     for (const QString& column : columns) {
-        tables::Statement s(f.qry_tmp, "UPDATE optioninfo SET " + column + "='" + version + "'");
+        form::Statement s(f.qry_tmp, "UPDATE optioninfo SET " + column + "='" + version + "'");
         s.exec();
     }
 }
@@ -80,7 +80,7 @@ std::vector<Cert> grades(const QString& version, std::initializer_list<const cha
 }
 
 // 080 and 081: the DRG rows, then the option columns, then the other five grades.
-void replaceFullVersion(shell::TForm1& f, const QString& version) {
+void replaceFullVersion(form::TForm1& f, const QString& version) {
     std::vector<Row> rows;
     if (!numbers(f, grades(version, {"23", "13", "22", "12", "21", "11", "24"}), rows)) return;
     deleteVersion(f, version);
@@ -104,29 +104,29 @@ QString CertNumber(const QString& version, const QString& grade, bool dur) {
     const QString name = CertNumberSetting(version, grade, dur);
     const QString value = qEnvironmentVariable(name.toLatin1().constData()).trimmed();
     if (value.isEmpty())
-        throw shell::RunError(QStringLiteral("인증번호가 설정되지 않았습니다: ") + name);
+        throw form::RunError(QStringLiteral("인증번호가 설정되지 않았습니다: ") + name);
     // From version 082 the agency's numbers begin with a capital letter.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{30}$"));
     static const QRegularExpression lettered(QStringLiteral("^[A-Z][0-9]{29}$"));
     const bool lateForm = version.toInt() >= 82;
     if (!(lateForm ? lettered : digits).match(value).hasMatch())
-        throw shell::RunError(QStringLiteral("인증번호의 형식이 맞지 않습니다: ") + name +
+        throw form::RunError(QStringLiteral("인증번호의 형식이 맞지 않습니다: ") + name +
                               (lateForm ? QStringLiteral(" (영문 대문자 1자와 숫자 29자리)")
                                         : QStringLiteral(" (숫자 30자리)")));
     return value;
 }
 
-void Add_SimsaAdminNo(shell::TForm1& f) {
+void Add_SimsaAdminNo(form::TForm1& f) {
     std::vector<Row> rows;
     if (!numbers(f, {{"066", "11"}, {"066", "21"}, {"068", "22"}, {"068", "12"}, {"069", "21"}, {"069", "11"},
                      {"069", "23"}, {"069", "13"}, {"069", "24"}},
                  rows))
         return;
-    tables::exec(f.qry_tmp, "DELETE FROM simsaadminno");
+    form::exec(f.qry_tmp, "DELETE FROM simsaadminno");
     insertRows(f, rows, 0, rows.size());
 }
 
-void Add_Drg080No(shell::TForm1& f) {
+void Add_Drg080No(form::TForm1& f) {
     std::vector<Row> rows;
     if (!numbers(f, grades("080", {"23", "13"}), rows)) return;
     deleteVersion(f, "080");
@@ -134,12 +134,12 @@ void Add_Drg080No(shell::TForm1& f) {
     setOptions(f, {"xpt_clm38"}, "080");
 }
 
-void Update_InjungMng080(shell::TForm1& f) { replaceFullVersion(f, "080"); }
+void Update_InjungMng080(form::TForm1& f) { replaceFullVersion(f, "080"); }
 
-void Update_InjungMng081(shell::TForm1& f) { replaceFullVersion(f, "081"); }
+void Update_InjungMng081(form::TForm1& f) { replaceFullVersion(f, "081"); }
 
 // Only the two DUR rows: the other grades of 081 stay as Update_InjungMng081 wrote them.
-void Update_Dur081No(shell::TForm1& f) {
+void Update_Dur081No(form::TForm1& f) {
     std::vector<Row> rows;
     if (!numbers(f, {{"081", "21", true}, {"081", "11", true}}, rows)) return;
     deleteGrade(f, "081", "21");
@@ -148,7 +148,7 @@ void Update_Dur081No(shell::TForm1& f) {
 }
 
 // 082 has no DRG rows and leaves xpt_clm38 alone.
-void Update_InjungMng082(shell::TForm1& f) {
+void Update_InjungMng082(form::TForm1& f) {
     std::vector<Row> rows;
     if (!numbers(f, grades("082", {"22", "12", "21", "11", "24"}), rows)) return;
     deleteVersion(f, "082");
@@ -156,7 +156,7 @@ void Update_InjungMng082(shell::TForm1& f) {
     insertRows(f, rows, 0, rows.size());
 }
 
-void Update_Bfsimsa(shell::TForm1& f) {
+void Update_Bfsimsa(form::TForm1& f) {
     f.Modify3("optioninfo", "xpt_clm26", "varchar", "8", "");
     f.gg.addProgress();
     f.ProcessMessages();
@@ -169,7 +169,7 @@ void Update_Bfsimsa(shell::TForm1& f) {
             {"10100071", "10100072"},
     };
     for (const auto& c : kCodes) {
-        tables::Statement s(f.Query1, {QStringLiteral("UPDATE optioninfo SET xpt_clm26='%1'").arg(QLatin1String(c[1])),
+        form::Statement s(f.Query1, {QStringLiteral("UPDATE optioninfo SET xpt_clm26='%1'").arg(QLatin1String(c[1])),
                                        QStringLiteral(" WHERE xpt_clm29='%1'").arg(QLatin1String(c[0]))});
         s.exec();
     }

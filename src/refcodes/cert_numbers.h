@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -16,7 +16,7 @@ namespace refcodes {
 QString CertNumberSetting(const QString& version, const QString& grade, bool dur = false);
 
 // The number of a version and grade from its setting, blanks around it dropped. Throws
-// shell::RunError naming the setting when it is unset or not of the version's form (30 digits;
+// form::RunError naming the setting when it is unset or not of the version's form (30 digits;
 // from version 082 one capital letter and 29 digits).
 QString CertNumber(const QString& version, const QString& grade, bool dur = false);
 
@@ -24,14 +24,14 @@ QString CertNumber(const QString& version, const QString& grade, bool dur = fals
 // columns. All numbers a task writes are read before its first statement: when one is not set
 // a warning names the settings and the task changes nothing; one of another form ends the run
 // before anything changes. No statement is guarded.
-void Add_SimsaAdminNo(shell::TForm1& f);      // box chkInjungMng
-void Add_Drg080No(shell::TForm1& f);          // box chkDrg080Add
-void Update_InjungMng080(shell::TForm1& f);   // box chkInjungMng080; 2010-10, 2010-12 tools
-void Update_InjungMng081(shell::TForm1& f);   // the 2011-01 tool
-void Update_Dur081No(shell::TForm1& f);       // box chkDUR081No; the 2011-04 one-click
-void Update_InjungMng082(shell::TForm1& f);   // box chkInjungMng082; the 2011-10 tool
+void Add_SimsaAdminNo(form::TForm1& f);      // box chkInjungMng
+void Add_Drg080No(form::TForm1& f);          // box chkDrg080Add
+void Update_InjungMng080(form::TForm1& f);   // box chkInjungMng080; 2010-10, 2010-12 tools
+void Update_InjungMng081(form::TForm1& f);   // the 2011-01 tool
+void Update_Dur081No(form::TForm1& f);       // box chkDUR081No; the 2011-04 one-click
+void Update_InjungMng082(form::TForm1& f);   // box chkInjungMng082; the 2011-10 tool
 
 // Widens xpt_clm26 to varchar(8) and maps seven old pre-review codes (xpt_clm29) to new ones.
-void Update_Bfsimsa(shell::TForm1& f);        // box chkBfsimsa
+void Update_Bfsimsa(form::TForm1& f);        // box chkBfsimsa
 
 }  // namespace refcodes

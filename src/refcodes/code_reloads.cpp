@@ -36,7 +36,7 @@ const Shape& errorinfoShape() {
 }
 
 // On lbl_info and lblToolJackup only.
-void mainAndToolProgress(shell::TForm1& f, const QString& text) {
+void mainAndToolProgress(form::TForm1& f, const QString& text) {
     f.lbl_info.caption = text;
     f.ProcessMessages();
     f.lblToolJackup.caption = text;
@@ -45,8 +45,8 @@ void mainAndToolProgress(shell::TForm1& f, const QString& text) {
 
 }  // namespace
 
-void Sang2009Box(shell::TForm1& f) {
-    tables::progress(f, QString::fromUtf8(kSangProgress), tables::Labels::MainOneTool);
+void Sang2009Box(form::TForm1& f) {
+    form::progress(f, QString::fromUtf8(kSangProgress), form::Labels::MainOneTool);
     ReloadOptions indexAfter;
     indexAfter.indexesAfterLoad = true;
     if (reloadTable(f, f.qry_Field, ysang2009Shape(), QStringLiteral("ysang20090101.dat"),
@@ -60,13 +60,13 @@ void Sang2009Box(shell::TForm1& f) {
                           "                 WHERE byb_code = bss_edi AND byb_deldate <> '')"});
         run(f.qry_Field, {"UPDATE selfsang SET bss_deldate = ''", " WHERE bss_deldate IS NULL"});
     }
-    tables::progress(f, QString::fromUtf8(kSangProgress), tables::Labels::MainOneTool);
+    form::progress(f, QString::fromUtf8(kSangProgress), form::Labels::MainOneTool);
     reloadTable(f, f.qry_Field, sangvcodeShape(), QStringLiteral("sangvcode20090101.dat"),
                 QStringLiteral("sangvcode 관련된 파일이 없습니다."));
     Update_Vcode(f);
 }
 
-void JinkwaBox(shell::TForm1& f) {
+void JinkwaBox(form::TForm1& f) {
     static const char* const kShortNames[][2] = {
         {"7AI", "ANES"}, {"7AG", "CS"},   {"7AN", "DERM"},  {"7AP", "DR"},  {"7AX", "EM"},
         {"7AM", "ENT"},  {"7AW", "FM"},   {"7AD", "GS"},    {"7AA", "IM"},  {"7AB", "NEURO"},
@@ -78,14 +78,14 @@ void JinkwaBox(shell::TForm1& f) {
             {{"snm", QLatin1String(d[1])}, {"kwa", QLatin1String(d[0])}});
 }
 
-void SpeccodeBox(shell::TForm1& f) {
+void SpeccodeBox(form::TForm1& f) {
     reloadTable(f, f.qry_Field, specodeShape(), QStringLiteral("specode.dat"),
                 QStringLiteral("특정코드 파일(specode.dat)이 없습니다."));
     reloadTable(f, f.qry_Field, errorinfoShape(), QStringLiteral("errorinfo.dat"),
                 QStringLiteral("특정코드 파일(errorinfo.dat)이 없습니다."));
 }
 
-void VCode2010Box(shell::TForm1& f) {
+void VCode2010Box(form::TForm1& f) {
     mainAndToolProgress(f, QStringLiteral("vcode테이블을 생성중입니다."));
     reloadTable(f, f.qry_Field, vcode2010Shape(), QStringLiteral("vcode201001.dat"),
                 QStringLiteral("vcode201001.dat 파일이 없습니다."));

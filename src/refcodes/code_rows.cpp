@@ -6,18 +6,18 @@
 namespace refcodes {
 
 // Not guarded: a site without selfcd ends the run here.
-void Update_SelfcdHangmok(shell::TForm1& f) {
-    tables::exec(f.qry_Field,
+void Update_SelfcdHangmok(form::TForm1& f) {
+    form::exec(f.qry_Field,
                  "update selfcd set bsc_hang = '14', bsc_hangsan = '14', bsc_mok = '01', bsc_moksan = '01' "
                  "where bsc_hang = '11'");
-    tables::exec(f.qry_Field,
+    form::exec(f.qry_Field,
                  "update selfcd set bsc_hang = '14', bsc_hangsan = '14', bsc_mok = '02', bsc_moksan = '02' "
                  "where bsc_hang = '12'");
 }
 
 // Each kind is looked up and inserted on its own, so a site that has some of them gets the
 // rest; nothing here is guarded.
-void Add_JonginfoKinds(shell::TForm1& f) {
+void Add_JonginfoKinds(form::TForm1& f) {
     static const char* const kKinds[][2] = {
         {"23", "차상위1종"},
         {"24", "차상위2종"},
@@ -27,18 +27,18 @@ void Add_JonginfoKinds(shell::TForm1& f) {
         const QString code = QString::fromUtf8(k[0]);
         bool none;
         {
-            tables::Statement s(f.qry_Field, "select bji_code from jonginfo where bji_code = '" + code + "'");
+            form::Statement s(f.qry_Field, "select bji_code from jonginfo where bji_code = '" + code + "'");
             none = s.open().eof();
         }
         if (none)
-            tables::exec(f.qry_Field, "insert into jonginfo (bji_code, bji_name, bji_usechk) values ('" + code +
+            form::exec(f.qry_Field, "insert into jonginfo (bji_code, bji_name, bji_usechk) values ('" + code +
                                           "', '" + QString::fromUtf8(k[1]) + "', 'Y')");
     }
 }
 
 // Sent on every run; the key refuses the row once it is there.
-void Add_JinGubunJanggi(shell::TForm1& f) {
-    tables::insertEveryRun(f.qry_Field, {QStringLiteral("insert into jin_gubun (bjg_code, bjg_name, bjg_use) "
+void Add_JinGubunJanggi(form::TForm1& f) {
+    form::insertEveryRun(f.qry_Field, {QStringLiteral("insert into jin_gubun (bjg_code, bjg_name, bjg_use) "
                                                         "values ('12', '시설내 진료', 'N')")});
 }
 

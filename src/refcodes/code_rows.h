@@ -2,14 +2,14 @@
 // three insurance kinds of the near-poverty group, and the visit class of long-term care.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace refcodes {
 
-void Update_SelfcdHangmok(shell::TForm1& f);   // box chkHangmok
-void Add_JonginfoKinds(shell::TForm1& f);      // box chkJonginfo
-void Add_JinGubunJanggi(shell::TForm1& f);     // box chkJanggi
+void Update_SelfcdHangmok(form::TForm1& f);   // box chkHangmok
+void Add_JonginfoKinds(form::TForm1& f);      // box chkJonginfo
+void Add_JinGubunJanggi(form::TForm1& f);     // box chkJanggi
 
 }  // namespace refcodes

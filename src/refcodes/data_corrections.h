@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -16,10 +16,10 @@ namespace refcodes {
 QString Bohun60Amount(qint64 boninkum);
 
 // The data statements are not guarded: an error ends the run, keeping what was done.
-void Update_Akyulgu(shell::TForm1& f);      // box chkAkyulgu
-void Update_QualifySeq(shell::TForm1& f);   // box chkQualify
-void Update_SujijungKey(shell::TForm1& f);  // box chkSujijung
-void Update_Bohun60(shell::TForm1& f);      // box chkBonun60; the direct run of configured sites
-void Chk_QualifyDup(shell::TForm1& f);      // the 2010-07 tools; warns, changes nothing
+void Update_Akyulgu(form::TForm1& f);      // box chkAkyulgu
+void Update_QualifySeq(form::TForm1& f);   // box chkQualify
+void Update_SujijungKey(form::TForm1& f);  // box chkSujijung
+void Update_Bohun60(form::TForm1& f);      // box chkBonun60; the direct run of configured sites
+void Chk_QualifyDup(form::TForm1& f);      // the 2010-07 tools; warns, changes nothing
 
 }  // namespace refcodes

@@ -79,9 +79,9 @@ DelJaeryoList readDelJaeryoList(const QString& path, const DelJaeryoCounts& coun
     return out;
 }
 
-void Add_DelJaeryo(shell::TForm1& f, const QString& code, const QString& daeCode) {
+void Add_DelJaeryo(form::TForm1& f, const QString& code, const QString& daeCode) {
     {
-        tables::Statement s(f.adoQry, {QStringLiteral("SELECT * FROM deljaeryo"), QStringLiteral(" WHERE del_code=:code")});
+        form::Statement s(f.adoQry, {QStringLiteral("SELECT * FROM deljaeryo"), QStringLiteral(" WHERE del_code=:code")});
         s.bind(QStringLiteral("code"), code);
         if (!s.open().eof()) return;
     }
@@ -89,11 +89,11 @@ void Add_DelJaeryo(shell::TForm1& f, const QString& code, const QString& daeCode
            {{"code", code}, {"dae", daeCode}});
 }
 
-void Make_DelJaeryoFrom(shell::TForm1& f, const QString& fileName, const DelJaeryoCounts& counts) {
+void Make_DelJaeryoFrom(form::TForm1& f, const QString& fileName, const DelJaeryoCounts& counts) {
     const QString create = QStringLiteral(
         "CREATE TABLE DBA.deljaeryo (del_code varchar(8) NOT NULL, del_daecode varchar(8) NOT NULL, "
         "PRIMARY KEY (del_code))");
-    const DelJaeryoList list = readDelJaeryoList(platform::mapPath(tables::dataFolder() + fileName), counts);
+    const DelJaeryoList list = readDelJaeryoList(platform::mapPath(form::dataFolder() + fileName), counts);
     if (list.status != DelJaeryoList::Status::Ok) {
         const QString text = list.status == DelJaeryoList::Status::Missing
                                  ? QStringLiteral("삭제 재료대 파일(") + fileName + QStringLiteral(")이 없습니다.")
@@ -102,14 +102,14 @@ void Make_DelJaeryoFrom(shell::TForm1& f, const QString& fileName, const DelJaer
         f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::Ok);
         f.LeaveUndone(fileName);
         // The caller joins the table: it must exist, with the rows it had.
-        tables::guarded(f.adoQry, create);
+        form::guarded(f.adoQry, create);
         return;
     }
-    tables::guarded(f.adoQry, QStringLiteral("DROP TABLE deljaeryo"));
-    tables::guarded(f.adoQry, create);
+    form::guarded(f.adoQry, QStringLiteral("DROP TABLE deljaeryo"));
+    form::guarded(f.adoQry, create);
     for (const DelJaeryoEntry& e : list.entries) Add_DelJaeryo(f, e.code, e.daeCode);
 }
 
-void Make_DelJaeryo(shell::TForm1& f) { Make_DelJaeryoFrom(f, kFile, {}); }
+void Make_DelJaeryo(form::TForm1& f) { Make_DelJaeryoFrom(f, kFile, {}); }
 
 }  // namespace refcodes

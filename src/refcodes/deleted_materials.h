@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -18,10 +18,10 @@ namespace refcodes {
 // missing file, or one that is not the release's list, shows a warning and leaves deljaeryo as
 // it was (an empty one is created where there was none); the run goes on. The lookups are not
 // guarded: a table that can neither be found nor created ends the run.
-void Make_DelJaeryo(shell::TForm1& f);
+void Make_DelJaeryo(form::TForm1& f);
 
 // Inserts (code, daeCode) unless deljaeryo holds a row of code; the insert ignores a refusal.
-void Add_DelJaeryo(shell::TForm1& f, const QString& code, const QString& daeCode);
+void Add_DelJaeryo(form::TForm1& f, const QString& code, const QString& daeCode);
 
 // ---- The release list and its checks ----------------------------------------------------------
 
@@ -48,6 +48,6 @@ struct DelJaeryoList {
 DelJaeryoList readDelJaeryoList(const QString& path, const DelJaeryoCounts& counts = {});
 
 // Make_DelJaeryo with the list of another file and counts (for a partial list in tests).
-void Make_DelJaeryoFrom(shell::TForm1& f, const QString& fileName, const DelJaeryoCounts& counts);
+void Make_DelJaeryoFrom(form::TForm1& f, const QString& fileName, const DelJaeryoCounts& counts);
 
 }  // namespace refcodes

@@ -102,22 +102,22 @@ const Shape& nanchisang2011Shape() {
     return s;
 }
 
-bool reloadTable(shell::TForm1& f, db::Query& q, const Shape& shape, const QString& fileName,
+bool reloadTable(form::TForm1& f, db::Query& q, const Shape& shape, const QString& fileName,
                  const QString& missingText, const ReloadOptions& options) {
-    tables::TrialReload r{shape.table, fileName, missingText,
+    form::TrialReload r{shape.table, fileName, missingText,
                           [&shape](const QString& trial) { return shape.createTextAs(trial); }};
     r.replace = [&] {
-        for (const QString& step : options.beforeDrop) tables::guarded(q, step);
-        tables::guarded(q, shape.dropText());
-        tables::guarded(q, shape.createText());
+        for (const QString& step : options.beforeDrop) form::guarded(q, step);
+        form::guarded(q, shape.dropText());
+        form::guarded(q, shape.createText());
         if (!options.indexesAfterLoad)
-            for (const QString& index : shape.indexes) tables::guarded(q, index);
+            for (const QString& index : shape.indexes) form::guarded(q, index);
     };
     r.afterLoad = [&] {
         if (options.indexesAfterLoad)
-            for (const QString& index : shape.indexes) tables::guarded(q, index);
+            for (const QString& index : shape.indexes) form::guarded(q, index);
     };
-    return tables::reloadThroughTrial(f, q, r);
+    return form::reloadThroughTrial(f, q, r);
 }
 
 }  // namespace refcodes

@@ -37,13 +37,13 @@ struct ReloadOptions {
 };
 
 // Reloads a table from its data file in the data folder through the frame's trial load
-// (tables::reloadThroughTrial) into a trial table of the same shape: a missing file shows
+// (form::reloadThroughTrial) into a trial table of the same shape: a missing file shows
 // `missingText`, a refused one the refused-file warning, and both leave the table as it is.
 // Otherwise: drop the table, create it, create its indexes, load the file, each step guarded
 // (the options' steps before the drop are guarded too). Answers whether the table was reloaded.
-bool reloadTable(shell::TForm1& f, db::Query& q, const Shape& shape, const QString& fileName,
+bool reloadTable(form::TForm1& f, db::Query& q, const Shape& shape, const QString& fileName,
                  const QString& missingText, const ReloadOptions& options = {});
 
-using tables::refusedFileText;
+using form::refusedFileText;
 
 }  // namespace refcodes

@@ -50,21 +50,21 @@ const Shape& YdrgcdShape() {
 
 // The two files are looked for apart: a missing one, or one the server refuses, warns and
 // leaves its table as it was.
-void Load_YDrgcal2008(shell::TForm1& f) {
-    tables::TableListScope list(f);
-    tables::progress(f, QStringLiteral("DRG 작업을 진행중 입니다. "), tables::Labels::MainOneTool);
+void Load_YDrgcal2008(form::TForm1& f) {
+    form::TableListScope list(f);
+    form::progress(f, QStringLiteral("DRG 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     reloadTable(f, f.qry_Field, YdrgcalShape(), "ydrgcal20080101.dat",
                 QStringLiteral("DRG 관련된 파일(ydrgcal20080101.dat)이 없습니다."));
     reloadTable(f, f.qry_Field, YdrgcdShape(), "ydrgcd20080101.dat",
                 QStringLiteral("DRG수가관련 파일(ydrgcd20080101.dat)이 없습니다."));
 }
 
-void Load_YDrgcal(shell::TForm1& f) {
+void Load_YDrgcal(form::TForm1& f) {
     reloadTable(f, f.qry_Field, YdrgcalShape(), "ydrgcal201107.dat",
                 QStringLiteral("DRG수가관련 파일(ydrgcal201107.dat)이 없습니다."));
     reloadTable(f, f.qry_Field, YdrgcdShape(), "ydrgcd201107.dat",
                 QStringLiteral("DRG수가관련 파일(ydrgcd201107.dat)이 없습니다."));
-    tables::gaugeStep(f);
+    form::gaugeStep(f);
 }
 
 }  // namespace refcodes

@@ -4,7 +4,7 @@
 
 #include "refcodes/disease_tables.h"
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -16,10 +16,10 @@ const Shape& YdrgcalShape();
 const Shape& YdrgcdShape();
 
 // The tariffs of 2008-01-01 from ydrgcal20080101.dat and ydrgcd20080101.dat.
-void Load_YDrgcal2008(shell::TForm1& f);   // box chk_YdrgCal2008
+void Load_YDrgcal2008(form::TForm1& f);   // box chk_YdrgCal2008
 
 // The tariffs of 2011-07 from ydrgcal201107.dat and ydrgcd201107.dat, each table on its own; then
 // gg1, g_TableCheck and gg_Tool advance by one (the runner advances them again).
-void Load_YDrgcal(shell::TForm1& f);       // box chkYDrgcal
+void Load_YDrgcal(form::TForm1& f);       // box chkYDrgcal
 
 }  // namespace refcodes

@@ -143,19 +143,19 @@ QString condition(Form form, const QString& entry, const QString& col, bool own)
 }
 
 // One pass of a block over one table.
-void pass(shell::TForm1& f, const Block& block, const QString& table, bool own) {
+void pass(form::TForm1& f, const Block& block, const QString& table, bool own) {
     const QString head = own ? QStringLiteral("Update SELFCD Set ") : QStringLiteral("Update ") + table + QStringLiteral(" Set ");
     const QString set = own ? QStringLiteral("bsc_state='") : QStringLiteral("bys_state='");
     const QString col = own ? QStringLiteral("bsc_edi") : QStringLiteral("bys_code");
     for (const Class& c : block.classes)
         for (const QString& entry : QString::fromLatin1(c.entries).split(' ', Qt::SkipEmptyParts))
-            tables::Statement(f.DQYeon, {head, set + QLatin1String(c.code) + '\'', condition(block.form, entry, col, own)})
+            form::Statement(f.DQYeon, {head, set + QLatin1String(c.code) + '\'', condition(block.form, entry, col, own)})
                 .exec();
 }
 
 }  // namespace
 
-void Update_SugaState(shell::TForm1& f) {
+void Update_SugaState(form::TForm1& f) {
     const QString table = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
     f.statusBar().panels[1] = QStringLiteral("수가분류명칭추가");
     for (const Block& block : kBlocks) {

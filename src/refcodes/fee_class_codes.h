@@ -3,7 +3,7 @@
 // own codes billed under a covered claim code.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -12,6 +12,6 @@ namespace refcodes {
 // Writes the classes into bys_state of the site's fee table (ysuga for a clinic, else ysuga2)
 // and into bsc_state of selfcd, block by block; nothing is guarded, so a missing table or
 // class column ends the run. Codes no entry covers keep their class.
-void Update_SugaState(shell::TForm1& f);
+void Update_SugaState(form::TForm1& f);
 
 }  // namespace refcodes

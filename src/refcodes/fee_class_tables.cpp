@@ -57,7 +57,7 @@ const Shape& sugakindShape() {
 
 }  // namespace
 
-void Load_SugaJong(shell::TForm1& f) {
+void Load_SugaJong(form::TForm1& f) {
     f.Add_Field3(QStringLiteral("ysuga"), QStringLiteral("bys_state"), QStringLiteral("varchar"), QStringLiteral("3"), {});
     f.Add_Field3(QStringLiteral("ysuga2"), QStringLiteral("bys_state"), QStringLiteral("varchar"), QStringLiteral("3"), {});
     for (const NameTable& t : nameTables())
@@ -65,13 +65,13 @@ void Load_SugaJong(shell::TForm1& f) {
     Update_SugaState(f);
 }
 
-void Load_Sugakind(shell::TForm1& f) {
+void Load_Sugakind(form::TForm1& f) {
     reloadTable(f, f.qry_Field, sugakindShape(), QStringLiteral("sugakind.dat"),
                 QStringLiteral("수가분류 파일(sugakind.dat)이 없습니다."));
     // Without a sugakind table (its file never loaded) the first update ends the run.
-    tables::exec(f.qry_Field, QStringLiteral("UPDATE selfcd, sugakind SET bsc_state=bsk_code WHERE bsc_edi BETWEEN bsk_scode1 AND bsk_scode2"));
-    tables::exec(f.qry_Field, QStringLiteral("UPDATE ysuga,  sugakind SET bys_state=bsk_code WHERE bys_code BETWEEN bsk_scode1 AND bsk_scode2"));
-    tables::exec(f.qry_Field, QStringLiteral("UPDATE ysuga2, sugakind SET bys_state=bsk_code WHERE bys_code BETWEEN bsk_scode1 AND bsk_scode2"));
+    form::exec(f.qry_Field, QStringLiteral("UPDATE selfcd, sugakind SET bsc_state=bsk_code WHERE bsc_edi BETWEEN bsk_scode1 AND bsk_scode2"));
+    form::exec(f.qry_Field, QStringLiteral("UPDATE ysuga,  sugakind SET bys_state=bsk_code WHERE bys_code BETWEEN bsk_scode1 AND bsk_scode2"));
+    form::exec(f.qry_Field, QStringLiteral("UPDATE ysuga2, sugakind SET bys_state=bsk_code WHERE bys_code BETWEEN bsk_scode1 AND bsk_scode2"));
 }
 
 }  // namespace refcodes

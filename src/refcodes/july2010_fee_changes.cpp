@@ -10,8 +10,8 @@ namespace refcodes {
 
 namespace {
 
-const tables::TableDef& opentime() {
-    static const tables::TableDef t{"opentime",
+const form::TableDef& opentime() {
+    static const form::TableDef t{"opentime",
                                     "create table DBA.opentime (xot_date char(8) NOT NULL, "
                                     "xot_stime varchar(5) NULL, xot_etime varchar(5) NULL, PRIMARY KEY (xot_date))",
                                     {},
@@ -54,17 +54,17 @@ const std::vector<BurnCode>& burnCodes() {
 
 }  // namespace
 
-void Add_Suga20100701(shell::TForm1& f) {
+void Add_Suga20100701(form::TForm1& f) {
     db::Query& q = f.qry_Field;
-    tables::progress(f, QStringLiteral("개문시간 테이블 작업을 진행중 입니다. "), tables::Labels::MainOne);
+    form::progress(f, QStringLiteral("개문시간 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
     {
-        tables::TableListScope list(f);
-        tables::missingOrEmpty(f, q, opentime());
+        form::TableListScope list(f);
+        form::missingOrEmpty(f, q, opentime());
     }
-    tables::progress(f, QStringLiteral("수술코드 테이블 작업을 진행중 입니다. "), tables::Labels::MainOne);
+    form::progress(f, QStringLiteral("수술코드 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
     reloadTable(f, q, jt013Shape(), QStringLiteral("Jt013.dat"), QStringLiteral("수술관련 파일(Jt013.dat)이 없습니다."));
 
-    tables::exec(q, QStringLiteral("DELETE FROM vcode WHERE bvc_code BETWEEN'V247' AND 'V251'"));
+    form::exec(q, QStringLiteral("DELETE FROM vcode WHERE bvc_code BETWEEN'V247' AND 'V251'"));
     for (const BurnCode& b : burnCodes())
         for (const auto& [from, to] : b.ranges)
             tryRun(q, {QStringLiteral("INSERT INTO vcode (bvc_code,bvc_name,bvc_rate,bvc_s1,bvc_e1) "),

@@ -3,7 +3,7 @@
 // then the V-code assignment.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -11,6 +11,6 @@ namespace refcodes {
 
 // Box chk20100701suga; the three tool runs of July 2010. The delete of the old burn codes is
 // not guarded (without vcode the run ends before any insert); each of the 21 inserts is.
-void Add_Suga20100701(shell::TForm1& f);
+void Add_Suga20100701(form::TForm1& f);
 
 }  // namespace refcodes

@@ -6,7 +6,7 @@
 
 namespace refcodes {
 
-void Load_NanchiSang2010(shell::TForm1& f) {
+void Load_NanchiSang2010(form::TForm1& f) {
     if (!reloadTable(f, f.qry_Field, nanchisang2010Shape(), QStringLiteral("hnanchisang2010.dat"),
                      QStringLiteral("희귀난치 상병 파일(hnanchisang2010.dat)이 없습니다.")))
         return;
@@ -19,13 +19,13 @@ void Load_NanchiSang2010(shell::TForm1& f) {
     }
 }
 
-void Update_SangDeldate(shell::TForm1& f) {
+void Update_SangDeldate(form::TForm1& f) {
     run(f.qry_Field, {"UPDATE ysang SET byb_deldate = '29991231' ", " WHERE byb_deldate = '' OR byb_deldate IS NULL"});
     run(f.qry_Field,
         {"UPDATE selfsang SET bss_deldate = '29991231' ", " WHERE bss_deldate = '' OR bss_deldate IS NULL"});
 }
 
-void Update_Injung200904(shell::TForm1& f) {
+void Update_Injung200904(form::TForm1& f) {
     run(f.qry_tmp, {"UPDATE jonginfo SET bji_name='차상위1종(C)'", " WHERE bji_code = '23' "});
     run(f.qry_tmp, {"UPDATE jonginfo SET bji_name='차상위2종(E)'", " WHERE bji_code = '24' "});
     run(f.qry_tmp, {"UPDATE jonginfo SET bji_name='차상위2종장애(F)'", " WHERE bji_code = '25' "});

@@ -11,26 +11,26 @@ namespace {
 // Empties the table and loads the file, both guarded, once the file has loaded into a trial
 // table made like the site's table. A missing table is left to the guards, as before: nothing
 // happens and nothing is shown.
-void reloadExisting(shell::TForm1& f, db::Query& q, const QString& table, const QString& fileName,
+void reloadExisting(form::TForm1& f, db::Query& q, const QString& table, const QString& fileName,
                     const QString& missingText, const QString& emptyText) {
-    tables::TrialReload r{table, fileName, missingText,
+    form::TrialReload r{table, fileName, missingText,
                           [&](const QString& trial) { return CopyCreateText(q, table, trial); }};
-    r.replace = [&] { tables::guarded(q, emptyText); };
-    tables::reloadThroughTrial(f, q, r);
+    r.replace = [&] { form::guarded(q, emptyText); };
+    form::reloadThroughTrial(f, q, r);
 }
 
 }  // namespace
 
-void Load_YPharm(shell::TForm1& f, const QString& fileName) {
-    tables::progress(f, QStringLiteral("약국수가 작업을 진행중 입니다. "), tables::Labels::MainOneTool);
+void Load_YPharm(form::TForm1& f, const QString& fileName) {
+    form::progress(f, QStringLiteral("약국수가 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     reloadExisting(f, f.qry_Field, QStringLiteral("ypharm"), fileName,
                    QStringLiteral("약국수가 관련된 파일(") + fileName + QStringLiteral(")이 없습니다."),
                    QStringLiteral("TRUNCATE TABLE ypharm "));
 }
 
-void Load_YPharm201101(shell::TForm1& f) { Load_YPharm(f, QStringLiteral("ypharm201101.dat")); }
+void Load_YPharm201101(form::TForm1& f) { Load_YPharm(f, QStringLiteral("ypharm201101.dat")); }
 
-void Load_VacAddDat(shell::TForm1& f) {
+void Load_VacAddDat(form::TForm1& f) {
     for (const char* name : {"vacpart", "vactime", "vactype", "vacvolm", "basevac"}) {
         const QString table = QLatin1String(name);
         const QString file = table + QStringLiteral(".dat");
@@ -40,7 +40,7 @@ void Load_VacAddDat(shell::TForm1& f) {
     }
 }
 
-void Load_KocesCard(shell::TForm1& f) {
+void Load_KocesCard(form::TForm1& f) {
     reloadExisting(f, f.qry_Field, QStringLiteral("cardinfo"), QStringLiteral("cardoffice.dat"),
                    QStringLiteral("코세스 카드사관련 파일(cardoffice.dat)이 없습니다."),
                    QStringLiteral("delete from cardinfo"));
@@ -50,16 +50,16 @@ void Load_KocesCard(shell::TForm1& f) {
     f.Modify3(QStringLiteral("optioninfo"), QStringLiteral("xpt_clm26"), QStringLiteral("varchar"), QStringLiteral("8"), {});
 }
 
-void Load_JongStnd(shell::TForm1& f) {
+void Load_JongStnd(form::TForm1& f) {
     db::Query& q = f.qry_Field;
     const QString table = QStringLiteral("stndrate");
     // Without the file nothing changes and nothing is shown.
-    tables::TrialReload r{table, QStringLiteral("stndrate100101.dat"), {},
+    form::TrialReload r{table, QStringLiteral("stndrate100101.dat"), {},
                           [&](const QString& trial) { return CopyCreateText(q, table, trial); }};
     // A row of the file that another date or grade already holds would make the load fail
     // after the deletes, and the two grades' rows would be lost.
     r.check = [&](const QString& trial) {
-        tables::Statement s(q, {QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + trial + QStringLiteral(" c, stndrate s"),
+        form::Statement s(q, {QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + trial + QStringLiteral(" c, stndrate s"),
                                 QStringLiteral(" WHERE s.xst_date = c.xst_date AND s.xst_grade = c.xst_grade"),
                                 QStringLiteral("   AND NOT (s.xst_date = '20000101' AND s.xst_grade IN ('4','5'))")});
         const qint64 clashes = s.open().field(QStringLiteral("cnt")).toLongLong();
@@ -68,10 +68,10 @@ void Load_JongStnd(shell::TForm1& f) {
     };
     // Without stndrate there is no trial, and the first delete ends the run, as it always did.
     r.replace = [&] {
-        tables::exec(q, QStringLiteral("DELETE from stndrate \n WHERE xst_date='20000101'\n   AND xst_grade='4'"));
-        tables::exec(q, QStringLiteral("DELETE from stndrate \n WHERE xst_date='20000101'\n   AND xst_grade='5'"));
+        form::exec(q, QStringLiteral("DELETE from stndrate \n WHERE xst_date='20000101'\n   AND xst_grade='4'"));
+        form::exec(q, QStringLiteral("DELETE from stndrate \n WHERE xst_date='20000101'\n   AND xst_grade='5'"));
     };
-    tables::reloadThroughTrial(f, q, r);
+    form::reloadThroughTrial(f, q, r);
 }
 
 }  // namespace refcodes

@@ -29,7 +29,7 @@ constexpr int kRowsPerRepaint = 500;
 
 // An own-code update that the server refuses shows the national code and name, and the pass
 // goes on; a failure of the server ends the run.
-bool ownCodeStep(shell::TForm1& f, const QString& code, const QString& name, const Lines& lines,
+bool ownCodeStep(form::TForm1& f, const QString& code, const QString& name, const Lines& lines,
                  Values values) {
     try {
         run(f.qry_tmp, lines, values);
@@ -41,21 +41,21 @@ bool ownCodeStep(shell::TForm1& f, const QString& code, const QString& name, con
     }
 }
 
-void reloadYsang(shell::TForm1& f) {
+void reloadYsang(form::TForm1& f) {
     ReloadOptions keepOld;
     keepOld.beforeDrop = {QStringLiteral("drop table ysang_old"), QStringLiteral("alter table ysang rename ysang_old")};
     reloadTable(f, f.qry_Field, ysang2011Shape(), QStringLiteral("ysang2011.dat"),
                 QStringLiteral("2011년 상병 파일(ysang2011.dat)이 없습니다."), keepOld);
 }
 
-void reloadNanchisang(shell::TForm1& f) {
+void reloadNanchisang(form::TForm1& f) {
     reloadTable(f, f.qry_Field, nanchisang2011Shape(), QStringLiteral("anchisang2011.dat"),
                 QStringLiteral("2011년 상병 파일(anchisang2011.dat)이 없습니다."));
 }
 
 // One national row carried into the own codes that link to it; a code new on 2011-01-01
 // that no own code links to becomes an own code.
-void syncRow(shell::TForm1& f, const Reader& r) {
+void syncRow(form::TForm1& f, const Reader& r) {
     const QString code = r.str("byb_code"), name = r.str("byb_name");
     // The site's own names give way to the release's only when the user agreed.
     Lines update{"UPDATE selfsang SET bss_perfect = :perfect, bss_perdate2 = :perdate2,",
@@ -103,7 +103,7 @@ void syncRow(shell::TForm1& f, const Reader& r) {
 
 // Names of the own codes from each row read, in the reader's order: the last row of a code
 // leaves its names.
-void copyNames(shell::TForm1& f, Reader& r, bool showCode) {
+void copyNames(form::TForm1& f, Reader& r, bool showCode) {
     int n = 0;
     for (; !r.eof(); r.next()) {
         const QString code = r.str("byb_code");
@@ -117,8 +117,8 @@ void copyNames(shell::TForm1& f, Reader& r, bool showCode) {
 
 // The codes of the line list: at most the first `kDeletedSangLines` lines, blank ones
 // skipped. A missing or refused file warns and gives no codes.
-QStringList deletedCodes(shell::TForm1& f) {
-    shell::ReleaseList list;
+QStringList deletedCodes(form::TForm1& f) {
+    form::ReleaseList list;
     list.fileName = QLatin1String(kDeletedSangFile);
     list.what = QStringLiteral("2011년 삭제상병");
     list.codePattern = QStringLiteral("[A-Z][0-9A-Z]{1,6}");   // a code of ysang
@@ -126,15 +126,15 @@ QStringList deletedCodes(shell::TForm1& f) {
     list.linesRead = kDeletedSangLines;
     list.uniqueCodes = false;
     QStringList codes;
-    for (const shell::ReleaseRow& r : shell::ReadReleaseData(f, list)) codes << r.code;
+    for (const form::ReleaseRow& r : form::ReadReleaseData(f, list)) codes << r.code;
     return codes;
 }
 
 }  // namespace
 
-void Load_Sang2011(shell::TForm1& f) {
+void Load_Sang2011(form::TForm1& f) {
     reloadYsang(f);
-    tables::guarded(f.qry_Field, QStringLiteral("CREATE INDEX \"selfsang_idx2\" ON \"DBA\".\"selfsang\" ( \"bss_edi\" ASC )"));
+    form::guarded(f.qry_Field, QStringLiteral("CREATE INDEX \"selfsang_idx2\" ON \"DBA\".\"selfsang\" ( \"bss_edi\" ASC )"));
     run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
                     " WHERE (bss_perfect='' OR bss_perfect IS NULL)"});
     {
@@ -150,17 +150,17 @@ void Load_Sang2011(shell::TForm1& f) {
     reloadNanchisang(f);
 }
 
-void Load_Ysang2011(shell::TForm1& f) {
+void Load_Ysang2011(form::TForm1& f) {
     reloadYsang(f);
     reloadNanchisang(f);
 }
 
-void Update_EdiCode2011(shell::TForm1& f) {
+void Update_EdiCode2011(form::TForm1& f) {
     run(f.qry_tmp, {"UPDATE ysuga SET bys_hang='01', bys_mok='06'", " WHERE bys_code='AH200'"});
     run(f.qry_tmp, {"UPDATE ysuga2 SET bys_hang='01', bys_mok='06'", " WHERE bys_code='AH200'"});
     Load_Ysang2011(f);
 
-    f.DataFile = tables::dataFolder() + QLatin1String(kDeletedSangFile);
+    f.DataFile = form::dataFolder() + QLatin1String(kDeletedSangFile);
     // The list ends at its first refused update; the codes before it stay changed.
     try {
         for (const QString& code : deletedCodes(f)) {
@@ -177,17 +177,17 @@ void Update_EdiCode2011(shell::TForm1& f) {
     }
 }
 
-void Update_SelfSangNm2011(shell::TForm1& f) {
+void Update_SelfSangNm2011(form::TForm1& f) {
     Reader r(f.DqSelf, {"SELECT * FROM ysang", " ORDER BY byb_code, byb_seq DESC"});
     copyNames(f, r, false);
 }
 
-void Restore_SangName(shell::TForm1& f) {
+void Restore_SangName(form::TForm1& f) {
     Reader r(f.DqSelf, {"SELECT * FROM ysang_old", " ORDER BY byb_code"});
     copyNames(f, r, true);
 }
 
-void Update_PerfectSang2011(shell::TForm1& f) {
+void Update_PerfectSang2011(form::TForm1& f) {
     QStringList alternatives;
     for (const char* code : kPerfectCodes) alternatives << QStringLiteral("bss_edi = '") + QLatin1String(code) + "'";
     run(f.qry_tmp, {"update selfsang set bss_perfect='Y',bss_perdate1='20110101',bss_perdate2='99991231'",

@@ -3,18 +3,18 @@
 // year, own-code names from the national or the old table, and the codes made complete.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace refcodes {
 
-void Load_Sang2011(shell::TForm1& f);          // box chkSang2011
-void Load_Ysang2011(shell::TForm1& f);         // the tables alone, for Update_EdiCode2011
-void Restore_SangName(shell::TForm1& f);       // box chkYsangOld_Ysang
-void Update_SelfSangNm2011(shell::TForm1& f);  // box chkSelfSangNm2011
-void Update_EdiCode2011(shell::TForm1& f);     // box chkEdiCodeUpdate
-void Update_PerfectSang2011(shell::TForm1& f); // box chkSangCode2011; first step of Del_Sang20111007
+void Load_Sang2011(form::TForm1& f);          // box chkSang2011
+void Load_Ysang2011(form::TForm1& f);         // the tables alone, for Update_EdiCode2011
+void Restore_SangName(form::TForm1& f);       // box chkYsangOld_Ysang
+void Update_SelfSangNm2011(form::TForm1& f);  // box chkSelfSangNm2011
+void Update_EdiCode2011(form::TForm1& f);     // box chkEdiCodeUpdate
+void Update_PerfectSang2011(form::TForm1& f); // box chkSangCode2011; first step of Del_Sang20111007
 
 // The line list of codes deleted on 2011-01-01, in the data folder, and how many lines of it
 // are read.

@@ -99,7 +99,7 @@ QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyy
 
 // A valid row of the code from the same first day: the row an earlier run added (names may
 // have been revised since). A row the January list closed does not count.
-bool addedBefore(shell::TForm1& f, const QString& code, const QString& perdate1) {
+bool addedBefore(form::TForm1& f, const QString& code, const QString& perdate1) {
     Reader r(f.qry_tmp,
              {"SELECT byb_code FROM ysang",
               " WHERE byb_code = :code AND byb_perdate1 = :perdate1 AND byb_deldate = '99991231'"},
@@ -109,7 +109,7 @@ bool addedBefore(shell::TForm1& f, const QString& code, const QString& perdate1)
 
 }  // namespace
 
-void Add_Ysang(shell::TForm1& f, const QString& code, const QString& kwa, const QString& lkind,
+void Add_Ysang(form::TForm1& f, const QString& code, const QString& kwa, const QString& lkind,
                const QString& mkind, const QString& name, const QString& ename, const QString& vcode,
                const QString& sex, const QString& perfect, const QString& perdate1, const QString& perdate2,
                const QString& deldate) {
@@ -132,14 +132,14 @@ void Add_Ysang(shell::TForm1& f, const QString& code, const QString& kwa, const 
             {"deldate", deldate}});
 }
 
-void Update_Daecode(shell::TForm1& f, const QString& oldCode, const QString& newCode) {
+void Update_Daecode(form::TForm1& f, const QString& oldCode, const QString& newCode) {
     run(f.qry_tmp, {"UPDATE ysang SET byb_daecode = :newcode", " WHERE byb_code = :oldcode"},
         {{"newcode", newCode}, {"oldcode", oldCode}});
     run(f.qry_tmp, {"UPDATE selfsang SET bss_daecode = :newcode", " WHERE bss_edi = :oldcode"},
         {{"newcode", newCode}, {"oldcode", oldCode}});
 }
 
-void Del_Sang2011(shell::TForm1& f) {
+void Del_Sang2011(form::TForm1& f) {
     // The row of an earlier run stays; its key refuses the second.
     tryRun(f.qry_tmp,
            {"INSERT INTO utilmngr ", "      (one_verdate,one_vergubun,one_verseq, ",
@@ -179,7 +179,7 @@ void Del_Sang2011(shell::TForm1& f) {
         {{"ended", now()}});
 }
 
-void Del_Sang20111007(shell::TForm1& f) {
+void Del_Sang20111007(form::TForm1& f) {
     Update_PerfectSang2011(f);
     run(f.adoQry, {"UPDATE ysang SET byb_deldate='20111007',", "                 byb_perdate2='20111006'",
                    " WHERE byb_code LIKE 'M083%'"});
@@ -188,11 +188,11 @@ void Del_Sang20111007(shell::TForm1& f) {
     Update_Vcode2011(f);
 }
 
-void Update_Sang20110420(shell::TForm1& f) {
-    tables::guarded(f.qry_Field, QStringLiteral("alter table adrg_sang delete primary key "));
+void Update_Sang20110420(form::TForm1& f) {
+    form::guarded(f.qry_Field, QStringLiteral("alter table adrg_sang delete primary key "));
     f.Modify3(QStringLiteral("adrg_sang"), QStringLiteral("bas_code"), QStringLiteral("varchar"), QStringLiteral("7"),
               QString());
-    tables::guarded(f.qry_Field, QStringLiteral("alter table adrg_sang add PRIMARY KEY (\"bas_code\")"));
+    form::guarded(f.qry_Field, QStringLiteral("alter table adrg_sang add PRIMARY KEY (\"bas_code\")"));
     const char* const rows[][2] = {{"A4180", "장구균에 의한 패혈증"}, {"A4188", "기타 명시된 패혈증"}};
     for (const auto& row : rows)
         tryRun(f.qry_tmp, {"INSERT INTO adrg_sang(bas_code,bas_gu,bas_name", " ) VALUES (:code, '2', :name)"},

@@ -58,14 +58,14 @@ const SangName kRevisedNames[] = {
 
 }  // namespace
 
-void Update_SangName(shell::TForm1& f, const QString& code, const QString& name, const QString& ename) {
+void Update_SangName(form::TForm1& f, const QString& code, const QString& name, const QString& ename) {
     run(f.adoQry, {"UPDATE ysang SET byb_name = :name, byb_ename = :ename", " WHERE byb_code = :code"},
         {{"name", name}, {"ename", ename}, {"code", code}});
 }
 
 QList<SangName> RevisedSangNames2011() { return QList<SangName>(std::begin(kRevisedNames), std::end(kRevisedNames)); }
 
-void Update_SangName2011(shell::TForm1& f) {
+void Update_SangName2011(form::TForm1& f) {
     for (const SangName& e : kRevisedNames)
         Update_SangName(f, QLatin1String(e.code), QString::fromUtf8(e.name), QString::fromUtf8(e.ename));
 }

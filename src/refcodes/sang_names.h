@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -20,9 +20,9 @@ QList<SangName> RevisedSangNames2011();
 
 // Sets the Korean and English name of every ysang row of the code. Errors reach the caller;
 // a code without rows changes nothing. Also used by the 2011 material-deletion price task.
-void Update_SangName(shell::TForm1& f, const QString& code, const QString& name, const QString& ename);
+void Update_SangName(form::TForm1& f, const QString& code, const QString& name, const QString& ename);
 
 // Box chkSangName2011: the 41 entries of the revision list, in order.
-void Update_SangName2011(shell::TForm1& f);
+void Update_SangName2011(form::TForm1& f);
 
 }  // namespace refcodes

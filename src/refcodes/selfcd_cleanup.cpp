@@ -11,14 +11,14 @@ namespace refcodes {
 namespace {
 
 qint64 rowCount(db::Query& q, const QString& table) {
-    tables::Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + table);
+    form::Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + table);
     return s.open().field(QStringLiteral("cnt")).toLongLong();
 }
 
 }  // namespace
 
 QString CopyCreateText(db::Query& q, const QString& source, const QString& newName) {
-    tables::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
+    form::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
     s.bind(QStringLiteral("tname"), source);
     QStringList columns, key;
     for (db::Query& r = s.open(); !r.eof(); r.next()) {
@@ -40,18 +40,18 @@ void Copy_Table(db::Table& table, const QString& newName, bool overwrite) {
     QString source = table.tableName;
     source = source.mid(source.lastIndexOf('.') + 1).remove('"');
 
-    if (overwrite) tables::guarded(q, QStringLiteral("DROP TABLE ") + newName);
-    tables::exec(q, CopyCreateText(q, source, newName));
-    tables::exec(q, QStringLiteral("INSERT INTO ") + newName + QStringLiteral(" SELECT * FROM ") + source);
+    if (overwrite) form::guarded(q, QStringLiteral("DROP TABLE ") + newName);
+    form::exec(q, CopyCreateText(q, source, newName));
+    form::exec(q, QStringLiteral("INSERT INTO ") + newName + QStringLiteral(" SELECT * FROM ") + source);
     // The copy is the only way back once the clean-up has run: it must hold every row.
     if (rowCount(q, newName) != rowCount(q, source))
-        throw shell::RunError(newName + QStringLiteral(": 복사본의 행 수가 ") + source + QStringLiteral("와 다릅니다."));
+        throw form::RunError(newName + QStringLiteral(": 복사본의 행 수가 ") + source + QStringLiteral("와 다릅니다."));
     if (!wasActive) table.close();
 }
 
-void Del_NotUsedSelfcd(shell::TForm1& f) {
-    tables::guarded(f.qry_Field, QStringLiteral("DROP TABLE bak_selfcd"));
-    tables::guarded(f.qry_Field, QStringLiteral("DROP TABLE bak_selfcd_danga"));
+void Del_NotUsedSelfcd(form::TForm1& f) {
+    form::guarded(f.qry_Field, QStringLiteral("DROP TABLE bak_selfcd"));
+    form::guarded(f.qry_Field, QStringLiteral("DROP TABLE bak_selfcd_danga"));
 
     f.Tbl_chk.tableName = QStringLiteral("selfcd");
     Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd"), true);
@@ -59,7 +59,7 @@ void Del_NotUsedSelfcd(shell::TForm1& f) {
     Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd_danga"), true);
 
     // Each step guarded: a missing order table leaves the views uncreated and nothing deleted.
-    auto step = [&f](const QStringList& lines) { tables::guarded(f.qry_Field, lines.join('\n')); };
+    auto step = [&f](const QStringList& lines) { form::guarded(f.qry_Field, lines.join('\n')); };
     step({"CREATE VIEW dba.selfcode_use_view as",
           "  select distinct(upper(owc_code)) as code,owc_edi_code as edi from dba.ocswch2009 where",
           "    owc_gubun2 = '1' union",

@@ -8,7 +8,7 @@ namespace db {
 class Query;
 class Table;
 }
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -17,7 +17,7 @@ namespace refcodes {
 // Box chkSelfcdDel. The copies bak_selfcd and bak_selfcd_danga are made first and are not
 // guarded: a failed copy ends the run before anything is deleted. The views and deletes that
 // follow are guarded: without one of the five order tables nothing is deleted.
-void Del_NotUsedSelfcd(shell::TForm1& f);
+void Del_NotUsedSelfcd(form::TForm1& f);
 
 // Copies the table `table` names (columns, primary key and every row) to newName in the same
 // database; overwrite replaces a table of that name. Restores the component's open state. A

@@ -21,7 +21,7 @@ enum class Member { FromList, FiveDan, Suga5, Gumsa };
 
 using Values = std::vector<std::pair<QString, QVariant>>;
 
-QString feeTable(const shell::TForm1& f) {
+QString feeTable(const form::TForm1& f) {
     return f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
 }
 
@@ -31,8 +31,8 @@ struct Institution {
 };
 
 // The price globals from the newest option row not after Today; all empty without one.
-void readOptions(shell::TForm1& f) {
-    tables::Statement s(f.qry_tmp, {QStringLiteral("SELECT TOP 1 * "), QStringLiteral("  FROM optioninfo "),
+void readOptions(form::TForm1& f) {
+    form::Statement s(f.qry_tmp, {QStringLiteral("SELECT TOP 1 * "), QStringLiteral("  FROM optioninfo "),
                                     QStringLiteral(" WHERE xpt_date <= :today"),
                                     QStringLiteral(" ORDER BY xpt_date DESC")});
     s.bind(QStringLiteral("today"), f.Today);
@@ -43,8 +43,8 @@ void readOptions(shell::TForm1& f) {
     f.YakaRate = row ? q.str(QStringLiteral("xpt_base21")) : QString();
 }
 
-Institution readInstitution(shell::TForm1& f) {
-    tables::Statement s(f.qry_tmp, {QStringLiteral("SELECT TOP 1 * "), QStringLiteral("  FROM sujijung ")});
+Institution readInstitution(form::TForm1& f) {
+    form::Statement s(f.qry_tmp, {QStringLiteral("SELECT TOP 1 * "), QStringLiteral("  FROM sujijung ")});
     db::Query& q = s.open();
     if (q.eof()) return {};
     return {q.str(QStringLiteral("bsj_code")), q.str(QStringLiteral("bsj_grade"))};
@@ -83,7 +83,7 @@ void insertGuarded(db::Query& q, const QString& table, const Values& values) {
         marks << QStringLiteral(":v%1").arg(i);
     }
     try {
-        tables::Statement s(q, {QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(',') + ')',
+        form::Statement s(q, {QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(',') + ')',
                                 QStringLiteral(" VALUES (") + marks.join(',') + ')'});
         for (std::size_t i = 0; i < values.size(); ++i) s.bind(QStringLiteral("v%1").arg(i), values[i].second);
         s.exec();
@@ -92,7 +92,7 @@ void insertGuarded(db::Query& q, const QString& table, const Values& values) {
     }
 }
 
-void insertOwnCode(shell::TForm1& f, Member m, const FeeRow& r, const Institution& inst) {
+void insertOwnCode(form::TForm1& f, Member m, const FeeRow& r, const Institution& inst) {
     const bool gumsa = m == Member::Gumsa;
     const bool priced = m == Member::Suga5 || gumsa;
     const QString zero = QStringLiteral("0");
@@ -125,7 +125,7 @@ void insertOwnCode(shell::TForm1& f, Member m, const FeeRow& r, const Institutio
     insertGuarded(f.DqSelf, QStringLiteral("selfcd"), v);
 }
 
-void insertPriceRow(shell::TForm1& f, Member m, const FeeRow& r) {
+void insertPriceRow(form::TForm1& f, Member m, const FeeRow& r) {
     const bool priced = m == Member::Suga5 || m == Member::Gumsa;
     const QVariant general =
         priced ? QVariant(qlonglong(SelfcdGeneralPrice(f.GeneralPriceRule, f.YakaRate, r.danga.toLongLong())))
@@ -137,25 +137,25 @@ void insertPriceRow(shell::TForm1& f, Member m, const FeeRow& r) {
     insertGuarded(f.DqSelf, QStringLiteral("selfcd_danga"), v);
 }
 
-bool ownCodeExists(shell::TForm1& f, const QString& code) {
-    tables::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code"));
+bool ownCodeExists(form::TForm1& f, const QString& code) {
+    form::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code"));
     s.bind(QStringLiteral("code"), code);
     return !s.open().eof();
 }
 
-bool priceRowExists(shell::TForm1& f, const QString& code, const QString& date) {
-    tables::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd_danga WHERE bcd_code = :code AND bcd_date = :date"));
+bool priceRowExists(form::TForm1& f, const QString& code, const QString& date) {
+    form::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd_danga WHERE bcd_code = :code AND bcd_date = :date"));
     s.bind(QStringLiteral("code"), code).bind(QStringLiteral("date"), date);
     return !s.open().eof();
 }
 
 // The pattern members: every fee row the condition selects, in the server's order.
-void fromFeeRows(shell::TForm1& f, Member m, const QString& where) {
+void fromFeeRows(form::TForm1& f, Member m, const QString& where) {
     Institution inst;
     if (m == Member::Suga5 || m == Member::Gumsa) readOptions(f);
     if (m == Member::Gumsa) inst = readInstitution(f);
 
-    tables::Statement rows(f.qry_tmp, {QStringLiteral("SELECT * FROM ") + feeTable(f), where});
+    form::Statement rows(f.qry_tmp, {QStringLiteral("SELECT * FROM ") + feeTable(f), where});
     for (db::Query& q = rows.open(); !q.eof(); q.next()) {
         const FeeRow r = readFeeRow(q);
         const bool hasOwn = ownCodeExists(f, r.code);
@@ -174,11 +174,11 @@ void fromFeeRows(shell::TForm1& f, Member m, const QString& where) {
 
 int64_t SelfcdGeneralPrice(const QString& rule, const QString& yakaRate, int64_t listPrice) {
     if (rule != QLatin1String("2")) return listPrice;
-    const int64_t product = listPrice * int64_t(shell::StrToInt(yakaRate));
-    return shell::Round_Int(double(product) / 100.0);
+    const int64_t product = listPrice * int64_t(form::StrToInt(yakaRate));
+    return form::Round_Int(double(product) / 100.0);
 }
 
-void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount) {
+void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {
     // A list that is not there warns, and the run's work stays undone.
     QFile file(platform::mapPath(path));
     if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -197,7 +197,7 @@ void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount) {
             f.ProcessMessages();
             const QString code = line.trimmed();
             if (code.isEmpty()) continue;
-            tables::Statement s(f.qry_tmp, QStringLiteral("SELECT * FROM ") + feeTable(f) +
+            form::Statement s(f.qry_tmp, QStringLiteral("SELECT * FROM ") + feeTable(f) +
                                                QStringLiteral(" WHERE bys_code = :code"));
             s.bind(QStringLiteral("code"), code);
             db::Query& q = s.open();
@@ -211,20 +211,20 @@ void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount) {
     }
 }
 
-void Add_Selfcd200807(shell::TForm1& f) {
+void Add_Selfcd200807(form::TForm1& f) {
     Add_SelfcdFromList(f, QStringLiteral("C:\\Tavix\\db\\Data\\selfcd20080701.dat"), 396);
     Add_SelfcdFromList(f, QStringLiteral("C:\\Tavix\\db\\Data\\selfcd20080707.dat"), 7);
 }
 
-void Add_Selfcd5Dan(shell::TForm1& f) {
+void Add_Selfcd5Dan(form::TForm1& f) {
     fromFeeRows(f, Member::FiveDan,
                 QStringLiteral(" WHERE bys_code LIKE 'AB%' OR bys_code LIKE 'AR%' OR bys_hang='20'"));
 }
 
-void Add_SelfcdSuga5(shell::TForm1& f) {
+void Add_SelfcdSuga5(form::TForm1& f) {
     fromFeeRows(f, Member::Suga5, QStringLiteral(" WHERE (bys_code LIKE '_____' OR bys_code LIKE 'AB______')"));
 }
 
-void Add_SelfcdGumsa(shell::TForm1& f) { fromFeeRows(f, Member::Gumsa, QStringLiteral(" WHERE bys_hang='09'")); }
+void Add_SelfcdGumsa(form::TForm1& f) { fromFeeRows(f, Member::Gumsa, QStringLiteral(" WHERE bys_hang='09'")); }
 
 }  // namespace refcodes

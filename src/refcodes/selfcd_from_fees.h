@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -15,18 +15,18 @@ namespace refcodes {
 // Box chk200807suga, twice: the fee codes of a line-list file, one code a line, at most
 // lineCount + 1 lines read. A missing file warns and leaves the run's work undone; any other
 // refusal ends the task quietly; a refused insert is skipped.
-void Add_SelfcdFromList(shell::TForm1& f, const QString& path, int lineCount);
+void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount);
 // The box's two calls with the files of the 2008-07 release.
-void Add_Selfcd200807(shell::TForm1& f);
+void Add_Selfcd200807(form::TForm1& f);
 
 // Box chk5Selfcd: fee codes AB..., AR... and of item "20" that have no own code yet.
-void Add_Selfcd5Dan(shell::TForm1& f);
+void Add_Selfcd5Dan(form::TForm1& f);
 // Box chkSuga_5: five-character fee codes and AB codes of eight characters, with a price row for
 // every dated fee row and the general price of the option row.
-void Add_SelfcdSuga5(shell::TForm1& f);
+void Add_SelfcdSuga5(form::TForm1& f);
 // Box chkSuga_Gumsa: lab-test fee codes (item "09") as tests sent out to the first contracted
 // institution, priced like Add_SelfcdSuga5.
-void Add_SelfcdGumsa(shell::TForm1& f);
+void Add_SelfcdGumsa(form::TForm1& f);
 
 // The general price of an own code made from a fee row: under rule "2" the list price times the
 // drug percentage (an integer text, else a conversion error), formed in 64 bits, divided by 100

@@ -12,17 +12,17 @@ const QString kDate = QStringLiteral("20091215");
 const QString kKind = QStringLiteral("DC");
 
 // Its row with the end stamp: a run that ended early, its row left open, runs again.
-bool alreadyRun(shell::TForm1& f) {
-    tables::Statement s(f.qry_Field, QStringLiteral("SELECT * FROM utilmngr WHERE one_verdate = :verdate AND one_vergubun = :kind"
+bool alreadyRun(form::TForm1& f) {
+    form::Statement s(f.qry_Field, QStringLiteral("SELECT * FROM utilmngr WHERE one_verdate = :verdate AND one_vergubun = :kind"
                                                     " AND one_acteddate IS NOT NULL AND one_acteddate <> ''"));
     s.bind(QStringLiteral("verdate"), kDate).bind(QStringLiteral("kind"), kKind);
     return !s.open().eof();
 }
 
-void setGeneralPrice(shell::TForm1& f, const QString& factor, const QString& kinds) {
+void setGeneralPrice(form::TForm1& f, const QString& factor, const QString& kinds) {
     // The product is cut to whole won by the server's conversion; stored as it stands, a
     // fractional product (110 % of 1005) would be refused by the integer column.
-    tables::Statement(f.qry_Field, {QStringLiteral("UPDATE selfcd_danga, selfcd"),
+    form::Statement(f.qry_Field, {QStringLiteral("UPDATE selfcd_danga, selfcd"),
                                     QStringLiteral("   SET bcd_idanga = CAST(:factor * bcd_danga AS INTEGER)"),
                                     QStringLiteral(" WHERE bcd_code = bsc_code"),
                                     QStringLiteral("   AND bcd_edi = bsc_edi"),
@@ -37,7 +37,7 @@ void setGeneralPrice(shell::TForm1& f, const QString& factor, const QString& kin
 
 QString PercentFactor(const QString& percent) {
     if (percent.isEmpty()) return QStringLiteral("1");
-    const qint64 n = shell::StrToInt(percent);
+    const qint64 n = form::StrToInt(percent);
     const qint64 a = n < 0 ? -n : n;
     QString text = QString::number(a / 100);
     if (a % 100) {
@@ -48,12 +48,12 @@ QString PercentFactor(const QString& percent) {
     return n < 0 ? '-' + text : text;
 }
 
-void Update_SelfBidanga(shell::TForm1& f) {
+void Update_SelfBidanga(form::TForm1& f) {
     if (alreadyRun(f)) return;
 
     QString drug, fee;
     {
-        tables::Statement s(f.qry_Field, QStringLiteral("SELECT * FROM optioninfo"));
+        form::Statement s(f.qry_Field, QStringLiteral("SELECT * FROM optioninfo"));
         db::Query& q = s.open();
         if (!q.eof()) {
             drug = q.str(QStringLiteral("xpt_base21"));

@@ -64,15 +64,15 @@ QString nameUpdate(const QString& table, const QString& p, const QString& feeTab
 
 }  // namespace
 
-void Update_Hangchg(shell::TForm1& f) {
-    for (const ItemChange& c : kItemChanges) tables::exec(f.qry_Field, itemUpdate(c));
+void Update_Hangchg(form::TForm1& f) {
+    for (const ItemChange& c : kItemChanges) form::exec(f.qry_Field, itemUpdate(c));
 }
 
-void Update_SugaName(shell::TForm1& f) {
+void Update_SugaName(form::TForm1& f) {
     const QString fee = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
     for (const auto& [table, prefix] : {std::pair{"ocswch2009", "owc"}, std::pair{"cich2009", "ici"}})
         for (const char* month : {"200911", "200912"})
-            tables::exec(f.Query1, nameUpdate(QLatin1String(table), QLatin1String(prefix), fee, QLatin1String(month)));
+            form::exec(f.Query1, nameUpdate(QLatin1String(table), QLatin1String(prefix), fee, QLatin1String(month)));
 }
 
 }  // namespace refcodes

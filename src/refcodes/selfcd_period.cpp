@@ -28,10 +28,10 @@ struct OpenRow {
 
 }  // namespace
 
-void Add_SelfcdFdate(shell::TForm1& f, const QString& ediCode, const QString& fromDate) {
+void Add_SelfcdFdate(form::TForm1& f, const QString& ediCode, const QString& fromDate) {
     std::vector<OpenRow> open;
     {
-        tables::Statement s(f.Qry_realup,
+        form::Statement s(f.Qry_realup,
                             {QStringLiteral("SELECT * FROM selfcd"), QStringLiteral(" WHERE bsc_edi = :edi"),
                              QStringLiteral("   AND bsc_fdate <= :fromdate"), QStringLiteral("   AND bsc_tdate = '99991231'"),
                              QStringLiteral("   AND bsc_gubun2 = '1'"), QStringLiteral(" ORDER BY bsc_code")});
@@ -42,20 +42,20 @@ void Add_SelfcdFdate(shell::TForm1& f, const QString& ediCode, const QString& fr
 
     for (const OpenRow& row : open) {
         {
-            tables::Statement s(f.adoIns, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code AND bsc_fdate = :fromdate"));
+            form::Statement s(f.adoIns, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code AND bsc_fdate = :fromdate"));
             s.bind(QStringLiteral("code"), row.code).bind(QStringLiteral("fromdate"), fromDate);
             if (!s.open().eof()) continue;   // already split on that date
         }
-        const QString dayBefore = shell::Decode_Ymd(fromDate).addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        const QString dayBefore = form::Decode_Ymd(fromDate).addDays(-1).toString(QStringLiteral("yyyyMMdd"));
 
         // The new period first: when it is refused, the old one stays open and no code is left
         // without an open period.
-        tables::Statement(f.adoIns, copyStatement())
+        form::Statement(f.adoIns, copyStatement())
             .bind(QStringLiteral("fromdate"), fromDate)
             .bind(QStringLiteral("src_code"), row.code)
             .bind(QStringLiteral("src_fdate"), row.fdate)
             .exec();
-        tables::Statement(f.adoIns, {QStringLiteral("UPDATE selfcd SET bsc_tdate = :daybefore"),
+        form::Statement(f.adoIns, {QStringLiteral("UPDATE selfcd SET bsc_tdate = :daybefore"),
                                      QStringLiteral(" WHERE bsc_code = :code AND bsc_edi = :edi"),
                                      QStringLiteral("   AND bsc_tdate = '99991231' AND bsc_fdate <> :fromdate")})
             .bind(QStringLiteral("daybefore"), dayBefore)

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -15,6 +15,6 @@ namespace refcodes {
 // a copy of the open row begins on fromDate, open, with the five coverage flags "1" (not
 // covered), and the old row then ends on the day before. Nothing is guarded; an invalid
 // fromDate is a conversion error.
-void Add_SelfcdFdate(shell::TForm1& f, const QString& ediCode, const QString& fromDate);
+void Add_SelfcdFdate(form::TForm1& f, const QString& ediCode, const QString& fromDate);
 
 }  // namespace refcodes

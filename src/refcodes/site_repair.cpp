@@ -29,19 +29,19 @@ QString OrlinQuantity(const QVariant& dose, const QVariant& div) {
 }
 
 // Nothing here is guarded: a site without these tables ends the run, keeping what was done.
-void Update_Orlin200805(shell::TForm1& f) {
-    tables::exec(f.qry_Field, "update naewon set onw_claim = 'Y' where onw_reg_date like '200805%' and onw_claim = ''");
-    tables::exec(f.qry_Field, "update chdt2008 set odt_gubun6 = '3' where odt_gubun6 is null");
+void Update_Orlin200805(form::TForm1& f) {
+    form::exec(f.qry_Field, "update naewon set onw_claim = 'Y' where onw_reg_date like '200805%' and onw_claim = ''");
+    form::exec(f.qry_Field, "update chdt2008 set odt_gubun6 = '3' where odt_gubun6 is null");
 
     {
-        tables::Statement rows(f.qry_Field, "select owc_regno, owc_seq, owc_dose, owc_div from ocswch2008 "
+        form::Statement rows(f.qry_Field, "select owc_regno, owc_seq, owc_dose, owc_div from ocswch2008 "
                                             "where owc_reg_date between '20080501' and '20080531' "
                                             "and owc_code like '@%'");
         for (db::Query& q = rows.open(); !q.eof(); q.next()) {
             const QString qty = OrlinQuantity(q.field("owc_dose"), q.field("owc_div"));
             // A line without a quantity is left as it is rather than given a made-up one.
             if (qty.isEmpty()) continue;
-            tables::Statement s(f.qry_tmp, "update ocswch2008 set owc_qty = :qty, owc_gubun5 = '0', owc_gubun6 = '3', "
+            form::Statement s(f.qry_tmp, "update ocswch2008 set owc_qty = :qty, owc_gubun5 = '0', owc_gubun6 = '3', "
                                            "owc_shang = '03', owc_smok = '03', owc_gubun33 = '0', owc_gubun35 = '0', "
                                            "owc_gubun36 = '0', owc_gubun39 = '0' "
                                            "where owc_regno = :regno and owc_seq = :seq");
@@ -52,7 +52,7 @@ void Update_Orlin200805(shell::TForm1& f) {
 
     const QString ptno = OrlinPatientNo();
     if (ptno.isEmpty()) return;
-    tables::Statement s(f.qry_Field, "update naewon set onw_qua_seq = '2' where onw_ptno = :ptno and onw_reg_date = '20080505'");
+    form::Statement s(f.qry_Field, "update naewon set onw_qua_seq = '2' where onw_ptno = :ptno and onw_reg_date = '20080505'");
     s.bind("ptno", ptno);
     s.exec();
 }

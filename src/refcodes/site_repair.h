@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -18,6 +18,6 @@ QString OrlinPatientNo();
 // is not defined (a divisor that is zero or not a number, a dose that is not a number).
 QString OrlinQuantity(const QVariant& dose, const QVariant& div);
 
-void Update_Orlin200805(shell::TForm1& f);   // box chkOrlin
+void Update_Orlin200805(form::TForm1& f);   // box chkOrlin
 
 }  // namespace refcodes

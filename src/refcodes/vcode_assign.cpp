@@ -19,18 +19,18 @@ const FixedRange kFixedRanges[] = {
     {"V225", "Q204", "Q2049"}, {"V150", "Q260", "Q2649"},
 };
 
-void setNationalRange(shell::TForm1& f, const QVariant& vcode, const QVariant& s1, const QVariant& e1) {
+void setNationalRange(form::TForm1& f, const QVariant& vcode, const QVariant& s1, const QVariant& e1) {
     run(f.qry_tmp, {"UPDATE ysang SET byb_vcode = :vcode", " WHERE byb_code BETWEEN :s1 AND :e1"},
         {{"vcode", vcode}, {"s1", s1}, {"e1", e1}});
 }
 
-void setOwnRange(shell::TForm1& f, const QVariant& vcode, const QVariant& s1, const QVariant& e1) {
+void setOwnRange(form::TForm1& f, const QVariant& vcode, const QVariant& s1, const QVariant& e1) {
     run(f.qry_tmp, {"UPDATE selfsang SET bss_vcode = :vcode", " WHERE bss_edi BETWEEN :s1 AND :e1"},
         {{"vcode", vcode}, {"s1", s1}, {"e1", e1}});
 }
 
 // The ranges of vcode in the server's order; a row with an empty bound covers nothing.
-void rangePass(shell::TForm1& f) {
+void rangePass(form::TForm1& f) {
     Reader r(f.DqSelf, {"select * from vcode "});
     for (; !r.eof(); r.next()) {
         const QString s1 = r.str("bvc_s1"), e1 = r.str("bvc_e1");
@@ -40,17 +40,17 @@ void rangePass(shell::TForm1& f) {
     }
 }
 
-void fixedOwnRanges(shell::TForm1& f) {
+void fixedOwnRanges(form::TForm1& f) {
     for (const FixedRange& r : kFixedRanges)
         setOwnRange(f, QLatin1String(r.vcode), QLatin1String(r.from), QLatin1String(r.to));
 }
 
-void fixedNationalRanges(shell::TForm1& f) {
+void fixedNationalRanges(form::TForm1& f) {
     for (const FixedRange& r : kFixedRanges)
         setNationalRange(f, QLatin1String(r.vcode), QLatin1String(r.from), QLatin1String(r.to));
 }
 
-void nameStep(shell::TForm1& f, const QString& code, const QString& name, const QString& vcode) {
+void nameStep(form::TForm1& f, const QString& code, const QString& name, const QString& vcode) {
     run(f.qry_tmp, {"UPDATE ysang SET byb_vcode = :vcode", " WHERE byb_code = :code AND byb_name = :name"},
         {{"vcode", vcode}, {"code", code}, {"name", name}});
 }
@@ -58,7 +58,7 @@ void nameStep(shell::TForm1& f, const QString& code, const QString& name, const 
 // Each listed code loses its range V-code and is marked; its rows of the listed name take the
 // listed V-code. A second pass sets the names again, since a later row of the same code
 // clears what an earlier one set.
-void exceptionPasses(shell::TForm1& f) {
+void exceptionPasses(form::TForm1& f) {
     {
         Reader r(f.DqSelf, {"SELECT * FROM sangvcode "});
         for (; !r.eof(); r.next()) {
@@ -75,7 +75,7 @@ void exceptionPasses(shell::TForm1& f) {
 
 }  // namespace
 
-void Update_Vcode(shell::TForm1& f) {
+void Update_Vcode(form::TForm1& f) {
     run(f.qry_tmp, {"update ysang set byb_vcode = '' "});
     run(f.qry_tmp, {"update selfsang set bss_vcode = '' "});
     rangePass(f);
@@ -84,7 +84,7 @@ void Update_Vcode(shell::TForm1& f) {
     exceptionPasses(f);
 }
 
-void Update_Vcode2011(shell::TForm1& f) {
+void Update_Vcode2011(form::TForm1& f) {
     rangePass(f);
     fixedOwnRanges(f);
     run(f.qry_tmp, {"UPDATE selfsang SET bss_vcode = 'V193'", " WHERE bss_vcode = 'V194'"});

@@ -3,17 +3,17 @@
 // name of sangvcode give it, a later source overriding an earlier one.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace refcodes {
 
 // Recomputes every V-code from nothing (both columns are cleared first). Box chk_VCode200806.
-void Update_Vcode(shell::TForm1& f);
+void Update_Vcode(form::TForm1& f);
 
 // The 2011 form: lays the rules over the stored V-codes without clearing them, turns V194
 // into V193, and marks the exceptions' own codes afresh.
-void Update_Vcode2011(shell::TForm1& f);
+void Update_Vcode2011(form::TForm1& f);
 
 }  // namespace refcodes

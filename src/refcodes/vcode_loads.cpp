@@ -12,11 +12,11 @@ namespace {
 const char* const kProgress = "청구상병테이블 작업을 진행중 입니다. ";
 const char* const kSangvcodeMissing = "sangvcode 관련된 파일이 없습니다.";
 
-void showProgress(shell::TForm1& f) {
-    tables::progress(f, QString::fromUtf8(kProgress), tables::Labels::MainOneTool);
+void showProgress(form::TForm1& f) {
+    form::progress(f, QString::fromUtf8(kProgress), form::Labels::MainOneTool);
 }
 
-void reloadSangvcode(shell::TForm1& f, const char* file) {
+void reloadSangvcode(form::TForm1& f, const char* file) {
     reloadTable(f, f.qry_Field, sangvcodeShape(), QLatin1String(file), QString::fromUtf8(kSangvcodeMissing));
 }
 
@@ -52,18 +52,18 @@ QString quoted(const char* utf8) { return "'" + QString::fromUtf8(utf8).replace(
 
 }  // namespace
 
-void Add_VCode200905(shell::TForm1& f) {
+void Add_VCode200905(form::TForm1& f) {
     showProgress(f);
     reloadSangvcode(f, "sangvcode20090520.dat");
     // No bvc_seq is named: the 2009 shape of vcode refuses every row, and nothing is shown.
     for (const VcodeRow& r : k200905Rows)
-        tables::guarded(f.qry_Field, QStringLiteral("INSERT INTO vcode (bvc_code,bvc_name,bvc_rate,bvc_s1,bvc_e1) \n"
+        form::guarded(f.qry_Field, QStringLiteral("INSERT INTO vcode (bvc_code,bvc_name,bvc_rate,bvc_s1,bvc_e1) \n"
                                                     " VALUES ( ") +
                                          quoted(r.code) + "," + quoted(r.name) + ",'20'," + quoted(r.from) + "," +
                                          quoted(r.to) + ")");
 }
 
-void Add_VCode200907(shell::TForm1& f) {
+void Add_VCode200907(form::TForm1& f) {
     showProgress(f);
     reloadSangvcode(f, "sangvcode20090520.dat");
     showProgress(f);
@@ -71,7 +71,7 @@ void Add_VCode200907(shell::TForm1& f) {
                 QStringLiteral("vcode 관련된 파일이 없습니다."));
 }
 
-void Load_VCode2011(shell::TForm1& f) {
+void Load_VCode2011(form::TForm1& f) {
     reloadTable(f, f.qry_Field, vcode2011Shape(), QStringLiteral("vcode201101.dat"),
                 QStringLiteral("2011년 산정특례상병 파일(vcode201101.dat)이 없습니다."));
     showProgress(f);
@@ -79,12 +79,12 @@ void Load_VCode2011(shell::TForm1& f) {
     Update_Vcode2011(f);
 }
 
-void VCode200905Box(shell::TForm1& f) {
+void VCode200905Box(form::TForm1& f) {
     Add_VCode200905(f);
     Update_Vcode(f);
 }
 
-void VCode200907Box(shell::TForm1& f) {
+void VCode200907Box(form::TForm1& f) {
     Add_VCode200907(f);
     Update_Vcode(f);
 }

@@ -58,11 +58,11 @@ QString deleteTrigger() {
 
 }  // namespace
 
-void Alter_VitalTrigger(shell::TForm1& f) {
+void Alter_VitalTrigger(form::TForm1& f) {
     // A site without a trigger keeps it missing: the alter is refused and the run goes on.
-    tables::guarded(f.qry_Field, insertTrigger());
-    tables::guarded(f.qry_Field, deleteTrigger());
-    tables::gaugeStep(f);
+    form::guarded(f.qry_Field, insertTrigger());
+    form::guarded(f.qry_Field, deleteTrigger());
+    form::gaugeStep(f);
 }
 
 }  // namespace refcodes

@@ -2,13 +2,13 @@
 // room's rows.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace refcodes {
 
 // Redefines tr_insvhang and tr_delvhang; a trigger the site does not have stays missing.
-void Alter_VitalTrigger(shell::TForm1& f);
+void Alter_VitalTrigger(form::TForm1& f);
 
 }  // namespace refcodes

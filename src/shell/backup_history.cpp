@@ -25,7 +25,7 @@ QStringList padded(QStringList row) {
 
 }  // namespace
 
-BackupHistory::BackupHistory() : Component(Kind::Other, QStringLiteral("asgBackup")) {
+BackupHistory::BackupHistory() : form::Component(Kind::Other, QStringLiteral("asgBackup")) {
     visible = false;
     rows_ = {titleRow(), QStringList(kColumns, QString())};
 }
@@ -38,7 +38,7 @@ void BackupHistory::setCell(int col, int row, const QString& text) {
 
 QByteArray BackupHistory::toCsv(const QList<QStringList>& rows, Encoding encoding) {
     QString out;
-    for (const QStringList& row : rows) out += csvLine(padded(row)) + QStringLiteral("\r\n");
+    for (const QStringList& row : rows) out += form::csvLine(padded(row)) + QStringLiteral("\r\n");
     return encoding == Encoding::Utf8 ? out.toUtf8() : platform::toCp949(out);
 }
 
@@ -94,7 +94,7 @@ QList<QStringList> BackupHistory::fromCsv(const QByteArray& bytes, Encoding* see
 void BackupHistory::loadFromCsv(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw RunError(QStringLiteral("백업이력 파일을 읽을 수 없습니다: ") + path);
+        throw form::RunError(QStringLiteral("백업이력 파일을 읽을 수 없습니다: ") + path);
     Encoding seen = Encoding::Cp949;
     QList<QStringList> rows = fromCsv(file.readAll(), &seen);
     if (rows.isEmpty()) rows = {titleRow(), QStringList(kColumns, QString())};
@@ -105,19 +105,19 @@ void BackupHistory::loadFromCsv(const QString& path) {
 void BackupHistory::saveToCsv(const QString& path) const {
     // A link is never written through (the rename would follow it to its target).
     if (QFileInfo(path).isSymLink())
-        throw RunError(QStringLiteral("백업이력 파일이 링크입니다. 링크를 지운 뒤에 다시 실행하십시오: ") + path);
+        throw form::RunError(QStringLiteral("백업이력 파일이 링크입니다. 링크를 지운 뒤에 다시 실행하십시오: ") + path);
     // Written to a temporary file and renamed, so a failed write never leaves half a history.
     const bool existed = QFile::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(rows_, encoding_)) < 0 || !file.commit())
-        throw RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path);
+        throw form::RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path);
     platform::keepPrivate(path, existed);
 }
 
-BackupHistory& backupGrid(TForm1& f) {
-    if (Component* c = f.find(QStringLiteral("asgBackup"))) {
+BackupHistory& backupGrid(form::TForm1& f) {
+    if (form::Component* c = f.find(QStringLiteral("asgBackup"))) {
         if (auto* grid = dynamic_cast<BackupHistory*>(c)) return *grid;
-        throw RunError(QStringLiteral("asgBackup: 백업이력 표가 아닙니다."));
+        throw form::RunError(QStringLiteral("asgBackup: 백업이력 표가 아닙니다."));
     }
     return f.add(std::make_unique<BackupHistory>());
 }

@@ -8,11 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+namespace form {
+class TForm1;
+}
+
 namespace shell {
 
-class TForm1;
 
-class BackupHistory : public Component {
+class BackupHistory : public form::Component {
 public:
     static constexpr int kColumns = 6;
 
@@ -49,6 +52,6 @@ private:
 };
 
 // The window's history grid, created on first use.
-BackupHistory& backupGrid(TForm1& f);
+BackupHistory& backupGrid(form::TForm1& f);
 
 }  // namespace shell

@@ -30,7 +30,7 @@ QString prereqText(const QString& date) {
         .arg(date.left(4), date.mid(4, 2), date.mid(6, 2));
 }
 
-bool bundleRowExists(TForm1& f, const QString& date) {
+bool bundleRowExists(form::TForm1& f, const QString& date) {
     Borrowed b(f.Query1);
     b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
     b.q.add(QStringLiteral("WHERE one_verdate = :verdate AND one_vergubun = '20'"));
@@ -68,18 +68,18 @@ void releasePatchKey(const QString& release, const QString& value) {
 
 // Ends the bundle, before it changes anything, when a piece of its work is not built yet: a
 // service it calls, or the task of a box the runner would run.
-void requireBuilt(TForm1& f, const Bundle& b) {
+void requireBuilt(form::TForm1& f, const Bundle& b) {
     const BundleServices& s = bundleServices();
-    if (b.loadYPharmFirst && !s.Load_YPharm) NotBuilt(QStringLiteral("Load_YPharm"));
+    if (b.loadYPharmFirst && !s.Load_YPharm) form::NotBuilt(QStringLiteral("Load_YPharm"));
     for (Work w : b.work) {
         switch (w) {
-        case Work::Cat2008: if (!s.SpFieldAdd2008Click) NotBuilt(QStringLiteral("SpFieldAdd2008Click")); break;
-        case Work::Cat2010: if (!s.SpFieldAdd2010Click) NotBuilt(QStringLiteral("SpFieldAdd2010Click")); break;
-        case Work::Cat2011: if (!s.SpFieldAdd2011Click) NotBuilt(QStringLiteral("SpFieldAdd2011Click")); break;
-        case Work::Dur081No: if (!s.Update_Dur081No) NotBuilt(QStringLiteral("Update_Dur081No")); break;
-        case Work::LoadYyakaBi: if (!s.Load_YyakaBi) NotBuilt(QStringLiteral("Load_YyakaBi")); break;
+        case Work::Cat2008: if (!s.SpFieldAdd2008Click) form::NotBuilt(QStringLiteral("SpFieldAdd2008Click")); break;
+        case Work::Cat2010: if (!s.SpFieldAdd2010Click) form::NotBuilt(QStringLiteral("SpFieldAdd2010Click")); break;
+        case Work::Cat2011: if (!s.SpFieldAdd2011Click) form::NotBuilt(QStringLiteral("SpFieldAdd2011Click")); break;
+        case Work::Dur081No: if (!s.Update_Dur081No) form::NotBuilt(QStringLiteral("Update_Dur081No")); break;
+        case Work::LoadYyakaBi: if (!s.Load_YyakaBi) form::NotBuilt(QStringLiteral("Load_YyakaBi")); break;
         case Work::Runner: {
-            if (!s.btnAddTable2008Click) NotBuilt(QStringLiteral("btnAddTable2008Click"));
+            if (!s.btnAddTable2008Click) form::NotBuilt(QStringLiteral("btnAddTable2008Click"));
             if (!s.checkRunnerTasks) break;
             QSet<QString> ticking;
             for (const char* box : b.boxes) ticking.insert(QString::fromLatin1(box).toLower());
@@ -87,11 +87,11 @@ void requireBuilt(TForm1& f, const Bundle& b) {
             for (const TaskBox& t : taskBoxes()) {
                 if (t.task) continue;
                 const QString name = QString::fromLatin1(t.name);
-                const Component* c = f.find(name);
-                const bool ticked = c && c->kind == Component::Kind::CheckBox &&
-                                    static_cast<const CheckBox*>(c)->checked;
+                const form::Component* c = f.find(name);
+                const bool ticked = c && c->kind == form::Component::Kind::CheckBox &&
+                                    static_cast<const form::CheckBox*>(c)->checked;
                 if (ticked || ticking.contains(name.toLower()))
-                    NotBuilt(QString::fromUtf8(t.caption) + QStringLiteral(" (") + name + ')');
+                    form::NotBuilt(QString::fromUtf8(t.caption) + QStringLiteral(" (") + name + ')');
             }
             break;
         }
@@ -103,7 +103,7 @@ void requireBuilt(TForm1& f, const Bundle& b) {
     }
 }
 
-void runWork(TForm1& f, Work w) {
+void runWork(form::TForm1& f, Work w) {
     const BundleServices& s = bundleServices();
     switch (w) {
     case Work::Cat2008: s.SpFieldAdd2008Click(f); break;
@@ -132,7 +132,7 @@ void runWork(TForm1& f, Work w) {
 }
 
 // The 2011 disease names replace the site's own ones unless the newest option row says "3".
-void askSangNameUpdate(TForm1& f) {
+void askSangNameUpdate(form::TForm1& f) {
     QString med01;
     {
         Borrowed b(f.Query1);
@@ -175,19 +175,19 @@ QString PatchKeyName(const QString& release) {
     return setting.isEmpty() ? release + QStringLiteral("_patch.exe") : QString::fromUtf8(setting);
 }
 
-void Update_OptionMed09(TForm1& f, const QString& value) {
+void Update_OptionMed09(form::TForm1& f, const QString& value) {
     Borrowed b(f.qry_tmp);
     b.q.add(QStringLiteral("UPDATE optioninfo SET xpt_med09 = :med09"));
     b.q.setParam(QStringLiteral("med09"), value.isEmpty() ? QStringLiteral("0") : value);
     b.q.execSQL();
 }
 
-QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit, const QStringList& words) {
+QString BundlePriceDate(form::TForm1& f, const char* loadBox, const char* edit, const QStringList& words) {
     if (!f.checked(QLatin1String(loadBox))) return {};
     return PriceFileDate(f.edit(QLatin1String(edit)).text, words);
 }
 
-void RunBundle(TForm1& f, const Bundle& b) {
+void RunBundle(form::TForm1& f, const Bundle& b) {
     QString savedKey;
     if (b.holdsPatchKey) savedKey = holdPatchKey(QLatin1String(b.patchRelease));
 
@@ -205,7 +205,7 @@ void RunBundle(TForm1& f, const Bundle& b) {
         return;
     }
     requireBuilt(f, b);
-    LoggedRun run(f, QString::fromUtf8(b.caption) + QStringLiteral(" 작업"),
+    form::LoggedRun run(f, QString::fromUtf8(b.caption) + QStringLiteral(" 작업"),
                   b.rowDate ? QLatin1String(b.rowDate) : QString(), b.rowDate ? QStringLiteral("20") : QString());
 
     // 2. Price-file dates, from the lists chosen before this bundle changes the boxes.
@@ -395,23 +395,23 @@ const std::vector<Bundle>& bundles() {
 const Bundle& bundle(const QString& op) {
     for (const Bundle& b : bundles())
         if (op == QLatin1String(b.op)) return b;
-    throw RunError(QStringLiteral("알 수 없는 원클릭 작업: ") + op);
+    throw form::RunError(QStringLiteral("알 수 없는 원클릭 작업: ") + op);
 }
 
-void Btn_200802Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("Btn_200802Click"))); }
-void One20081001Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20081001Click"))); }
-void One20090101Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090101Click"))); }
-void One20090401Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090401Click"))); }
-void One20090601Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090601Click"))); }
-void One20090701Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090701Click"))); }
-void One20100101Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100101Click"))); }
-void One20100401Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100401Click"))); }
-void One20100701Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100701Click"))); }
-void One20101001Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20101001Click"))); }
-void One20110101Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110101Click"))); }
-void One20110401Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110401Click"))); }
-void One20110701Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110701Click"))); }
-void One20110901Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110901Click"))); }
-void One201110Click(TForm1& f) { RunBundle(f, bundle(QStringLiteral("One201110Click"))); }
+void Btn_200802Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("Btn_200802Click"))); }
+void One20081001Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20081001Click"))); }
+void One20090101Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090101Click"))); }
+void One20090401Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090401Click"))); }
+void One20090601Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090601Click"))); }
+void One20090701Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20090701Click"))); }
+void One20100101Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100101Click"))); }
+void One20100401Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100401Click"))); }
+void One20100701Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20100701Click"))); }
+void One20101001Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20101001Click"))); }
+void One20110101Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110101Click"))); }
+void One20110401Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110401Click"))); }
+void One20110701Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110701Click"))); }
+void One20110901Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One20110901Click"))); }
+void One201110Click(form::TForm1& f) { RunBundle(f, bundle(QStringLiteral("One201110Click"))); }
 
 }  // namespace shell

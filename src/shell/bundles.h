@@ -7,17 +7,20 @@
 #include <functional>
 #include <vector>
 
+namespace form {
+class TForm1;
+}
+
 namespace shell {
 
-class TForm1;
 
 // The work a bundle reaches beyond the shell, by the name of the operation. An empty entry is
 // work not built yet: a bundle that needs it ends with an error naming it before it changes
 // anything.
 struct BundleServices {
-    std::function<void(TForm1&)> SpFieldAdd2008Click, SpFieldAdd2010Click, SpFieldAdd2011Click,
+    std::function<void(form::TForm1&)> SpFieldAdd2008Click, SpFieldAdd2010Click, SpFieldAdd2011Click,
         btnAddTable2008Click, Update_Dur081No, Load_YyakaBi;
-    std::function<void(TForm1&, const QString& file)> Load_YPharm;
+    std::function<void(form::TForm1&, const QString& file)> Load_YPharm;
     // Whether a bundle that runs the runner first makes sure every box it would run has its
     // task (tests that stand in for the runner turn it off).
     bool checkRunnerTasks = true;
@@ -70,33 +73,33 @@ const std::vector<Bundle>& bundles();
 const Bundle& bundle(const QString& op);   // throws RunError for an unknown name
 
 // Runs one bundle the way every dated bundle runs.
-void RunBundle(TForm1& f, const Bundle& b);
+void RunBundle(form::TForm1& f, const Bundle& b);
 
 // The key of a release's patch program in PatchList.ini [PatchFile]: the setting
 // TAVIX_PATCHKEY_<release> when present, else "<release>_patch.exe".
 QString PatchKeyName(const QString& release);
 
 // Sets xpt_med09 of every optioninfo row; an empty value writes "0". Not guarded.
-void Update_OptionMed09(TForm1& f, const QString& value);
+void Update_OptionMed09(form::TForm1& f, const QString& value);
 
 // The price-file date of a list for a bundle's run-log row (PriceFileDate of its edit, so
 // "해당파일 없음" when the list has no file): empty unless its load box is ticked.
-QString BundlePriceDate(TForm1& f, const char* loadBox, const char* edit, const QStringList& words);
+QString BundlePriceDate(form::TForm1& f, const char* loadBox, const char* edit, const QStringList& words);
 
-void Btn_200802Click(TForm1& f);
-void One20081001Click(TForm1& f);
-void One20090101Click(TForm1& f);
-void One20090401Click(TForm1& f);
-void One20090601Click(TForm1& f);
-void One20090701Click(TForm1& f);
-void One20100101Click(TForm1& f);
-void One20100401Click(TForm1& f);
-void One20100701Click(TForm1& f);
-void One20101001Click(TForm1& f);
-void One20110101Click(TForm1& f);
-void One20110401Click(TForm1& f);
-void One20110701Click(TForm1& f);
-void One20110901Click(TForm1& f);
-void One201110Click(TForm1& f);
+void Btn_200802Click(form::TForm1& f);
+void One20081001Click(form::TForm1& f);
+void One20090101Click(form::TForm1& f);
+void One20090401Click(form::TForm1& f);
+void One20090601Click(form::TForm1& f);
+void One20090701Click(form::TForm1& f);
+void One20100101Click(form::TForm1& f);
+void One20100401Click(form::TForm1& f);
+void One20100701Click(form::TForm1& f);
+void One20101001Click(form::TForm1& f);
+void One20110101Click(form::TForm1& f);
+void One20110401Click(form::TForm1& f);
+void One20110701Click(form::TForm1& f);
+void One20110901Click(form::TForm1& f);
+void One201110Click(form::TForm1& f);
 
 }  // namespace shell

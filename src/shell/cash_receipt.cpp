@@ -8,7 +8,7 @@
 
 namespace shell {
 
-using tables::Statement;
+using form::Statement;
 
 namespace {
 
@@ -61,7 +61,7 @@ void bindKey(Statement& s, const Row& row) {
 
 }  // namespace
 
-void UpdateCashresgu(TForm1& f) {
+void UpdateCashresgu(form::TForm1& f) {
     for (const Row& row : readPaymentAdd(f.qry_tmp, " where cash_resgu = '2'")) {
         Statement s(f.DqSelf, "update cash set cash_resgu = '2', resno = :resno" + keyMatch());
         s.bind(":resno", row.resno);
@@ -70,7 +70,7 @@ void UpdateCashresgu(TForm1& f) {
     }
 }
 
-void paymentadd(TForm1& f) {
+void paymentadd(form::TForm1& f) {
     for (const Row& row : readPaymentAdd(f.qry_tmp, QString())) {
         if (row.cashno.isEmpty()) continue;
         Statement s(f.Query1, "update paymentadd set cash_resgu = :resgu" + keyMatch());

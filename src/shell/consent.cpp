@@ -4,7 +4,7 @@
 
 namespace shell {
 
-TFHtml::TFHtml(platform::Ui& u, StartupHooks h) : ui(u), hooks(std::move(h)) {}
+TFHtml::TFHtml(platform::Ui& u, form::StartupHooks h) : ui(u), hooks(std::move(h)) {}
 
 bool needsConsent(const QString& exeName) {
     return copyChars(exeName, int(exeName.size()) - 18, 19) == QLatin1String("TOOL_DODUDARUZE.EXE");
@@ -15,10 +15,10 @@ void TFHtml::FormCreate() {
     try {
         hooks.connect(DbHtml, password);
     } catch (const std::exception& e) {
-        reportConnectionCause(e, password);
+        form::reportConnectionCause(e, password);
         ui.messageBox(platform::MsgType::Error, QStringLiteral("\rDataBase Connection Error"),
                       platform::Buttons::Ok);
-        throw HaltError(QStringLiteral("\rDataBase Connection Error"));
+        throw form::HaltError(QStringLiteral("\rDataBase Connection Error"));
     }
 }
 

@@ -13,10 +13,10 @@ namespace shell {
 
 class TFHtml {
 public:
-    TFHtml(platform::Ui& ui, StartupHooks hooks = defaultStartupHooks());
+    TFHtml(platform::Ui& ui, form::StartupHooks hooks = form::defaultStartupHooks());
 
     platform::Ui& ui;
-    StartupHooks hooks;
+    form::StartupHooks hooks;
 
     const QString caption = QStringLiteral("전자처방전 서비스 동의");
     const int width = 669, height = 375;

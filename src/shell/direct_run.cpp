@@ -16,26 +16,26 @@ namespace {
 // The release whose fee-correction patch the direct run sends the user back to.
 const QString kFeeFixRelease = QStringLiteral("20091123");
 
-std::function<void(TForm1&)> boxTask(const char* box) {
+std::function<void(form::TForm1&)> boxTask(const char* box) {
     for (const TaskBox& b : taskBoxes())
         if (QLatin1String(b.name) == QLatin1String(box)) {
             if (!b.task) return {};
             TaskFn fn = b.task;
-            return [fn](TForm1& f) { fn(f); };
+            return [fn](form::TForm1& f) { fn(f); };
         }
     return {};
 }
 
-void require(const std::function<void(TForm1&)>& service, const char* name) {
-    if (!service) NotBuilt(QLatin1String(name));
+void require(const std::function<void(form::TForm1&)>& service, const char* name) {
+    if (!service) form::NotBuilt(QLatin1String(name));
 }
 
-void setInfo(TForm1& f, const QString& text) {
+void setInfo(form::TForm1& f, const QString& text) {
     f.lbl_info.caption = text;
     f.ProcessMessages();
 }
 
-void durListBuild(TForm1& f) {
+void durListBuild(form::TForm1& f) {
     const DirectRunServices& s = directRunServices();
     require(s.Load_Dur, "Load_Dur");
     require(s.Update_SelfcdDur, "Update_SelfcdDur");
@@ -45,7 +45,7 @@ void durListBuild(TForm1& f) {
                     QStringLiteral("DUR 라이브러리 구축작업입니다.\r\r병원내에서 진료실이나 챠트화면을 실행중인곳이있다면\r"
                                    "종료하시기 바랍니다. "),
                     platform::Buttons::Ok);
-    LoggedRun run(f, QStringLiteral("DUR 라이브러리 구축작업"));
+    form::LoggedRun run(f, QStringLiteral("DUR 라이브러리 구축작업"));
     Drop_Connection(f);
     f.Add_UtilMngr();
     Connect_Db2002(f);
@@ -68,15 +68,15 @@ void durListBuild(TForm1& f) {
 }
 
 // A fee table that still names T6154 a holiday fee has not had the 2009-11 correction.
-bool feeFixMissing(TForm1& f) {
+bool feeFixMissing(form::TForm1& f) {
     const QString table = f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
-    tables::Statement st(f.Query1, QStringLiteral("SELECT bys_code FROM ") + table +
+    form::Statement st(f.Query1, QStringLiteral("SELECT bys_code FROM ") + table +
                                        QStringLiteral(" WHERE bys_code = 'T6154' AND bys_name LIKE :name"));
     st.bind(QStringLiteral("name"), QStringLiteral("%공휴%"));
     return !st.open().eof();
 }
 
-void directRun(TForm1& f) {
+void directRun(form::TForm1& f) {
     const DirectRunServices& s = directRunServices();
     const bool bohun = Bohun60Sites().contains(f.HosNum);
     require(s.Update_SugaName, "Update_SugaName");
@@ -86,7 +86,7 @@ void directRun(TForm1& f) {
     f.caption = QStringLiteral("자체코드 비급여단가 정리");
     const bool oneClick = f.checked(QStringLiteral("ChkOne"));
     f.Add_UtilMngr();
-    LoggedRun run(f, QStringLiteral("작업"), oneClick ? QString() : QStringLiteral("20091123"),
+    form::LoggedRun run(f, QStringLiteral("작업"), oneClick ? QString() : QStringLiteral("20091123"),
                   oneClick ? QString() : QStringLiteral("40"));
     if (!oneClick) f.Write_UtilMngr("20091123", "40", "S", "000", {}, {}, {}, {});
 
@@ -113,7 +113,7 @@ void directRun(TForm1& f) {
                  QStringLiteral("0"));
     f.ProcessMessages();
     // Only rows not yet carried over, so a second run leaves them alone.
-    tables::guarded(f.Query1, QStringLiteral("UPDATE medclmyy SET clm_totallkum = clm_totkum WHERE clm_totallkum = 0"));
+    form::guarded(f.Query1, QStringLiteral("UPDATE medclmyy SET clm_totallkum = clm_totkum WHERE clm_totallkum = 0"));
     f.gg.addProgress();
 
     if (bohun) s.Update_Bohun60(f);
@@ -152,7 +152,7 @@ QStringList Bohun60Sites() {
     return out;
 }
 
-void btnBaroClick(TForm1& f) {
+void btnBaroClick(form::TForm1& f) {
     if (f.checked(QStringLiteral("chk_Baro"))) directRun(f);
     else if (f.checked(QStringLiteral("chk_DurLib"))) durListBuild(f);
     else f.Close();

@@ -6,15 +6,18 @@
 #include <QStringList>
 #include <functional>
 
+namespace form {
+class TForm1;
+}
+
 namespace shell {
 
-class TForm1;
 
 // The work the two roles reach in other parts of the program. An empty entry is work not
 // built yet: the operation ends with an error naming it before it changes anything. The
 // runner's tasks default to their boxes' tasks.
 struct DirectRunServices {
-    std::function<void(TForm1&)> Update_SugaName, Update_Bohun60, Update_SelfBidanga,
+    std::function<void(form::TForm1&)> Update_SugaName, Update_Bohun60, Update_SelfBidanga,
         Add_YearVouTable, Load_Dur, Update_SelfcdDur;
 };
 DirectRunServices& directRunServices();   // the services in use; tests replace entries

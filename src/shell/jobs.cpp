@@ -20,7 +20,7 @@ struct ButtonJob {
     JobFn run;
 };
 
-void closeWindow(TForm1& f) { f.Close(); }
+void closeWindow(form::TForm1& f) { f.Close(); }
 
 const ButtonJob kButtons[] = {
     {"btnAddTable2008", &btnAddTable2008Click},
@@ -97,14 +97,14 @@ JobFn buttonJob(const QString& buttonName) {
     return nullptr;
 }
 
-void WireButtons(TForm1& f) {
+void WireButtons(form::TForm1& f) {
     for (const ButtonJob& b : kButtons) {
-        Component* c = f.find(QLatin1String(b.button));
-        if (!c || c->kind != Component::Kind::Button) continue;
+        form::Component* c = f.find(QLatin1String(b.button));
+        if (!c || c->kind != form::Component::Kind::Button) continue;
         JobFn run = b.run;
-        static_cast<Button*>(c)->onClick = [&f, run] { run(f); };
+        static_cast<form::Button*>(c)->onClick = [&f, run] { run(f); };
     }
-    Grid& drugs = f.grid(QStringLiteral("asgYaka"));
+    form::Grid& drugs = f.grid(QStringLiteral("asgYaka"));
     drugs.getAlignment = &prices::asgYakaGetAlignment;
     drugs.getCellColor = &prices::asgYakaGetCellColor;
 }
@@ -112,6 +112,6 @@ void WireButtons(TForm1& f) {
 }  // namespace shell
 
 namespace shell {
-void btnDanchgClick(TForm1& f) { prices::btnDanchgClick(f); }
-void btnViewChgClick(TForm1& f) { prices::btnViewChgClick(f); }
+void btnDanchgClick(form::TForm1& f) { prices::btnDanchgClick(f); }
+void btnViewChgClick(form::TForm1& f) { prices::btnViewChgClick(f); }
 }  // namespace shell

@@ -32,7 +32,7 @@ bool isConnectionNumber(const QString& s) {
 }
 
 // A local path: the window may hold the file's Windows path.
-QString liveDatabaseFile(const TForm1& f) {
+QString liveDatabaseFile(const form::TForm1& f) {
     return platform::localPath(f.DbFilePath.isEmpty() ? QString::fromLatin1(kLiveDbFile) : f.DbFilePath);
 }
 
@@ -62,7 +62,7 @@ MaintenanceHooks& maintenanceHooks() {
     return hooks;
 }
 
-void Connect_Db2002(TForm1& f) {
+void Connect_Db2002(form::TForm1& f) {
     if (f.Db2002.connected()) return;
     if (f.hooks.connect) f.hooks.connect(f.Db2002, f.Password);
     else f.Db2002.open(db::defaultSettings(), f.Password);
@@ -70,7 +70,7 @@ void Connect_Db2002(TForm1& f) {
 
 // Drops every connection of the server but the program's own two, which the run goes on
 // using; listing fails loudly, a single drop that fails is passed over.
-void Drop_Connection(TForm1& f) {
+void Drop_Connection(form::TForm1& f) {
     Connect_Db2002(f);
     const int own1 = f.Db2002.connectionNumber(), own2 = f.bdeCon.connectionNumber();
     Borrowed list(f.qry_tmp);
@@ -93,7 +93,7 @@ void Drop_Connection(TForm1& f) {
     }
 }
 
-void Add_DbSpace(TForm1& f) {
+void Add_DbSpace(form::TForm1& f) {
     Connect_Db2002(f);
     Borrowed q(f.DqField2002);
     q.q.add(QStringLiteral("ALTER DBSPACE SYSTEM ADD 50000 "));
@@ -111,12 +111,12 @@ namespace {
 // backup root are refused before anything is written, naming the link.
 void refuseLink(const QString& localPath) {
     if (QFileInfo(localPath).isSymLink())
-        throw RunError(QStringLiteral("백업 경로가 링크입니다. 링크를 지운 뒤에 다시 실행하십시오: ") + localPath);
+        throw form::RunError(QStringLiteral("백업 경로가 링크입니다. 링크를 지운 뒤에 다시 실행하십시오: ") + localPath);
 }
 
 }  // namespace
 
-void Make_DbBackup(TForm1& f) {
+void Make_DbBackup(form::TForm1& f) {
     f.ProcessMessages();
     MaintenanceHooks& hooks = maintenanceHooks();
     BackupHistory& grid = backupGrid(f);
@@ -146,7 +146,7 @@ void Make_DbBackup(TForm1& f) {
     grid.setCell(3, row, QStringLiteral("원클릭"));
 
     Connect_Db2002(f);
-    Make_Dirs(folder);
+    form::Make_Dirs(folder);
     {
         Borrowed q(f.DqField2002);
         q.q.add(QStringLiteral("BACKUP DATABASE DIRECTORY '") + folder +
@@ -156,7 +156,7 @@ void Make_DbBackup(TForm1& f) {
 
     grid.setCell(4, row, hooks.now().toString("HH:mm:ss"));
     grid.setCell(5, row, QStringLiteral("OneClick"));
-    Make_Dirs(QString::fromLatin1(kHistoryFile).section('\\', 0, -2));
+    form::Make_Dirs(QString::fromLatin1(kHistoryFile).section('\\', 0, -2));
     grid.saveToCsv(historyPath);
 
     if (!FileSizeChk(f, folder)) f.BackupSizeDiff = true;
@@ -170,7 +170,7 @@ namespace {
 struct SizePair {
     QString live, copyName;
 };
-SizePair sizePair(const TForm1& f) {
+SizePair sizePair(const form::TForm1& f) {
     const auto edition = [](const char* live, const char* copy) {
         return SizePair{platform::localPath(QString::fromLatin1(live)), QString::fromLatin1(copy)};
     };
@@ -184,7 +184,7 @@ SizePair sizePair(const TForm1& f) {
 }  // namespace
 
 // A pair that cannot be found is not a checked backup, so it does not pass.
-bool FileSizeChk(TForm1& f, const QString& backupDir) {
+bool FileSizeChk(form::TForm1& f, const QString& backupDir) {
     const SizePair p = sizePair(f);
     const qint64 liveSize = platform::fileSize(p.live);
     const qint64 copySize = platform::fileSize(QDir(platform::mapPath(backupDir)).filePath(p.copyName));

@@ -5,17 +5,20 @@
 #include <QString>
 #include <functional>
 
-namespace shell {
+namespace form {
 class TForm1;
-void Drop_Connection(TForm1& f);
-void Add_DbSpace(TForm1& f);
-void Make_DbBackup(TForm1& f);
+}
+
+namespace shell {
+void Drop_Connection(form::TForm1& f);
+void Add_DbSpace(form::TForm1& f);
+void Make_DbBackup(form::TForm1& f);
 
 // True when the edition's database file (VALM: c:\quelor\db\valm2002.db, KESTO:
 // c:\nolvar\db\kesto2002.db; for any other edition, or when that file is not here, the file the
 // server uses) and its copy in `backupDir` (a Windows path) have the same size; false when
 // either cannot be found.
-bool FileSizeChk(TForm1& f, const QString& backupDir);
+bool FileSizeChk(form::TForm1& f, const QString& backupDir);
 
 // The free space of a drive, in GiB cut to two decimals and scaled by 100 (1.999 GiB -> 199).
 qint64 FreeGiBHundredths(qint64 freeBytes);
@@ -28,5 +31,5 @@ MaintenanceHooks& maintenanceHooks();
 
 // Connects the main connection when it is not connected, as the data-access layer does
 // before a statement on a closed database.
-void Connect_Db2002(TForm1& f);
+void Connect_Db2002(form::TForm1& f);
 }  // namespace shell

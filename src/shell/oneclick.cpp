@@ -12,18 +12,18 @@ namespace shell {
 
 namespace {
 
-void setVisible(TForm1& f, const char* name, bool on) {
-    if (Component* c = f.find(QLatin1String(name))) c->visible = on;
+void setVisible(form::TForm1& f, const char* name, bool on) {
+    if (form::Component* c = f.find(QLatin1String(name))) c->visible = on;
 }
 
-void showStep(TForm1& f, const QString& text) {
+void showStep(form::TForm1& f, const QString& text) {
     f.lblOneJackup.caption = text;
     f.ProcessMessages();
 }
 
 }  // namespace
 
-void btn_OneclickClick(TForm1& f) {
+void btn_OneclickClick(form::TForm1& f) {
     // 1.
     f.RunMode = QStringLiteral("One");
     f.timerInterval = 1000;
@@ -33,7 +33,7 @@ void btn_OneclickClick(TForm1& f) {
 
     // 2. A client PC does nothing and shows nothing.
     if (f.IsServerPC) {
-        LoggedRun run(f, QStringLiteral("원클릭 작업"));
+        form::LoggedRun run(f, QStringLiteral("원클릭 작업"));
         const bool backup = f.checked(QStringLiteral("chk_Nbackup"));
         const bool grow = f.checked(QStringLiteral("chk_DbSizeAdd"));
         // 3., 4.
@@ -77,7 +77,7 @@ void btn_OneclickClick(TForm1& f) {
         if (f.OneClickOk) {
             showStep(f, QStringLiteral("단가변환중입니다."));
             if (f.checked(QStringLiteral("chkOneDanga"))) {
-                Button& b = f.btn(QStringLiteral("btnDanchg"));
+                form::Button& b = f.btn(QStringLiteral("btnDanchg"));
                 if (b.onClick) b.onClick();
                 else btnDanchgClick(f);
             }

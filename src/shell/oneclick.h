@@ -1,7 +1,10 @@
 // The one-click driver and its dated bundles.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
-void btn_OneclickClick(TForm1& f);
+}
+
+namespace shell {
+void btn_OneclickClick(form::TForm1& f);
 }  // namespace shell

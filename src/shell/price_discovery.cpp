@@ -18,7 +18,7 @@ using db::Borrowed;
 // Whether a finished run-log row names `date` in `column` (one of the three price-date
 // columns). A run left open, ended by an error or with a list left undone, does not count: its
 // lists are ticked again.
-bool runLogNames(TForm1& f, const char* column, const QString& date) {
+bool runLogNames(form::TForm1& f, const char* column, const QString& date) {
     Borrowed b(f.Query1);
     b.q.add(QStringLiteral("SELECT %1 FROM utilmngr").arg(QLatin1String(column)));
     b.q.add(QStringLiteral("WHERE %1 = :actdate").arg(QLatin1String(column)));
@@ -29,7 +29,7 @@ bool runLogNames(TForm1& f, const char* column, const QString& date) {
 }
 
 // One character of the command-line preset: "1" ticks, "0" unticks, anything else keeps.
-void presetBoxes(TForm1& f, QChar c, std::initializer_list<const char*> boxes) {
+void presetBoxes(form::TForm1& f, QChar c, std::initializer_list<const char*> boxes) {
     if (c != '0' && c != '1') return;
     for (const char* b : boxes) f.setChecked(QLatin1String(b), c == '1');
 }
@@ -81,7 +81,7 @@ QString PriceFileDate(const QString& editText, const QStringList& words) {
     return date;
 }
 
-void Find_PriceFiles(TForm1& f) {
+void Find_PriceFiles(form::TForm1& f) {
     const auto& lists = priceLists();
     for (size_t i = 0; i < lists.size(); ++i) {
         const PriceList& l = lists[i];
@@ -95,7 +95,7 @@ void Find_PriceFiles(TForm1& f) {
         QStringList lbFile;
         Find_DataFile(kDataDir, QStringLiteral("*.dat"), QLatin1String(l.prefix),
                       QString::number(l.letters), lbFile);
-        Edit& edit = f.edit(QLatin1String(l.edit));
+        form::Edit& edit = f.edit(QLatin1String(l.edit));
         if (lbFile.isEmpty()) {
             edit.text = kNoFile;
             if (l.loadBox) f.setChecked(QLatin1String(l.loadBox), false);
@@ -106,7 +106,7 @@ void Find_PriceFiles(TForm1& f) {
     }
 }
 
-void Preset_PriceBoxes(TForm1& f) {
+void Preset_PriceBoxes(form::TForm1& f) {
     const QString arg = f.Args.value(0);
     if (!arg.trimmed().isEmpty()) {
         presetBoxes(f, arg.size() > 0 ? arg[0] : QChar(), {"ChkYSuga", "ChkSuga"});
@@ -141,7 +141,7 @@ void Preset_PriceBoxes(TForm1& f) {
     f.setChecked(QStringLiteral("chkDouble"), true);
 }
 
-void Set_RolePriceChoice(TForm1& f) {
+void Set_RolePriceChoice(form::TForm1& f) {
     if (!f.checked(QStringLiteral("chk_Danchg")) && !f.checked(QStringLiteral("ChkOne"))) return;
     QString caption = QStringLiteral("[신버전 단가변환] ");
     if (f.checked(QStringLiteral("ChkYak"))) caption += QStringLiteral("약가 ");
@@ -157,7 +157,7 @@ void Set_RolePriceChoice(TForm1& f) {
     f.btn(QStringLiteral("btnDanchg")).visible = true;
 }
 
-void PriceListSteps(TForm1& f) {
+void PriceListSteps(form::TForm1& f) {
     Find_PriceFiles(f);
     Preset_PriceBoxes(f);
     Set_RolePriceChoice(f);

@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <vector>
 
+namespace form {
+class TForm1;
+}
+
 namespace shell {
 
-class TForm1;
 
 struct PriceList {
     const char* prefix;       // file-name prefix, compared ignoring case
@@ -35,9 +38,9 @@ void Find_DataFile(const QString& dir, const QString& mask, const QString& prefi
 QString PriceFileDate(const QString& editText, const QStringList& words);
 
 // Start-up steps 12 to 14.
-void Find_PriceFiles(TForm1& f);       // greatest name of each list; "해당파일 없음" when none
-void Preset_PriceBoxes(TForm1& f);     // from the first argument, else from the run log
-void Set_RolePriceChoice(TForm1& f);   // caption and fixed choice of the price roles
-void PriceListSteps(TForm1& f);        // the three above, in order
+void Find_PriceFiles(form::TForm1& f);       // greatest name of each list; "해당파일 없음" when none
+void Preset_PriceBoxes(form::TForm1& f);     // from the first argument, else from the run log
+void Set_RolePriceChoice(form::TForm1& f);   // caption and fixed choice of the price roles
+void PriceListSteps(form::TForm1& f);        // the three above, in order
 
 }  // namespace shell

@@ -15,20 +15,20 @@ namespace {
 
 // Forms whose runner is under way: TableList, the query components and the gauges serve
 // one run at a time.
-std::set<const TForm1*>& running() {
-    static std::set<const TForm1*> forms;
+std::set<const form::TForm1*>& running() {
+    static std::set<const form::TForm1*> forms;
     return forms;
 }
 
 class RunningGuard {
 public:
-    explicit RunningGuard(const TForm1& f) : f_(f) { running().insert(&f_); }
+    explicit RunningGuard(const form::TForm1& f) : f_(f) { running().insert(&f_); }
     ~RunningGuard() { running().erase(&f_); }
     RunningGuard(const RunningGuard&) = delete;
     RunningGuard& operator=(const RunningGuard&) = delete;
 
 private:
-    const TForm1& f_;
+    const form::TForm1& f_;
 };
 
 bool isFourDigitYear(const QString& text) {
@@ -37,15 +37,15 @@ bool isFourDigitYear(const QString& text) {
 }
 
 // The year tasks take their edits' texts as table-name parts, so only a year will do.
-void checkYear(const TForm1& f, const QString& box, const QString& editName) {
+void checkYear(const form::TForm1& f, const QString& box, const QString& editName) {
     const QString text = f.edit(editName).text;
     if (!isFourDigitYear(text))
-        throw RunError(QStringLiteral("%1: 연도는 네 자리 숫자로 입력하십시오. (%2: \"%3\")")
+        throw form::RunError(QStringLiteral("%1: 연도는 네 자리 숫자로 입력하십시오. (%2: \"%3\")")
                            .arg(box, editName, text));
 }
 
 // Everything a run needs is checked before it starts, so a refused run changes nothing.
-void checkBeforeRun(const TForm1& f) {
+void checkBeforeRun(const form::TForm1& f) {
     if (f.checked("chkYearAdd")) {
         checkYear(f, "chkYearAdd", "edtGijunYear");
         checkYear(f, "chkYearAdd", "edtDaeYear");
@@ -54,15 +54,15 @@ void checkBeforeRun(const TForm1& f) {
     for (const TaskBox& b : taskBoxes()) {
         if (!f.checked(b.name)) continue;
         if (!b.task)
-            throw RunError(QStringLiteral("%1 (%2): 이 작업은 아직 구현되지 않았습니다.")
+            throw form::RunError(QStringLiteral("%1 (%2): 이 작업은 아직 구현되지 않았습니다.")
                                .arg(QString::fromUtf8(b.caption), QLatin1String(b.name)));
     }
 }
 
 }  // namespace
 
-void btnAddTable2008Click(TForm1& f) {
-    if (running().count(&f)) throw RunError(QStringLiteral("테이블추가 작업이 이미 진행중입니다."));
+void btnAddTable2008Click(form::TForm1& f) {
+    if (running().count(&f)) throw form::RunError(QStringLiteral("테이블추가 작업이 이미 진행중입니다."));
     checkBeforeRun(f);
     RunningGuard guard(f);
 
@@ -73,7 +73,7 @@ void btnAddTable2008Click(TForm1& f) {
 
     f.gg1.visible = true;
     f.gg1.setMax(0);
-    LoggedRun run(f, QStringLiteral("테이블추가 작업"), oneClick ? QString() : f.Today, oneClick ? QString() : kind);
+    form::LoggedRun run(f, QStringLiteral("테이블추가 작업"), oneClick ? QString() : f.Today, oneClick ? QString() : kind);
     if (!oneClick) f.Write_UtilMngr(f.Today, kind, "S", flags, {}, {}, {}, memo);
 
     int ticked = 0;
@@ -85,7 +85,7 @@ void btnAddTable2008Click(TForm1& f) {
     for (const TaskBox& b : taskBoxes()) {
         if (!f.checked(b.name)) continue;
         b.task(f);
-        tables::gaugeStep(f);
+        form::gaugeStep(f);
     }
 
     // A task that declined its work for want of its input leaves the row open: the next run

@@ -1,7 +1,10 @@
 // The table-addition runner: visits the task boxes in their fixed order and runs each ticked one.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
-void btnAddTable2008Click(TForm1& f);
+}
+
+namespace shell {
+void btnAddTable2008Click(form::TForm1& f);
 }  // namespace shell

@@ -3,13 +3,16 @@
 
 #include "platform/headless_ui.h"
 
+namespace form {
+class TForm1;
+}
+
 namespace shell {
 
-class TForm1;
 
 // Ticks, unticks, sets, clicks, presses a key or closes, as a user at the window would.
 // Returns false when the action names a component the window does not have (or one of
 // another kind).
-bool applyScriptAction(TForm1& f, const platform::ScriptAction& action);
+bool applyScriptAction(form::TForm1& f, const platform::ScriptAction& action);
 
 }  // namespace shell

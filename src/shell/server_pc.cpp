@@ -1,9 +1,7 @@
 // Whether the database server runs on this computer.
 #include "form/form1.h"
 
-namespace shell {
-
-void TForm1::DecideServerPC() {
+void form::TForm1::DecideServerPC() {
     Memo1 = hooks.processes();
     const QString server = DbVer == "1" ? QStringLiteral("DBSRV12.EXE") : QStringLiteral("DBSRV6.EXE");
     // The embedded server runs inside this program, so it counts as the running server.
@@ -20,5 +18,3 @@ void TForm1::DecideServerPC() {
     }
     if (BrandPg == "MEV") IsServerPC = true;
 }
-
-}  // namespace shell

@@ -3,15 +3,13 @@
 
 #include "platform/ini_file.h"
 
-namespace shell {
-
-QString TForm1::ReadBrandPg() {
+QString form::TForm1::ReadBrandPg() {
     return platform::IniFile(QStringLiteral("BRAND.INI"))
         .readString(QStringLiteral("Brand"), QStringLiteral("Pg"), QString())
         .toUpper();
 }
 
-void TForm1::ReadSiteValues() {
+void form::TForm1::ReadSiteValues() {
     // The newest hosinfo row gives the site values; an empty table gives empty ones.
     qry_tmp.close();
     qry_tmp.clear();
@@ -40,5 +38,3 @@ void TForm1::ReadSiteValues() {
     qry_tmp.clear();
     qry_tmp.close();
 }
-
-}  // namespace shell

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-namespace shell {
+// The window model's start-up lives beside the roles it chooses among; its names stay form's.
 
 namespace {
 
@@ -45,7 +45,7 @@ QString serverAccount(const server::Error& e) {
 
 }  // namespace
 
-QString errorText(const std::exception& e) {
+QString form::errorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const RunError*>(&e)) return r->text();
     if (auto* h = dynamic_cast<const HaltError*>(&e)) return h->text();
     // The server's own words follow the account, as the server gave them.
@@ -53,7 +53,7 @@ QString errorText(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-void reportConnectionCause(const std::exception& e, const QString& password) {
+void form::reportConnectionCause(const std::exception& e, const QString& password) {
     // The server's or driver's own words: the box already says that the connection failed.
     const auto* se = dynamic_cast<const server::Error*>(&e);
     QString cause = (se ? se->message() : errorText(e)).trimmed();
@@ -63,11 +63,11 @@ void reportConnectionCause(const std::exception& e, const QString& password) {
     std::fflush(stderr);
 }
 
-void TForm1::ShowError(const QString& text) {
+void form::TForm1::ShowError(const QString& text) {
     ui.messageBox(platform::MsgType::Error, text, platform::Buttons::Ok);
 }
 
-bool TForm1::RunOutermost(const std::function<void()>& job) {
+bool form::TForm1::RunOutermost(const std::function<void()>& job) {
     if (RunActive) return false;   // the components serve one run at a time
     RunActive = true;
     bool ok = true;
@@ -84,23 +84,23 @@ bool TForm1::RunOutermost(const std::function<void()>& job) {
     return ok;
 }
 
-bool TForm1::UserClick(const QString& buttonName) {
+bool form::TForm1::UserClick(const QString& buttonName) {
     Button& b = btn(buttonName);
     if (!b.enabled || !b.onClick || RunActive) return false;
     auto click = b.onClick;   // the handler may close the window; keep a copy alive
     return RunOutermost(click);
 }
 
-void TForm1::Close() {
+void form::TForm1::Close() {
     closeRequested = true;
     ui.closeMainWindow();
 }
 
-bool TForm1::FormCloseQuery() { return true; }
+bool form::TForm1::FormCloseQuery() { return true; }
 
-void TForm1::FormClose() { timerEnabled = false; }
+void form::TForm1::FormClose() { timerEnabled = false; }
 
-void TForm1::FormCreate() {
+void form::TForm1::FormCreate() {
     // Step 1: a provider failure has shown its box and halts.
     Password = hooks.password(ui);
     try {
@@ -127,17 +127,17 @@ void TForm1::FormCreate() {
     }
 }
 
-void TForm1::PriceListSteps() { shell::PriceListSteps(*this); }
+void form::TForm1::PriceListSteps() { shell::PriceListSteps(*this); }
 
-void TForm1::ChooseRole() {
+void form::TForm1::ChooseRole() {
     ExePath = ExeName.toUpper();
     ExePathLen = int(ExePath.size());
-    const RoleChoice c = chooseRole(ExePath);
+    const shell::RoleChoice c = shell::chooseRole(ExePath);
     ExePath = c.exePath;
     ExePathLen = int(ExePath.size());
-    RoleName = QString::fromLatin1(roleName(c.role));
-    auto apply = [this](const char* box, Flag fl) {
-        if (fl != Flag::Keep) setChecked(QLatin1String(box), fl == Flag::Tick);
+    RoleName = QString::fromLatin1(shell::roleName(c.role));
+    auto apply = [this](const char* box, shell::Flag fl) {
+        if (fl != shell::Flag::Keep) setChecked(QLatin1String(box), fl == shell::Flag::Tick);
     };
     apply("ChkOne", c.ChkOne);
     apply("chk_Danchg", c.chk_Danchg);
@@ -164,7 +164,7 @@ void TForm1::ChooseRole() {
     }
 }
 
-void TForm1::TakeRunLock() {
+void form::TForm1::TakeRunLock() {
     if (checked("chk_Danchg") && checked("ChkOne")) return;   // the launcher changes nothing
     const QString path = hooks.runLockPath ? hooks.runLockPath() : QString();
     if (path.isEmpty()) return;
@@ -194,7 +194,7 @@ void TForm1::TakeRunLock() {
     }
 }
 
-void TForm1::ConnectDatabases(const QString& password) {
+void form::TForm1::ConnectDatabases(const QString& password) {
     try {
         EmbeddedServer = hooks.connect(Db2002, password);
         hooks.connect(bdeCon, password);
@@ -208,8 +208,8 @@ void TForm1::ConnectDatabases(const QString& password) {
 
 namespace {
 // A panel shown at the top left, filling the client area, in front of the others.
-void showFilling(TForm1& f, const QString& panel) {
-    Panel& p = f.pnl(panel);
+void showFilling(form::TForm1& f, const QString& panel) {
+    form::Panel& p = f.pnl(panel);
     p.visible = true;
     p.left = 0;
     p.top = 0;
@@ -219,7 +219,7 @@ void showFilling(TForm1& f, const QString& panel) {
 }
 }  // namespace
 
-void TForm1::ApplyLayout() {
+void form::TForm1::ApplyLayout() {
     width = 388;
     if (checked("ChkOne")) {
         height = 233;
@@ -262,7 +262,7 @@ void TForm1::ApplyLayout() {
         pnl("pnlDanchg").visible = false;
         height = 720;
     }
-    Component* sb = find("sb");
+    form::Component* sb = find("sb");
     sb->top = height - sb->height;
 }
 
@@ -281,38 +281,38 @@ const QString kBackupNotice = QStringLiteral(
 // window stays open for the user to read it, except where the role's window has no close
 // button and no close box (direct run, DUR list, tools): there it closes as at the end.
 struct ActivationRow {
-    bool (*holds)(const TForm1&);
-    void (*run)(TForm1&);
+    bool (*holds)(const form::TForm1&);
+    void (*run)(form::TForm1&);
     bool closesAfterError = false;
 };
 
 const ActivationRow kActivation[] = {
-    {[](const TForm1& f) { return f.checked("chk_Baro") && f.checked("ChkOne"); },
-     [](TForm1& f) {
+    {[](const form::TForm1& f) { return f.checked("chk_Baro") && f.checked("ChkOne"); },
+     [](form::TForm1& f) {
          f.btn("btn_Oneclick").enabled = false;   // the driver must not start twice
-         btn_OneclickClick(f);
+         shell::btn_OneclickClick(f);
      }},
-    {[](const TForm1& f) { return f.checked("chk_Baro") || f.checked("chk_DurLib"); },
-     [](TForm1& f) {
+    {[](const form::TForm1& f) { return f.checked("chk_Baro") || f.checked("chk_DurLib"); },
+     [](form::TForm1& f) {
          f.focused = QStringLiteral("edt_tmp");
-         btnBaroClick(f);
+         shell::btnBaroClick(f);
      },
      true},
-    {[](const TForm1& f) { return f.checked("chkTool"); }, [](TForm1& f) { btn_ToolClick(f); }, true},
-    {[](const TForm1& f) { return f.checked("chk_Nbackup_Only"); },
-     [](TForm1& f) {
+    {[](const form::TForm1& f) { return f.checked("chkTool"); }, [](form::TForm1& f) { shell::btn_ToolClick(f); }, true},
+    {[](const form::TForm1& f) { return f.checked("chk_Nbackup_Only"); },
+     [](form::TForm1& f) {
          if (!f.IsServerPC) return;
          f.ui.messageBox(platform::MsgType::Information, kBackupNotice, platform::Buttons::Ok);
-         Make_DbBackup(f);
+         shell::Make_DbBackup(f);
      }},
-    {[](const TForm1& f) { return f.checked("chk_DanchgAuto"); },
-     [](TForm1& f) {
-         if (f.IsServerPC) btnDanchgClick(f);
+    {[](const form::TForm1& f) { return f.checked("chk_DanchgAuto"); },
+     [](form::TForm1& f) {
+         if (f.IsServerPC) shell::btnDanchgClick(f);
      }},
 };
 }  // namespace
 
-void TForm1::FormActivate() {
+void form::TForm1::FormActivate() {
     // Activation returns after every message box; the role's job belongs to the first one.
     if (Activated) return;
     Activated = true;
@@ -325,7 +325,7 @@ void TForm1::FormActivate() {
     if (checked("chk_Danchg") && checked("ChkOne")) Close();   // launcher
 }
 
-void TForm1::FormKeyDown(int key) {
+void form::TForm1::FormKeyDown(int key) {
     if (key == 123) {        // F12: the hidden option boxes
         for (const char* b : {"chk_Nbackup", "chk_DbSizeAdd", "chkOneData", "chkOneDanga", "ChkYak",
                               "ChkSuga", "ChkJaeryo"})
@@ -334,5 +334,3 @@ void TForm1::FormKeyDown(int key) {
         IsServerPC = true;
     }
 }
-
-}  // namespace shell

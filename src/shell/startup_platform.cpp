@@ -9,9 +9,7 @@
 
 #include <QFileInfo>
 
-namespace shell {
-
-StartupHooks defaultStartupHooks() {
+form::StartupHooks form::defaultStartupHooks() {
     StartupHooks h;
     h.password = [](platform::Ui& ui) -> QString {
         platform::PasswordResult r = platform::obtainPassword(platform::programDir());
@@ -56,5 +54,3 @@ StartupHooks defaultStartupHooks() {
     return h;
 }
 
-
-}  // namespace shell

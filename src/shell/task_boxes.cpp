@@ -264,7 +264,7 @@ const std::vector<TaskBox>& taskBoxes() {
         std::map<QString, TaskFn> bound;
         for (const Binding& b : kBindings) bound[QString::fromLatin1(b.box).toLower()] = b.task;
         std::vector<TaskBox> out;
-        for (const TaskBoxDef& d : taskBoxDefs()) {
+        for (const form::TaskBoxDef& d : form::taskBoxDefs()) {
             const auto it = bound.find(QString::fromLatin1(d.name).toLower());
             out.push_back({d.name, d.caption, d.onWindow, it == bound.end() ? nullptr : it->second});
             if (it != bound.end()) bound.erase(it);

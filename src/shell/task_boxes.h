@@ -5,10 +5,13 @@
 #include <QString>
 #include <vector>
 
+namespace form {
+class TForm1;
+}
+
 namespace shell {
 
-class TForm1;
-using TaskFn = void (*)(TForm1&);
+using TaskFn = void (*)(form::TForm1&);
 
 struct TaskBox {
     const char* name;       // component name, e.g. "chkBugase"

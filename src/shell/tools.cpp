@@ -45,7 +45,7 @@ QString setting(const char* name, const QString& fallback) {
 }
 
 // A run-log row of the date with one of the kinds.
-bool logRow(TForm1& f, const QString& date, std::initializer_list<const char*> kinds) {
+bool logRow(form::TForm1& f, const QString& date, std::initializer_list<const char*> kinds) {
     Borrowed b(f.Query1);
     b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
     QStringList alts;
@@ -60,7 +60,7 @@ bool logRow(TForm1& f, const QString& date, std::initializer_list<const char*> k
 
 // The tool's own row with its end stamp. A row left open by a failed run does not count as
 // done: the next start runs the work again.
-bool finishedRow(TForm1& f, const QString& date, const char* kind) {
+bool finishedRow(form::TForm1& f, const QString& date, const char* kind) {
     Borrowed b(f.Query1);
     b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
     b.q.add(QStringLiteral("WHERE one_verdate = :verdate AND one_vergubun = :kind"));
@@ -71,7 +71,7 @@ bool finishedRow(TForm1& f, const QString& date, const char* kind) {
     return !b.q.eof();
 }
 
-bool marchDrugRun(TForm1& f) {
+bool marchDrugRun(form::TForm1& f) {
     Borrowed b(f.Query1);
     b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
     b.q.add(QStringLiteral("WHERE one_actyaka = '20110301' AND one_vergubun = '30'"));
@@ -84,7 +84,7 @@ void writePatchKey(const QString& key) {
 }
 
 // Starts a program of the installation hidden, without waiting; false when it is not there.
-bool startIfPresent(TForm1& f, const QString& windowsPath) {
+bool startIfPresent(form::TForm1& f, const QString& windowsPath) {
     if (!f.hooks.fileExists(windowsPath)) return false;
     f.ui.programStarted(windowsPath, {});
     f.hooks.startProgram(windowsPath, {});
@@ -93,24 +93,24 @@ bool startIfPresent(TForm1& f, const QString& windowsPath) {
 
 QString binPath(const QString& file) { return QStringLiteral("c:\\tavix\\bin\\") + file; }
 
-void info(TForm1& f, const QString& text) { f.ui.messageBox(MsgType::Information, text, Buttons::Ok); }
-bool askYes(TForm1& f, MsgType type, const QString& text) {
+void info(form::TForm1& f, const QString& text) { f.ui.messageBox(MsgType::Information, text, Buttons::Ok); }
+bool askYes(form::TForm1& f, MsgType type, const QString& text) {
     return f.ui.messageBox(type, text, Buttons::YesNo) == Answer::Yes;
 }
 
 // ---- Work by name -------------------------------------------------------------------------
 
-std::function<void(TForm1&)> boxTask(const char* box) {
+std::function<void(form::TForm1&)> boxTask(const char* box) {
     for (const TaskBox& t : taskBoxes())
         if (QLatin1String(t.name) == QLatin1String(box)) {
             if (!t.task) return {};
             TaskFn fn = t.task;
-            return [fn](TForm1& f) { fn(f); };
+            return [fn](form::TForm1& f) { fn(f); };
         }
     return {};
 }
 
-std::function<void(TForm1&)> service(const QString& name) {
+std::function<void(form::TForm1&)> service(const QString& name) {
     const BundleServices& b = bundleServices();
     if (name == QLatin1String("SpFieldAdd2008Click")) return b.SpFieldAdd2008Click;
     if (name == QLatin1String("SpFieldAdd2010Click")) return b.SpFieldAdd2010Click;
@@ -123,18 +123,18 @@ std::function<void(TForm1&)> service(const QString& name) {
     return {};
 }
 
-void run(TForm1& f, const QString& name) {
+void run(form::TForm1& f, const QString& name) {
     auto fn = service(name);
-    if (!fn) NotBuilt(name);
+    if (!fn) form::NotBuilt(name);
     fn(f);
 }
 
 // Ends the tool, before it changes anything, when a piece of its work is not built: a service,
 // or the task of a box the runner would run (ticked now or ticked by the tool).
-void requireBuilt(TForm1& f, const QStringList& names, std::initializer_list<const char*> runnerBoxes = {},
+void requireBuilt(form::TForm1& f, const QStringList& names, std::initializer_list<const char*> runnerBoxes = {},
                   const std::vector<const char*>& moreBoxes = {}) {
     for (const QString& n : names)
-        if (!service(n)) NotBuilt(n);
+        if (!service(n)) form::NotBuilt(n);
     if (!names.contains(QStringLiteral("btnAddTable2008Click")) || !bundleServices().checkRunnerTasks) return;
     QSet<QString> ticking;
     for (const char* box : runnerBoxes) ticking.insert(QString::fromLatin1(box).toLower());
@@ -142,13 +142,13 @@ void requireBuilt(TForm1& f, const QStringList& names, std::initializer_list<con
     for (const TaskBox& t : taskBoxes()) {
         if (t.task) continue;
         const QString name = QString::fromLatin1(t.name);
-        const Component* c = f.find(name);
-        const bool ticked = c && c->kind == Component::Kind::CheckBox && static_cast<const CheckBox*>(c)->checked;
-        if (ticked || ticking.contains(name.toLower())) NotBuilt(QString::fromUtf8(t.caption) + QStringLiteral(" (") + name + ')');
+        const form::Component* c = f.find(name);
+        const bool ticked = c && c->kind == form::Component::Kind::CheckBox && static_cast<const form::CheckBox*>(c)->checked;
+        if (ticked || ticking.contains(name.toLower())) form::NotBuilt(QString::fromUtf8(t.caption) + QStringLiteral(" (") + name + ')');
     }
 }
 
-void addMemoColumn(TForm1& f) {
+void addMemoColumn(form::TForm1& f) {
     try {
         Borrowed b(f.qry_tmp);
         b.q.add(QStringLiteral("ALTER TABLE utilmngr ADD one_memo varchar(400)"));
@@ -159,7 +159,7 @@ void addMemoColumn(TForm1& f) {
     }
 }
 
-void addHoliday20100602(TForm1& f) {
+void addHoliday20100602(form::TForm1& f) {
     try {
         Borrowed b(f.qry_tmp);
         b.q.add(QStringLiteral("INSERT INTO holiday (bhd_date, bhd_name) VALUES ('20100602', :name)"));
@@ -172,7 +172,7 @@ void addHoliday20100602(TForm1& f) {
 }
 
 // The rare-disease fee classes of 2010-02; a missing fee table ends the tool.
-void updateNanchiFeeClasses(TForm1& f) {
+void updateNanchiFeeClasses(form::TForm1& f) {
     auto exec = [&f](const QString& sql) {
         Borrowed b(f.qry_tmp);
         b.q.add(sql);
@@ -194,7 +194,7 @@ void updateNanchiFeeClasses(TForm1& f) {
 QString installerKey() { return PatchKeyName(QStringLiteral("20100101")); }
 
 // Back to an earlier tool that has not run: its patch program is started and the window closes.
-void stepBack(TForm1& f, int tool, const QString& key) {
+void stepBack(form::TForm1& f, int tool, const QString& key) {
     info(f, QStringLiteral("툴작업(%1)이 안됐습니다.\r툴작업(%1)을 실행 합니다. ").arg(tool));
     f.LeaveUndone(QStringLiteral("툴작업(%1)").arg(tool));
     writePatchKey(key);
@@ -204,14 +204,14 @@ void stepBack(TForm1& f, int tool, const QString& key) {
 }
 
 // The server part of a preparation tool. False when its checks end the tool.
-bool serverPart(TForm1& f, bool backup, const std::function<bool()>& checks) {
+bool serverPart(form::TForm1& f, bool backup, const std::function<bool()>& checks) {
     if (!f.IsServerPC) return true;
     f.lblToolJackup.caption.clear();
     f.setChecked(QStringLiteral("chk_Tool_backup"), backup);
     f.setChecked(QStringLiteral("chk_DbSizeAdd"), false);
     if (!checks()) return false;
     const bool withBackup = f.checked(QStringLiteral("chk_Tool_backup"));
-    Component* animate = f.find(QStringLiteral("Animate1"));
+    form::Component* animate = f.find(QStringLiteral("Animate1"));
     if (animate && withBackup) animate->visible = true;
     Drop_Connection(f);
     if (withBackup) {
@@ -224,13 +224,13 @@ bool serverPart(TForm1& f, bool backup, const std::function<bool()>& checks) {
     return true;
 }
 
-void writeRow(TForm1& f, const char* date, const char* kind, const char* status, const char* flags,
+void writeRow(form::TForm1& f, const char* date, const char* kind, const char* status, const char* flags,
               const QString& memo) {
     f.Write_UtilMngr(QLatin1String(date), QLatin1String(kind), QLatin1String(status), QLatin1String(flags),
                      QString(), QString(), QString(), memo);
 }
 
-void drugOnlyPriceBoxes(TForm1& f) {
+void drugOnlyPriceBoxes(form::TForm1& f) {
     f.setChecked(QStringLiteral("chkYYak"), true);
     f.setChecked(QStringLiteral("ChkYak"), true);
     for (const char* box : {"ChkYSuga", "ChkYJaeryo", "ChkSuga", "ChkJaeryo"})
@@ -266,16 +266,16 @@ struct DatedTool {
     bool memoColumnFirst = false;
     std::vector<Step> work;
     // Before the run-once test; false ends the tool (already closed where it closes).
-    std::function<bool(TForm1&)> before;
+    std::function<bool(form::TForm1&)> before;
     // After the run-once test; false: no work, the window closes.
-    std::function<bool(TForm1&)> check;
+    std::function<bool(form::TForm1&)> check;
     // After the work or when it was skipped, on any PC.
-    std::function<void(TForm1&)> after;
+    std::function<void(form::TForm1&)> after;
 };
 
 // The tool as its boxes name it: started by its name, the caption the dispatcher gave its
 // panel ("2011년01월 툴 작업"); from its button, its run-log date ("툴 작업(20110124)").
-QString toolTitle(TForm1& f, const char* date) {
+QString toolTitle(form::TForm1& f, const char* date) {
     if (f.RunMode == QLatin1String("Tool")) return f.lbl(QStringLiteral("lblTooCaption")).caption;
     return date ? QStringLiteral("툴 작업(%1)").arg(QLatin1String(date)) : QStringLiteral("툴 작업");
 }
@@ -287,7 +287,7 @@ QString prereqText(const QString& date) {
         .arg(date.left(4), date.mid(4, 2), date.mid(6, 2));
 }
 
-bool oneClickRow(TForm1& f, const char* date) { return logRow(f, QLatin1String(date), {"20"}); }
+bool oneClickRow(form::TForm1& f, const char* date) { return logRow(f, QLatin1String(date), {"20"}); }
 
 QStringList serviceNames(const DatedTool& t) {
     QStringList names;
@@ -296,7 +296,7 @@ QStringList serviceNames(const DatedTool& t) {
     return names;
 }
 
-bool marchCheck(TForm1& f) {
+bool marchCheck(form::TForm1& f) {
     if (marchDrugRun(f)) return true;
     f.ui.messageBox(MsgType::Error,
                     QStringLiteral("2011년03월01일 약가 작업이 안돼어 있습니다.\r본사에 문의 하셔서 3월 약가 작업을 반드시 하시기 바랍니다."),
@@ -304,12 +304,12 @@ bool marchCheck(TForm1& f) {
     return false;
 }
 
-void runDated(TForm1& f, const DatedTool& t) {
+void runDated(form::TForm1& f, const DatedTool& t) {
     if (t.pcs == Pcs::Server && !f.IsServerPC) {
         f.Close();
         return;
     }
-    LoggedRun tool(f, toolTitle(f, t.date), t.date ? QLatin1String(t.date) : QString(), QLatin1String(t.kind));
+    form::LoggedRun tool(f, toolTitle(f, t.date), t.date ? QLatin1String(t.date) : QString(), QLatin1String(t.kind));
     if (!t.keepLabel) f.lblToolJackup.caption.clear();
     f.setChecked(QStringLiteral("chk_Tool_backup"), false);
     f.setChecked(QStringLiteral("chk_DbSizeAdd"), false);
@@ -369,7 +369,7 @@ const std::vector<DatedTool>& datedTools() {
         t.op = "b201002_02ToolClick"; t.pcs = Pcs::Server; t.date = "20100203"; t.memo = "툴작업20100201_2";
         t.work = {{"Update_JungsinHang"}};
         // Without the rare-disease tool's row the 2010-02 price patch runs first, silently.
-        t.before = [](TForm1& f) {
+        t.before = [](form::TForm1& f) {
             if (logRow(f, QStringLiteral("20100201"), {"25", "30"})) return true;
             f.LeaveUndone(QStringLiteral("툴작업20100201_1"));
             writePatchKey(PatchKeyName(QStringLiteral("20100201")));
@@ -396,7 +396,7 @@ const std::vector<DatedTool>& datedTools() {
         t = {};
         t.op = "b201004_03ToolClick"; t.pcs = Pcs::Server; t.date = "20100404"; t.memo = "툴작업20100401_3";
         t.gauge = 3; t.work = {{"Del_YoyangSuga8"}};
-        t.before = [](TForm1& f) {
+        t.before = [](form::TForm1& f) {
             if (oneClickRow(f, "20100401")) return true;
             info(f, QStringLiteral("4월 변경관련 원클릭이 안됐습니다.\r4월 원클릭후에 실행하십시오."));
             f.LeaveUndone(QStringLiteral("원클릭20100401"));
@@ -422,7 +422,7 @@ const std::vector<DatedTool>& datedTools() {
         t = {};
         t.op = "b201007_02ToolClick"; t.date = "20100720"; t.memo = "201007_2 개문시간, F003보정작업";
         t.gauge = 1; t.work = {{"Run_Tool201007_2", 1}};
-        t.before = [](TForm1& f) {
+        t.before = [](form::TForm1& f) {
             requireBuilt(f, {QStringLiteral("Add_Suga20100701"), QStringLiteral("Chk_QualifyDup")});
             if (!oneClickRow(f, "20100701")) {
                 f.ui.messageBox(MsgType::Error,
@@ -516,7 +516,7 @@ const std::vector<DatedTool>& datedTools() {
         t.date = "20111018"; t.keepLabel = true; t.memo = "20111006 9개약품 수정작업"; t.gauge = 1;
         t.work = {{"Load_YyakaTmp"}, {"Merge_YyakaTmp", 0, nullptr, false, true},
                   {"Danchg_Yaka", 1, nullptr, false, true}};
-        t.after = [](TForm1& f) {
+        t.after = [](form::TForm1& f) {
             const QString manual = QStringLiteral("c:\\tavix\\eManual\\20111019.mht");
             if (f.hooks.fileExists(manual)) f.ui.openDocument(manual);
         };
@@ -526,10 +526,10 @@ const std::vector<DatedTool>& datedTools() {
     return list;
 }
 
-void runDated(TForm1& f, const char* op) {
+void runDated(form::TForm1& f, const char* op) {
     for (const DatedTool& t : datedTools())
         if (QLatin1String(t.op) == QLatin1String(op)) return runDated(f, t);
-    throw RunError(QStringLiteral("알 수 없는 툴 작업: ") + QLatin1String(op));
+    throw form::RunError(QStringLiteral("알 수 없는 툴 작업: ") + QLatin1String(op));
 }
 
 }  // namespace
@@ -621,7 +621,7 @@ const ToolName* ToolFor(const QString& upperExePath) {
     return nullptr;
 }
 
-void btn_ToolClick(TForm1& f) {
+void btn_ToolClick(form::TForm1& f) {
     f.RunMode = QStringLiteral("Tool");
     const ToolName* tool = ToolFor(f.ExePath.toUpper());
     if (!tool) {
@@ -634,10 +634,10 @@ void btn_ToolClick(TForm1& f) {
 
 // ---- The preparation tools ----------------------------------------------------------------------
 
-void b201001_01ToolClick(TForm1& f) {
+void b201001_01ToolClick(form::TForm1& f) {
     const Bundle& set = bundle(QStringLiteral("One20100101Click"));
     requireBuilt(f, {QStringLiteral("btnAddTable2008Click")}, {"chkYearAdd"}, set.boxes);
-    LoggedRun tool(f, toolTitle(f, "20091219"), QStringLiteral("20091219"), QStringLiteral("25"));
+    form::LoggedRun tool(f, toolTitle(f, "20091219"), QStringLiteral("20091219"), QStringLiteral("25"));
     const bool go = serverPart(f, true, [&f] {
         // A run left open did not do its work: it is asked as a first run.
         if (!finishedRow(f, QStringLiteral("20091219"), "25")) {
@@ -683,7 +683,7 @@ void b201001_01ToolClick(TForm1& f) {
 }
 
 // Tools 3 and 4 need tools 2 and 1 done; a missing one sends the user back to it.
-bool earlierToolsDone(TForm1& f) {
+bool earlierToolsDone(form::TForm1& f) {
     if (!logRow(f, QStringLiteral("20100101"), {"25", "39"})) {
         stepBack(f, 2, installerKey());
         return false;
@@ -696,7 +696,7 @@ bool earlierToolsDone(TForm1& f) {
 }
 
 // The preparation tool's question; "No" leaves its patch key empty and closes the window.
-bool askToRun(TForm1& f, int tool, const QString& minutes) {
+bool askToRun(form::TForm1& f, int tool, const QString& minutes) {
     if (askYes(f, MsgType::Information,
                QStringLiteral("2010년 준비작업%1 입니다.\r소요시간이 약%2분정도 입니다.\r작업을 진행하시겠습니까?")
                    .arg(tool).arg(minutes)))
@@ -706,9 +706,9 @@ bool askToRun(TForm1& f, int tool, const QString& minutes) {
     return false;
 }
 
-void b201001_02ToolClick(TForm1& f) {
+void b201001_02ToolClick(form::TForm1& f) {
     requireBuilt(f, {QStringLiteral("SpFieldAdd2008Click"), QStringLiteral("btnDanchgClick")});
-    LoggedRun tool(f, toolTitle(f, "20100101"), QStringLiteral("20100101"), QStringLiteral("25"));
+    form::LoggedRun tool(f, toolTitle(f, "20100101"), QStringLiteral("20100101"), QStringLiteral("25"));
     const bool go = serverPart(f, true, [&f] {
         if (!logRow(f, QStringLiteral("20091219"), {"25"})) {
             stepBack(f, 1, ToolPatchProgram(2));
@@ -743,9 +743,9 @@ void b201001_02ToolClick(TForm1& f) {
     }
 }
 
-void b201001_03ToolClick(TForm1& f) {
+void b201001_03ToolClick(form::TForm1& f) {
     requireBuilt(f, {QStringLiteral("btnAddTable2008Click"), QStringLiteral("btnDanchgClick")}, {"chkYaka2010"});
-    LoggedRun tool(f, toolTitle(f, "20100102"), QStringLiteral("20100102"), QStringLiteral("25"));
+    form::LoggedRun tool(f, toolTitle(f, "20100102"), QStringLiteral("20100102"), QStringLiteral("25"));
     const bool go = serverPart(f, false, [&f] {
         if (!earlierToolsDone(f)) return false;
         return askToRun(f, 3, QStringLiteral("20"));
@@ -763,9 +763,9 @@ void b201001_03ToolClick(TForm1& f) {
     f.ShowClosingBox(QStringLiteral("툴작업(3)이 끝났습니다."));
 }
 
-void b201001_04ToolClick(TForm1& f) {
+void b201001_04ToolClick(form::TForm1& f) {
     requireBuilt(f, {QStringLiteral("btnAddTable2008Click")}, {"chkYDrgcal", "chkTool20104"});
-    LoggedRun tool(f, toolTitle(f, "20100104"), QStringLiteral("20100104"), QStringLiteral("25"));
+    form::LoggedRun tool(f, toolTitle(f, "20100104"), QStringLiteral("20100104"), QStringLiteral("25"));
     const bool go = serverPart(f, false, [&f] {
         if (!logRow(f, QStringLiteral("20100102"), {"25", "30"})) {
             f.LeaveUndone(QStringLiteral("툴작업(3)"));
@@ -795,28 +795,28 @@ void b201001_04ToolClick(TForm1& f) {
 
 // ---- The dated tools ----------------------------------------------------------------------------
 
-void b201002_01ToolClick(TForm1& f) { runDated(f, "b201002_01ToolClick"); }
-void b201002_02ToolClick(TForm1& f) { runDated(f, "b201002_02ToolClick"); }
-void b201003_01ToolClick(TForm1& f) { runDated(f, "b201003_01ToolClick"); }
-void b201004_01ToolClick(TForm1& f) { runDated(f, "b201004_01ToolClick"); }
-void b201004_02ToolClick(TForm1& f) { runDated(f, "b201004_02ToolClick"); }
-void b201004_03ToolClick(TForm1& f) { runDated(f, "b201004_03ToolClick"); }
-void b201004_05ToolClick(TForm1& f) { runDated(f, "b201004_05ToolClick"); }
-void b201006_01ToolClick(TForm1& f) { runDated(f, "b201006_01ToolClick"); }
-void b201007_01ToolClick(TForm1& f) { runDated(f, "b201007_01ToolClick"); }
-void b201007_02ToolClick(TForm1& f) { runDated(f, "b201007_02ToolClick"); }
-void b201009_01ToolClick(TForm1& f) { runDated(f, "b201009_01ToolClick"); }
-void b201010_01ToolClick(TForm1& f) { runDated(f, "b201010_01ToolClick"); }
-void b201012_01ToolClick(TForm1& f) { runDated(f, "b201012_01ToolClick"); }
-void b201101_01ToolClick(TForm1& f) { runDated(f, "b201101_01ToolClick"); }
-void b201102_01ToolClick(TForm1& f) { runDated(f, "b201102_01ToolClick"); }
-void b201102_02ToolClick(TForm1& f) { runDated(f, "b201102_02ToolClick"); }
-void b201103_01ToolClick(TForm1& f) { runDated(f, "b201103_01ToolClick"); }
-void b201103_02ToolClick(TForm1& f) { runDated(f, "b201103_02ToolClick"); }
-void b201107_ToolClick(TForm1& f) { runDated(f, "b201107_ToolClick"); }
-void b201107_02ToolClick(TForm1& f) { runDated(f, "b201107_02ToolClick"); }
-void b201108_01ToolClick(TForm1& f) { runDated(f, "b201108_01ToolClick"); }
-void b201110_01ToolClick(TForm1& f) { runDated(f, "b201110_01ToolClick"); }
-void b201110_02ToolClick(TForm1& f) { runDated(f, "b201110_02ToolClick"); }
+void b201002_01ToolClick(form::TForm1& f) { runDated(f, "b201002_01ToolClick"); }
+void b201002_02ToolClick(form::TForm1& f) { runDated(f, "b201002_02ToolClick"); }
+void b201003_01ToolClick(form::TForm1& f) { runDated(f, "b201003_01ToolClick"); }
+void b201004_01ToolClick(form::TForm1& f) { runDated(f, "b201004_01ToolClick"); }
+void b201004_02ToolClick(form::TForm1& f) { runDated(f, "b201004_02ToolClick"); }
+void b201004_03ToolClick(form::TForm1& f) { runDated(f, "b201004_03ToolClick"); }
+void b201004_05ToolClick(form::TForm1& f) { runDated(f, "b201004_05ToolClick"); }
+void b201006_01ToolClick(form::TForm1& f) { runDated(f, "b201006_01ToolClick"); }
+void b201007_01ToolClick(form::TForm1& f) { runDated(f, "b201007_01ToolClick"); }
+void b201007_02ToolClick(form::TForm1& f) { runDated(f, "b201007_02ToolClick"); }
+void b201009_01ToolClick(form::TForm1& f) { runDated(f, "b201009_01ToolClick"); }
+void b201010_01ToolClick(form::TForm1& f) { runDated(f, "b201010_01ToolClick"); }
+void b201012_01ToolClick(form::TForm1& f) { runDated(f, "b201012_01ToolClick"); }
+void b201101_01ToolClick(form::TForm1& f) { runDated(f, "b201101_01ToolClick"); }
+void b201102_01ToolClick(form::TForm1& f) { runDated(f, "b201102_01ToolClick"); }
+void b201102_02ToolClick(form::TForm1& f) { runDated(f, "b201102_02ToolClick"); }
+void b201103_01ToolClick(form::TForm1& f) { runDated(f, "b201103_01ToolClick"); }
+void b201103_02ToolClick(form::TForm1& f) { runDated(f, "b201103_02ToolClick"); }
+void b201107_ToolClick(form::TForm1& f) { runDated(f, "b201107_ToolClick"); }
+void b201107_02ToolClick(form::TForm1& f) { runDated(f, "b201107_02ToolClick"); }
+void b201108_01ToolClick(form::TForm1& f) { runDated(f, "b201108_01ToolClick"); }
+void b201110_01ToolClick(form::TForm1& f) { runDated(f, "b201110_01ToolClick"); }
+void b201110_02ToolClick(form::TForm1& f) { runDated(f, "b201110_02ToolClick"); }
 
 }  // namespace shell

@@ -8,10 +8,13 @@
 #include <map>
 #include <vector>
 
+namespace form {
+class TForm1;
+}
+
 namespace shell {
 
-class TForm1;
-using ToolFn = void (*)(TForm1&);
+using ToolFn = void (*)(form::TForm1&);
 
 struct ToolName {
     const char* tail;      // upper-cased end of the executable path
@@ -29,7 +32,7 @@ const ToolName* ToolFor(const QString& upperExePath);
 // anything. The catalogues and the runner come from bundleServices(); a name bound to a task
 // box ("Add_Susin081Table") uses that box's task.
 struct ToolServices {
-    std::map<QString, std::function<void(TForm1&)>> work;
+    std::map<QString, std::function<void(form::TForm1&)>> work;
 };
 ToolServices& toolServices();
 
@@ -40,34 +43,34 @@ QString ToolPatchProgram(int n);
 QString CallCentreLine();
 
 // The four 2010 preparation tools.
-void b201001_01ToolClick(TForm1& f);
-void b201001_02ToolClick(TForm1& f);
-void b201001_03ToolClick(TForm1& f);
-void b201001_04ToolClick(TForm1& f);
+void b201001_01ToolClick(form::TForm1& f);
+void b201001_02ToolClick(form::TForm1& f);
+void b201001_03ToolClick(form::TForm1& f);
+void b201001_04ToolClick(form::TForm1& f);
 
 // The dated tool runs.
-void b201002_01ToolClick(TForm1& f);
-void b201002_02ToolClick(TForm1& f);
-void b201003_01ToolClick(TForm1& f);
-void b201004_01ToolClick(TForm1& f);
-void b201004_02ToolClick(TForm1& f);
-void b201004_03ToolClick(TForm1& f);
-void b201004_05ToolClick(TForm1& f);
-void b201006_01ToolClick(TForm1& f);
-void b201007_01ToolClick(TForm1& f);
-void b201007_02ToolClick(TForm1& f);
-void b201009_01ToolClick(TForm1& f);
-void b201010_01ToolClick(TForm1& f);
-void b201012_01ToolClick(TForm1& f);
-void b201101_01ToolClick(TForm1& f);
-void b201102_01ToolClick(TForm1& f);
-void b201102_02ToolClick(TForm1& f);
-void b201103_01ToolClick(TForm1& f);
-void b201103_02ToolClick(TForm1& f);
-void b201107_ToolClick(TForm1& f);
-void b201107_02ToolClick(TForm1& f);
-void b201108_01ToolClick(TForm1& f);
-void b201110_01ToolClick(TForm1& f);
-void b201110_02ToolClick(TForm1& f);
+void b201002_01ToolClick(form::TForm1& f);
+void b201002_02ToolClick(form::TForm1& f);
+void b201003_01ToolClick(form::TForm1& f);
+void b201004_01ToolClick(form::TForm1& f);
+void b201004_02ToolClick(form::TForm1& f);
+void b201004_03ToolClick(form::TForm1& f);
+void b201004_05ToolClick(form::TForm1& f);
+void b201006_01ToolClick(form::TForm1& f);
+void b201007_01ToolClick(form::TForm1& f);
+void b201007_02ToolClick(form::TForm1& f);
+void b201009_01ToolClick(form::TForm1& f);
+void b201010_01ToolClick(form::TForm1& f);
+void b201012_01ToolClick(form::TForm1& f);
+void b201101_01ToolClick(form::TForm1& f);
+void b201102_01ToolClick(form::TForm1& f);
+void b201102_02ToolClick(form::TForm1& f);
+void b201103_01ToolClick(form::TForm1& f);
+void b201103_02ToolClick(form::TForm1& f);
+void b201107_ToolClick(form::TForm1& f);
+void b201107_02ToolClick(form::TForm1& f);
+void b201108_01ToolClick(form::TForm1& f);
+void b201110_01ToolClick(form::TForm1& f);
+void b201110_02ToolClick(form::TForm1& f);
 
 }  // namespace shell

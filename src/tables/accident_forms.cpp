@@ -544,8 +544,8 @@ const QString kJindanNew = QStringLiteral(
 
 }  // namespace
 
-const std::vector<TableDef>& Sanjae2008Steps() {
-    static const std::vector<TableDef> steps = {
+const std::vector<form::TableDef>& Sanjae2008Steps() {
+    static const std::vector<form::TableDef> steps = {
         {"sanchunggu2008_1", kChunggu1},       {"sanchunggu2008_2", kChunggu2},
         {"sanrepayment2008", kRepayment},      {"sanjindan2008", kJindan},
         {"sanyoapply2008", kYoapply},          {"sanyochojin2008", kYochojin},
@@ -556,10 +556,10 @@ const std::vector<TableDef>& Sanjae2008Steps() {
 }
 
 // Ten steps, each on a fresh table list; the filled-in forms of a table that exists stay.
-void Add_Sanjae2008Table(shell::TForm1& f) {
-    for (const TableDef& t : Sanjae2008Steps()) {
-        TableListScope list(f);
-        progress(f, QStringLiteral("산재변경테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+void Add_Sanjae2008Table(form::TForm1& f) {
+    for (const form::TableDef& t : Sanjae2008Steps()) {
+        form::TableListScope list(f);
+        progress(f, QStringLiteral("산재변경테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
         missing(f, f.qry_Field, t);
     }
 }

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -14,8 +14,8 @@ namespace tables {
 
 // The block's ten table steps in order: the six first shapes, the two second shapes of the
 // claim forms (made only where the first create left the table missing), and two more forms.
-const std::vector<TableDef>& Sanjae2008Steps();
+const std::vector<form::TableDef>& Sanjae2008Steps();
 
-void Add_Sanjae2008Table(shell::TForm1& f);   // box chkSanjae2008
+void Add_Sanjae2008Table(form::TForm1& f);   // box chkSanjae2008
 
 }  // namespace tables

@@ -403,15 +403,15 @@ const QString kJangae = QStringLiteral(
     ")");
 
 // One table of a task: the list built anew, its text shown, then the missing-or-empty rule.
-void step(shell::TForm1& f, const QString& name, const QString& create, const QString& text) {
-    TableListScope list(f);
-    progress(f, text, Labels::MainOneTool);
-    missingOrEmpty(f, f.qry_Field, TableDef{name, create});
+void step(form::TForm1& f, const QString& name, const QString& create, const QString& text) {
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOneTool);
+    missingOrEmpty(f, f.qry_Field, form::TableDef{name, create});
 }
 
 }  // namespace
 
-void Add_Docu6Table(shell::TForm1& f) {
+void Add_Docu6Table(form::TForm1& f) {
     // The run log comes first; its failure ends the run before any certificate table.
     f.Add_UtilMngr();
     step(f, QStringLiteral("gumjinopi"), kGumjinopi, QStringLiteral("종합검진소견 작업을 진행중 입니다. "));
@@ -422,17 +422,17 @@ void Add_Docu6Table(shell::TForm1& f) {
     step(f, QStringLiteral("jangae_jindan"), kJangaeJindan, QStringLiteral("장애진단소견서 작업을 진행중 입니다. "));
 }
 
-void Add_VcodeJindanTable(shell::TForm1& f) {
+void Add_VcodeJindanTable(form::TForm1& f) {
     step(f, QStringLiteral("vcodejindan"), kVcodejindan,
          QStringLiteral("건강보험 산정특례 등록 신청서 작업을 진행중 입니다. "));
 }
 
-void Add_GunroJindanTable(shell::TForm1& f) {
+void Add_GunroJindanTable(form::TForm1& f) {
     step(f, QStringLiteral("gunro_jindan"), kGunroJindan,
          QStringLiteral("근로능력평가용 진단서 테이블 작업을 진행중 입니다. "));
 }
 
-void Add_JangaeTable(shell::TForm1& f) {
+void Add_JangaeTable(form::TForm1& f) {
     step(f, QStringLiteral("jangae"), kJangae, QStringLiteral("장애진단서 작업을 진행중 입니다. "));
 }
 

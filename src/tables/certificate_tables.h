@@ -1,15 +1,15 @@
 // Tables of the certificate modules: opinions, prescriptions, certificates and application forms.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_Docu6Table(shell::TForm1& f);
-void Add_VcodeJindanTable(shell::TForm1& f);
-void Add_GunroJindanTable(shell::TForm1& f);
-void Add_JangaeTable(shell::TForm1& f);
+void Add_Docu6Table(form::TForm1& f);
+void Add_VcodeJindanTable(form::TForm1& f);
+void Add_GunroJindanTable(form::TForm1& f);
+void Add_JangaeTable(form::TForm1& f);
 
 }  // namespace tables

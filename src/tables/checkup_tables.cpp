@@ -38,25 +38,25 @@ const char* const kPayWaitColumns =
     "hwt_ptno char(15) not null; hwt_paykum, hwt_billkum, hwt_boninkum integer; hwt_uid varchar(10);"
     "hwt_up_date varchar(14)";
 
-void step(shell::TForm1& f, const TableDef& t, const QString& text) {
-    TableListScope list(f);
-    progress(f, text, Labels::MainOneTool);
+void step(form::TForm1& f, const form::TableDef& t, const QString& text) {
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_JonggumTable(shell::TForm1& f) {
-    static const TableDef patients{
+void Add_JonggumTable(form::TForm1& f) {
+    static const form::TableDef patients{
         "health_patient",
-        createTableText("health_patient", kPatientColumns, "hpt_seq,hpt_reg_date,hpt_ptno,hpt_ch_date")};
-    static const TableDef orders{"health_wch", createTableText("health_wch", kOrderColumns, "hwc_regno,hwc_seq")};
-    static const TableDef results{"health_clinic",
-                                  createTableText("health_clinic", kResultColumns, "hec_regno,hec_exmnum,hec_seq")};
-    static const TableDef payWait{"health_paywait", createTableText("health_paywait", kPayWaitColumns, "hwt_regno")};
+        form::createTableText("health_patient", kPatientColumns, "hpt_seq,hpt_reg_date,hpt_ptno,hpt_ch_date")};
+    static const form::TableDef orders{"health_wch", form::createTableText("health_wch", kOrderColumns, "hwc_regno,hwc_seq")};
+    static const form::TableDef results{"health_clinic",
+                                  form::createTableText("health_clinic", kResultColumns, "hec_regno,hec_exmnum,hec_seq")};
+    static const form::TableDef payWait{"health_paywait", form::createTableText("health_paywait", kPayWaitColumns, "hwt_regno")};
 
     // A row "99" that exists stays as the site keeps it, whatever its name and use flag.
-    insertIfMissing(f.qry_Field, QStringLiteral("select * from jin_gubun where bjg_code = '99'"),
+    form::insertIfMissing(f.qry_Field, QStringLiteral("select * from jin_gubun where bjg_code = '99'"),
                     {QStringLiteral("insert into jin_gubun (bjg_code, bjg_name, bjg_use) values ('99', 'Ardeno검진접수', 'N')")});
     // The second blank before "작업" is the suite's own text.
     step(f, patients, QStringLiteral("종합검진 대상자 인적정보  작업을 진행중 입니다. "));

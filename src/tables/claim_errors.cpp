@@ -12,9 +12,9 @@ namespace {
 const QString kErrorText = QStringLiteral("청구 에러 연단위 테이블 작업을 진행중 입니다. ");
 
 // error2008 and error2009 share their columns; only the name and the parent claim year differ.
-TableDef errorTable(const QString& year) {
+form::TableDef errorTable(const QString& year) {
     const QString name = "error" + year;
-    return TableDef{name,
+    return form::TableDef{name,
                     "CREATE TABLE \"DBA\".\"" + name + "\" (\n"
                     " \"cer_clmnum\" varchar(12) NOT NULL,\n"
                     " \"cer_ptno\" varchar(15) NOT NULL,\n"
@@ -66,24 +66,24 @@ QString shenumTrigger(const QString& name, const QString& year, const std::vecto
 // Drops and makes again the trigger of a year's claim head. The server refuses a trigger that
 // names a missing table, and the old one would already be gone: the trigger names the detail
 // tables that exist, and with none (or no claim head) the old trigger is left as it is.
-void renewShenumTrigger(shell::TForm1& f, const QString& name, const QString& year) {
+void renewShenumTrigger(form::TForm1& f, const QString& name, const QString& year) {
     static const std::vector<yearly::ShenumTarget> twelve = {
         {"swb1", "cb1"}, {"sh20", "cs0"}, {"sh21", "cs1"}, {"sh22", "cs2"},           {"sh23", "cs3"},
         {"sh2p", "csp"}, {"sh2w", "csw"}, {"shmt", "cmt"}, {"shdt", "cdt"},           {"shmach", "cma", false},
         {"errorls", "cer", false},                                                    {"error", "cer"}};
     const std::vector<yearly::ShenumTarget> live = yearly::existingSh00Targets(f, year, twelve);
     if (live.empty()) return;
-    guarded(f.qry_Field, "drop trigger " + name);
-    guarded(f.qry_Field, shenumTrigger(name, year, live));
+    form::guarded(f.qry_Field, "drop trigger " + name);
+    form::guarded(f.qry_Field, shenumTrigger(name, year, live));
 }
 
 }  // namespace
 
-void Add_ErrorYearTable(shell::TForm1& f) {
+void Add_ErrorYearTable(form::TForm1& f) {
     db::Query& q = f.qry_Field;
     for (const QString& year : {QStringLiteral("2009"), QStringLiteral("2008")}) {
-        TableListScope list(f);
-        progress(f, kErrorText, Labels::MainOneTool);
+        form::TableListScope list(f);
+        progress(f, kErrorText, form::Labels::MainOneTool);
         missingOrEmpty(f, q, errorTable(year));
     }
 
@@ -91,26 +91,26 @@ void Add_ErrorYearTable(shell::TForm1& f) {
     renewShenumTrigger(f, QStringLiteral("tr_sh00updateshenum"), QStringLiteral("2008"));
     renewShenumTrigger(f, QStringLiteral("tr_sh002009updateshenum"), QStringLiteral("2009"));
 
-    TableListScope list(f);
-    progress(f, QStringLiteral("errorinfo 작업을 진행중 입니다. "), Labels::MainOneTool);
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("errorinfo 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     // The error texts are emptied, not rebuilt: the table belongs to another task. A file the
     // server refuses leaves them as they are.
-    TrialReload r{QStringLiteral("errorinfo"), QStringLiteral("errorinfo.dat"),
+    form::TrialReload r{QStringLiteral("errorinfo"), QStringLiteral("errorinfo.dat"),
                   QStringLiteral("errorinfo 관련된 파일(errorinfo.dat)이 없습니다."),
                   [&q](const QString& trial) { return refcodes::CopyCreateText(q, QStringLiteral("errorinfo"), trial); }};
-    r.replace = [&q] { guarded(q, QStringLiteral("delete from errorinfo")); };
+    r.replace = [&q] { form::guarded(q, QStringLiteral("delete from errorinfo")); };
     reloadThroughTrial(f, q, r);
 }
 
-void Del_Sh00TmpField(shell::TForm1& f) {
+void Del_Sh00TmpField(form::TForm1& f) {
     static const QStringList columns = {"cs0_tmp1", "cs0_tmp2", "cs0_tmp3", "cs0_tmp4",
                                         "cs0_tmp5", "cs0_tmp6", "cs0_yaksangdiffsum", "cs0_yaksumtotkum"};
     for (const QString& table : {QStringLiteral("sh002010"), QStringLiteral("sh002011")})
-        for (const QString& column : columns) guarded(f.qry_Field, "alter table " + table + " delete " + column);
+        for (const QString& column : columns) form::guarded(f.qry_Field, "alter table " + table + " delete " + column);
 }
 
-void Add_ChungOffTable(shell::TForm1& f) {
-    static const TableDef t{"shClmnummm",
+void Add_ChungOffTable(form::TForm1& f) {
+    static const form::TableDef t{"shClmnummm",
                             "CREATE TABLE \"DBA\".\"shClmnummm\" (\n"
                             " \"ccm_clmnum\" varchar(12) NOT NULL,\n"
                             " \"ccm_hosnum\" varchar(10) NOT NULL,\n"
@@ -124,20 +124,20 @@ void Add_ChungOffTable(shell::TForm1& f) {
                             {"ALTER TABLE \"DBA\".\"shClmnummm\" ADD FOREIGN KEY \"shClmnummm_fk\" "
                              "(\"ccm_clmnum\",\"ccm_hosnum\") REFERENCES \"DBA\".\"medclmyy\" "
                              "(\"clm_clmnum\",\"clm_hosnum\") on update cascade on delete cascade"}};
-    TableListScope list(f);
-    progress(f, QStringLiteral("청구관리추가 테이블 작업을 진행중 입니다. "), Labels::MainOne);
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("청구관리추가 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
-void Add_JiperrchkguTable(shell::TForm1& f) {
-    static const TableDef t = [] {
+void Add_JiperrchkguTable(form::TForm1& f) {
+    static const form::TableDef t = [] {
         QString create = "CREATE TABLE \"DBA\".\"jiperrchkgu\" (\n \"erg_mngrno\" char(1) NOT NULL,\n";
         for (int i = 1; i <= 99; ++i)
             create += QStringLiteral(" \"erg_chk%1\" char(1) NULL DEFAULT 'Y',\n").arg(i, 2, 10, QLatin1Char('0'));
-        return TableDef{"jiperrchkgu", create + " PRIMARY KEY (\"erg_mngrno\")\n)"};
+        return form::TableDef{"jiperrchkgu", create + " PRIMARY KEY (\"erg_mngrno\")\n)"};
     }();
-    TableListScope list(f);
-    progress(f, QStringLiteral("집계오류점검 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("집계오류점검 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, t);
 }
 

@@ -2,15 +2,15 @@
 // the aggregation work columns, the claim-management table and the error-check flags.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_ErrorYearTable(shell::TForm1& f);
-void Del_Sh00TmpField(shell::TForm1& f);
-void Add_ChungOffTable(shell::TForm1& f);
-void Add_JiperrchkguTable(shell::TForm1& f);
+void Add_ErrorYearTable(form::TForm1& f);
+void Del_Sh00TmpField(form::TForm1& f);
+void Add_ChungOffTable(form::TForm1& f);
+void Add_JiperrchkguTable(form::TForm1& f);
 
 }  // namespace tables

@@ -65,9 +65,9 @@ QString backupOf(const QString& create) {
 
 // A step of these blocks: a fresh table list, the text, then the table made only when it is
 // missing, with no drop before it.
-void step(shell::TForm1& f, const TableDef& t, const QString& text) {
-    TableListScope list(f);
-    progress(f, text, Labels::MainOneTool);
+void step(form::TForm1& f, const form::TableDef& t, const QString& text) {
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOneTool);
     missing(f, f.qry_Field, t);
 }
 
@@ -78,27 +78,27 @@ QString PaymentProgramFile() {
     return value.isEmpty() ? QStringLiteral("Payment.exe") : QString::fromUtf8(value);
 }
 
-void Add_PayDaebulTable(shell::TForm1& f) {
-    static const TableDef daebul{.name = "paydaebul", .create = kPaydaebul, .noDrop = true};
-    static const TableDef gongsang{.name = "paygongsang", .create = kPaygongsang, .noDrop = true};
+void Add_PayDaebulTable(form::TForm1& f) {
+    static const form::TableDef daebul{.name = "paydaebul", .create = kPaydaebul, .noDrop = true};
+    static const form::TableDef gongsang{.name = "paygongsang", .create = kPaygongsang, .noDrop = true};
     step(f, daebul, QStringLiteral("응급대불 작업을 진행중 입니다. "));
     step(f, gongsang, QStringLiteral("공상 작업을 진행중 입니다. "));
 }
 
-void Add_DuplicateTable(shell::TForm1& f) {
-    static const TableDef reasons{.name = "duplicatech_reason", .create = kDuplicate, .noDrop = true};
-    static const TableDef backup{.name = "bakduplicatech_reason", .create = backupOf(kDuplicate), .noDrop = true};
+void Add_DuplicateTable(form::TForm1& f) {
+    static const form::TableDef reasons{.name = "duplicatech_reason", .create = kDuplicate, .noDrop = true};
+    static const form::TableDef backup{.name = "bakduplicatech_reason", .create = backupOf(kDuplicate), .noDrop = true};
     step(f, reasons, QStringLiteral("중복처방 작업을 진행중 입니다. "));
     step(f, backup, QStringLiteral("중복처방 작업을 진행중 입니다. "));
 }
 
 // The look-up is not guarded: a site without pg_id ends the run. The insert's refusal is
 // ignored; the program file is a setting, so it travels as a parameter.
-void Add_PaymentPgid(shell::TForm1& f) {
-    TableListScope list(f);
+void Add_PaymentPgid(form::TForm1& f) {
+    form::TableListScope list(f);
     bool none;
     {
-        Statement s(f.qry_Field, "select xpg_class from pg_id where xpg_class = '04' and xpg_sclass = '02'");
+        form::Statement s(f.qry_Field, "select xpg_class from pg_id where xpg_class = '04' and xpg_sclass = '02'");
         none = s.open().eof();
     }
     if (!none) return;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -15,8 +15,8 @@ namespace tables {
 // else "Payment.exe".
 QString PaymentProgramFile();
 
-void Add_PayDaebulTable(shell::TForm1& f);   // box chkPayDG
-void Add_DuplicateTable(shell::TForm1& f);   // box chkDupli
-void Add_PaymentPgid(shell::TForm1& f);      // box chkPaymentAdd
+void Add_PayDaebulTable(form::TForm1& f);   // box chkPayDG
+void Add_DuplicateTable(form::TForm1& f);   // box chkDupli
+void Add_PaymentPgid(form::TForm1& f);      // box chkPaymentAdd
 
 }  // namespace tables

@@ -110,9 +110,9 @@ const QString kObgyInfo = QStringLiteral(
 
 // One table of these blocks: the list, the text, then the block's rule.
 template <class Rule>
-void step(shell::TForm1& f, const TableDef& t, const QString& text, Rule rule) {
-    TableListScope list(f);
-    progress(f, text, Labels::MainOneTool);
+void step(form::TForm1& f, const form::TableDef& t, const QString& text, Rule rule) {
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOneTool);
     rule(f, f.qry_Field, t);
 }
 
@@ -120,28 +120,28 @@ void step(shell::TForm1& f, const TableDef& t, const QString& text, Rule rule) {
 
 // Consultations are made only when missing, with no drop; the key to the admissions is tried
 // even when the create failed.
-void Add_ConsultTable(shell::TForm1& f) {
-    static const TableDef t{.name = "consult",
+void Add_ConsultTable(form::TForm1& f) {
+    static const form::TableDef t{.name = "consult",
                             .create = kConsult,
                             .after = {"ALTER TABLE \"DBA\".\"consult\" ADD FOREIGN KEY \"ipwon_fk\" (\"oit_regno\") "
                                       "REFERENCES \"DBA\".\"ipwon\" (\"oip_regno\") on update cascade on delete cascade"},
                             .noDrop = true};
-    step(f, t, QStringLiteral("consult 작업을 진행중 입니다. "), missing);
+    step(f, t, QStringLiteral("consult 작업을 진행중 입니다. "), form::missing);
 }
 
-void Add_Sinche2008Table(shell::TForm1& f) {
-    static const TableDef t{"sinche2008", kSinche2008};
-    step(f, t, QStringLiteral("신체검사서테이블 작업을 진행중 입니다. "), missingOrEmpty);
+void Add_Sinche2008Table(form::TForm1& f) {
+    static const form::TableDef t{"sinche2008", kSinche2008};
+    step(f, t, QStringLiteral("신체검사서테이블 작업을 진행중 입니다. "), form::missingOrEmpty);
 }
 
-void Add_EcheinfoTable(shell::TForm1& f) {
-    static const TableDef t{"echeinfo", kEcheinfo};
-    step(f, t, QStringLiteral("전자처방전테이블 작업을 진행중 입니다. "), missingOrEmpty);
+void Add_EcheinfoTable(form::TForm1& f) {
+    static const form::TableDef t{"echeinfo", kEcheinfo};
+    step(f, t, QStringLiteral("전자처방전테이블 작업을 진행중 입니다. "), form::missingOrEmpty);
 }
 
-void Add_ObgyInfoTable(shell::TForm1& f) {
-    static const TableDef t{"obgy_info", kObgyInfo};
-    step(f, t, QStringLiteral("산부인과 출산관련정보(청구관련) 작업을 진행중 입니다. "), missingOrEmpty);
+void Add_ObgyInfoTable(form::TForm1& f) {
+    static const form::TableDef t{"obgy_info", kObgyInfo};
+    step(f, t, QStringLiteral("산부인과 출산관련정보(청구관련) 작업을 진행중 입니다. "), form::missingOrEmpty);
 }
 
 }  // namespace tables

@@ -3,15 +3,15 @@
 // birth details of obstetric claims.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_ConsultTable(shell::TForm1& f);      // box chkIpwon
-void Add_Sinche2008Table(shell::TForm1& f);   // box chkSinche2008
-void Add_EcheinfoTable(shell::TForm1& f);     // box chkEcheinfo
-void Add_ObgyInfoTable(shell::TForm1& f);     // box chkObgy
+void Add_ConsultTable(form::TForm1& f);      // box chkIpwon
+void Add_Sinche2008Table(form::TForm1& f);   // box chkSinche2008
+void Add_EcheinfoTable(form::TForm1& f);     // box chkEcheinfo
+void Add_ObgyInfoTable(form::TForm1& f);     // box chkObgy
 
 }  // namespace tables

@@ -14,12 +14,12 @@ QString setting(const char* name, const char* fallback) {
 
 // The per-table step: a fresh table list, so a table created earlier in the run counts as
 // there; an existing table, empty or not, is reported and left alone.
-void jiwonStep(shell::TForm1& f, const JiwonTable& t) {
+void jiwonStep(form::TForm1& f, const JiwonTable& t) {
     f.FillTableList();
-    progress(f, t.progress, Labels::MainOne);
+    progress(f, t.progress, form::Labels::MainOne);
     f.Chk_Table(t.def.name);
     if (f.TableFound == QLatin1String("Y")) {
-        appendErrLog(QStringLiteral("- ") + t.def.name + QStringLiteral(" 테이블이 이미 존재합니다."));
+        form::appendErrLog(QStringLiteral("- ") + t.def.name + QStringLiteral(" 테이블이 이미 존재합니다."));
         return;
     }
     try {
@@ -27,7 +27,7 @@ void jiwonStep(shell::TForm1& f, const JiwonTable& t) {
     } catch (const std::exception&) {
         // Only what the guards let through gets here: a failure of the server, which ends the
         // run once it is on record.
-        appendErrLog(QStringLiteral("- ") + t.def.name + QStringLiteral(" 테이블을 생성하는 중 오류발생."));
+        form::appendErrLog(QStringLiteral("- ") + t.def.name + QStringLiteral(" 테이블을 생성하는 중 오류발생."));
         throw;
     }
 }
@@ -46,28 +46,28 @@ QString LabProgramFile() { return setting("TAVIX_PGFILE_LAB", "JiwonExam.exe"); 
 QString XrayProgramFile() { return setting("TAVIX_PGFILE_XRAY", "JiwonXray.exe"); }
 QString ReadingProgramFile() { return setting("TAVIX_PGFILE_READING", "JiwonRead.exe"); }
 
-void Add_JiwonTable(shell::TForm1& f) {
+void Add_JiwonTable(form::TForm1& f) {
     for (const JiwonTable& t : jiwonTables()) jiwonStep(f, t);
     f.TableList.clear();
 }
 
-void JiwonBox(shell::TForm1& f) {
+void JiwonBox(form::TForm1& f) {
     static const char* const kKinds[][2] = {{"13", "검사접수"}, {"14", "방사선접수"}, {"15", "성인병"}, {"16", "비만"}};
     for (const auto& kind : kKinds) {
         bool none;
         {
-            Statement s(f.qry_Field, QStringLiteral("select * from jin_gubun where bjg_code = :code"));
+            form::Statement s(f.qry_Field, QStringLiteral("select * from jin_gubun where bjg_code = :code"));
             s.bind("code", QString::fromUtf8(kind[0]));
             none = s.open().eof();
         }
         if (!none) continue;
-        guarded(f.qry_Field, QStringLiteral("insert into jin_gubun (bjg_code, bjg_name, bjg_use) values (:code, :name, 'N')"),
+        form::guarded(f.qry_Field, QStringLiteral("insert into jin_gubun (bjg_code, bjg_name, bjg_use) values (:code, :name, 'N')"),
                      {{"code", QString::fromUtf8(kind[0])}, {"name", QString::fromUtf8(kind[1])}});
     }
     Add_JiwonTable(f);
 }
 
-void JiwonMngBox(shell::TForm1& f) {
+void JiwonMngBox(form::TForm1& f) {
     static const Row kRows[] = {
         {"21", "01", "물리치료환자 및 내역관리", &PtProgramFile},
         {"22", "01", "임상병리검사 환자 및 내역관리", &LabProgramFile},
@@ -77,12 +77,12 @@ void JiwonMngBox(shell::TForm1& f) {
     };
     bool none;
     {
-        Statement s(f.qry_Field, QStringLiteral("select * from pg_id where xpg_class like '2%' and xpg_sclass = '01'"));
+        form::Statement s(f.qry_Field, QStringLiteral("select * from pg_id where xpg_class like '2%' and xpg_sclass = '01'"));
         none = s.open().eof();
     }
     if (none) {
         for (const Row& r : kRows)
-            guarded(f.qry_Field,
+            form::guarded(f.qry_Field,
                          QStringLiteral("insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, xpg_file, xpg_part) "
                                         "values (:cls, :sub, '', :explain, :file, '2')"),
                          {{"cls", QString::fromUtf8(r.cls)}, {"sub", QString::fromUtf8(r.sub)},
@@ -91,7 +91,7 @@ void JiwonMngBox(shell::TForm1& f) {
     static const char* const kGroups[][3] = {
         {"01", "단순촬영", "0500"}, {"02", "특수촬영", "0500"}, {"03", "CT", "0520"}, {"04", "MRI", "0510"}};
     for (const auto& g : kGroups)
-        guarded(f.qry_Field, QStringLiteral("insert into jiwn_xraygu (jxg_code, jxg_name, jxg_kind) values ('%1', '%2', '%3')")
+        form::guarded(f.qry_Field, QStringLiteral("insert into jiwn_xraygu (jxg_code, jxg_name, jxg_kind) values ('%1', '%2', '%3')")
                                  .arg(QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2])));
 }
 

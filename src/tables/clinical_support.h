@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -14,7 +14,7 @@ namespace tables {
 
 // One table of the clinical-support task with its progress text.
 struct JiwonTable {
-    TableDef def;
+    form::TableDef def;
     QString progress;
 };
 
@@ -23,13 +23,13 @@ const std::vector<JiwonTable>& jiwonTables();
 
 // Creates each of the thirty tables that is missing, with its index or foreign keys; an
 // existing table, empty or not, is left alone and costs one ErrLog line.
-void Add_JiwonTable(shell::TForm1& f);
+void Add_JiwonTable(form::TForm1& f);
 
 // Box chkJiwon: the four reception kinds when missing, then Add_JiwonTable.
-void JiwonBox(shell::TForm1& f);
+void JiwonBox(form::TForm1& f);
 // Box chkJiwonMng: the modules' permission rows when none is there, the radiology groups on
 // every run.
-void JiwonMngBox(shell::TForm1& f);
+void JiwonMngBox(form::TForm1& f);
 
 // Program files named by the permission rows (settings).
 QString PtProgramFile();

@@ -11,7 +11,7 @@ namespace {
 JiwonTable table(const char* name, const char* progress, const char* columns, const QStringList& key,
                  const QStringList& after = {}, bool temporary = false) {
     const QString n = QString::fromUtf8(name), list = QString::fromUtf8(columns), k = key.join(',');
-    return {TableDef{n, temporary ? createGlobalTemporaryText(n, list, k) : createTableText(n, list, k), after},
+    return {form::TableDef{n, temporary ? form::createGlobalTemporaryText(n, list, k) : form::createTableText(n, list, k), after},
             QString::fromUtf8(progress)};
 }
 
@@ -72,7 +72,7 @@ std::vector<JiwonTable> laboratory() {
               "jek_gcode varchar(10) not null; jek_code varchar(10) not null; "
               "jek_name varchar(40) not null;",
               {"jek_gcode", "jek_code"},
-              {foreignKeyText("jiwn_examkind", "jiwn_examgu_fk1", {"jek_gcode"}, "jiwn_examgu", {"jeg_code"},
+              {form::foreignKeyText("jiwn_examkind", "jiwn_examgu_fk1", {"jek_gcode"}, "jiwn_examgu", {"jeg_code"},
                               "on delete cascade on update cascade")}),
         table("jiwn_examself", "검사self테이블 작업을 진행중 입니다. ",
               "jes_gcode varchar(10) not null; jes_kcode varchar(10) not null; "
@@ -82,7 +82,7 @@ std::vector<JiwonTable> laboratory() {
               "jes_fupvalue varchar(20); jes_fdnvalue varchar(20); jes_cupvalue varchar(20); "
               "jes_cdnvalue varchar(20); jes_sucode varchar(10);",
               {"jes_gcode", "jes_kcode", "jes_code", "jes_edi"},
-              {foreignKeyText("jiwn_examself", "jiwn_examkind_fk1", {"jes_kcode", "jes_gcode"}, "jiwn_examkind",
+              {form::foreignKeyText("jiwn_examself", "jiwn_examkind_fk1", {"jes_kcode", "jes_gcode"}, "jiwn_examkind",
                               {"jek_code", "jek_gcode"})}),
         table("revexam", "검사rev테이블 작업을 진행중 입니다. ",
               "ree_regno integer not null; ree_kind char(2) not null; ree_reg_date char(8) not null; "
@@ -96,7 +96,7 @@ std::vector<JiwonTable> laboratory() {
               "ree_date char(8) not null; ree_time char(5); ree_indate varchar(8); "
               "ree_canid varchar(10); ree_cantime timestamp; ree_canmemo varchar(50);",
               {"ree_regno", "ree_ch_date", "ree_ord_seq"},
-              {createIndexText("revexampt_inx1", "revexam", {"ree_date", "ree_ptno DESC"})}),
+              {form::createIndexText("revexampt_inx1", "revexam", {"ree_date", "ree_ptno DESC"})}),
         table("waitexam", "검사wait테이블 작업을 진행중 입니다. ",
               "jew_regno integer not null; jew_kind char(2) not null; jew_reg_date char(8) not null; "
               "jew_ch_date char(8) not null; jew_ptno varchar(15) not null; "
@@ -113,7 +113,7 @@ std::vector<JiwonTable> laboratory() {
               {"jew_regno", "jew_ch_date", "jew_ord_seq"}),
         table("tmpexamch", "검사tmpch테이블 작업을 진행중 입니다. ", examchColumns(), examchKey, {}, true),
         table("examch", "검사ch테이블 작업을 진행중 입니다. ", examchColumns(), examchKey,
-              {foreignKeyText("examch", "waitexam_fk1", {"jec_regno", "jec_ch_date", "jec_ord_seq"}, "waitexam",
+              {form::foreignKeyText("examch", "waitexam_fk1", {"jec_regno", "jec_ch_date", "jec_ord_seq"}, "waitexam",
                               {"jew_regno", "jew_ch_date", "jew_ord_seq"})}),
     };
 }
@@ -129,14 +129,14 @@ std::vector<JiwonTable> radiology() {
               "jxk_gcode varchar(3) not null; jxk_code varchar(10) not null; "
               "jxk_name varchar(40) not null;",
               {"jxk_gcode", "jxk_code"},
-              {foreignKeyText("jiwn_xraykind", "jiwn_xraygu_fk", {"jxk_gcode"}, "jiwn_xraygu", {"jxg_code"})}),
+              {form::foreignKeyText("jiwn_xraykind", "jiwn_xraygu_fk", {"jxk_gcode"}, "jiwn_xraygu", {"jxg_code"})}),
         table("jiwn_xrayhow", "방사선how테이블 작업을 진행중 입니다. ",
               "jxh_gcode varchar(3) not null; jxh_kcode varchar(10) not null; "
               "jxh_code varchar(10) not null; jxh_name varchar(120) not null; "
               "jxh_seq smallint not null; jxh_use varchar(1); jxh_kind varchar(4); "
               "jxh_modality varchar(5);",
               {"jxh_gcode", "jxh_kcode", "jxh_code"},
-              {foreignKeyText("jiwn_xrayhow", "jiwn_xraykind_fk", {"jxh_gcode", "jxh_kcode"}, "jiwn_xraykind",
+              {form::foreignKeyText("jiwn_xrayhow", "jiwn_xraykind_fk", {"jxh_gcode", "jxh_kcode"}, "jiwn_xraykind",
                               {"jxk_gcode", "jxk_code"})}),
         table("jiwn_xrayself", "방사선self테이블 작업을 진행중 입니다. ",
               "jxs_gcode varchar(3) not null; jxs_kcode varchar(10) not null; "
@@ -144,7 +144,7 @@ std::vector<JiwonTable> radiology() {
               "jxs_dose varchar(5); jxs_code_c varchar(10); jxs_name_c varchar(100); "
               "jxs_dose_c varchar(5); jxs_gubun2 varchar(1);",
               {"jxs_gcode", "jxs_kcode", "jxs_hcode", "jxs_code"},
-              {foreignKeyText("jiwn_xrayself", "jiwn_xrayhow_fk", {"jxs_gcode", "jxs_kcode", "jxs_hcode"},
+              {form::foreignKeyText("jiwn_xrayself", "jiwn_xrayhow_fk", {"jxs_gcode", "jxs_kcode", "jxs_hcode"},
                               "jiwn_xrayhow", {"jxh_gcode", "jxh_kcode", "jxh_code"})}),
         table("revxray", "방사선rev테이블 작업을 진행중 입니다. ",
               "rex_regno integer not null; rex_kind char(2) not null; rex_reg_date char(8) not null; "
@@ -158,7 +158,7 @@ std::vector<JiwonTable> radiology() {
               "rex_date char(8) not null; rex_time char(5); rex_indate varchar(8); "
               "rex_canid varchar(10); rex_cantime timestamp; rex_canmemo varchar(50);",
               {"rex_regno", "rex_ch_date", "rex_ord_seq"},
-              {createIndexText("revxray_inx1", "revxray", {"rex_date", "rex_ptno DESC"})}),
+              {form::createIndexText("revxray_inx1", "revxray", {"rex_date", "rex_ptno DESC"})}),
         table("waitxray", "방사선wait테이블 작업을 진행중 입니다. ",
               "jxw_regno integer not null; jxw_kind char(2) not null; jxw_reg_date char(8) not null; "
               "jxw_ch_date char(8) not null; jxw_ptno varchar(15) not null; "
@@ -184,7 +184,7 @@ std::vector<JiwonTable> radiology() {
               "jxc_pacsresultkey varchar(128); jxc_modality varchar(2); jxc_readkey integer; "
               "jxc_read_date varchar(8);",
               {"jxc_regno", "jxc_ch_date", "jxc_ord_seq", "jxc_seq"},
-              {foreignKeyText("xraych", "waitxray_fk1", {"jxc_regno", "jxc_ch_date", "jxc_ord_seq"}, "waitxray",
+              {form::foreignKeyText("xraych", "waitxray_fk1", {"jxc_regno", "jxc_ch_date", "jxc_ord_seq"}, "waitxray",
                               {"jxw_regno", "jxw_ch_date", "jxw_ord_seq"})}),
         table("xraychdt", "방사선chdt테이블 작업을 진행중 입니다. ",
               "jxd_regno integer not null; jxd_ch_date char(8) not null; jxd_ord_seq smallint not null; "
@@ -217,7 +217,7 @@ std::vector<JiwonTable> physiotherapyAndOthers() {
               "jps_edi_code varchar(10) not null; jps_name varchar(120) not null; "
               "jps_seq smallint not null; jps_dose varchar(5); jps_gubun2 varchar(1);",
               {"jps_kcode", "jps_scode"},
-              {foreignKeyText("jiwn_ptself", "jiwn_ptkind_fk", {"jps_kcode"}, "jiwn_ptkind", {"jpk_code"})}),
+              {form::foreignKeyText("jiwn_ptself", "jiwn_ptkind_fk", {"jps_kcode"}, "jiwn_ptkind", {"jpk_code"})}),
         table("jiwn_ptslip", "물리치료slip테이블 작업을 진행중 입니다. ",
               "jpl_code varchar(10) not null; jpl_edi varchar(10); jpl_name varchar(100); "
               "jpl_state varchar(4);",

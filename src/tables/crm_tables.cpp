@@ -65,21 +65,21 @@ const QString kOption = QStringLiteral(
 
 // Each table by the missing-or-empty rule on its own list; then the three keys on every run,
 // which cascade deletes only. A key already there is refused, so each stays once.
-void Add_CrmTable(shell::TForm1& f) {
-    static const TableDef kTables[] = {
+void Add_CrmTable(form::TForm1& f) {
+    static const form::TableDef kTables[] = {
         {"crm_mgroup", kMgroup}, {"crm_dgroup", kDgroup}, {"commkind", kCommkind},
         {"crm_comm", kComm},     {"crm_group", kGroup},   {"crm_option", kOption},
     };
-    progress(f, QStringLiteral("CRM 작업을 진행중 입니다. "), Labels::MainOneTool);
-    for (const TableDef& t : kTables) {
-        TableListScope list(f);
+    progress(f, QStringLiteral("CRM 작업을 진행중 입니다. "), form::Labels::MainOneTool);
+    for (const form::TableDef& t : kTables) {
+        form::TableListScope list(f);
         missingOrEmpty(f, f.qry_Field, t);
     }
-    guarded(f.qry_Field, "ALTER TABLE \"DBA\".\"crm_dgroup\" ADD FOREIGN KEY \"crm_mgroup_fk\" (\"m_code\") "
+    form::guarded(f.qry_Field, "ALTER TABLE \"DBA\".\"crm_dgroup\" ADD FOREIGN KEY \"crm_mgroup_fk\" (\"m_code\") "
                          "REFERENCES \"DBA\".\"crm_mgroup\" (\"code\") on delete cascade");
-    guarded(f.qry_Field, "ALTER TABLE \"DBA\".\"crm_comm\" ADD FOREIGN KEY \"commkind_fk\" (\"c_kind\") "
+    form::guarded(f.qry_Field, "ALTER TABLE \"DBA\".\"crm_comm\" ADD FOREIGN KEY \"commkind_fk\" (\"c_kind\") "
                          "REFERENCES \"DBA\".\"commkind\" (\"k_seq\") on delete cascade");
-    guarded(f.qry_Field, "ALTER TABLE \"DBA\".\"crm_group\" ADD FOREIGN KEY \"crm_dgroup_fk\" (\"g_code\") "
+    form::guarded(f.qry_Field, "ALTER TABLE \"DBA\".\"crm_group\" ADD FOREIGN KEY \"crm_dgroup_fk\" (\"g_code\") "
                          "REFERENCES \"DBA\".\"crm_dgroup\" (\"d_code\") on delete cascade");
 }
 

@@ -2,12 +2,12 @@
 // patients of a group, CRM entries and their kinds, and the module's options.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_CrmTable(shell::TForm1& f);   // box chkCrmAdd
+void Add_CrmTable(form::TForm1& f);   // box chkCrmAdd
 
 }  // namespace tables

@@ -5,8 +5,8 @@
 
 namespace tables {
 
-void Add_DurPrescnoTable(shell::TForm1& f) {
-    static const TableDef t{"dur_prescno",
+void Add_DurPrescnoTable(form::TForm1& f) {
+    static const form::TableDef t{"dur_prescno",
                             "CREATE TABLE \"DBA\".\"dur_prescno\" (\n"
                             " \"odn_regno\" integer NOT NULL,\n"
                             " \"odn_kind\" char(2) NOT NULL,\n"
@@ -19,8 +19,8 @@ void Add_DurPrescnoTable(shell::TForm1& f) {
                             " PRIMARY KEY (\"odn_regno\",\"odn_kind\",\"odn_ch_date\",\"odn_kwa\")\n"
                             ")",
                             {"CREATE INDEX \"dur_prescno_idx1\" ON \"DBA\".\"dur_prescno\" ( \"odn_ch_date\" ASC )"}};
-    TableListScope list(f);
-    progress(f, "처방전간 DUR 발급번호 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    form::TableListScope list(f);
+    progress(f, "처방전간 DUR 발급번호 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
     missingOrEmpty(f, f.qry_Field, t);
 }
 

@@ -1,12 +1,12 @@
 // The table of DUR issue numbers between prescriptions.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_DurPrescnoTable(shell::TForm1& f);
+void Add_DurPrescnoTable(form::TForm1& f);
 
 }  // namespace tables

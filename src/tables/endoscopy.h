@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -11,10 +11,10 @@ namespace tables {
 
 // revendo, waitendo and endoch when missing or empty, then the program's permission rows on
 // every run.
-void Add_EndoTable(shell::TForm1& f);
+void Add_EndoTable(form::TForm1& f);
 // Four order-line columns, then endoch's primary and foreign key rebuilt on the wide key of
 // the ward key change.
-void Add_EndoField(shell::TForm1& f);
+void Add_EndoField(form::TForm1& f);
 
 // The endoscopy program's file in its permission rows (a setting).
 QString EndoProgramFile();

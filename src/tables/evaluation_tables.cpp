@@ -79,36 +79,36 @@ const char* const kNeuroAdditions[] = {
     "doc_sonoi1", "doc_sonoi2", "doc_gyungbu", "doc_brudjin", "doc_keonihi", "doc_lelmit",
 };
 
-void step(shell::TForm1& f, const TableDef& t, const QString& text) {
-    TableListScope list(f);
-    progress(f, text, Labels::MainOneTool);
+void step(form::TForm1& f, const form::TableDef& t, const QString& text) {
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_AdrgTable(shell::TForm1& f) {
-    static const TableDef sheets{
+void Add_AdrgTable(form::TForm1& f) {
+    static const form::TableDef sheets{
         "adrg_hwanjosa",
-        createTableText("adrg_hwanjosa", kHwanjosaColumns, "doc_ptno,doc_wkyyyymm,doc_a04,doc_a03,doc_hosnum")};
-    static const TableDef checks{
+        form::createTableText("adrg_hwanjosa", kHwanjosaColumns, "doc_ptno,doc_wkyyyymm,doc_a04,doc_a03,doc_hosnum")};
+    static const form::TableDef checks{
         "adrg_hwancheck",
-        createTableText("adrg_hwancheck", kHwancheckColumns, "dac_ptno,dac_date,dac_flag,dac_hosnum")};
-    static const TableDef grades{
-        "doctorgrade", createTableText("doctorgrade", kDoctorGradeColumns, "bdr_mngrno,bdr_start,bdr_gubun,bdr_seq")};
-    static const TableDef dementia{
+        form::createTableText("adrg_hwancheck", kHwancheckColumns, "dac_ptno,dac_date,dac_flag,dac_hosnum")};
+    static const form::TableDef grades{
+        "doctorgrade", form::createTableText("doctorgrade", kDoctorGradeColumns, "bdr_mngrno,bdr_start,bdr_gubun,bdr_seq")};
+    static const form::TableDef dementia{
         "dementia_rlt",
-        createTableText("dementia_rlt", kDementiaColumns, "odr_regno,odr_kind,odr_reg_date,odr_ch_date,odr_edi_code")};
+        form::createTableText("dementia_rlt", kDementiaColumns, "odr_regno,odr_kind,odr_reg_date,odr_ch_date,odr_edi_code")};
     step(f, sheets, QStringLiteral("환자평가표 작업을 진행중 입니다. "));
     step(f, checks, QStringLiteral("환자평가표 작업을 진행중 입니다. "));
     step(f, grades, QStringLiteral("의사 등급 작업을 진행중 입니다. "));
     step(f, dementia, QStringLiteral("치매검사관련 작업을 진행중 입니다. "));
 }
 
-void Add_NeuroJindanTable(shell::TForm1& f) {
+void Add_NeuroJindanTable(form::TForm1& f) {
     const QString table = QStringLiteral("neuro_jindan");
-    TableListScope list(f);
-    progress(f, QStringLiteral("신경학적 검사 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("신경학적 검사 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     f.Chk_Table(table);
     // A table that holds rows is one in use, whatever letters the list shows it in.
     if (!f.Chk_TableEmpty(table)) {
@@ -116,8 +116,8 @@ void Add_NeuroJindanTable(shell::TForm1& f) {
             f.Add_Field3(table, QString::fromLatin1(column), QStringLiteral("varchar"), QStringLiteral("20"), QString());
         return;
     }
-    guarded(f.qry_Field, QStringLiteral("drop table ") + table);
-    if (!guarded(f.qry_Field, createTableText(table, kNeuroColumns, "doc_mngrno,doc_ptno,doc_date")))
+    form::guarded(f.qry_Field, QStringLiteral("drop table ") + table);
+    if (!form::guarded(f.qry_Field, form::createTableText(table, kNeuroColumns, "doc_mngrno,doc_ptno,doc_date")))
         f.ui.messageBox(platform::MsgType::Information, QStringLiteral("neuro_jindan 테이블 생성 실패"),
                         platform::Buttons::Ok);
 }

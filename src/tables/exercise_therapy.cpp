@@ -9,15 +9,15 @@ namespace tables {
 namespace {
 
 struct Step {
-    TableDef def;
+    form::TableDef def;
     QString info, one;   // the progress texts of lbl_info and lblOneJackup
     QString foreignKey;  // sent on every run, whatever became of the table
 };
 
 Step step(const char* name, const char* info, const char* columns, const QStringList& key,
           const QString& foreignKey = {}, const char* one = nullptr) {
-    return {TableDef{QString::fromUtf8(name),
-                     createTableText(QString::fromUtf8(name), QString::fromUtf8(columns), key.join(','))},
+    return {form::TableDef{QString::fromUtf8(name),
+                     form::createTableText(QString::fromUtf8(name), QString::fromUtf8(columns), key.join(','))},
             QString::fromUtf8(info), QString::fromUtf8(one ? one : info), foreignKey};
 }
 
@@ -34,7 +34,7 @@ const std::vector<Step>& steps() {
              "jp1_code varchar(10) not null; jp1_motion varchar(40) not null; "
              "jp1_seq smallint not null; jp1_use varchar(1);",
              {"jp1_kind", "jp1_gcode", "jp1_code"},
-             foreignKeyText("jiwn_mmtrom_dt", "jiwn_mmtrom_mt_fk", {"jp1_kind", "jp1_gcode"}, "jiwn_mmtrom_mt",
+             form::foreignKeyText("jiwn_mmtrom_dt", "jiwn_mmtrom_mt_fk", {"jp1_kind", "jp1_gcode"}, "jiwn_mmtrom_mt",
                             {"jp0_kind", "jp0_code"})),
         step("jiwn_ptcommon", "물리치료 jiwn_ptcommon 정보 테이블 작업을 진행중 입니다. ",
              "rpm_code varchar(4) not null; rpm_gubun char(1) not null = '0'; rpm_name varchar(20); "
@@ -54,7 +54,7 @@ const std::vector<Step>& steps() {
              "jpr1_code varchar(10) not null; jpr1_mmt_rt varchar(10); jpr1_mmt_lt varchar(10); "
              "jpr1_rom_rt varchar(10); jpr1_rom_lt varchar(10);",
              {"jpr1_kind", "jpr1_ptno", "jpr1_date", "jpr1_gcode", "jpr1_code"},
-             foreignKeyText("jiwn_ptrpt_dt", "jiwn_ptrpt_mt_fk", {"jpr1_kind", "jpr1_ptno", "jpr1_date"},
+             form::foreignKeyText("jiwn_ptrpt_dt", "jiwn_ptrpt_mt_fk", {"jpr1_kind", "jpr1_ptno", "jpr1_date"},
                             "jiwn_ptrpt_mt", {"jpr0_kind", "jpr0_ptno", "jpr0_date"})),
         step("jiwn_ptrpt_mt1", "물리치료 jiwn_ptrpt_mt1 정보 테이블 작업을 진행중 입니다. ",
              "jpr0_ptno varchar(15) not null; jpr0_date varchar(8) not null; "
@@ -73,7 +73,7 @@ const std::vector<Step>& steps() {
              "jpr1_103 varchar(3); jpr1_104 varchar(3); jpr1_105 varchar(3); jpr1_106 varchar(3); "
              "jpr1_107 varchar(3); jpr1_108 varchar(3); jpr1_109 varchar(3); jpr1_110 varchar(3);",
              {"jpr1_ptno", "jpr1_date", "jpr1_date2"},
-             foreignKeyText("jiwn_ptrpt_dt1", "jiwn_ptrpt_mt1_fk", {"jpr1_ptno", "jpr1_date"}, "jiwn_ptrpt_mt1",
+             form::foreignKeyText("jiwn_ptrpt_dt1", "jiwn_ptrpt_mt1_fk", {"jpr1_ptno", "jpr1_date"}, "jiwn_ptrpt_mt1",
                             {"jpr0_ptno", "jpr0_date"})),
     };
     return s;
@@ -81,12 +81,12 @@ const std::vector<Step>& steps() {
 
 }  // namespace
 
-void Add_WoonDongTable(shell::TForm1& f) {
+void Add_WoonDongTable(form::TForm1& f) {
     // A site without the option column ends the run here, before any table is touched.
-    exec(f.qry_Field, QStringLiteral("update optioninfo set xpt_jiwn10 = ''"));
+    form::exec(f.qry_Field, QStringLiteral("update optioninfo set xpt_jiwn10 = ''"));
     for (const Step& s : steps()) {
         {
-            TableListScope list(f);
+            form::TableListScope list(f);
             f.lbl_info.caption = s.info;
             f.ProcessMessages();
             f.lblOneJackup.caption = s.one;
@@ -94,7 +94,7 @@ void Add_WoonDongTable(shell::TForm1& f) {
             missingOrEmpty(f, f.qry_Field, s.def);
         }
         // A key that failed once (or exists) is offered again on every run.
-        if (!s.foreignKey.isEmpty()) guarded(f.qry_Field, s.foreignKey);
+        if (!s.foreignKey.isEmpty()) form::guarded(f.qry_Field, s.foreignKey);
     }
 }
 

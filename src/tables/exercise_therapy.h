@@ -2,7 +2,7 @@
 // motions, common phrases and two report forms.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -10,6 +10,6 @@ namespace tables {
 
 // Empties optioninfo.xpt_jiwn10 (unguarded), then (re)creates each of the eight tables that
 // is missing or empty; the three foreign keys are offered on every run.
-void Add_WoonDongTable(shell::TForm1& f);
+void Add_WoonDongTable(form::TForm1& f);
 
 }  // namespace tables

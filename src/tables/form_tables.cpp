@@ -71,44 +71,44 @@ const char* const kMyungseColumns =
     "vrm_kwanm, vrm_doctor varchar(40); vrm_totalkum, vrm_totkum, vrm_bitotkum, vrm_seltotkum, vrm_paykum,"
     " vrm_cashkum, vrm_cardkum, vrm_boninkum, vrm_billkum integer";
 
-void step(shell::TForm1& f, const TableDef& t, const QString& text) {
-    TableListScope list(f);
-    progress(f, text, Labels::MainOne);
+void step(form::TForm1& f, const form::TableDef& t, const QString& text) {
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOne);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_DoctorOpinionTable(shell::TForm1& f) {
-    static const TableDef t{"doctor_opinion",
-                            createTableText("doctor_opinion", kDoctorOpinionColumns, "doc_mngrno,doc_serial")};
+void Add_DoctorOpinionTable(form::TForm1& f) {
+    static const form::TableDef t{"doctor_opinion",
+                            form::createTableText("doctor_opinion", kDoctorOpinionColumns, "doc_mngrno,doc_serial")};
     step(f, t, QStringLiteral("doctor_opinion 의사소견서 테이블 작업을 진행중 입니다. "));
 }
 
-void Add_GuyeojehanTable(shell::TForm1& f) {
-    static const TableDef t{"guyeojehan", createTableText("guyeojehan", kGuyeojehanColumns, "doc_mngrno,doc_serial")};
+void Add_GuyeojehanTable(form::TForm1& f) {
+    static const form::TableDef t{"guyeojehan", form::createTableText("guyeojehan", kGuyeojehanColumns, "doc_mngrno,doc_serial")};
     step(f, t, QStringLiteral("guyeojehan 급여제한여부조회서 테이블 작업을 진행중 입니다. "));
 }
 
-void Add_SincheChildTable(shell::TForm1& f) {
-    static const TableDef t{"sinche_child",
-                            createTableText("sinche_child", kSincheChildColumns, "doc_mngrno,doc_serial")};
+void Add_SincheChildTable(form::TForm1& f) {
+    static const form::TableDef t{"sinche_child",
+                            form::createTableText("sinche_child", kSincheChildColumns, "doc_mngrno,doc_serial")};
     step(f, t, QStringLiteral("sinche_child증명서 테이블 작업을 진행중 입니다. "));
 }
 
-void Add_XrayDoc2Table(shell::TForm1& f) {
-    static const TableDef t{"xraydoc2", createTableText("xraydoc2", kXrayDoc2Columns, "doc_mngrno,doc_ptno,doc_serial")};
+void Add_XrayDoc2Table(form::TForm1& f) {
+    static const form::TableDef t{"xraydoc2", form::createTableText("xraydoc2", kXrayDoc2Columns, "doc_mngrno,doc_ptno,doc_serial")};
     step(f, t, QStringLiteral("XrayDoc2증명서 테이블 작업을 진행중 입니다. "));
 }
 
-void Add_HnipDocTable(shell::TForm1& f) {
+void Add_HnipDocTable(form::TForm1& f) {
     // The indexes belong to the create branch: a hnip_doc in use receives none.
-    static const TableDef requests{
+    static const form::TableDef requests{
         "hnip_doc",
-        createTableText("hnip_doc", kHnipDocColumns, "doc_seq"),
+        form::createTableText("hnip_doc", kHnipDocColumns, "doc_seq"),
         {"CREATE INDEX \"hnip_doc_idx1\" ON \"DBA\".\"hnip_doc\" (\"doc_songgu\" ASC)",
          "CREATE INDEX \"hnip_doc_idx2\" ON \"DBA\".\"hnip_doc\" (\"doc_songptno\" ASC)"}};
-    static const TableDef statements{"myungse", createTableText("myungse", kMyungseColumns, "vrm_serial")};
+    static const form::TableDef statements{"myungse", form::createTableText("myungse", kMyungseColumns, "vrm_serial")};
     step(f, requests, QStringLiteral("HNIP발급확인서 테이블 작업을 진행중 입니다. "));
     step(f, statements, QStringLiteral("HNIP진료비 상세내역서 발급정보 테이블 작업을 진행중 입니다. "));
 }

@@ -2,17 +2,17 @@
 // through the HNIP issue-confirmation service.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
 // Each creates its tables when missing or empty; texts on lbl_info and lblOneJackup only.
-void Add_DoctorOpinionTable(shell::TForm1& f);   // box chkdoctor_opinion: doctor_opinion
-void Add_GuyeojehanTable(shell::TForm1& f);      // box chkguyeojehan: guyeojehan
-void Add_SincheChildTable(shell::TForm1& f);     // box chkSinche_child: sinche_child
-void Add_XrayDoc2Table(shell::TForm1& f);        // box chkXrayDoc2: xraydoc2
-void Add_HnipDocTable(shell::TForm1& f);         // box chkHnipDoc: hnip_doc with two indexes, myungse
+void Add_DoctorOpinionTable(form::TForm1& f);   // box chkdoctor_opinion: doctor_opinion
+void Add_GuyeojehanTable(form::TForm1& f);      // box chkguyeojehan: guyeojehan
+void Add_SincheChildTable(form::TForm1& f);     // box chkSinche_child: sinche_child
+void Add_XrayDoc2Table(form::TForm1& f);        // box chkXrayDoc2: xraydoc2
+void Add_HnipDocTable(form::TForm1& f);         // box chkHnipDoc: hnip_doc with two indexes, myungse
 
 }  // namespace tables

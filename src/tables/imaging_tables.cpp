@@ -79,60 +79,60 @@ QString index(const char* name, const char* table, const char* columns) {
 }
 
 // Shows the table's text on the three labels, then the missing-or-empty rule.
-void step(shell::TForm1& f, const TableDef& t, const QString& text) {
-    progress(f, text, Labels::MainOneTool);
+void step(form::TForm1& f, const form::TableDef& t, const QString& text) {
+    progress(f, text, form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
 // The same with a table list of its own.
-void listedStep(shell::TForm1& f, const TableDef& t, const QString& text) {
-    TableListScope list(f);
+void listedStep(form::TForm1& f, const form::TableDef& t, const QString& text) {
+    form::TableListScope list(f);
     step(f, t, text);
 }
 
 }  // namespace
 
-QString mwlCreateText() { return createTableText("mwl", kMwlColumns, "MWL_KEY"); }
+QString mwlCreateText() { return form::createTableText("mwl", kMwlColumns, "MWL_KEY"); }
 
-void Add_PacsTable(shell::TForm1& f) {
-    static const TableDef mwl{"mwl", mwlCreateText()};
-    static const TableDef order{"ResOrderTab",
-                                createTableText("ResOrderTab", kResOrderColumns, "ResOrderKey")};
+void Add_PacsTable(form::TForm1& f) {
+    static const form::TableDef mwl{"mwl", mwlCreateText()};
+    static const form::TableDef order{"ResOrderTab",
+                                form::createTableText("ResOrderTab", kResOrderColumns, "ResOrderKey")};
     // The order table's index comes in the result table's branch: it follows the result table,
     // whatever became of the order table.
-    static const TableDef result{
+    static const form::TableDef result{
         "ResResultTab",
-        createTableText("ResResultTab", kResResultColumns, "ResResultKey"),
+        form::createTableText("ResResultTab", kResResultColumns, "ResResultKey"),
         {"ALTER TABLE \"DBA\".\"ResResultTab\" ADD UNIQUE (\"AccessNumber\")",
          index("ResOrder_idx1", "ResOrderTab", "\"AccessNumber\" ASC,\"PatientID\" ASC"),
          index("ResResultTab_idx1", "ResResultTab", "\"AccessNumber\" ASC,\"PatientID\" ASC")}};
-    TableListScope list(f);
+    form::TableListScope list(f);
     step(f, mwl, QStringLiteral("인피니티 작업을 진행중 입니다. "));
     step(f, order, QStringLiteral("메디칼스탠다드 작업을 진행중 입니다. "));
     step(f, result, QStringLiteral("메디칼스탠다드 작업을 진행중 입니다. "));
 }
 
-void Add_ReflexRptTable(shell::TForm1& f) {
-    static const TableDef report{"reflex_rpt",
-                                 createTableText("reflex_rpt", reflexRptColumns(), "drr_mngrno,drr_ptno,drr_serial")};
-    static const TableDef phrases{
+void Add_ReflexRptTable(form::TForm1& f) {
+    static const form::TableDef report{"reflex_rpt",
+                                 form::createTableText("reflex_rpt", reflexRptColumns(), "drr_mngrno,drr_ptno,drr_serial")};
+    static const form::TableDef phrases{
         "reflex_comm",
-        createTableText("reflex_comm", "drc_code varchar(10) not null; drc_opinion varchar(400); drc_title varchar(50)",
+        form::createTableText("reflex_comm", "drc_code varchar(10) not null; drc_opinion varchar(400); drc_title varchar(50)",
                         "drc_code")};
     listedStep(f, report, QStringLiteral("영상 소견서 작업을 진행중 입니다. "));
     listedStep(f, phrases, QStringLiteral("영상 소견서 상용어구 작업을 진행중 입니다. "));
 }
 
-void Add_NoticeImageTable(shell::TForm1& f) {
-    static const TableDef notice{
+void Add_NoticeImageTable(form::TForm1& f) {
+    static const form::TableDef notice{
         "notice",
-        createTableText("notice",
+        form::createTableText("notice",
                         "xno_date varchar(8) not null; xno_seq smallint not null; xno_notice varchar(100);"
                         "xno_link varchar(200); xno_class, xno_Sclass, xno_gubun varchar(2); xno_keepday tinyint",
                         "xno_date,xno_seq")};
-    static const TableDef images{
+    static const form::TableDef images{
         "imagemngr",
-        createTableText("imagemngr",
+        form::createTableText("imagemngr",
                         "oim_regno integer not null; oim_reg_date char(8) not null; oim_ch_date varchar(8) not null;"
                         "oim_ptno varchar(15) not null; oim_uid varchar(10); oim_title varchar(100);"
                         "oim_machine varchar(10); oim_mngrno varchar(1)",

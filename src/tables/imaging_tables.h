@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -15,10 +15,10 @@ namespace tables {
 QString mwlCreateText();
 
 // Box chkPacs: mwl, ResOrderTab and ResResultTab, each when missing or empty.
-void Add_PacsTable(shell::TForm1& f);
+void Add_PacsTable(form::TForm1& f);
 // Box chkImage: reflex_rpt and reflex_comm, each when missing or empty.
-void Add_ReflexRptTable(shell::TForm1& f);
+void Add_ReflexRptTable(form::TForm1& f);
 // Box chkYsG: notice and imagemngr, each when missing or empty.
-void Add_NoticeImageTable(shell::TForm1& f);
+void Add_NoticeImageTable(form::TForm1& f);
 
 }  // namespace tables

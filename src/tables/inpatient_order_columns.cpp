@@ -4,7 +4,7 @@
 
 namespace tables {
 
-void Add_CichJiwonField(shell::TForm1& f) {
+void Add_CichJiwonField(form::TForm1& f) {
     static const char* const kColumns[][4] = {
         {"ici_jiwon_class", "varchar", "4", ""},   {"ici_jiwon_kind", "varchar", "10", ""},
         {"ici_jiwon_code", "varchar", "10", ""},   {"ici_jiwon_detail", "varchar", "120", ""},

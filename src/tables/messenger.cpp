@@ -7,8 +7,8 @@ namespace tables {
 
 namespace {
 
-const TableDef& sentMessages() {
-    static const TableDef t{"smssnd",
+const form::TableDef& sentMessages() {
+    static const form::TableDef t{"smssnd",
                             "CREATE TABLE \"DBA\".\"smssnd\" (\n"
                             " \"snd_uid\" varchar(10) NOT NULL,\n"
                             " \"snd_songday\" varchar(20) NOT NULL,\n"
@@ -21,8 +21,8 @@ const TableDef& sentMessages() {
     return t;
 }
 
-const TableDef& receivedMessages() {
-    static const TableDef t{"smsrcv",
+const form::TableDef& receivedMessages() {
+    static const form::TableDef t{"smsrcv",
                             "CREATE TABLE \"DBA\".\"smsrcv\" (\n"
                             " \"rcv_uid\" varchar(10) NOT NULL,\n"
                             " \"rcv_susinday\" varchar(20) NOT NULL,\n"
@@ -35,8 +35,8 @@ const TableDef& receivedMessages() {
     return t;
 }
 
-const TableDef& exchangeMessages() {
-    static const TableDef t{"smsrcvvorim",
+const form::TableDef& exchangeMessages() {
+    static const form::TableDef t{"smsrcvvorim",
                             "CREATE TABLE \"DBA\".\"smsrcvvorim\" (\n"
                             " \"snd_hosnum\" varchar(10) NOT NULL,\n"
                             " \"snd_songday\" varchar(20) NOT NULL,\n"
@@ -49,20 +49,20 @@ const TableDef& exchangeMessages() {
 }
 
 // Each table with its own list and the one text both tasks show.
-void createTable(shell::TForm1& f, const TableDef& t) {
-    TableListScope list(f);
-    progress(f, "081송수신관련 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+void createTable(form::TForm1& f, const form::TableDef& t) {
+    form::TableListScope list(f);
+    progress(f, "081송수신관련 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_SmssndTable(shell::TForm1& f) {
+void Add_SmssndTable(form::TForm1& f) {
     createTable(f, sentMessages());
     createTable(f, receivedMessages());
 }
 
-void Add_Susin081Table(shell::TForm1& f) {
+void Add_Susin081Table(form::TForm1& f) {
     createTable(f, sentMessages());
     createTable(f, receivedMessages());
     createTable(f, exchangeMessages());

@@ -29,15 +29,15 @@ QString anaesthesiaInsert(int i) {
              QString::fromUtf8(kAnaesthesia[i][2]));
 }
 
-TableDef def(const char* name, const QString& columns, const QStringList& key, const QStringList& after = {}) {
-    return {QString::fromUtf8(name), createTableText(QString::fromUtf8(name), columns, key.join(',')), after};
+form::TableDef def(const char* name, const QString& columns, const QStringList& key, const QStringList& after = {}) {
+    return {QString::fromUtf8(name), form::createTableText(QString::fromUtf8(name), columns, key.join(',')), after};
 }
 
-const std::vector<TableDef>& tables() {
-    static const std::vector<TableDef> t = [] {
+const std::vector<form::TableDef>& tables() {
+    static const std::vector<form::TableDef> t = [] {
         QStringList anaesthesia;
         for (int i = 0; i < 12; ++i) anaesthesia << anaesthesiaInsert(i);
-        return std::vector<TableDef>{
+        return std::vector<form::TableDef>{
             def("waitop",
                 "jow_regno integer not null; jow_kind char(2) not null; jow_reg_date char(8) not null; "
                 "jow_ch_date char(8) not null; jow_ptno varchar(15) not null; "
@@ -61,14 +61,14 @@ const std::vector<TableDef>& tables() {
             def("jiwn_opsil", "jos_code char(2) not null; jos_name varchar(40);", {"jos_code"}),
             def("jiwn_oproom", "jor_scode char(2) not null; jor_code char(2) not null; jor_name varchar(40);",
                 {"jor_scode", "jor_code"},
-                {foreignKeyText("jiwn_oproom", "jiwn_opsil_fk1", {"jor_scode"}, "jiwn_opsil", {"jos_code"},
+                {form::foreignKeyText("jiwn_oproom", "jiwn_opsil_fk1", {"jor_scode"}, "jiwn_opsil", {"jos_code"},
                                 "on delete cascade on update cascade")}),
             def("jiwn_opsusulkind", "jok_code char(5) not null; jok_name varchar(150);", {"jok_code"}),
             def("jiwn_opsusul",
                 "jos_kind char(5) not null; jos_code char(5) not null; jos_edicode varchar(5); "
                 "jos_name varchar(150);",
                 {"jos_kind", "jos_code"},
-                {foreignKeyText("jiwn_opsusul", "jiwn_opsusulkind_fk1", {"jos_kind"}, "jiwn_opsusulkind", {"jok_code"})}),
+                {form::foreignKeyText("jiwn_opsusul", "jiwn_opsusulkind_fk1", {"jos_kind"}, "jiwn_opsusulkind", {"jok_code"})}),
             def("jiwn_opb1", "jo1_code char(5) not null; jo1_name varchar(150);", {"jo1_code"}),
             def("jiwn_oppostion", "jop_code char(2) not null; jop_name varchar(150);", {"jop_code"}),
             def("jiwn_opassist", "joa_code char(2) not null; joa_name varchar(40);", {"joa_code"}),
@@ -83,21 +83,21 @@ const std::vector<TableDef>& tables() {
 
 }  // namespace
 
-void Add_OpTable(shell::TForm1& f) {
-    for (const TableDef& t : tables()) {
-        TableListScope list(f);
+void Add_OpTable(form::TForm1& f) {
+    for (const form::TableDef& t : tables()) {
+        form::TableListScope list(f);
         progress(f, t.name == QLatin1String("waitop") ? QStringLiteral("수술 테이블 작업을 진행중 입니다. ")
                                                        : QStringLiteral("수술실 테이블 작업을 진행중 입니다. "),
-                 Labels::MainOneTool);
+                 form::Labels::MainOneTool);
         const bool created = missingOrEmpty(f, f.qry_Field, t);
         if (t.name == QLatin1String("jiwn_oppostion")) {
             // Every run: the key refuses a code that is there, so edited names stay.
             for (const auto& p : kPositions)
-                guarded(f.qry_Field, QStringLiteral("insert into jiwn_oppostion (jop_code, jop_name) values ('%1', '%2')")
+                form::guarded(f.qry_Field, QStringLiteral("insert into jiwn_oppostion (jop_code, jop_name) values ('%1', '%2')")
                                          .arg(QString::fromUtf8(p[0]), QString::fromUtf8(p[1])));
         } else if (t.name == QLatin1String("jiwn_opmachjong") && !created) {
             // A table from before kind "12" receives it; other deleted kinds stay deleted.
-            guarded(f.qry_Field, QStringLiteral("insert into jiwn_opmachjong values ('12', 'L0102', 'Local')"));
+            form::guarded(f.qry_Field, QStringLiteral("insert into jiwn_opmachjong values ('12', 'L0102', 'Local')"));
         }
     }
 }

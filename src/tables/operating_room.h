@@ -2,7 +2,7 @@
 // fixed rows.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -10,6 +10,6 @@ namespace tables {
 
 // (Re)creates each of the ten tables that is missing or empty. The anaesthesia kinds come with
 // their table (and kind "12" is restored later); the positions are offered on every run.
-void Add_OpTable(shell::TForm1& f);
+void Add_OpTable(form::TForm1& f);
 
 }  // namespace tables

@@ -15,8 +15,8 @@ QString patientKey(const QString& table, const QString& column) {
         .arg(table, column);
 }
 
-const TableDef& chhistory() {
-    static const TableDef t{
+const form::TableDef& chhistory() {
+    static const form::TableDef t{
         "patient_chhistory",
         "create table \"DBA\".\"patient_chhistory\" ("
         "\"rph_ptno\" varchar(15) NOT NULL, "
@@ -31,8 +31,8 @@ const TableDef& chhistory() {
     return t;
 }
 
-const TableDef& memo() {
-    static const TableDef t{
+const form::TableDef& memo() {
+    static const form::TableDef t{
         "patient_memo",
         "create table \"DBA\".\"patient_memo\" ("
         "\"opm_ptno\" varchar(15) NOT NULL, "
@@ -43,8 +43,8 @@ const TableDef& memo() {
     return t;
 }
 
-const TableDef& naewon() {
-    static const TableDef t{
+const form::TableDef& naewon() {
+    static const form::TableDef t{
         "patient_naewon",
         "create table \"DBA\".\"patient_naewon\" ("
         "\"bnt_ptno\" varchar(15) NOT NULL, "
@@ -59,8 +59,8 @@ const TableDef& naewon() {
     return t;
 }
 
-const TableDef& chronicMaster() {
-    static const TableDef t{
+const form::TableDef& chronicMaster() {
+    static const form::TableDef t{
         "chronic_master",
         "create table \"DBA\".\"chronic_master\" ("
         "\"ocm_ptno\" varchar(15) NOT NULL, "
@@ -76,8 +76,8 @@ const TableDef& chronicMaster() {
 }
 
 // ocd_year is not in the key, yet it is part of the foreign key to the year's record.
-const TableDef& chronicDetail() {
-    static const TableDef t{
+const form::TableDef& chronicDetail() {
+    static const form::TableDef t{
         "chronic_detail",
         "create table \"DBA\".\"chronic_detail\" ("
         "\"ocd_ptno\" varchar(15) NOT NULL, "
@@ -94,8 +94,8 @@ const TableDef& chronicDetail() {
     return t;
 }
 
-const TableDef& opentime() {
-    static const TableDef t{
+const form::TableDef& opentime() {
+    static const form::TableDef t{
         "opentime",
         "create table \"DBA\".\"opentime\" ("
         "\"xot_date\" char(8) NOT NULL, "
@@ -121,52 +121,52 @@ QString hosopentimeCreate() {
     return sql;
 }
 
-const TableDef& hosopentime() {
-    static const TableDef t{"hosopentime", hosopentimeCreate()};
+const form::TableDef& hosopentime() {
+    static const form::TableDef t{"hosopentime", hosopentimeCreate()};
     return t;
 }
 
 }  // namespace
 
-void Add_PatPastTable(shell::TForm1& f) {
-    TableListScope list(f);
-    progress(f, QStringLiteral("patient_chhistory 환자 과거력 테이블 작업을 진행중 입니다. "), Labels::MainOne);
+void Add_PatPastTable(form::TForm1& f) {
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("patient_chhistory 환자 과거력 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
     missingOrEmpty(f, f.qry_Field, chhistory());
 }
 
-void Add_PatMemoTable(shell::TForm1& f) {
-    TableListScope list(f);
+void Add_PatMemoTable(form::TForm1& f) {
+    form::TableListScope list(f);
     // Sent on every run; an existing key, a missing table or an orphan row makes it fail quietly.
-    guarded(f.qry_Field, patientKey("room_symptom", "ors_ptno"));
-    progress(f, QStringLiteral("환자메모 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+    form::guarded(f.qry_Field, patientKey("room_symptom", "ors_ptno"));
+    progress(f, QStringLiteral("환자메모 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, memo());
 }
 
-void Add_PatNaewonTable(shell::TForm1& f) {
-    TableListScope list(f);
-    progress(f, QStringLiteral("기준개월수당 방문횟수 작업을 진행중 입니다. "), Labels::MainOneTool);
+void Add_PatNaewonTable(form::TForm1& f) {
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("기준개월수당 방문횟수 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, naewon());
 }
 
-void Add_ChronicTable(shell::TForm1& f) {
+void Add_ChronicTable(form::TForm1& f) {
     {
-        TableListScope list(f);
-        progress(f, QStringLiteral("만성질환진료기록 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+        form::TableListScope list(f);
+        progress(f, QStringLiteral("만성질환진료기록 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
         missingOrEmpty(f, f.qry_Field, chronicMaster());
     }
-    TableListScope list(f);
+    form::TableListScope list(f);
     missingOrEmpty(f, f.qry_Field, chronicDetail());
 }
 
-void Add_OpentimeTable(shell::TForm1& f) {
+void Add_OpentimeTable(form::TForm1& f) {
     const QString text = QStringLiteral("개문시간 테이블 작업을 진행중 입니다. ");
     {
-        TableListScope list(f);
-        progress(f, text, Labels::MainOne);
+        form::TableListScope list(f);
+        progress(f, text, form::Labels::MainOne);
         missingOrEmpty(f, f.qry_Field, opentime());
     }
-    TableListScope list(f);
-    progress(f, text, Labels::MainOne);
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOne);
     missingOrEmpty(f, f.qry_Field, hosopentime());
 }
 

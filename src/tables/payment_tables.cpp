@@ -265,55 +265,55 @@ const QString kVitalBorn = QStringLiteral(
     " PRIMARY KEY (\"bvt_ptno\",\"bvt_date\")\n"
     ")");
 // One table of a task: the list built anew, its text shown, then the missing-or-empty rule.
-bool step(shell::TForm1& f, const TableDef& t, const QString& text, Labels labels) {
-    TableListScope list(f);
+bool step(form::TForm1& f, const form::TableDef& t, const QString& text, form::Labels labels) {
+    form::TableListScope list(f);
     progress(f, text, labels);
     return missingOrEmpty(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_Payment00Table(shell::TForm1& f) {
-    static const TableDef t{"payment00", kPayment00};
+void Add_Payment00Table(form::TForm1& f) {
+    static const form::TableDef t{"payment00", kPayment00};
     // The receipt ledger's new shape goes with the settlement flag of the payments.
-    if (step(f, t, QStringLiteral("수납장부 작업을 진행중 입니다. "), Labels::MainOneTool))
+    if (step(f, t, QStringLiteral("수납장부 작업을 진행중 입니다. "), form::Labels::MainOneTool))
         f.Add_Field3(QStringLiteral("payment"), QStringLiteral("ppt_chkjib"), QStringLiteral("varchar"),
                      QStringLiteral("1"), QString());
 }
 
-void Add_CardTable(shell::TForm1& f) {
-    static const TableDef t{"card", kCard};
-    step(f, t, QStringLiteral("카드 작업을 진행중 입니다. "), Labels::MainOneTool);
+void Add_CardTable(form::TForm1& f) {
+    static const form::TableDef t{"card", kCard};
+    step(f, t, QStringLiteral("카드 작업을 진행중 입니다. "), form::Labels::MainOneTool);
 }
 
-void Add_PurchaseTable(shell::TForm1& f) {
-    static const TableDef tables[] = {{"purchase_of", kPurchaseOf},
+void Add_PurchaseTable(form::TForm1& f) {
+    static const form::TableDef tables[] = {{"purchase_of", kPurchaseOf},
                                       {"purchase", kPurchase},
                                       {"purchase_gajung", kPurchaseGajung}};
-    for (const TableDef& t : tables)
-        step(f, t, QStringLiteral("구입관리추가 테이블 작업을 진행중 입니다. "), Labels::MainOne);
+    for (const form::TableDef& t : tables)
+        step(f, t, QStringLiteral("구입관리추가 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
 }
 
-void Add_StockTable(shell::TForm1& f) {
-    static const TableDef stockcd{"stockcd", kStockcd,
+void Add_StockTable(form::TForm1& f) {
+    static const form::TableDef stockcd{"stockcd", kStockcd,
                                   {"CREATE INDEX stockcd_idx1 ON DBA.stockcd(stc_name ASC)"}};
-    static const TableDef inout{"stock_inout", kStockInout,
+    static const form::TableDef inout{"stock_inout", kStockInout,
                                 {"ALTER TABLE \"DBA\".\"stock_inout\" ADD FOREIGN KEY \"stockcd_fk1\" "
                                  "(\"sti_code\",\"sti_office\") REFERENCES \"DBA\".\"stockcd\" "
                                  "(\"stc_code\",\"stc_office\") on update cascade on delete cascade"}};
-    static const TableDef pre{"stock_pre", kStockPre};
-    step(f, stockcd, QStringLiteral("재고물품정보 정보 테이블 작업을 진행중 입니다. "), Labels::MainOne);
-    step(f, inout, QStringLiteral("재고거래정보 테이블 작업을 진행중 입니다. "), Labels::MainOne);
-    step(f, pre, QStringLiteral("이월재고정보 테이블 작업을 진행중 입니다. "), Labels::MainOne);
+    static const form::TableDef pre{"stock_pre", kStockPre};
+    step(f, stockcd, QStringLiteral("재고물품정보 정보 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
+    step(f, inout, QStringLiteral("재고거래정보 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
+    step(f, pre, QStringLiteral("이월재고정보 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
 }
 
-void Add_CashbagTable(shell::TForm1& f) {
-    static const TableDef cashbag{"patient_cashbag", kPatientCashbag,
+void Add_CashbagTable(form::TForm1& f) {
+    static const form::TableDef cashbag{"patient_cashbag", kPatientCashbag,
                                   {"CREATE INDEX patient_cashbag_idx1 ON DBA.patient_cashbag(bct_cardno ASC)",
                                    "CREATE INDEX patient_cashbag_idx2 ON DBA.patient_cashbag(bct_cardno ASC)"}};
-    static const TableDef born{"vital_born", kVitalBorn};
-    TableListScope list(f);
-    progress(f, QStringLiteral("캐쉬백 환자정보 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+    static const form::TableDef born{"vital_born", kVitalBorn};
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("캐쉬백 환자정보 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, cashbag);
     missingOrEmpty(f, f.qry_Field, born);   // under the same text
 }

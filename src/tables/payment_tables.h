@@ -2,16 +2,16 @@
 // and the cash-back card with the birth measurements.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_Payment00Table(shell::TForm1& f);
-void Add_CardTable(shell::TForm1& f);
-void Add_PurchaseTable(shell::TForm1& f);
-void Add_StockTable(shell::TForm1& f);
-void Add_CashbagTable(shell::TForm1& f);
+void Add_Payment00Table(form::TForm1& f);
+void Add_CardTable(form::TForm1& f);
+void Add_PurchaseTable(form::TForm1& f);
+void Add_StockTable(form::TForm1& f);
+void Add_CashbagTable(form::TForm1& f);
 
 }  // namespace tables

@@ -39,13 +39,13 @@ QString duplicateMark(const QString& headDuplicate, const QString& speconfirm) {
     return at < 0 ? QString() : speconfirm.mid(at + 1, 1);
 }
 
-void rebuildLines(shell::TForm1& f, const db::Query& head) {
+void rebuildLines(form::TForm1& f, const db::Query& head) {
     const QString pubDate = head.str("omt_pub_date");
     const QString ptno = head.str("omt_ptno");
 
     QString pubSeq, regno;
     {
-        Statement s(f.adoQry2, QStringLiteral("select max(omt_pub_seq) as pub_seq, omt_regno from chmt2011 "
+        form::Statement s(f.adoQry2, QStringLiteral("select max(omt_pub_seq) as pub_seq, omt_regno from chmt2011 "
                                               "where omt_pub_date = :pub_date and omt_ptno = :ptno "
                                               "group by omt_regno"));
         s.bind("pub_date", pubDate).bind("ptno", ptno);
@@ -55,13 +55,13 @@ void rebuildLines(shell::TForm1& f, const db::Query& head) {
         regno = g.str("omt_regno");
     }
     {
-        Statement s(f.adoQry2, QStringLiteral("select odt_pub_seq from chdt2011 "
+        form::Statement s(f.adoQry2, QStringLiteral("select odt_pub_seq from chdt2011 "
                                               "where odt_pub_date = :pub_date and odt_ptno = :ptno"));
         s.bind("pub_date", pubDate).bind("ptno", ptno);
         if (!s.open().eof()) return;
     }
 
-    Statement orders(f.adoQry2, QStringLiteral("select * from ocswch2011 where owc_regno = :regno "
+    form::Statement orders(f.adoQry2, QStringLiteral("select * from ocswch2011 where owc_regno = :regno "
                                                "and owc_hang in ('03', '04') and owc_gubun2 = '3' "
                                                "and (owc_excp = '' or owc_excp is null) "
                                                "and owc_cancel_date is null order by owc_ch_seq"));
@@ -70,7 +70,7 @@ void rebuildLines(shell::TForm1& f, const db::Query& head) {
     int seq = 0;
     for (; !o.eof(); o.next()) {
         ++seq;
-        Statement ins(f.adoIns,
+        form::Statement ins(f.adoIns,
                       {"insert into chdt2011 (odt_pub_date, odt_pub_seq, odt_ch_seq, odt_mngrno, odt_hosnum, "
                        "odt_yakgu, odt_gubun3, odt_edi_code, odt_edi_name, odt_qty, odt_div, odt_dose, odt_chto, "
                        "odt_excp, odt_office, odt_change, odt_ptno, odt_ch_code, odt_via, odt_kind, odt_jogubun, "
@@ -83,7 +83,7 @@ void rebuildLines(shell::TForm1& f, const db::Query& head) {
         ins.bind("yakgu", drugKind(o.str("owc_hang"), o.str("owc_mok")));
         ins.bind("gubun3", insuranceClass(o));
         ins.bind("edi_code", o.str("owc_edi_code"));
-        ins.bind("edi_name", shell::Copy_Hangul(o.str("owc_name"), 1, 50));
+        ins.bind("edi_name", form::Copy_Hangul(o.str("owc_name"), 1, 50));
         ins.bind("qty", o.str("owc_qty")).bind("div", o.str("owc_div")).bind("dose", o.str("owc_dose"));
         ins.bind("chto", o.str("owc_day")).bind("excp", o.str("owc_excp"));
         ins.bind("office", o.str("owc_office")).bind("change", o.str("owc_change"));
@@ -98,14 +98,14 @@ void rebuildLines(shell::TForm1& f, const db::Query& head) {
 
 }  // namespace
 
-void Update_MtDtDur(shell::TForm1& f) {
+void Update_MtDtDur(form::TForm1& f) {
     {
-        Statement heads(f.adoQry, kHeadsWithoutLines);
+        form::Statement heads(f.adoQry, kHeadsWithoutLines);
         for (db::Query& h = heads.open(); !h.eof(); h.next()) rebuildLines(f, h);
     }
-    Statement heads(f.adoQry, kHeadsWithoutLines);
+    form::Statement heads(f.adoQry, kHeadsWithoutLines);
     for (db::Query& h = heads.open(); !h.eof(); h.next()) {
-        Statement del(f.adoQry2, QStringLiteral("delete from chmt2011 where omt_pub_date = :pub_date "
+        form::Statement del(f.adoQry2, QStringLiteral("delete from chmt2011 where omt_pub_date = :pub_date "
                                                 "and omt_pub_seq = :pub_seq"));
         del.bind("pub_date", h.field("omt_pub_date")).bind("pub_seq", h.field("omt_pub_seq"));
         del.exec();

@@ -208,60 +208,60 @@ const QString kSerious = QStringLiteral(
     ")");
 
 // One table of a task: a fresh table list, its progress text, then the missing-or-empty rule.
-void step(shell::TForm1& f, const TableDef& t, const QString& text, Labels labels) {
-    TableListScope list(f);
+void step(form::TForm1& f, const form::TableDef& t, const QString& text, form::Labels labels) {
+    form::TableListScope list(f);
     progress(f, text, labels);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_CsungbunTable(shell::TForm1& f) {
-    static const TableDef day{"csungbun_day", kCsungbunDay};
-    static const TableDef all{"csungbun", kCsungbun};
+void Add_CsungbunTable(form::TForm1& f) {
+    static const form::TableDef day{"csungbun_day", kCsungbunDay};
+    static const form::TableDef all{"csungbun", kCsungbun};
     const QString text = QStringLiteral("중복처방 작업을 진행중 입니다. ");
-    step(f, day, text, Labels::MainOneTool);
-    step(f, all, text, Labels::MainOneTool);
+    step(f, day, text, form::Labels::MainOneTool);
+    step(f, all, text, form::Labels::MainOneTool);
 }
 
-void Add_ExamcoTable(shell::TForm1& f) {
-    static const TableDef examco{"examco", kExamco,
+void Add_ExamcoTable(form::TForm1& f) {
+    static const form::TableDef examco{"examco", kExamco,
                                  {"ALTER TABLE \"DBA\".\"examco\" ADD FOREIGN KEY \"examco_fk1\" "
                                   "(\"jeo_regno\",\"jeo_ch_date\",\"jeo_ord_seq\") REFERENCES \"DBA\".\"waitexam\" "
                                   "(\"jew_regno\",\"jew_ch_date\",\"jew_ord_seq\") on update cascade on delete cascade"}};
-    step(f, examco, QStringLiteral("검사증상정보 작업을 진행중 입니다. "), Labels::MainOneTool);
+    step(f, examco, QStringLiteral("검사증상정보 작업을 진행중 입니다. "), form::Labels::MainOneTool);
 }
 
-void Add_OcsicoTable(shell::TForm1& f) {
-    static const TableDef cichco{"cichco2010", kCichco2010,
+void Add_OcsicoTable(form::TForm1& f) {
+    static const form::TableDef cichco{"cichco2010", kCichco2010,
                                  {"ALTER TABLE \"DBA\".\"cichco2010\" ADD FOREIGN KEY \"naewon_fk\" "
                                   "(\"oio_regno\",\"oio_kind\",\"oio_ch_date\",\"oio_kwa\") REFERENCES \"DBA\".\"naewon\" "
                                   "(\"onw_regno\",\"onw_kind\",\"onw_ch_date\",\"onw_kwa\") on update cascade on delete cascade"}};
-    step(f, cichco, QStringLiteral("입원증상정보 테이블 작업을 진행중 입니다. "), Labels::MainOne);
+    step(f, cichco, QStringLiteral("입원증상정보 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
 }
 
-void Add_CretemTable(shell::TForm1& f) {
-    static const TableDef heads{"nchmt2010", kNchmt2010};
-    static const TableDef lines{"nchdt2010", kNchdt2010};
-    step(f, heads, QStringLiteral("원내처방전정보1 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
-    step(f, lines, QStringLiteral("원내처방전정보2 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+void Add_CretemTable(form::TForm1& f) {
+    static const form::TableDef heads{"nchmt2010", kNchmt2010};
+    static const form::TableDef lines{"nchdt2010", kNchdt2010};
+    step(f, heads, QStringLiteral("원내처방전정보1 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
+    step(f, lines, QStringLiteral("원내처방전정보2 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     // Sent on every run, so lines kept from an older build get their index and key too;
     // when they exist already the server refuses them and nothing changes.
-    guarded(f.qry_Field, QStringLiteral("CREATE INDEX nchdt2010_idx1 ON DBA.nchdt2010(odt_regno ASC)"));
-    guarded(f.qry_Field,
+    form::guarded(f.qry_Field, QStringLiteral("CREATE INDEX nchdt2010_idx1 ON DBA.nchdt2010(odt_regno ASC)"));
+    form::guarded(f.qry_Field,
             QStringLiteral("ALTER TABLE \"DBA\".\"nchdt2010\" ADD FOREIGN KEY \"nchmt2010_fk1\" "
                            "(\"odt_pub_date\",\"odt_pub_seq\",\"odt_mngrno\") REFERENCES \"DBA\".\"nchmt2010\" "
                            "(\"omt_pub_date\",\"omt_pub_seq\",\"omt_mngrno\") on update cascade on delete cascade"));
 }
 
-void Add_CastcdTable(shell::TForm1& f) {
-    static const TableDef castcd{"castcd", kCastcd};
-    step(f, castcd, QStringLiteral("캐스트묶음코드  정보 테이블 작업을 진행중 입니다. "), Labels::MainOne);
+void Add_CastcdTable(form::TForm1& f) {
+    static const form::TableDef castcd{"castcd", kCastcd};
+    step(f, castcd, QStringLiteral("캐스트묶음코드  정보 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
 }
 
-void Add_SeriousTable(shell::TForm1& f) {
-    static const TableDef serious{"serious", kSerious};
-    step(f, serious, QStringLiteral("건강보험 중증진료 등록 신청서 작업을 진행중 입니다. "), Labels::MainOneTool);
+void Add_SeriousTable(form::TForm1& f) {
+    static const form::TableDef serious{"serious", kSerious};
+    step(f, serious, QStringLiteral("건강보험 중증진료 등록 신청서 작업을 진행중 입니다. "), form::Labels::MainOneTool);
 }
 
 }  // namespace tables

@@ -2,17 +2,17 @@
 // registration tables.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_CsungbunTable(shell::TForm1& f);
-void Add_ExamcoTable(shell::TForm1& f);
-void Add_OcsicoTable(shell::TForm1& f);
-void Add_CretemTable(shell::TForm1& f);
-void Add_CastcdTable(shell::TForm1& f);
-void Add_SeriousTable(shell::TForm1& f);
+void Add_CsungbunTable(form::TForm1& f);
+void Add_ExamcoTable(form::TForm1& f);
+void Add_OcsicoTable(form::TForm1& f);
+void Add_CretemTable(form::TForm1& f);
+void Add_CastcdTable(form::TForm1& f);
+void Add_SeriousTable(form::TForm1& f);
 
 }  // namespace tables

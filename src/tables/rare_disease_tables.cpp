@@ -91,21 +91,21 @@ const QString kTicRecv = QStringLiteral(
     ")");
 
 // The site's own rows live in these tables: an existing one is never touched.
-void createWhenMissing(shell::TForm1& f, const TableDef& t, const QString& text) {
-    TableListScope list(f);
-    progress(f, text, Labels::MainOneTool);
+void createWhenMissing(form::TForm1& f, const form::TableDef& t, const QString& text) {
+    form::TableListScope list(f);
+    progress(f, text, form::Labels::MainOneTool);
     missing(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_NanchiinfoTable(shell::TForm1& f) {
-    static const TableDef t{"nanchiinfo", kNanchiinfo};
+void Add_NanchiinfoTable(form::TForm1& f) {
+    static const form::TableDef t{"nanchiinfo", kNanchiinfo};
     createWhenMissing(f, t, QStringLiteral("희귀난치테이블 작업을 진행중 입니다. "));
 }
 
-void Add_TicRecvTable(shell::TForm1& f) {
-    static const TableDef t{"tic_recv", kTicRecv};
+void Add_TicRecvTable(form::TForm1& f) {
+    static const form::TableDef t{"tic_recv", kTicRecv};
     createWhenMissing(f, t, QStringLiteral("수신변환테이블 작업을 진행중 입니다. "));
 }
 

@@ -2,13 +2,13 @@
 // the management system fills, created here only when they are missing.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_NanchiinfoTable(shell::TForm1& f);   // box chkNanchi
-void Add_TicRecvTable(shell::TForm1& f);      // box chkSusinTbl
+void Add_NanchiinfoTable(form::TForm1& f);   // box chkNanchi
+void Add_TicRecvTable(form::TForm1& f);      // box chkSusinTbl
 
 }  // namespace tables

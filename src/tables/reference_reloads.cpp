@@ -16,8 +16,8 @@ QString setting(const char* name, const char* fallback) {
     return value.isEmpty() ? QString::fromUtf8(fallback) : QString::fromUtf8(value);
 }
 
-const TableDef& postTable() {
-    static const TableDef t{"post",
+const form::TableDef& postTable() {
+    static const form::TableDef t{"post",
                             "CREATE TABLE \"DBA\".\"post\" (\n"
                             " \"bpo_seq\" integer NOT NULL DEFAULT autoincrement,\n"
                             " \"bpo_zipcode\" varchar(6) NOT NULL,\n"
@@ -45,7 +45,7 @@ struct PgRow {
 void insertPgRows(db::Query& q, std::initializer_list<PgRow> rows, const QString& file) {
     for (const PgRow& r : rows) {
         try {
-            Statement s(q, QStringLiteral("insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, "
+            form::Statement s(q, QStringLiteral("insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, "
                                           "xpg_file, xpg_part) values (:cls, :sub, :name, :explain, :file, :part)"));
             s.bind("cls", QString::fromUtf8(r.cls)).bind("sub", QString::fromUtf8(r.sub));
             s.bind("name", QString::fromUtf8(r.name)).bind("explain", QString::fromUtf8(r.explain));
@@ -63,9 +63,9 @@ void insertPgRows(db::Query& q, std::initializer_list<PgRow> rows, const QString
 QString ChungmngrProgramFile() { return setting("TAVIX_PGFILE_CHUNGMNGR", "ChungMngr.exe"); }
 QString PandocProgramFile() { return setting("TAVIX_PGFILE_PANDOC", "PandocMngr.exe"); }
 
-void Load_Post(shell::TForm1& f) {
+void Load_Post(form::TForm1& f) {
     if (!f.checked("chkPost")) return;
-    TableListScope list(f);
+    form::TableListScope list(f);
     if (reloadDataFile(f, f.qry_Field, postTable(), "post.dat", "우편번호관련 파일(post.dat)이 없습니다."))
         gaugeStep(f);
 }
@@ -73,8 +73,8 @@ void Load_Post(shell::TForm1& f) {
 namespace {
 
 // Text on lbl_info and lblToolJackup only, then the reload of c_susin2.
-void reloadSusin2(shell::TForm1& f) {
-    static const TableDef t{"c_susin2",
+void reloadSusin2(form::TForm1& f) {
+    static const form::TableDef t{"c_susin2",
                             "CREATE TABLE \"DBA\".\"c_susin2\" (\n"
                             " \"ci2_gubun\" char(2) NOT NULL,\n"
                             " \"ci2_code\" char(2) NOT NULL,\n"
@@ -92,33 +92,33 @@ void reloadSusin2(shell::TForm1& f) {
 
 }  // namespace
 
-void Load_Susin2(shell::TForm1& f) {
+void Load_Susin2(form::TForm1& f) {
     if (!f.checked("chkSusin2")) return;
-    TableListScope list(f);
+    form::TableListScope list(f);
     reloadSusin2(f);
 }
 
-void Susin2Box(shell::TForm1& f) {
+void Susin2Box(form::TForm1& f) {
     Load_Susin2(f);
-    TableListScope list(f);
+    form::TableListScope list(f);
     reloadSusin2(f);
 }
 
-void Load_CSusin(shell::TForm1& f) {
-    static const TableDef t{"c_susin",
+void Load_CSusin(form::TForm1& f) {
+    static const form::TableDef t{"c_susin",
                             "CREATE TABLE \"DBA\".\"c_susin\" (\n"
                             " \"ci1_gubun\" char(2) NOT NULL,\n"
                             " \"ci1_code\" char(5) NOT NULL,\n"
                             " \"ci1_name\" varchar(254) NULL,\n"
                             " PRIMARY KEY (\"ci1_gubun\",\"ci1_code\")\n"
                             ")"};
-    TableListScope list(f);
+    form::TableListScope list(f);
     if (reloadDataFile(f, f.qry_Field, t, "csusin.dat", "산재수신코드 파일(csusin.dat)이 없습니다."))
         gaugeStep(f);
 }
 
-void Load_Drgsuga2011(shell::TForm1& f) {
-    static const TableDef t{"drgsuga",
+void Load_Drgsuga2011(form::TForm1& f) {
+    static const form::TableDef t{"drgsuga",
                             "CREATE TABLE \"DBA\".\"drgsuga\" (\n"
                             " \"dcs_edi\" varchar(5) NOT NULL,\n"
                             " \"dcs_usestdt\" char(8) NOT NULL,\n"
@@ -126,17 +126,17 @@ void Load_Drgsuga2011(shell::TForm1& f) {
                             " \"dcs_hang\" char(2) NULL,\n"
                             " PRIMARY KEY (\"dcs_edi\",\"dcs_usestdt\")\n"
                             ")"};
-    TableListScope list(f);
+    form::TableListScope list(f);
     // An obsolete table of older releases goes with the rebuild; a missing file changes nothing.
-    if (QFileInfo(platform::mapPath(dataFolder() + "drgsuga20110701.dat")).isFile())
-        guarded(f.qry_Field, "drop table ydrgsuga ");
+    if (QFileInfo(platform::mapPath(form::dataFolder() + "drgsuga20110701.dat")).isFile())
+        form::guarded(f.qry_Field, "drop table ydrgsuga ");
     if (reloadDataFile(f, f.qry_Field, t, "drgsuga20110701.dat",
                        "청구DRG코드 파일(drgsuga20110701.dat)이 없습니다."))
         gaugeStep(f);
 }
 
-void Add_DrgTable(shell::TForm1& f) {
-    static const TableDef orders{
+void Add_DrgTable(form::TForm1& f) {
+    static const form::TableDef orders{
         "dichyyyy",
         "CREATE TABLE \"DBA\".\"dichyyyy\" (\n"
         " \"icd_regno\" integer NOT NULL,\n"
@@ -164,7 +164,7 @@ void Add_DrgTable(shell::TForm1& f) {
          "(\"icd_regno\",\"icd_kind\",\"icd_ch_date\",\"icd_kwa\") "
          "REFERENCES \"DBA\".\"naewon\" (\"onw_regno\",\"onw_kind\",\"onw_ch_date\",\"onw_kwa\") "
          "on update cascade on delete cascade"}};
-    static const TableDef addOns{"ydrgsugaadd",
+    static const form::TableDef addOns{"ydrgsugaadd",
                                  "CREATE TABLE \"DBA\".\"ydrgsugaadd\" (\n"
                                  " \"bda_code\" varchar(10) NOT NULL,\n"
                                  " \"bda_date\" char(8) NOT NULL,\n"
@@ -176,7 +176,7 @@ void Add_DrgTable(shell::TForm1& f) {
                                  " \"bda_codeadd\" varchar(5) NULL,\n"
                                  " PRIMARY KEY (\"bda_code\",\"bda_date\")\n"
                                  ")"};
-    static const TableDef codes{"drgsuga",
+    static const form::TableDef codes{"drgsuga",
                                 "CREATE TABLE \"DBA\".\"drgsuga\" (\n"
                                 " \"dcs_edi\" char(5) NOT NULL,\n"
                                 " \"dcs_usestdt\" char(8) NOT NULL,\n"
@@ -184,28 +184,28 @@ void Add_DrgTable(shell::TForm1& f) {
                                 " PRIMARY KEY (\"dcs_edi\",\"dcs_usestdt\")\n"
                                 ")"};
     {
-        TableListScope list(f);
-        progress(f, "DRG 작업을 진행중 입니다. ", Labels::MainOneTool);
+        form::TableListScope list(f);
+        progress(f, "DRG 작업을 진행중 입니다. ", form::Labels::MainOneTool);
         missingOrEmpty(f, f.qry_Field, orders);
     }
     {
-        TableListScope list(f);
+        form::TableListScope list(f);
         if (reloadDataFile(f, f.qry_Field, addOns, "ydrgsugaadd.dat",
                            "청구DRG코드 파일(ydrgsugaadd.dat)이 없습니다."))
             gaugeStep(f);
     }
     {
-        TableListScope list(f);
+        form::TableListScope list(f);
         if (reloadDataFile(f, f.qry_Field, codes, "drgsuga.dat", "청구DRG코드 파일(drgsuga.dat)이 없습니다."))
             gaugeStep(f);
     }
 }
 
-void Add_ChungmngrPgid(shell::TForm1& f) {
-    TableListScope list(f);
+void Add_ChungmngrPgid(form::TForm1& f) {
+    form::TableListScope list(f);
     bool none;
     {
-        Statement s(f.qry_Field, "select * from pg_id where xpg_class = '16' and xpg_sclass = '04'");
+        form::Statement s(f.qry_Field, "select * from pg_id where xpg_class = '16' and xpg_sclass = '04'");
         none = s.open().eof();
     }
     if (!none) return;
@@ -215,8 +215,8 @@ void Add_ChungmngrPgid(shell::TForm1& f) {
                  ChungmngrProgramFile());
 }
 
-void Add_PandocPgid(shell::TForm1& f) {
-    TableListScope list(f);
+void Add_PandocPgid(form::TForm1& f) {
+    form::TableListScope list(f);
     insertPgRows(f.qry_Field,
                  {{"29", "00", "판독실", "판독결과 작성및 출력/조회", "2"},
                   {"29", "01", "", "판독실 내역관리", "2"},

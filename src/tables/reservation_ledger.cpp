@@ -95,19 +95,19 @@ QString text(const db::Query& q, const char* column) {
 
 // One ledger row per certificate kind and serial: the first print record fills the first
 // print, every later one the second.
-void fillFromPrints(shell::TForm1& f) {
-    Statement prints(f.qry_Field, "select doc_tablenm, doc_serial, doc_prnid, doc_ptno, doc_name, doc_prncnt "
+void fillFromPrints(form::TForm1& f) {
+    form::Statement prints(f.qry_Field, "select doc_tablenm, doc_serial, doc_prnid, doc_ptno, doc_name, doc_prncnt "
                                   "from docprint_info");
     for (db::Query& p = prints.open(); !p.eof(); p.next()) {
         const QString kind = text(p, "doc_tablenm"), serial = text(p, "doc_serial");
         bool none;
         {
-            Statement s(f.qry_tmp, "select doc_serial from docdaijang where doc_gubun = :gubun and doc_serial = :serial");
+            form::Statement s(f.qry_tmp, "select doc_serial from docdaijang where doc_gubun = :gubun and doc_serial = :serial");
             s.bind("gubun", kind).bind("serial", serial);
             none = s.open().eof();
         }
         if (none) {
-            Statement s(f.qry_tmp, "insert into docdaijang (doc_mngrno, doc_gubun, doc_serial, doc_id, doc_ptno, "
+            form::Statement s(f.qry_tmp, "insert into docdaijang (doc_mngrno, doc_gubun, doc_serial, doc_id, doc_ptno, "
                                    "doc_name, doc_prnid1, doc_prnday1, doc_prncnt1, doc_prnid2, doc_prnday2, "
                                    "doc_prncnt2) values ('1', :gubun, :serial, :id, :ptno, :name, :prnid, '', "
                                    ":prncnt, '', '', '')");
@@ -116,7 +116,7 @@ void fillFromPrints(shell::TForm1& f) {
             s.bind("prnid", text(p, "doc_prnid")).bind("prncnt", text(p, "doc_prncnt"));
             s.exec();
         } else {
-            Statement s(f.qry_tmp, "update docdaijang set doc_prnid2 = :prnid, doc_prnday2 = '', doc_prncnt2 = :prncnt "
+            form::Statement s(f.qry_tmp, "update docdaijang set doc_prnid2 = :prnid, doc_prnday2 = '', doc_prncnt2 = :prncnt "
                                    "where doc_gubun = :gubun and doc_serial = :serial");
             s.bind("prnid", text(p, "doc_prnid")).bind("prncnt", text(p, "doc_prncnt"));
             s.bind("gubun", kind).bind("serial", serial);
@@ -127,40 +127,40 @@ void fillFromPrints(shell::TForm1& f) {
 
 }  // namespace
 
-void Add_RevptTable(shell::TForm1& f) {
-    static const TableDef t{"revpt", kRevpt,
+void Add_RevptTable(form::TForm1& f) {
+    static const form::TableDef t{"revpt", kRevpt,
                             {"CREATE INDEX \"revpt_idx1\" ON \"DBA\".\"revpt\" ( \"rev_name\" ASC )",
                              "CREATE INDEX \"revpt_idx2\" ON \"DBA\".\"revpt\" ( \"rev_ptno\" ASC )"}};
-    TableListScope list(f);
-    progress(f, QStringLiteral("예약 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("예약 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     missing(f, f.qry_Field, t);
 }
 
 // A work table of statement printing: made afresh on every run, whatever it holds.
-void Add_ChmyungTable(shell::TForm1& f) {
-    static const TableDef t{"chmyungtmp", kChmyungtmp};
-    TableListScope list(f);
-    progress(f, QStringLiteral("차트명세서 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+void Add_ChmyungTable(form::TForm1& f) {
+    static const form::TableDef t{"chmyungtmp", kChmyungtmp};
+    form::TableListScope list(f);
+    progress(f, QStringLiteral("차트명세서 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     everyRun(f, f.qry_Field, t);
 }
 
 // An empty ledger is made afresh and filled from the print records; one that holds rows stays
 // as it is, since its create is refused. The create and the filling share one guard: the first
 // refused statement ends the task quietly, keeping the rows filled so far.
-void Add_DocDaijangTable(shell::TForm1& f) {
-    progress(f, QStringLiteral("증명서대장 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+void Add_DocDaijangTable(form::TForm1& f) {
+    progress(f, QStringLiteral("증명서대장 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     try {
         bool empty;
         {
-            Statement s(f.qry_Field, "select * from docdaijang");
+            form::Statement s(f.qry_Field, "select * from docdaijang");
             empty = s.open().eof();
         }
-        if (empty) guarded(f.qry_Field, "drop table docdaijang");
+        if (empty) form::guarded(f.qry_Field, "drop table docdaijang");
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;   // no ledger yet; a failing server ends the run
     }
     try {
-        exec(f.qry_Field, kDocdaijang);
+        form::exec(f.qry_Field, kDocdaijang);
         fillFromPrints(f);
     } catch (const db::Error& e) {
         // a ledger that holds rows, no print records, or a record the ledger cannot take

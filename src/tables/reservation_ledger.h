@@ -2,14 +2,14 @@
 // certificates filled from the print records.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_RevptTable(shell::TForm1& f);        // box chkRevpt
-void Add_ChmyungTable(shell::TForm1& f);      // box chkMyung
-void Add_DocDaijangTable(shell::TForm1& f);   // box chkDocDaijang
+void Add_RevptTable(form::TForm1& f);        // box chkRevpt
+void Add_ChmyungTable(form::TForm1& f);      // box chkMyung
+void Add_DocDaijangTable(form::TForm1& f);   // box chkDocDaijang
 
 }  // namespace tables

@@ -9,19 +9,19 @@ namespace tables {
 namespace {
 
 // One table with its fresh table list and progress text.
-void step(shell::TForm1& f, const TableDef& t, const char* text, Labels labels) {
-    TableListScope list(f);
+void step(form::TForm1& f, const form::TableDef& t, const char* text, form::Labels labels) {
+    form::TableListScope list(f);
     progress(f, QString::fromUtf8(text), labels);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
-TableDef def(const char* name, const QString& columns, const QStringList& key, const QStringList& after = {}) {
-    return {QString::fromUtf8(name), createTableText(QString::fromUtf8(name), columns, key.join(',')), after};
+form::TableDef def(const char* name, const QString& columns, const QStringList& key, const QStringList& after = {}) {
+    return {QString::fromUtf8(name), form::createTableText(QString::fromUtf8(name), columns, key.join(',')), after};
 }
 
 // The eye-test order line: twelve order columns, 112 measurements (right and left eye in "od"
 // and "os" pairs, varchar(10) but for the glasses memo), the plan and the opinion.
-TableDef sightch() {
+form::TableDef sightch() {
     return def("sightch",
                "jsc_regno integer not null; jsc_kind varchar(2) not null; "
                "jsc_reg_date, jsc_ch_date varchar(8) not null; jsc_ptno varchar(15) not null; "
@@ -46,8 +46,8 @@ TableDef sightch() {
                "jsc_krorod, jsc_kroros, jsc_iod, jsc_ios varchar(10); "
                "jsc_plandate varchar(3); jsc_plangu varchar(1); jsc_opinion varchar(100);",
                {"jsc_regno", "jsc_ch_date", "jsc_ord_seq"},
-               {createIndexText("sightch_idx1", "sightch", {"jsc_ptno"}),
-                foreignKeyText("sightch", "waitsight_fk1", {"jsc_regno", "jsc_ch_date", "jsc_ord_seq"}, "waitsight",
+               {form::createIndexText("sightch_idx1", "sightch", {"jsc_ptno"}),
+                form::foreignKeyText("sightch", "waitsight_fk1", {"jsc_regno", "jsc_ch_date", "jsc_ord_seq"}, "waitsight",
                                {"jsw_regno", "jsw_ch_date", "jsw_ord_seq"})});
 }
 
@@ -58,8 +58,8 @@ QString FoodProgramFile() {
     return value.isEmpty() ? QStringLiteral("JiwonFood.exe") : QString::fromUtf8(value);
 }
 
-void Add_SightTable(shell::TForm1& f) {
-    static const TableDef waitsight = def(
+void Add_SightTable(form::TForm1& f) {
+    static const form::TableDef waitsight = def(
         "waitsight",
         "jsw_regno integer not null; jsw_kind varchar(2) not null; "
         "jsw_reg_date varchar(8) not null; jsw_ch_date varchar(8) not null; "
@@ -74,13 +74,13 @@ void Add_SightTable(shell::TForm1& f) {
         "jsw_sight_uid varchar(10) = ''; jsw_ordregno integer; jsw_mngrno varchar(1); "
         "jsw_iwgu varchar(1) = '';",
         {"jsw_regno", "jsw_ch_date", "jsw_ord_seq"});
-    static const TableDef eyeTest = sightch();
-    step(f, waitsight, "검안대기자 테이블 작업을 진행중 입니다. ", Labels::MainOneTool);
-    step(f, eyeTest, "시력검안처방 테이블 작업을 진행중 입니다. ", Labels::MainOneTool);
+    static const form::TableDef eyeTest = sightch();
+    step(f, waitsight, "검안대기자 테이블 작업을 진행중 입니다. ", form::Labels::MainOneTool);
+    step(f, eyeTest, "시력검안처방 테이블 작업을 진행중 입니다. ", form::Labels::MainOneTool);
 }
 
-void Add_YoungyangTable(shell::TForm1& f) {
-    static const TableDef foodself = def(
+void Add_YoungyangTable(form::TForm1& f) {
+    static const form::TableDef foodself = def(
         "jiwn_foodself",
         "jfs_code varchar(5) not null; jfs_kind varchar(2) not null; jfs_fdate char(8) not null; "
         "jfs_name varchar(40) not null; jfs_cal varchar(10); jfs_fcode2 varchar(10); "
@@ -89,7 +89,7 @@ void Add_YoungyangTable(shell::TForm1& f) {
         "jfs_fcode51 varchar(10); jfs_fcode61 varchar(10); jfs_fcode91 varchar(10); "
         "jfs_tdate char(8) = '99991231';",
         {"jfs_code", "jfs_fdate"});
-    static const TableDef waitfood = def(
+    static const form::TableDef waitfood = def(
         "waitfood",
         "jfw_regno integer not null; jfw_reg_date char(8) not null; jfw_ch_date char(8) not null; "
         "jfw_ptno varchar(15) not null; jfw_gu smallint not null; jfw_ord_seq smallint not null; "
@@ -100,7 +100,7 @@ void Add_YoungyangTable(shell::TForm1& f) {
         "jfw_memo varchar(200); jfw_waitgu char(1); jfw_food_time varchar(16); "
         "jfw_food_uid varchar(10);",
         {"jfw_regno", "jfw_ch_date", "jfw_gu", "jfw_ord_seq"});
-    static const TableDef foodch = def(
+    static const form::TableDef foodch = def(
         "foodch",
         "jfc_regno integer not null; jfc_ch_date char(8) not null; jfc_ptno varchar(15) not null; "
         "jfc_gu smallint not null; jfc_ord_seq smallint not null; jfc_seq smallint not null; "
@@ -108,35 +108,35 @@ void Add_YoungyangTable(shell::TForm1& f) {
         "jfc_name varchar(40) not null; jfc_cnt varchar(5) = '1'; jfc_cal smallint; "
         "jfc_memo varchar(100); jfc_gubun varchar(20); jfc_class varchar(1);",
         {"jfc_regno", "jfc_ch_date", "jfc_gu", "jfc_ord_seq", "jfc_seq"},
-        {foreignKeyText("foodch", "waitfood_fk1", {"jfc_regno", "jfc_ch_date", "jfc_gu", "jfc_ord_seq"}, "waitfood",
+        {form::foreignKeyText("foodch", "waitfood_fk1", {"jfc_regno", "jfc_ch_date", "jfc_gu", "jfc_ord_seq"}, "waitfood",
                         {"jfw_regno", "jfw_ch_date", "jfw_gu", "jfw_ord_seq"})});
-    step(f, foodself, "jiwn_foodself식이분류구분 테이블 작업을 진행중 입니다. ", Labels::MainOne);
-    step(f, waitfood, "waitfood식이대기자 테이블 작업을 진행중 입니다. ", Labels::MainOne);
-    step(f, foodch, "foodch식이대기자 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    step(f, foodself, "jiwn_foodself식이분류구분 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
+    step(f, waitfood, "waitfood식이대기자 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
+    step(f, foodch, "foodch식이대기자 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
     // Every run; the key refuses the rows once present.
     const QString insert = QStringLiteral(
         "insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, xpg_file, xpg_part) "
         "values (:cls, :sub, :name, :explain, :file, '2')");
     const QString explain = QStringLiteral("식이처방 조회 및 마감/통계관리");
-    guarded(f.qry_Field, insert,
+    form::guarded(f.qry_Field, insert,
             {{"cls", QStringLiteral("41")}, {"sub", QStringLiteral("00")}, {"name", QStringLiteral("영양실")},
              {"explain", explain}, {"file", QString()}});
-    guarded(f.qry_Field, insert,
+    form::guarded(f.qry_Field, insert,
             {{"cls", QStringLiteral("41")}, {"sub", QStringLiteral("01")}, {"name", QString()},
              {"explain", explain}, {"file", FoodProgramFile()}});
 }
 
-void Add_PtchTable(shell::TForm1& f) {
-    static const TableDef ptch = def(
+void Add_PtchTable(form::TForm1& f) {
+    static const form::TableDef ptch = def(
         "ptch",
         "jpc_regno integer not null; jpc_ch_date char(8) not null; jpc_ord_seq smallint not null; "
         "jpc_seq smallint not null; jpc_code varchar(10) not null; "
         "jpc_edi_code varchar(10) not null; jpc_name varchar(100); jpc_div varchar(3); "
         "jpc_ch_seq smallint not null; jpc_chkind varchar(1);",
         {"jpc_regno", "jpc_ch_date", "jpc_ord_seq", "jpc_seq"},
-        {foreignKeyText("ptch", "waitpt_fk1", {"jpc_regno", "jpc_ch_date", "jpc_ord_seq"}, "waitpt",
+        {form::foreignKeyText("ptch", "waitpt_fk1", {"jpc_regno", "jpc_ch_date", "jpc_ord_seq"}, "waitpt",
                         {"jpw_regno", "jpw_ch_date", "jpw_ord_seq"})});
-    step(f, ptch, "물리치료 처방정보 테이블 작업을 진행중 입니다. ", Labels::MainOneTool);
+    step(f, ptch, "물리치료 처방정보 테이블 작업을 진행중 입니다. ", form::Labels::MainOneTool);
 }
 
 }  // namespace tables

@@ -340,10 +340,10 @@ const QString kTmpshText = QStringLiteral("년단위 집계를 위한 외래처�
 
 }  // namespace
 
-void Add_TmpshTable(shell::TForm1& f) {
+void Add_TmpshTable(form::TForm1& f) {
     // The tool never writes these tables, so they always test empty and are rebuilt.
     const struct {
-        TableDef table;
+        form::TableDef table;
         QString text;
     } steps[] = {
         {{"tmpcib1", kTmpcib1}, QStringLiteral("년단위 집계를 위한 입원상병정보 작업을 진행중 입니다. ")},
@@ -356,20 +356,20 @@ void Add_TmpshTable(shell::TForm1& f) {
         {{"tmchdt", kTmchdt}, kTmpshText},
     };
     for (const auto& step : steps) {
-        TableListScope list(f);
-        progress(f, step.text, Labels::MainOneTool);
+        form::TableListScope list(f);
+        progress(f, step.text, form::Labels::MainOneTool);
         missingOrEmpty(f, f.qry_Field, step.table);
     }
 }
 
-void Add_FamilyTemp(shell::TForm1& f) {
+void Add_FamilyTemp(form::TForm1& f) {
     db::Query& q = f.qry_Field;
-    guarded(q, QStringLiteral("drop table tmpfam"));
-    guarded(q, kTmpfam);
-    guarded(q, QStringLiteral("CREATE INDEX tmpfam_idx1 ON DBA.tmpfam(rtf_no ASC)"));
-    guarded(q, QStringLiteral("CREATE INDEX tmpfam_idx2 ON DBA.tmpfam(rtf_rel ASC)"));
-    guarded(q, QStringLiteral("drop function addtofamtemp"));
-    guarded(q, kFamilyFunction);
+    form::guarded(q, QStringLiteral("drop table tmpfam"));
+    form::guarded(q, kTmpfam);
+    form::guarded(q, QStringLiteral("CREATE INDEX tmpfam_idx1 ON DBA.tmpfam(rtf_no ASC)"));
+    form::guarded(q, QStringLiteral("CREATE INDEX tmpfam_idx2 ON DBA.tmpfam(rtf_rel ASC)"));
+    form::guarded(q, QStringLiteral("drop function addtofamtemp"));
+    form::guarded(q, kFamilyFunction);
 }
 
 }  // namespace tables

@@ -2,13 +2,13 @@
 // register, with the function that fills the family table.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_TmpshTable(shell::TForm1& f);
-void Add_FamilyTemp(shell::TForm1& f);
+void Add_TmpshTable(form::TForm1& f);
+void Add_FamilyTemp(form::TForm1& f);
 
 }  // namespace tables

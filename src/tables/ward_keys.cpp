@@ -11,32 +11,32 @@ namespace {
 // The statements of one table, all on Query1.
 class Keys {
 public:
-    Keys(shell::TForm1& f, QString table) : f_(f), t_(std::move(table)) {}
+    Keys(form::TForm1& f, QString table) : f_(f), t_(std::move(table)) {}
 
     void add(const char* column, const char* type, const char* size = "", const char* deflt = "") {
         f_.Add_Field3(t_, QString::fromUtf8(column), QString::fromUtf8(type), QString::fromUtf8(size),
                       QString::fromUtf8(deflt));
     }
     // Deleting a work list's key also deletes the order lines' foreign keys to it.
-    void dropKey() { guarded(f_.Query1, "alter table " + t_ + " delete primary key"); }
+    void dropKey() { form::guarded(f_.Query1, "alter table " + t_ + " delete primary key"); }
     void notNull(const char* column) {
-        guarded(f_.Query1, "alter table " + t_ + " modify " + QString::fromUtf8(column) + " not null");
+        form::guarded(f_.Query1, "alter table " + t_ + " modify " + QString::fromUtf8(column) + " not null");
     }
     // Unguarded: a table that is not there ends the run here.
     void fill(const char* column, const char* value, const QString& where) {
-        exec(f_.Query1, QStringLiteral("update %1 set %2 = '%3' where %4")
+        form::exec(f_.Query1, QStringLiteral("update %1 set %2 = '%3' where %4")
                             .arg(t_, QString::fromUtf8(column), QString::fromUtf8(value), where));
     }
     void fillNull(const char* column, const char* value) {
         fill(column, value, QString::fromUtf8(column) + " is null");
     }
     void addKey(const QStringList& columns) {
-        if (!guarded(f_.Query1, "alter table " + t_ + " add primary key (" + columns.join(',') + ")"))
+        if (!form::guarded(f_.Query1, "alter table " + t_ + " add primary key (" + columns.join(',') + ")"))
             box(t_ + QStringLiteral(" 테이블 키생성 실패"));
     }
     void addForeignKey(const QString& role, const QStringList& columns, const QString& parent,
                        const QStringList& parentColumns, const QString& failText = {}) {
-        if (!guarded(f_.Query1, foreignKeyText(t_, role, columns, parent, parentColumns)))
+        if (!form::guarded(f_.Query1, form::foreignKeyText(t_, role, columns, parent, parentColumns)))
             box(failText.isEmpty() ? t_ + QStringLiteral(" 테이블 키생성 실패") : failText);
     }
     // Whether the table has the column now: asked before an add, it tells a column this run
@@ -57,17 +57,17 @@ public:
             // An order line never takes NULL from its work list.
             where += QStringLiteral(" and %1 is not null").arg(fr);
         }
-        guarded(f_.Query1,
+        form::guarded(f_.Query1,
                 QStringLiteral("update %1 key join %2 set %3 = %4 where %5").arg(t_, workList, t, fr, where));
     }
 
 private:
     void box(const QString& text) { f_.ui.messageBox(platform::MsgType::Error, text, platform::Buttons::Ok); }
-    shell::TForm1& f_;
+    form::TForm1& f_;
     QString t_;
 };
 
-void step(shell::TForm1& f) {
+void step(form::TForm1& f) {
     f.gg.addProgress(1);
     f.g_TableCheck.addProgress(1);
     f.gg_Tool.addProgress(1);
@@ -83,14 +83,14 @@ QStringList cols(const char* prefix, std::initializer_list<const char*> names) {
 const auto kWide = {"regno", "ch_date", "ord_date", "kwa", "medroom", "time", "ord_seq"};
 const auto kWideLine = {"regno", "ch_date", "ord_date", "kwa", "medroom", "time", "ord_seq", "seq"};
 
-void wardNumbers(shell::TForm1& f) {
+void wardNumbers(form::TForm1& f) {
     const char* const lists[][2] = {{"jiwonstate", "jst_wregno"}, {"waitexam", "jew_wregno"}, {"waitxray", "jxw_wregno"},
                                     {"waitpt", "jpw_wregno"},     {"waitpharm", "jhw_wregno"}, {"waitinject", "jiw_wregno"},
                                     {"waitop", "jow_wregno"},     {"waitendo", "jnw_wregno"},  {"waitsight", "jsw_wregno"}};
     for (const auto& l : lists) Keys(f, QString::fromUtf8(l[0])).add(l[1], "integer");
 }
 
-void laboratory(shell::TForm1& f) {
+void laboratory(form::TForm1& f) {
     Keys waitexam(f, "waitexam"), examch(f, "examch");
     waitexam.add("jew_time", "varchar", "4", "9900");
     examch.copyFrom("waitexam", "jec_ord_date", "jew_ord_date", Keys::Into::Differing);
@@ -126,7 +126,7 @@ void laboratory(shell::TForm1& f) {
     step(f);
 }
 
-void radiology(shell::TForm1& f) {
+void radiology(form::TForm1& f) {
     Keys waitxray(f, "waitxray"), xraych(f, "xraych");
     waitxray.add("jxw_time", "varchar", "4", "9900");
     xraych.copyFrom("waitxray", "jxc_ord_date", "jxw_ord_date", Keys::Into::Differing);
@@ -151,11 +151,11 @@ void radiology(shell::TForm1& f) {
 // ptco has no foreign key to the work list to join through: its rows are matched on the old
 // key's three columns. Only values still missing are filled (a value the site holds is kept),
 // so that a later run never moves a row to another work-list row of the same three columns.
-void copyToPtco(shell::TForm1& f, const char* to, const char* from, bool added = false) {
+void copyToPtco(form::TForm1& f, const char* to, const char* from, bool added = false) {
     const QString t = QString::fromUtf8(to), fr = QString::fromUtf8(from);
     QString where = QStringLiteral("(%1 is null or %1 = '')").arg(t);
     if (added) where = QStringLiteral("(%1 or %2 <> %3)").arg(where, t, fr);
-    guarded(f.Query1, QStringLiteral("update ptco, waitpt set %1 = %2 where jpo_regno = jpw_regno "
+    form::guarded(f.Query1, QStringLiteral("update ptco, waitpt set %1 = %2 where jpo_regno = jpw_regno "
                                      "and jpo_ch_date = jpw_ch_date and jpo_ord_seq = jpw_ord_seq and %3 "
                                      "and %2 is not null")
                           .arg(t, fr, where));
@@ -164,7 +164,7 @@ void copyToPtco(shell::TForm1& f, const char* to, const char* from, bool added =
 // The order lines' new key values come from their work-list row while the old foreign key
 // still joins them: without the order date, department, room and time of their work list no
 // order line would meet the wider key. Only values the site does not hold are filled in.
-void physiotherapy(shell::TForm1& f) {
+void physiotherapy(form::TForm1& f) {
     Keys waitpt(f, "waitpt"), ptch(f, "ptch"), ptco(f, "ptco");
     const bool newListTime = !waitpt.has("jpw_time"), newLineTime = !ptch.has("jpc_time"),
                newChargeTime = !ptco.has("jpo_time");
@@ -214,7 +214,7 @@ void physiotherapy(shell::TForm1& f) {
     ptco.addForeignKey("waitpt_fk1", cols("jpo", kWide), "waitpt", cols("jpw", kWide));
 }
 
-void dispensary(shell::TForm1& f) {
+void dispensary(form::TForm1& f) {
     Keys waitpharm(f, "waitpharm"), pharmch(f, "pharmch"), pharmco(f, "pharmco");
     waitpharm.add("jhw_time", "varchar", "4", "9900");
     waitpharm.add("jhw_iwgu", "varchar", "1");
@@ -236,7 +236,7 @@ void dispensary(shell::TForm1& f) {
     pharmch.addForeignKey("waitpharm_fk1", cols("jhc", kWide), "waitpharm", cols("jhw", kWide),
                           QStringLiteral("pharmch FOREIGN KEY생성 실패"));
 
-    progress(f, QStringLiteral("원내처방전정보1 테이블 작업을 진행중 입니다. "), Labels::MainOneTool);
+    progress(f, QStringLiteral("원내처방전정보1 테이블 작업을 진행중 입니다. "), form::Labels::MainOneTool);
     pharmco.dropKey();
     pharmco.notNull("jho_time");
     pharmco.addKey(cols("jho", kWideLine));
@@ -244,7 +244,7 @@ void dispensary(shell::TForm1& f) {
                           QStringLiteral("pharmco FOREIGN KEY생성 실패"));
 }
 
-void injectionAndEyeTest(shell::TForm1& f) {
+void injectionAndEyeTest(form::TForm1& f) {
     Keys waitinject(f, "waitinject");
     waitinject.add("jiw_time", "varchar", "4", "9900");
     waitinject.dropKey();
@@ -275,7 +275,7 @@ void injectionAndEyeTest(shell::TForm1& f) {
     Keys(f, "opch").add("joc_ch_seq", "smallint");
 }
 
-void endoscopy(shell::TForm1& f) {
+void endoscopy(form::TForm1& f) {
     Keys waitendo(f, "waitendo"), endoch(f, "endoch");
     const bool newLineTime = !endoch.has("jnc_time");
     waitendo.add("jnw_time", "varchar", "4", "9900");
@@ -308,7 +308,7 @@ void endoscopy(shell::TForm1& f) {
     endoch.dropKey();
     endoch.fillNull("jnc_time", "9900");
     endoch.notNull("jnc_time");
-    guarded(f.Query1, QStringLiteral("update endoch set jnc_ord_date = '' where jnc_ord_date is null"));
+    form::guarded(f.Query1, QStringLiteral("update endoch set jnc_ord_date = '' where jnc_ord_date is null"));
     endoch.notNull("jnc_ord_date");
     endoch.add("jnc_kwa", "varchar", "3");
     endoch.add("jnc_medroom", "varchar", "3");
@@ -322,7 +322,7 @@ void endoscopy(shell::TForm1& f) {
     step(f);
 }
 
-void status(shell::TForm1& f) {
+void status(form::TForm1& f) {
     Keys s(f, "jiwonstate");
     s.add("jst_ord_date", "varchar", "8");
     s.add("jst_time", "varchar", "4", "9900");
@@ -337,7 +337,7 @@ void status(shell::TForm1& f) {
 
 }  // namespace
 
-void Update_JiwonKey(shell::TForm1& f) {
+void Update_JiwonKey(form::TForm1& f) {
     wardNumbers(f);
     laboratory(f);
     radiology(f);

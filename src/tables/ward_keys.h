@@ -3,7 +3,7 @@
 // the order lines' foreign keys rebuilt on the wider keys.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -11,6 +11,6 @@ namespace tables {
 
 // Fifteen steps over tables that other tasks create; every table keeps its rows. A failed key
 // shows its box and the task goes on; a failed fill ends the run with the server's error.
-void Update_JiwonKey(shell::TForm1& f);
+void Update_JiwonKey(form::TForm1& f);
 
 }  // namespace tables

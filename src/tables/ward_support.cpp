@@ -47,16 +47,16 @@ const PgRow kDispensary[] = {
 
 // Whether pg_id has no row of the class and subclass; not guarded.
 bool noRow(db::Query& q, const char* cls, const char* sub) {
-    Statement s(q, QStringLiteral("select * from pg_id where xpg_class = :cls and xpg_sclass = :sub"));
+    form::Statement s(q, QStringLiteral("select * from pg_id where xpg_class = :cls and xpg_sclass = :sub"));
     s.bind("cls", QString::fromLatin1(cls)).bind("sub", QString::fromLatin1(sub));
     return s.open().eof();
 }
 
 template <std::size_t N>
-void insertRows(shell::TForm1& f, const PgRow (&rows)[N]) {
+void insertRows(form::TForm1& f, const PgRow (&rows)[N]) {
     for (const PgRow& r : rows) {
         try {
-            Statement s(f.qry_Field, QStringLiteral("insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, "
+            form::Statement s(f.qry_Field, QStringLiteral("insert into pg_id (xpg_class, xpg_sclass, xpg_name, xpg_explain, "
                                                     "xpg_file, xpg_part) values (:cls, :sub, :name, :explain, :file, :part)"));
             s.bind("cls", QString::fromUtf8(r.cls)).bind("sub", QString::fromUtf8(r.sub));
             s.bind("name", QString::fromUtf8(r.name)).bind("explain", QString::fromUtf8(r.explain));
@@ -75,10 +75,10 @@ void insertRows(shell::TForm1& f, const PgRow (&rows)[N]) {
 QString ByungdongProgramFile() { return setting("TAVIX_PGFILE_BYUNGDONG", "Byungdong.exe"); }
 QString JojeProgramFile() { return setting("TAVIX_PGFILE_JOJE", "Joje.exe"); }
 
-void Add_ByungdongPgid(shell::TForm1& f) {
+void Add_ByungdongPgid(form::TForm1& f) {
     if (noRow(f.qry_Field, "12", "01")) {
         {
-            Statement s(f.qry_Field, QStringLiteral("update pg_id set xpg_file = :file, xpg_part = '3' "
+            form::Statement s(f.qry_Field, QStringLiteral("update pg_id set xpg_file = :file, xpg_part = '3' "
                                                     "where xpg_class = '12' and xpg_sclass = '00'"));
             s.bind("file", ByungdongProgramFile());
             s.exec();
@@ -89,9 +89,9 @@ void Add_ByungdongPgid(shell::TForm1& f) {
     if (noRow(f.qry_Field, "25", "01")) insertRows(f, kDispensary);
 }
 
-void Copy_ByungdongHwanja(shell::TForm1& f) {
-    guarded(f.Query1, QStringLiteral("delete from nurse_ipst"));
-    if (!guarded(f.Query1, QStringLiteral("insert into nurse_ipst (oni_regno, oni_ptno) select ois_regno, ois_ptno from ipst")))
+void Copy_ByungdongHwanja(form::TForm1& f) {
+    form::guarded(f.Query1, QStringLiteral("delete from nurse_ipst"));
+    if (!form::guarded(f.Query1, QStringLiteral("insert into nurse_ipst (oni_regno, oni_ptno) select ois_regno, ois_ptno from ipst")))
         f.ui.messageBox(platform::MsgType::Information, QStringLiteral("병동 환자 등록 실패"), platform::Buttons::Ok);
 }
 

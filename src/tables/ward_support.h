@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -13,10 +13,10 @@ namespace tables {
 // of the dispensary's print-and-dispense screen ("25"), each group only when its first row is
 // missing. A failed insert shows the row's own error text; the look-ups and the update of the
 // head row "12"/"00" are not guarded.
-void Add_ByungdongPgid(shell::TForm1& f);
+void Add_ByungdongPgid(form::TForm1& f);
 
 // Box chkByungdong_Hwanja: nurse_ipst rebuilt from the inpatient register ipst.
-void Copy_ByungdongHwanja(shell::TForm1& f);
+void Copy_ByungdongHwanja(form::TForm1& f);
 
 // The program files written into pg_id: TAVIX_PGFILE_BYUNGDONG and TAVIX_PGFILE_JOJE when
 // set, else the suite's usual names.

@@ -17,8 +17,8 @@ QString numbered(const QString& stem, int count, const QString& definition) {
 enum class Rule { MissingOrEmpty, EveryRun };
 
 // The shape every task here shares: list, text, rule, list freed.
-bool run(shell::TForm1& f, const TableDef& t, Rule rule, const QString& text, Labels labels) {
-    TableListScope list(f);
+bool run(form::TForm1& f, const form::TableDef& t, Rule rule, const QString& text, form::Labels labels) {
+    form::TableListScope list(f);
     progress(f, text, labels);
     if (rule == Rule::EveryRun) {
         everyRun(f, f.qry_Field, t);
@@ -29,8 +29,8 @@ bool run(shell::TForm1& f, const TableDef& t, Rule rule, const QString& text, La
 
 }  // namespace
 
-void Add_BugaseTable(shell::TForm1& f) {
-    static const TableDef t{"bugasegigan",
+void Add_BugaseTable(form::TForm1& f) {
+    static const form::TableDef t{"bugasegigan",
                             "CREATE TABLE \"DBA\".\"bugasegigan\" (\n"
                             " \"pbt_ptno\" varchar(15) NOT NULL,\n"
                             " \"pbt_ch_date\" varchar(8) NOT NULL,\n"
@@ -40,11 +40,11 @@ void Add_BugaseTable(shell::TForm1& f) {
                             " \"pbt_mngrno\" varchar(1) NOT NULL,\n"
                             " PRIMARY KEY (\"pbt_ptno\")\n"
                             ")"};
-    run(f, t, Rule::MissingOrEmpty, "bugasegigan 부가세 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    run(f, t, Rule::MissingOrEmpty, "bugasegigan 부가세 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
 }
 
-void Add_VitalTimeTable(shell::TForm1& f) {
-    static const TableDef t{"tmp_vital_time",
+void Add_VitalTimeTable(form::TForm1& f) {
+    static const form::TableDef t{"tmp_vital_time",
                             "CREATE GLOBAL TEMPORARY TABLE \"DBA\".\"tmp_vital_time\" (\n"
                             " \"icv_regno\" integer NOT NULL,\n"
                             " \"icv_reg_date\" char(8) NOT NULL,\n"
@@ -55,11 +55,11 @@ void Add_VitalTimeTable(shell::TForm1& f) {
                                 " \"icv_memo\" varchar(70) NULL DEFAULT '',\n"
                                 " PRIMARY KEY (\"icv_regno\",\"icv_ch_date\",\"icv_time\")\n"
                                 ") ON COMMIT PRESERVE ROWS"};
-    run(f, t, Rule::EveryRun, "tmp_vital_time 임시집계 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    run(f, t, Rule::EveryRun, "tmp_vital_time 임시집계 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
 }
 
-void Add_TmpjipTable(shell::TForm1& f) {
-    static const TableDef t{"tmpjipch",
+void Add_TmpjipTable(form::TForm1& f) {
+    static const form::TableDef t{"tmpjipch",
                             "CREATE GLOBAL TEMPORARY TABLE \"DBA\".\"tmpjipch\" (\n"
                             " \"twc_seq\" smallint NOT NULL,\n"
                             " \"twc_hang\" varchar(2) NOT NULL,\n"
@@ -87,12 +87,12 @@ void Add_TmpjipTable(shell::TForm1& f) {
                                 numbered("twc_tmp", 10, "varchar(8) NULL") +
                                 " PRIMARY KEY (\"twc_seq\")\n"
                                 ") ON COMMIT PRESERVE ROWS"};
-    run(f, t, Rule::EveryRun, "tmpjipch 임시집계 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    run(f, t, Rule::EveryRun, "tmpjipch 임시집계 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
 }
 
-void Add_StatOfficeTable(shell::TForm1& f) {
+void Add_StatOfficeTable(form::TForm1& f) {
     // Global temporary: the tool's connection always finds it empty, so it is rebuilt each run.
-    static const TableDef t{"stat_office",
+    static const form::TableDef t{"stat_office",
                             "CREATE GLOBAL TEMPORARY TABLE \"DBA\".\"stat_office\" (\n"
                             " \"yak_code\" varchar(10) NOT NULL,\n"
                             " \"yak_office\" varchar(50) NULL,\n"
@@ -101,11 +101,11 @@ void Add_StatOfficeTable(shell::TForm1& f) {
                             " \"yak_totkum\" integer NULL\n"
                             ") ON COMMIT PRESERVE ROWS"};
     run(f, t, Rule::MissingOrEmpty, "stat_office 제약회사 통계 테이블 작업을 진행중 입니다. ",
-        Labels::MainOneTool);
+        form::Labels::MainOneTool);
 }
 
-void Add_DataBackupTable(shell::TForm1& f) {
-    static const TableDef t{"databackup",
+void Add_DataBackupTable(form::TForm1& f) {
+    static const form::TableDef t{"databackup",
                             "CREATE TABLE \"DBA\".\"databackup\" (\n"
                             " \"db_date\" char(8) NOT NULL,\n"
                             " \"db_gubun\" char(2) NOT NULL,\n"
@@ -115,11 +115,11 @@ void Add_DataBackupTable(shell::TForm1& f) {
                             " \"db_flag\" varchar(2) NULL,\n"
                             " PRIMARY KEY (\"db_date\",\"db_gubun\")\n"
                             ")"};
-    run(f, t, Rule::MissingOrEmpty, "2중데이타 백업 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    run(f, t, Rule::MissingOrEmpty, "2중데이타 백업 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
 }
 
-void Add_E1SutakTable(shell::TForm1& f) {
-    static const TableDef t{"exam_sutakresult",
+void Add_E1SutakTable(form::TForm1& f) {
+    static const form::TableDef t{"exam_sutakresult",
                             "CREATE TABLE \"DBA\".\"exam_sutakresult\" (\n"
                             " \"jer_regno\" integer NOT NULL,\n"
                             " \"jer_ch_date\" char(8) NOT NULL,\n"
@@ -129,11 +129,11 @@ void Add_E1SutakTable(shell::TForm1& f) {
                             " \"jer_value2\" varchar(250) NULL,\n"
                             " PRIMARY KEY (\"jer_regno\",\"jer_ch_date\",\"jer_ord_seq\",\"jer_seq\")\n"
                             ")"};
-    run(f, t, Rule::MissingOrEmpty, "이원 수탁검사연동 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    run(f, t, Rule::MissingOrEmpty, "이원 수탁검사연동 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
 }
 
-void Add_DaegiMedroomTable(shell::TForm1& f) {
-    static const TableDef t{"signboard_medroom",
+void Add_DaegiMedroomTable(form::TForm1& f) {
+    static const form::TableDef t{"signboard_medroom",
                             "CREATE TABLE \"DBA\".\"signboard_medroom\" (\n"
                             " \"bmr_seq\" smallint NOT NULL,\n"
                             " \"bmr_code\" varchar(3) NOT NULL,\n"
@@ -143,34 +143,34 @@ void Add_DaegiMedroomTable(shell::TForm1& f) {
                             " PRIMARY KEY (\"bmr_seq\")\n"
                             ")"};
     run(f, t, Rule::MissingOrEmpty, "진료대기자 사용자정의 진료실정보 테이블 작업을 진행중 입니다. ",
-        Labels::MainOne);
+        form::Labels::MainOne);
 }
 
-void Add_XraycoTable(shell::TForm1& f) {
-    static const TableDef t{"xrayco",
+void Add_XraycoTable(form::TForm1& f) {
+    static const form::TableDef t{"xrayco",
                             "CREATE TABLE \"DBA\".\"xrayco\" (\n"
                             " \"jxo_ptno\" varchar(15) NOT NULL,\n"
                             " \"jxo_seq\" smallint NOT NULL,\n"
                             " \"jxo_opinion\" varchar(120) NULL,\n"
                             " PRIMARY KEY (\"jxo_ptno\",\"jxo_seq\")\n"
                             ")"};
-    run(f, t, Rule::MissingOrEmpty, "방사선 증상정보 테이블 작업을 진행중 입니다. ", Labels::MainOne);
+    run(f, t, Rule::MissingOrEmpty, "방사선 증상정보 테이블 작업을 진행중 입니다. ", form::Labels::MainOne);
 }
 
-void Add_LastcodeTable(shell::TForm1& f) {
+void Add_LastcodeTable(form::TForm1& f) {
     // The one empty row goes in only right after the create: an existing table gets nothing.
-    static const TableDef t{"lastcode",
+    static const form::TableDef t{"lastcode",
                             "CREATE TABLE \"DBA\".\"lastcode\" (\n"
                             " \"blc_scode\" varchar(10) NULL,\n"
                             " \"blc_ycode\" varchar(10) NULL,\n"
                             " \"blc_jcode\" varchar(10) NULL\n"
                             ")",
                             {"insert into lastcode (blc_scode, blc_ycode, blc_jcode) values ('', '', '')"}};
-    run(f, t, Rule::MissingOrEmpty, "최종 자체코드 작업을 진행중 입니다. ", Labels::MainOneTool);
+    run(f, t, Rule::MissingOrEmpty, "최종 자체코드 작업을 진행중 입니다. ", form::Labels::MainOneTool);
 }
 
-void Add_DiskNumTable(shell::TForm1& f) {
-    static const TableDef t{"disknum",
+void Add_DiskNumTable(form::TForm1& f) {
+    static const form::TableDef t{"disknum",
                             "CREATE TABLE \"DBA\".\"disknum\" (\n"
                             " \"cdk_clmnum\" varchar(10) NOT NULL,\n"
                             " \"cdk_hosnum\" varchar(10) NOT NULL,\n"
@@ -182,18 +182,18 @@ void Add_DiskNumTable(shell::TForm1& f) {
                             " \"cdk_disknum\" char(2) NULL,\n"
                             " PRIMARY KEY (\"cdk_clmnum\",\"cdk_hosnum\")\n"
                             ")"};
-    run(f, t, Rule::MissingOrEmpty, "disknum 디스켓청구 테이블 작업을 진행중 입니다. ", Labels::MainOneTool);
+    run(f, t, Rule::MissingOrEmpty, "disknum 디스켓청구 테이블 작업을 진행중 입니다. ", form::Labels::MainOneTool);
 }
 
-void Add_SunapMeTable(shell::TForm1& f) {
-    static const TableDef t{"sunapme",
+void Add_SunapMeTable(form::TForm1& f) {
+    static const form::TableDef t{"sunapme",
                             "CREATE TABLE \"DBA\".\"sunapme\" (\n"
                             " \"bsm_medroom\" varchar(3) NOT NULL,\n"
                             " \"bsm_code\" varchar(10) NOT NULL,\n"
                             " \"bsm_name\" varchar(120) NULL,\n"
                             " PRIMARY KEY (\"bsm_medroom\",\"bsm_code\")\n"
                             ")"};
-    run(f, t, Rule::MissingOrEmpty, "수납참조 작업을 진행중 입니다. ", Labels::MainOneTool);
+    run(f, t, Rule::MissingOrEmpty, "수납참조 작업을 진행중 입니다. ", form::Labels::MainOneTool);
 }
 
 }  // namespace tables

@@ -2,22 +2,22 @@
 // per connection, and eight small permanent tables.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_BugaseTable(shell::TForm1& f);
-void Add_VitalTimeTable(shell::TForm1& f);
-void Add_TmpjipTable(shell::TForm1& f);
-void Add_StatOfficeTable(shell::TForm1& f);
-void Add_DataBackupTable(shell::TForm1& f);
-void Add_E1SutakTable(shell::TForm1& f);
-void Add_DaegiMedroomTable(shell::TForm1& f);
-void Add_XraycoTable(shell::TForm1& f);
-void Add_LastcodeTable(shell::TForm1& f);
-void Add_DiskNumTable(shell::TForm1& f);
-void Add_SunapMeTable(shell::TForm1& f);
+void Add_BugaseTable(form::TForm1& f);
+void Add_VitalTimeTable(form::TForm1& f);
+void Add_TmpjipTable(form::TForm1& f);
+void Add_StatOfficeTable(form::TForm1& f);
+void Add_DataBackupTable(form::TForm1& f);
+void Add_E1SutakTable(form::TForm1& f);
+void Add_DaegiMedroomTable(form::TForm1& f);
+void Add_XraycoTable(form::TForm1& f);
+void Add_LastcodeTable(form::TForm1& f);
+void Add_DiskNumTable(form::TForm1& f);
+void Add_SunapMeTable(form::TForm1& f);
 
 }  // namespace tables

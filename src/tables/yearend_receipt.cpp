@@ -7,16 +7,16 @@ namespace tables {
 
 namespace {
 
-void createTable(shell::TForm1& f, const TableDef& t) {
-    TableListScope list(f);
-    progress(f, "연말영수증 발급테이블 작업을 진행중 입니다. ", Labels::MainOneTool);
+void createTable(form::TForm1& f, const form::TableDef& t) {
+    form::TableListScope list(f);
+    progress(f, "연말영수증 발급테이블 작업을 진행중 입니다. ", form::Labels::MainOneTool);
     missingOrEmpty(f, f.qry_Field, t);
 }
 
 }  // namespace
 
-void Add_YearVouTable(shell::TForm1& f) {
-    static const TableDef heads{"vou_yearmt",
+void Add_YearVouTable(form::TForm1& f) {
+    static const form::TableDef heads{"vou_yearmt",
                                 "CREATE TABLE \"DBA\".\"vou_yearmt\" (\n"
                                 " \"vmt_ptno\" varchar(15) NOT NULL,\n"
                                 " \"vmt_prndate\" varchar(8) NOT NULL,\n"
@@ -38,7 +38,7 @@ void Add_YearVouTable(shell::TForm1& f) {
                                 " \"vmt_tmpkum2\" integer NULL DEFAULT 0,\n"
                                 " PRIMARY KEY (\"vmt_ptno\",\"vmt_prndate\",\"vmt_seq\",\"vmt_mngrno\")\n"
                                 ")"};
-    static const TableDef lines{"vou_yeardt",
+    static const form::TableDef lines{"vou_yeardt",
                                 "CREATE TABLE \"DBA\".\"vou_yeardt\" (\n"
                                 " \"vdt_ptno\" varchar(15) NOT NULL,\n"
                                 " \"vdt_prndate\" varchar(8) NOT NULL,\n"

@@ -1,12 +1,12 @@
 // The tables of the year-end payment receipts issued to patients.
 #pragma once
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
 namespace tables {
 
-void Add_YearVouTable(shell::TForm1& f);
+void Add_YearVouTable(form::TForm1& f);
 
 }  // namespace tables

@@ -5,10 +5,10 @@
 
 #include <span>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace yearly {
-void SpFieldAdd2008Click(shell::TForm1& f);
+void SpFieldAdd2008Click(form::TForm1& f);
 
 // The catalogue's 503 steps, and the whole catalogue as the frame runs it.
 std::span<const CatalogueStep> Catalogue2008Steps();

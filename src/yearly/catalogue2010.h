@@ -5,10 +5,10 @@
 
 #include <span>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace yearly {
-void SpFieldAdd2010Click(shell::TForm1& f);
+void SpFieldAdd2010Click(form::TForm1& f);
 
 // The catalogue's 268 steps, and the whole catalogue as the frame runs it.
 std::span<const CatalogueStep> Catalogue2010Steps();

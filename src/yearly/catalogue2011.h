@@ -5,11 +5,11 @@
 
 #include <span>
 
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace yearly {
-void SpFieldAdd2011Click(shell::TForm1& f);
-void Restore_FieldName2011(shell::TForm1& f);
+void SpFieldAdd2011Click(form::TForm1& f);
+void Restore_FieldName2011(form::TForm1& f);
 
 // The catalogue's 266 steps, and the whole catalogue as the frame runs it.
 std::span<const CatalogueStep> Catalogue2011Steps();

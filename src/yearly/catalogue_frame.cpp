@@ -23,10 +23,10 @@ SpecialFn findSpecial(std::span<const SpecialStep> special, int number) {
     return nullptr;
 }
 
-void runSpecial(shell::TForm1& f, const CatalogueStep& step, std::span<const SpecialStep> special) {
+void runSpecial(form::TForm1& f, const CatalogueStep& step, std::span<const SpecialStep> special) {
     SpecialFn fn = findSpecial(special, step.number);
     if (!fn)
-        throw shell::RunError(QStringLiteral("필드추가 %1단계의 작업이 없습니다.").arg(step.number));
+        throw form::RunError(QStringLiteral("필드추가 %1단계의 작업이 없습니다.").arg(step.number));
 
     // A conditional key step rebuilds only while its column is outside the key; the
     // advance comes either way.
@@ -56,7 +56,7 @@ void DeleteResultFile() {
     if (QFile::exists(path)) QFile::remove(path);
 }
 
-void AdvanceGauges(shell::TForm1& f, Advance how) {
+void AdvanceGauges(form::TForm1& f, Advance how) {
     switch (how) {
     case Advance::None:
         return;
@@ -79,7 +79,7 @@ void AdvanceGauges(shell::TForm1& f, Advance how) {
     }
 }
 
-void RunSteps(shell::TForm1& f, std::span<const CatalogueStep> steps,
+void RunSteps(form::TForm1& f, std::span<const CatalogueStep> steps,
               std::span<const SpecialStep> special) {
     for (const CatalogueStep& step : steps) {
         const QString table = QString::fromUtf8(step.table);
@@ -107,13 +107,13 @@ void RunSteps(shell::TForm1& f, std::span<const CatalogueStep> steps,
     }
 }
 
-void RunCatalogue(shell::TForm1& f, const Catalogue& c) {
+void RunCatalogue(form::TForm1& f, const Catalogue& c) {
     DeleteResultFile();
 
     const bool one = f.checked("ChkOne");
     const bool tool = f.checked("chkTool");
     const bool logged = c.writesRunLog && !one && !tool;
-    shell::LoggedRun run(f, QStringLiteral("필드추가 작업"), logged ? f.Today : QString(),
+    form::LoggedRun run(f, QStringLiteral("필드추가 작업"), logged ? f.Today : QString(),
                          logged ? QStringLiteral("00") : QString());
     if (c.writesRunLog) {
         if (!one && !tool) {
@@ -151,7 +151,7 @@ bool guardedLines(db::Query& q, const QStringList& lines) {
     }
 }
 
-bool TableExists(shell::TForm1& f, const QString& table) {
+bool TableExists(form::TForm1& f, const QString& table) {
     db::Table t(&f.Db2002);
     t.tableName = table;
     try {
@@ -164,7 +164,7 @@ bool TableExists(shell::TForm1& f, const QString& table) {
     return true;
 }
 
-bool AddPrimaryKey(shell::TForm1& f, db::Query& q, const QString& table, const QString& keyColumns,
+bool AddPrimaryKey(form::TForm1& f, db::Query& q, const QString& table, const QString& keyColumns,
                    KeyFailure onFailure) {
     const bool made = guardedLines(q, {QStringLiteral("alter table ") + table +
                                        QStringLiteral(" add primary key (") + keyColumns +
@@ -177,7 +177,7 @@ bool AddPrimaryKey(shell::TForm1& f, db::Query& q, const QString& table, const Q
     return made;
 }
 
-bool RebuildPrimaryKey(shell::TForm1& f, db::Query& q, const QString& table,
+bool RebuildPrimaryKey(form::TForm1& f, db::Query& q, const QString& table,
                        const QList<KeyColumnFix>& notNull, const QString& keyColumns,
                        KeyFailure onFailure) {
     guardedLines(q, {QStringLiteral("alter table ") + table + QStringLiteral(" delete primary key ")});

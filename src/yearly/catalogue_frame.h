@@ -8,7 +8,7 @@
 #include <span>
 
 namespace db { class Query; }
-namespace shell { class TForm1; }
+namespace form { class TForm1; }
 
 namespace yearly {
 
@@ -41,7 +41,7 @@ struct CatalogueStep {
 
 // A key or sql step's work. It answers whether the statement that carries the step's
 // advance succeeded (only FullOnSuccess steps look at the answer).
-using SpecialFn = bool (*)(shell::TForm1& f);
+using SpecialFn = bool (*)(form::TForm1& f);
 struct SpecialStep {
     int number;
     SpecialFn run;
@@ -57,18 +57,18 @@ struct Catalogue {
 // A whole run: deletes "AddField_Result.txt", sets the gauge and the run-log start as the
 // mode boxes allow, runs every step, then the end box and the run-log end. An unguarded
 // statement that fails raises the server's error and ends the run at that step.
-void RunCatalogue(shell::TForm1& f, const Catalogue& c);
+void RunCatalogue(form::TForm1& f, const Catalogue& c);
 
 // Runs the given steps in order (a whole catalogue or a block of one). A key or sql step
-// without a function in `special` raises shell::RunError.
-void RunSteps(shell::TForm1& f, std::span<const CatalogueStep> steps,
+// without a function in `special` raises form::RunError.
+void RunSteps(form::TForm1& f, std::span<const CatalogueStep> steps,
               std::span<const SpecialStep> special);
 
 // Deletes "AddField_Result.txt" from the current folder when it is there.
 void DeleteResultFile();
 
 // The step advance of the frame.
-void AdvanceGauges(shell::TForm1& f, Advance how);
+void AdvanceGauges(form::TForm1& f, Advance how);
 
 // ---- Helpers for key and sql steps -------------------------------------------------------
 
@@ -86,7 +86,7 @@ enum class KeyFailure {
 };
 
 // Adds the primary key on `keyColumns` ("a,b,c"), guarded; answers whether it was made.
-bool AddPrimaryKey(shell::TForm1& f, db::Query& q, const QString& table, const QString& keyColumns,
+bool AddPrimaryKey(form::TForm1& f, db::Query& q, const QString& table, const QString& keyColumns,
                    KeyFailure onFailure);
 
 // A primary-key rebuild: drop the key, make each column NOT NULL (after filling its NULLs,
@@ -96,11 +96,11 @@ struct KeyColumnFix {
     QString column;
     QStringList fill;   // lines of an unguarded update before the NOT NULL; empty for none
 };
-bool RebuildPrimaryKey(shell::TForm1& f, db::Query& q, const QString& table,
+bool RebuildPrimaryKey(form::TForm1& f, db::Query& q, const QString& table,
                        const QList<KeyColumnFix>& notNull, const QString& keyColumns,
                        KeyFailure onFailure);
 
 // Whether the table opens on database "AAA".
-bool TableExists(shell::TForm1& f, const QString& table);
+bool TableExists(form::TForm1& f, const QString& table);
 
 }  // namespace yearly

@@ -13,7 +13,7 @@ constexpr int kFirst = 154;
 constexpr int kLast = 173;
 }  // namespace
 
-void Restore_FieldName2011(shell::TForm1& f) {
+void Restore_FieldName2011(form::TForm1& f) {
     DeleteResultFile();
     const auto all = Catalogue2011Steps();
     const auto begin = std::find_if(all.begin(), all.end(),

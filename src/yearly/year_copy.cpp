@@ -16,7 +16,7 @@ struct CatalogueColumn {
 
 // The columns of `table` in column order, read on `q`.
 std::vector<CatalogueColumn> readColumns(db::Query& q, const QString& table) {
-    tables::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
+    form::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
     s.bind(QStringLiteral("tname"), table);
     std::vector<CatalogueColumn> out;
     for (db::Query& r = s.open(); !r.eof(); r.next())
@@ -84,10 +84,10 @@ QString yearIndexName(const QString& newTable, const QString& baseIndex) {
     return newTable + baseIndex.mid(newTable.length(), 5);
 }
 
-void Add_YearTable(shell::TForm1& f, const QString& baseYear, const QString& targetYear) {
+void Add_YearTable(form::TForm1& f, const QString& baseYear, const QString& targetYear) {
     QStringList baseTables;
     {
-        tables::Statement list(f.adoQry,
+        form::Statement list(f.adoQry,
                                QStringLiteral("select * from systable where table_name like :pattern order by table_name"));
         list.bind(QStringLiteral("pattern"), QStringLiteral("%") + baseYear);
         for (db::Query& r = list.open(); !r.eof(); r.next()) baseTables << r.str("table_name");
@@ -98,17 +98,17 @@ void Add_YearTable(shell::TForm1& f, const QString& baseYear, const QString& tar
         f.lbl_info.caption = base;
         const QString newName = yearTableName(base, baseYear, targetYear);
 
-        tables::guarded(f.adoQry2, createTableText(newName, readColumns(f.adoQry2, base)));
+        form::guarded(f.adoQry2, createTableText(newName, readColumns(f.adoQry2, base)));
 
         std::vector<std::pair<QString, QString>> indexes;   // name, column list
         {
-            tables::Statement s(f.adoQry2,
+            form::Statement s(f.adoQry2,
                                 QStringLiteral("select * from sysindexes where tname = :tname order by iname"));
             s.bind(QStringLiteral("tname"), base);
             for (db::Query& r = s.open(); !r.eof(); r.next()) indexes.emplace_back(r.str("iname"), r.str("colnames"));
         }
         for (const auto& [iname, colnames] : indexes)
-            tables::guarded(f.adoQry3, QStringLiteral("CREATE INDEX ") + yearIndexName(newName, iname) +
+            form::guarded(f.adoQry3, QStringLiteral("CREATE INDEX ") + yearIndexName(newName, iname) +
                                            QStringLiteral(" ON ") + newName + '(' + colnames + ')');
     }
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -25,6 +25,6 @@ QString yearIndexName(const QString& newTable, const QString& baseIndex);
 // Copies every table of `baseYear` to `targetYear` (no rows, foreign keys or triggers; indexes
 // non-unique). Each create is guarded, so tables and indexes that exist stay as they are; a
 // failed catalogue read ends the run. The target 2012 also takes its claim columns.
-void Add_YearTable(shell::TForm1& f, const QString& baseYear, const QString& targetYear);
+void Add_YearTable(form::TForm1& f, const QString& baseYear, const QString& targetYear);
 
 }  // namespace yearly

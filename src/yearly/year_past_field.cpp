@@ -17,21 +17,21 @@ struct PastColumn {
 };
 
 bool hasRow(db::Query& q, const QString& sql, std::initializer_list<std::pair<QString, QString>> params) {
-    tables::Statement s(q, sql);
+    form::Statement s(q, sql);
     for (const auto& [name, value] : params) s.bind(name, value);
     return !s.open().eof();
 }
 
 }  // namespace
 
-void Add_PastField(shell::TForm1& f, const QString& year) {
+void Add_PastField(form::TForm1& f, const QString& year) {
     bool ok = false;
     const int n = year.toInt(&ok);
-    if (!ok) throw shell::RunError(QStringLiteral("'%1' is not a valid integer value").arg(year));
+    if (!ok) throw form::RunError(QStringLiteral("'%1' is not a valid integer value").arg(year));
 
     QStringList yearTables;
     {
-        tables::Statement list(f.qry_Field,
+        form::Statement list(f.qry_Field,
                                QStringLiteral("select * from systable where table_name like :pattern order by table_name"));
         list.bind(QStringLiteral("pattern"), QStringLiteral("%") + year);
         for (db::Query& r = list.open(); !r.eof(); r.next()) yearTables << r.str("table_name");
@@ -42,7 +42,7 @@ void Add_PastField(shell::TForm1& f, const QString& year) {
         f.lbl_info.caption = table;
         std::vector<PastColumn> columns;
         {
-            tables::Statement s(f.Qry_in, QStringLiteral("select * from syscolumns where tname = :tname"));
+            form::Statement s(f.Qry_in, QStringLiteral("select * from syscolumns where tname = :tname"));
             s.bind(QStringLiteral("tname"), table);
             for (db::Query& r = s.open(); !r.eof(); r.next())
                 columns.push_back({r.str("cname"), r.str("coltype"), r.str("length"), r.str("syslength"),
@@ -61,12 +61,12 @@ void Add_PastField(shell::TForm1& f, const QString& year) {
                 QString sql = QStringLiteral("ALTER TABLE ") + past + QStringLiteral(" ADD ") + c.name + ' ' +
                               yearColumnType(c.coltype, c.length, c.scale);
                 if (!c.defaultText.isEmpty()) sql += QStringLiteral(" default ") + c.defaultText;
-                tables::exec(f.qry_tmp, sql);
+                form::exec(f.qry_tmp, sql);
             }
         }
     }
 }
 
-void PastFieldBox(shell::TForm1& f) { Add_PastField(f, f.edit(QStringLiteral("edtPastField")).text); }
+void PastFieldBox(form::TForm1& f) { Add_PastField(f, f.edit(QStringLiteral("edtPastField")).text); }
 
 }  // namespace yearly

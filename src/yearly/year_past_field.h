@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -13,10 +13,10 @@ namespace yearly {
 // allowed) to the table of the same stem in every year from 2003 to the year before, where
 // that table exists and lacks a column of that name. Nothing is guarded: the first refused
 // ALTER or failed read ends the run, and what was added before stays. A year that is not a
-// whole number raises shell::RunError.
-void Add_PastField(shell::TForm1& f, const QString& year);
+// whole number raises form::RunError.
+void Add_PastField(form::TForm1& f, const QString& year);
 
 // The runner's box chkPastField: Add_PastField with the text of edtPastField.
-void PastFieldBox(shell::TForm1& f);
+void PastFieldBox(form::TForm1& f);
 
 }  // namespace yearly

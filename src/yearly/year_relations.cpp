@@ -92,7 +92,7 @@ QString tableOf(const ShenumTarget& t, const QString& year) {
 
 // Whether the table opens with the status column and every key column under the prefix; a
 // table that does not open has none.
-bool hasColumns(shell::TForm1& f, const QString& table, const QString& prefix, const QStringList& keyWords) {
+bool hasColumns(form::TForm1& f, const QString& table, const QString& prefix, const QStringList& keyWords) {
     f.Tbl_chk.close();
     f.Tbl_chk.tableName = table;
     try {
@@ -112,7 +112,7 @@ bool hasColumns(shell::TForm1& f, const QString& table, const QString& prefix, c
 
 // The trigger text naming only the detail tables that can take its updates; empty when none
 // can, or when the head table lacks its own columns.
-QString existingTargetsText(shell::TForm1& f, const QString& year, const char* head, const char* headPrefix,
+QString existingTargetsText(form::TForm1& f, const QString& year, const char* head, const char* headPrefix,
                             const QStringList& keyWords, const std::vector<ShenumTarget>& targets,
                             QString (*text)(const QString&, const std::vector<ShenumTarget>&)) {
     if (!hasColumns(f, QLatin1String(head) + year, QLatin1String(headPrefix), keyWords)) return {};
@@ -126,16 +126,16 @@ QString existingTargetsText(shell::TForm1& f, const QString& year, const char* h
 // dropped first: the new one names only the detail tables that can take its updates, so the
 // year keeps a working trigger. When none can, or the head table lacks its columns, nothing is
 // sent and the old trigger stays.
-void replaceTrigger(shell::TForm1& f, const QString& year, const char* head, const QString& create) {
+void replaceTrigger(form::TForm1& f, const QString& year, const char* head, const QString& create) {
     if (create.isEmpty()) return;
-    tables::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_") + QLatin1String(head) + year +
+    form::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_") + QLatin1String(head) + year +
                                   QStringLiteral("updateshenum"));
-    tables::guarded(f.adoQry, create);
+    form::guarded(f.adoQry, create);
 }
 
 // The trigger's definition as the server keeps it: empty when there is no such trigger,
 // nullopt when the catalogue cannot tell.
-std::optional<QString> triggerDefinition(shell::TForm1& f, const QString& name) {
+std::optional<QString> triggerDefinition(form::TForm1& f, const QString& name) {
     db::Borrowed q(f.qry_Field);
     q.q.add(QStringLiteral("select trigger_defn from systrigger where trigger_name = :name"));
     q.q.setParam(QStringLiteral("name"), name);
@@ -158,7 +158,7 @@ bool names(const QString& definition, const QString& table) {
 
 }  // namespace
 
-std::vector<ShenumTarget> existingSh00Targets(shell::TForm1& f, const QString& year,
+std::vector<ShenumTarget> existingSh00Targets(form::TForm1& f, const QString& year,
                                               const std::vector<ShenumTarget>& targets) {
     std::vector<ShenumTarget> live;
     if (!hasColumns(f, QStringLiteral("sh00") + year, QStringLiteral("csr"), kSh00Words)) return live;
@@ -167,7 +167,7 @@ std::vector<ShenumTarget> existingSh00Targets(shell::TForm1& f, const QString& y
     return live;
 }
 
-void keepOrWidenSetTrigger(shell::TForm1& f, const QString& year, bool sb31, const std::vector<ShenumTarget>& setTargets) {
+void keepOrWidenSetTrigger(form::TForm1& f, const QString& year, bool sb31, const std::vector<ShenumTarget>& setTargets) {
     const char* head = sb31 ? "sb31" : "sh00";
     const char* headPrefix = sb31 ? "cs1" : "csr";
     const QStringList& words = sb31 ? kSb31Words : kSh00Words;
@@ -177,7 +177,7 @@ void keepOrWidenSetTrigger(shell::TForm1& f, const QString& year, bool sb31, con
     if (!definition) return;   // the catalogue cannot tell: an existing trigger is never replaced blind
     if (definition->isEmpty()) {
         const QString create = existingTargetsText(f, year, head, headPrefix, words, setTargets, text);
-        if (!create.isEmpty()) tables::guarded(f.qry_Field, create);
+        if (!create.isEmpty()) form::guarded(f.qry_Field, create);
         return;
     }
     if (!hasColumns(f, QLatin1String(head) + year, QLatin1String(headPrefix), words)) return;
@@ -220,30 +220,30 @@ QString sh00TriggerText(const QString& year, const std::vector<ShenumTarget>& ta
 
 const std::vector<ShenumTarget>& sb31ShenumTargets() { return kSb31Targets; }
 
-QString sb31TriggerTextForExisting(shell::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets) {
+QString sb31TriggerTextForExisting(form::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets) {
     return existingTargetsText(f, year, "sb31", "cs1", kSb31Words, targets, &sb31TriggerText);
 }
 
-QString sh00TriggerTextForExisting(shell::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets) {
+QString sh00TriggerTextForExisting(form::TForm1& f, const QString& year, const std::vector<ShenumTarget>& targets) {
     return existingTargetsText(f, year, "sh00", "csr", kSh00Words, targets, &sh00TriggerText);
 }
 
-void Add_YearForeignKey(shell::TForm1& f, const QString& year) {
-    for (const YearForeignKey& key : kRollOverKeys) tables::guarded(f.adoQry, yearForeignKeyText(key, year));
+void Add_YearForeignKey(form::TForm1& f, const QString& year) {
+    for (const YearForeignKey& key : kRollOverKeys) form::guarded(f.adoQry, yearForeignKeyText(key, year));
 }
 
-void Add_YearTrigger(shell::TForm1& f, const QString& year) {
+void Add_YearTrigger(form::TForm1& f, const QString& year) {
     replaceTrigger(f, year, "sb31", sb31TriggerTextForExisting(f, year, kSb31Targets));
     replaceTrigger(f, year, "sh00", sh00TriggerTextForExisting(f, year, kRollOverSh00Targets));
 }
 
-void YearAddBox(shell::TForm1& f) {
+void YearAddBox(form::TForm1& f) {
     const QString target = f.edit(QStringLiteral("edtDaeYear")).text;
     Add_YearTable(f, f.edit(QStringLiteral("edtGijunYear")).text, target);
     Add_YearForeignKey(f, target);
     Add_YearTrigger(f, target);
 }
 
-void AddTrigger2008Box(shell::TForm1& f) { Add_YearTrigger(f, QStringLiteral("2008")); }
+void AddTrigger2008Box(form::TForm1& f) { Add_YearTrigger(f, QStringLiteral("2008")); }
 
 }  // namespace yearly

@@ -398,19 +398,19 @@ QString indexText(const Relation& r, const QString& year) {
 QString progressText(const QString& year) { return year + QStringLiteral("년도 테이블 작업을 진행중 입니다. "); }
 
 // One table of the set: created when missing; one that exists keeps its columns and rows.
-void createStep(shell::TForm1& f, const YearSetTable& t, const QString& year) {
+void createStep(form::TForm1& f, const YearSetTable& t, const QString& year) {
     const QString name = QString::fromLatin1(t.base) + year;
-    tables::TableListScope list(f);
-    tables::progress(f, progressText(year), tables::Labels::MainOne);
+    form::TableListScope list(f);
+    form::progress(f, progressText(year), form::Labels::MainOne);
     f.Chk_Table(name);
     if (f.TableFound == QLatin1String("Y") && !f.Chk_TableEmpty(name)) return;
     // Nothing is dropped: an existing empty table refuses the create and stays as it is.
     try {
-        tables::guarded(f.qry_Field, yearSetCreateText(t, year));
+        form::guarded(f.qry_Field, yearSetCreateText(t, year));
     } catch (const db::Error&) {
         throw;   // a failure of the server itself ends the run
     } catch (const std::exception&) {
-        tables::appendErrLog(QStringLiteral("- ") + name + QStringLiteral(" 테이블을 생성하는 중 오류발생."));
+        form::appendErrLog(QStringLiteral("- ") + name + QStringLiteral(" 테이블을 생성하는 중 오류발생."));
     }
 }
 
@@ -419,7 +419,7 @@ void createStep(shell::TForm1& f, const YearSetTable& t, const QString& year) {
 const std::vector<YearSetTable>& yearSetTables() { return kSet; }
 
 QString yearSetCreateText(const YearSetTable& t, const QString& year) {
-    return tables::createTableText(QString::fromLatin1(t.base) + year, QString::fromLatin1(t.columns),
+    return form::createTableText(QString::fromLatin1(t.base) + year, QString::fromLatin1(t.columns),
                                    QString::fromLatin1(t.key));
 }
 
@@ -431,21 +431,21 @@ QStringList yearSetKeyTexts(const QString& year) {
     return out;
 }
 
-void Build_YearSet(shell::TForm1& f, const QString& year, const std::vector<YearSetTable>& tables) {
+void Build_YearSet(form::TForm1& f, const QString& year, const std::vector<YearSetTable>& tables) {
     for (const YearSetTable& t : tables) createStep(f, t, year);
     // Sent on every build, whatever became of the tables: what exists already is refused.
-    for (const QString& sql : yearSetKeyTexts(year)) tables::guarded(f.qry_Field, sql);
+    for (const QString& sql : yearSetKeyTexts(year)) form::guarded(f.qry_Field, sql);
     // A trigger naming a missing table is refused, which would leave the head without any: each
     // names the detail tables that exist, and takes one made after it on a later build.
     keepOrWidenSetTrigger(f, year, true, sb31ShenumTargets());
     keepOrWidenSetTrigger(f, year, false, kSh00Targets);
 }
 
-void Add_Table2009(shell::TForm1& f) { Build_YearSet(f, QStringLiteral("2009"), kSet); }
-void Add_Table2003(shell::TForm1& f) { Build_YearSet(f, QStringLiteral("2003"), kSet); }
-void Add_Table2004(shell::TForm1& f) { Build_YearSet(f, QStringLiteral("2004"), kSet); }
+void Add_Table2009(form::TForm1& f) { Build_YearSet(f, QStringLiteral("2009"), kSet); }
+void Add_Table2003(form::TForm1& f) { Build_YearSet(f, QStringLiteral("2003"), kSet); }
+void Add_Table2004(form::TForm1& f) { Build_YearSet(f, QStringLiteral("2004"), kSet); }
 
-void Table20032004Box(shell::TForm1& f) {
+void Table20032004Box(form::TForm1& f) {
     Add_Table2003(f);
     Add_Table2004(f);
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace shell {
+namespace form {
 class TForm1;
 }
 
@@ -33,13 +33,13 @@ QStringList yearSetKeyTexts(const QString& year);
 // or not, keeps its columns and rows), then the keys, indexes and the two claim-status
 // triggers, each guarded; a trigger names the detail tables that exist. A create whose text
 // cannot be set up is written to the error log and the build goes on.
-void Build_YearSet(shell::TForm1& f, const QString& year, const std::vector<YearSetTable>& tables);
+void Build_YearSet(form::TForm1& f, const QString& year, const std::vector<YearSetTable>& tables);
 
 // Box chkTable2009.
-void Add_Table2009(shell::TForm1& f);
+void Add_Table2009(form::TForm1& f);
 // Box chk20032004 runs both, 2003 first.
-void Add_Table2003(shell::TForm1& f);
-void Add_Table2004(shell::TForm1& f);
-void Table20032004Box(shell::TForm1& f);
+void Add_Table2003(form::TForm1& f);
+void Add_Table2004(form::TForm1& f);
+void Table20032004Box(form::TForm1& f);
 
 }  // namespace yearly

@@ -18,7 +18,7 @@ public:
         for (const QString& c : fees::stndrateColumns()) cols << c + " varchar(20) NULL";
         run("CREATE TABLE stndrate (" + cols.join(", ") + ", PRIMARY KEY (xst_date, xst_grade))");
         form->bdeCon.open(db::defaultSettings(), password());
-        dm = std::make_unique<shell::TDMmst>(*form);
+        dm = std::make_unique<form::TDMmst>(*form);
         calRun = std::make_unique<fees::CalRun>(*dm, ui);
         server::clearStatementLog();
     }
@@ -78,7 +78,7 @@ public:
              l.chkind, l.tmp8, l.tmp9, l.regno});
     }
 
-    std::unique_ptr<shell::TDMmst> dm;
+    std::unique_ptr<form::TDMmst> dm;
     std::unique_ptr<fees::CalRun> calRun;
 };
 

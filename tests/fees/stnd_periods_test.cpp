@@ -12,7 +12,7 @@ namespace {
 
 struct StndPeriods : ::testing::Test {
     SiteForm site{{"fees_stndrate.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void SetUp() override { f.Add_UtilMngr(); }
 
     void runBoxes(std::initializer_list<const char*> boxes) {

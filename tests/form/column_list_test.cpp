@@ -7,7 +7,7 @@
 namespace {
 
 TEST(ColumnList, GroupsRangesNullRulesAndDefaults) {
-    const QStringList defs = tables::columnDefinitions(
+    const QStringList defs = form::columnDefinitions(
         "a_regno integer not null; a_medroom, a_kwa varchar(3) not null; a_tmp1-a_tmp3 varchar(10) = '';"
         " a_doc long varchar = ''; a_time time = current time; a_seq integer not null = autoincrement;"
         " a_Mixed char(1) null = 'N'; a_zoom float = 0.0; a_note varchar(20)");
@@ -26,28 +26,28 @@ TEST(ColumnList, GroupsRangesNullRulesAndDefaults) {
         "\"a_note\" varchar(20) NULL",
     };
     EXPECT_EQ(defs, expected);
-    EXPECT_EQ(tables::columnNames("x_a, x_b char(1); x_tmp9-x_tmp11 integer").join(','),
+    EXPECT_EQ(form::columnNames("x_a, x_b char(1); x_tmp9-x_tmp11 integer").join(','),
               "x_a,x_b,x_tmp9,x_tmp10,x_tmp11");
 }
 
 TEST(ColumnList, CreateTextOwnedByDbaWithTheKeyLast) {
-    EXPECT_EQ(tables::createTableText("t2009", "k1 integer not null; k2 smallint not null; v char(2)", "k1,k2"),
+    EXPECT_EQ(form::createTableText("t2009", "k1 integer not null; k2 smallint not null; v char(2)", "k1,k2"),
               "CREATE TABLE \"DBA\".\"t2009\" (\n"
               " \"k1\" integer NOT NULL,\n"
               " \"k2\" smallint NOT NULL,\n"
               " \"v\" char(2) NULL,\n"
               " PRIMARY KEY (\"k1\",\"k2\")\n"
               ")");
-    EXPECT_EQ(tables::createTableText("t", "v char(2)", ""), "CREATE TABLE \"DBA\".\"t\" (\n \"v\" char(2) NULL\n)");
+    EXPECT_EQ(form::createTableText("t", "v char(2)", ""), "CREATE TABLE \"DBA\".\"t\" (\n \"v\" char(2) NULL\n)");
 }
 
 TEST(ColumnList, TemporaryTablesIndexesAndForeignKeys) {
-    EXPECT_EQ(tables::createGlobalTemporaryText("tmp", "k integer not null; c timestamp", "k"),
+    EXPECT_EQ(form::createGlobalTemporaryText("tmp", "k integer not null; c timestamp", "k"),
               "CREATE GLOBAL TEMPORARY TABLE \"DBA\".\"tmp\" (\n \"k\" integer NOT NULL,\n \"c\" timestamp NULL,\n"
               " PRIMARY KEY (\"k\")\n) ON COMMIT PRESERVE ROWS");
-    EXPECT_EQ(tables::createIndexText("rev_inx1", "rev", {"r_date", "r_ptno DESC"}),
+    EXPECT_EQ(form::createIndexText("rev_inx1", "rev", {"r_date", "r_ptno DESC"}),
               "CREATE INDEX \"rev_inx1\" ON \"DBA\".\"rev\" ( \"r_date\" ASC, \"r_ptno\" DESC )");
-    EXPECT_EQ(tables::foreignKeyText("ch", "w_fk1", {"c_a", "c_b"}, "w", {"w_a", "w_b"}),
+    EXPECT_EQ(form::foreignKeyText("ch", "w_fk1", {"c_a", "c_b"}, "w", {"w_a", "w_b"}),
               "ALTER TABLE \"DBA\".\"ch\" ADD FOREIGN KEY \"w_fk1\" (\"c_a\",\"c_b\") REFERENCES \"DBA\".\"w\" "
               "(\"w_a\",\"w_b\") on update cascade on delete cascade");
 }
@@ -56,7 +56,7 @@ TEST(ColumnList, AListItCannotReadIsASlipOfTheProgram) {
     for (const char* bad : {"a_x", "a_x number(3)", "a_x varchar(3) not nul", "a_tmp1-b_tmp3 varchar(1)",
                             "a_x-a_y varchar(1)"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(tables::columnDefinitions(bad), std::logic_error);
+        EXPECT_THROW(form::columnDefinitions(bad), std::logic_error);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace shell;
+using namespace form;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using shell::Grid;
+using form::Grid;
 
 namespace {
 
@@ -58,14 +58,14 @@ TEST(Grid, SavedFilesAreTheOwnersAlone) {
     try {
         g.saveToCsv(bad);
         ADD_FAILURE() << "a file that cannot be written must end the run";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().contains(bad)) << e.what();
     }
 }
 
 TEST(Grid, TheUpperLimitListAndItsOptionsAreOnTheWindow) {
     platform::ScriptedUi ui;
-    shell::TForm1 f(ui);
+    form::TForm1 f(ui);
     const Grid& g = f.grid("asgSugaAdd");
     QStringList headers;
     for (int col = 0; col < g.colCount(); ++col) headers << g.cell(col, 0);

@@ -133,18 +133,18 @@ const char* const kOwnCaptions[] = {"btnBaro"};
 
 struct Window : ::testing::Test {
     platform::ScriptedUi ui;
-    shell::TForm1 f{ui};
+    form::TForm1 f{ui};
 };
 
 TEST_F(Window, EveryCaptionAndDesignState) {
     for (const Row& r : kWindow) {
-        const shell::Component* c = f.find(QLatin1String(r.name));
+        const form::Component* c = f.find(QLatin1String(r.name));
         ASSERT_NE(c, nullptr) << r.name;
         EXPECT_EQ(c->caption, QString::fromUtf8(r.caption)) << r.name;
         EXPECT_EQ(c->visible, r.visible) << r.name;
         if (r.checked >= 0) {
-            ASSERT_EQ(c->kind, shell::Component::Kind::CheckBox) << r.name;
-            EXPECT_EQ(static_cast<const shell::CheckBox*>(c)->checked, r.checked == 1) << r.name;
+            ASSERT_EQ(c->kind, form::Component::Kind::CheckBox) << r.name;
+            EXPECT_EQ(static_cast<const form::CheckBox*>(c)->checked, r.checked == 1) << r.name;
         }
     }
 }
@@ -154,7 +154,7 @@ TEST_F(Window, NoCaptionIsLeftUnchecked) {
     QSet<QString> known;
     for (const Row& r : kWindow) known.insert(QString::fromLatin1(r.name).toLower());
     for (const char* n : kOwnCaptions) known.insert(QString::fromLatin1(n).toLower());
-    for (const shell::TaskBoxDef& t : shell::taskBoxDefs()) known.insert(QString::fromUtf8(t.name).toLower());
+    for (const form::TaskBoxDef& t : form::taskBoxDefs()) known.insert(QString::fromUtf8(t.name).toLower());
     for (const QString& name : f.componentOrder()) {
         if (f.find(name)->caption.isEmpty()) continue;
         EXPECT_TRUE(known.contains(name.toLower())) << name.toStdString();
@@ -167,17 +167,17 @@ TEST_F(Window, OlderBundleAndToolButtonsAreOutOfReach) {
         const QString name = QString::fromLatin1(r.name);
         if (!name.startsWith("One") && !name.startsWith("Btn_") && !QRegularExpression("^b2\\d").match(name).hasMatch())
             continue;
-        const shell::Component* c = f.find(name);
+        const form::Component* c = f.find(name);
         EXPECT_TRUE(c->parent.isEmpty()) << r.name;
         EXPECT_GE(c->left, f.width) << r.name;
     }
 }
 
 TEST_F(Window, TheStatusBarHasTwoPanels) {
-    EXPECT_EQ(shell::StatusBar::kWidths[0], 200);
-    EXPECT_EQ(shell::StatusBar::kWidths[1], 50);
+    EXPECT_EQ(form::StatusBar::kWidths[0], 200);
+    EXPECT_EQ(form::StatusBar::kWidths[1], 50);
     EXPECT_EQ(f.find("sb"), &f.statusBar());
-    EXPECT_EQ(f.statusBar().kind, shell::Component::Kind::StatusBar);
+    EXPECT_EQ(f.statusBar().kind, form::Component::Kind::StatusBar);
 }
 
 }  // namespace

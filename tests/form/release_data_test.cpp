@@ -8,8 +8,8 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
-using shell::ReleaseList;
-using shell::ReleaseRead;
+using form::ReleaseList;
+using form::ReleaseRead;
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST(ReleaseData, FilesThatDoNotFitTheirListAreRefusedWholeNamingTheLine) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.content);
         f.close();
-        const ReleaseRead r = shell::readReleaseFile(path, deletedDrugs());
+        const ReleaseRead r = form::readReleaseFile(path, deletedDrugs());
         EXPECT_EQ(r.status, c.status) << r.reason.toStdString();
         if (c.status == ReleaseRead::Status::Ok) {
             ASSERT_EQ(r.rows.size(), 121);
@@ -143,13 +143,13 @@ TEST(ReleaseData, FilesThatDoNotFitTheirListAreRefusedWholeNamingTheLine) {
 
 TEST(ReleaseData, OnlyRegularFilesAreReadAndAFifoNeverBlocks) {
     QTemporaryDir dir;
-    EXPECT_EQ(shell::readReleaseFile(dir.filePath("none.dat"), deletedDrugs()).status, ReleaseRead::Status::Missing);
+    EXPECT_EQ(form::readReleaseFile(dir.filePath("none.dat"), deletedDrugs()).status, ReleaseRead::Status::Missing);
     const QString fifo = dir.filePath("fifo.dat");
     ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
-    const ReleaseRead r = shell::readReleaseFile(fifo, deletedDrugs());
+    const ReleaseRead r = form::readReleaseFile(fifo, deletedDrugs());
     EXPECT_EQ(r.status, ReleaseRead::Status::Refused);
     EXPECT_EQ(r.reason, "일반 파일이 아닙니다");
-    EXPECT_EQ(shell::readReleaseFile(dir.path(), deletedDrugs()).reason, "일반 파일이 아닙니다");
+    EXPECT_EQ(form::readReleaseFile(dir.path(), deletedDrugs()).reason, "일반 파일이 아닙니다");
 }
 
 TEST(ReleaseData, ListsOfCodesReadTheirFirstLinesOnlyAndKnownCodesOnly) {
@@ -164,7 +164,7 @@ TEST(ReleaseData, ListsOfCodesReadTheirFirstLinesOnlyAndKnownCodesOnly) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(" 645303420 \r\n\r\n645303420\r\nnot a code at all\r\n");
     f.close();
-    ReleaseRead r = shell::readReleaseFile(path, codes);
+    ReleaseRead r = form::readReleaseFile(path, codes);
     ASSERT_EQ(r.status, ReleaseRead::Status::Ok);
     EXPECT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[1].line, 3);
@@ -176,7 +176,7 @@ TEST(ReleaseData, ListsOfCodesReadTheirFirstLinesOnlyAndKnownCodesOnly) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("65560008J,a\n64160464J,b\n");
     f.close();
-    r = shell::readReleaseFile(path, names);
+    r = form::readReleaseFile(path, names);
     EXPECT_EQ(r.line, 2);
     EXPECT_EQ(r.reason, "코드 '64160464J'은(는) 이 목록의 코드가 아닙니다");
 }
@@ -184,16 +184,16 @@ TEST(ReleaseData, ListsOfCodesReadTheirFirstLinesOnlyAndKnownCodesOnly) {
 TEST(ReleaseData, TheTaskSeesWarningsNamingTheFileAndTheLine) {
     testing_support::Site site;
     ReleaseList l = deletedDrugs();
-    EXPECT_TRUE(shell::ReadReleaseData(site.f(), l).isEmpty());
+    EXPECT_TRUE(form::ReadReleaseData(site.f(), l).isEmpty());
     site.drive.writeFile("c:\\tavix\\db\\data\\deldrug_20110228.dat", withLine(7, "\"610000007,삭제"));
-    EXPECT_TRUE(shell::ReadReleaseData(site.f(), l).isEmpty());
+    EXPECT_TRUE(form::ReadReleaseData(site.f(), l).isEmpty());
     site.drive.writeFile("c:\\tavix\\db\\data\\deldrug_20110228.dat", "");
-    EXPECT_TRUE(shell::ReadReleaseData(site.f(), l).isEmpty());
+    EXPECT_TRUE(form::ReadReleaseData(site.f(), l).isEmpty());
     EXPECT_EQ(site.ui.boxTexts(),
               QStringList({"실거래 삭제약가 파일(deldrug_20110228.dat)이 없습니다.",
                            "실거래 삭제약가 파일(deldrug_20110228.dat) 7번째 줄이 올바르지 않습니다: 따옴표가 닫히지 않았습니다",
                            "실거래 삭제약가 파일(deldrug_20110228.dat)이 올바르지 않습니다: 행이 하나도 없습니다"}));
     for (const auto& b : site.ui.boxes) EXPECT_EQ(b.type, platform::MsgType::Warning);
     site.drive.writeFile("c:\\tavix\\db\\data\\deldrug_20110228.dat", joined(deletedLines()));
-    EXPECT_EQ(shell::ReadReleaseData(site.f(), l).size(), 121);
+    EXPECT_EQ(form::ReadReleaseData(site.f(), l).size(), 121);
 }

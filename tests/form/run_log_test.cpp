@@ -13,7 +13,7 @@ const char* const kLogColumns =
 // A site whose run log already has its current form.
 struct RunLog : ::testing::Test {
     Site site{QStringList{}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void SetUp() override { f.Add_UtilMngr(); }
     void write(const char* kind, const char* status, const QString& memo = "m", const char* flags = "010",
                const char* yaka = "", const char* jaeryo = "", const char* suga = "") {

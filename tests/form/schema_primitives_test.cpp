@@ -8,7 +8,7 @@ namespace {
 
 struct Primitives : ::testing::Test {
     Site site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     // The schema statements sent since `mark`, catalogue reads and table opens left out.
     QStringList alters(int mark) {
         QStringList out;

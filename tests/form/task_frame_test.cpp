@@ -9,7 +9,7 @@ using testing_support::Site;
 
 namespace {
 
-const tables::TableDef kNotes{"notes",
+const form::TableDef kNotes{"notes",
                               "CREATE TABLE \"DBA\".\"notes\" (\n"
                               " \"nt_id\" smallint NOT NULL,\n"
                               " \"nt_text\" varchar(20) NULL,\n"
@@ -19,10 +19,10 @@ const tables::TableDef kNotes{"notes",
 
 struct Frame : ::testing::Test {
     Site site;
-    shell::TForm1& f = site.f();
-    bool rule(bool (*r)(shell::TForm1&, db::Query&, const tables::TableDef&),
-              const tables::TableDef& t = kNotes) {
-        tables::TableListScope list(f);
+    form::TForm1& f = site.f();
+    bool rule(bool (*r)(form::TForm1&, db::Query&, const form::TableDef&),
+              const form::TableDef& t = kNotes) {
+        form::TableListScope list(f);
         return r(f, f.qry_Field, t);
     }
 };
@@ -30,36 +30,36 @@ struct Frame : ::testing::Test {
 TEST_F(Frame, StatementLeavesTheQueryClosedAndClearedEvenWhenItFails) {
     f.qry_Field.add("left over");
     {
-        tables::Statement s(f.qry_Field, "SELECT * FROM patient");
+        form::Statement s(f.qry_Field, "SELECT * FROM patient");
         EXPECT_EQ(f.qry_Field.text(), "SELECT * FROM patient");
         EXPECT_FALSE(s.open().eof());
     }
     EXPECT_FALSE(f.qry_Field.active());
     EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
 
-    EXPECT_THROW(tables::exec(f.qry_Field, "SELECT * FROM no_such_table"), db::Error);
+    EXPECT_THROW(form::exec(f.qry_Field, "SELECT * FROM no_such_table"), db::Error);
     EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
-    EXPECT_FALSE(tables::guarded(f.qry_Field, "drop table no_such_table"));
+    EXPECT_FALSE(form::guarded(f.qry_Field, "drop table no_such_table"));
     EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
-    EXPECT_TRUE(tables::guarded(f.qry_Field, "update patient set pat_old = 'b'"));
+    EXPECT_TRUE(form::guarded(f.qry_Field, "update patient set pat_old = 'b'"));
 }
 
 TEST_F(Frame, TableListLivesForTheTaskOnly) {
     {
-        tables::TableListScope list(f);
+        form::TableListScope list(f);
         EXPECT_TRUE(f.TableList.contains("DBA.patient"));
     }
     EXPECT_TRUE(f.TableList.isEmpty());
 }
 
 TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
-    EXPECT_TRUE(rule(tables::missingOrEmpty));
+    EXPECT_TRUE(rule(form::missingOrEmpty));
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
 TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableInTheNewShape) {
     site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL, PRIMARY KEY (\"nt_id\"))");
-    EXPECT_TRUE(rule(tables::missingOrEmpty));
+    EXPECT_TRUE(rule(form::missingOrEmpty));
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
@@ -67,7 +67,7 @@ TEST_F(Frame, MissingOrEmptyLeavesATableWithRowsAlone) {
     site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL, PRIMARY KEY (\"nt_id\"))");
     site.run("INSERT INTO notes VALUES (1, 'a')");
     const int mark = site.mark();
-    EXPECT_FALSE(rule(tables::missingOrEmpty));
+    EXPECT_FALSE(rule(form::missingOrEmpty));
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_extra"}));
     EXPECT_EQ(site.rows("SELECT nt_id, nt_extra FROM notes"), QStringList{"1|a"});
     for (const QString& sql : site.sent(mark)) {
@@ -81,10 +81,10 @@ TEST_F(Frame, MissingOrEmptyLeavesATableWithRowsAlone) {
 // rule answers "left alone", so neither the frame's after-steps nor the caller's create-branch
 // follow-ups reach it.
 TEST_F(Frame, MissingRulesLeaveATableWithRowsInOtherLettersAlone) {
-    tables::TableDef t = kNotes;
+    form::TableDef t = kNotes;
     t.after = {"insert into notes (nt_id) values (0)",
                "create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
-    for (auto r : {tables::missingOrEmpty, tables::missing}) {
+    for (auto r : {form::missingOrEmpty, form::missing}) {
         site.run("CREATE TABLE \"DBA\".\"Notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
         site.run("INSERT INTO Notes VALUES (7)");
         const int mark = site.mark();
@@ -97,32 +97,32 @@ TEST_F(Frame, MissingRulesLeaveATableWithRowsInOtherLettersAlone) {
 
 TEST_F(Frame, MissingRulesRebuildAnEmptyTableInOtherLetters) {
     site.run("CREATE TABLE \"DBA\".\"Notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
-    EXPECT_TRUE(rule(tables::missingOrEmpty));
+    EXPECT_TRUE(rule(form::missingOrEmpty));
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
 TEST_F(Frame, AfterStepsSharingTheCreatesGuardAreSkippedWhenTheCreateFails) {
-    tables::TableDef t = kNotes;
+    form::TableDef t = kNotes;
     // The key names a column the table lacks: the create is refused, not failed.
     t.create = "CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_no\"))";
     t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
     t.afterNeedsCreate = true;
     const int mark = site.mark();
-    EXPECT_TRUE(rule(tables::missingOrEmpty, t));
+    EXPECT_TRUE(rule(form::missingOrEmpty, t));
     EXPECT_FALSE(site.sent(mark).contains(t.after[0]));
     t.afterNeedsCreate = false;
     const int again = site.mark();
-    rule(tables::missingOrEmpty, t);
+    rule(form::missingOrEmpty, t);
     EXPECT_TRUE(site.sent(again).contains(t.after[0]));
 }
 
 // A create the server cannot parse is no refusal: the run ends at it, its after-steps unsent.
 TEST_F(Frame, ACreateTheServerCannotParseEndsTheRun) {
-    tables::TableDef t = kNotes;
+    form::TableDef t = kNotes;
     t.create = "CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" nosuchtype NOT NULL)";
     t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
     const int mark = site.mark();
-    EXPECT_THROW(rule(tables::missingOrEmpty, t), db::Error);
+    EXPECT_THROW(rule(form::missingOrEmpty, t), db::Error);
     EXPECT_FALSE(site.sent(mark).contains(t.after[0]));
 }
 
@@ -177,7 +177,7 @@ TEST(FrameTasks, TablesWithRowsInOtherLettersGetNoCreateStepsOrFollowUps) {
 
 TEST_F(Frame, MissingRuleLeavesAnEmptyTableAlone) {
     site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
-    EXPECT_FALSE(rule(tables::missing));
+    EXPECT_FALSE(rule(form::missing));
     EXPECT_EQ(site.columns("notes"), QStringList{"nt_id"});
 }
 
@@ -185,18 +185,18 @@ TEST_F(Frame, TableListedOnlyWithItsOwnerIsFound) {
     site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
     site.run("INSERT INTO notes VALUES (1)");
     f.TableList = QStringList{"DBA.notes"};
-    EXPECT_FALSE(tables::missingOrEmpty(f, f.qry_Field, kNotes));
+    EXPECT_FALSE(form::missingOrEmpty(f, f.qry_Field, kNotes));
     f.TableList = QStringList{"notes"};
-    EXPECT_FALSE(tables::missingOrEmpty(f, f.qry_Field, kNotes));
+    EXPECT_FALSE(form::missingOrEmpty(f, f.qry_Field, kNotes));
 }
 
 TEST_F(Frame, EveryRunDropsAndCreatesAnExistingTable) {
-    rule(tables::missingOrEmpty);
+    rule(form::missingOrEmpty);
     site.run("INSERT INTO notes (nt_id) VALUES (1)");
     const int mark = site.mark();
     {
-        tables::TableListScope list(f);
-        tables::everyRun(f, f.qry_Field, kNotes);
+        form::TableListScope list(f);
+        form::everyRun(f, f.qry_Field, kNotes);
     }
     const QStringList sent = site.sent(mark);
     EXPECT_TRUE(sent.contains("drop table notes"));
@@ -204,11 +204,11 @@ TEST_F(Frame, EveryRunDropsAndCreatesAnExistingTable) {
 }
 
 TEST_F(Frame, AForeignKeyToAMissingTableLeavesTheTableWithoutIt) {
-    tables::TableDef t = kNotes;
+    form::TableDef t = kNotes;
     t.after = {"alter table notes add foreign key notes_fk (nt_id) references \"DBA\".\"nowhere\" (nw_id) "
                "on update cascade on delete cascade",
                "create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
-    EXPECT_TRUE(rule(tables::missingOrEmpty, t));
+    EXPECT_TRUE(rule(form::missingOrEmpty, t));
     EXPECT_TRUE(site.hasTable("notes"));
     site.run("INSERT INTO notes (nt_id) VALUES (5)");   // no key to a missing parent holds it back
     f.Tbl_chk.tableName = "notes";
@@ -218,7 +218,7 @@ TEST_F(Frame, AForeignKeyToAMissingTableLeavesTheTableWithoutIt) {
 }
 
 TEST_F(Frame, LoadClauseKeepsItsTrailingBlank) {
-    EXPECT_EQ(tables::loadClause("c_susin", "c:\\tavix\\db\\data\\c_susin.dat"),
+    EXPECT_EQ(form::loadClause("c_susin", "c:\\tavix\\db\\data\\c_susin.dat"),
               "load table c_susin from 'c:\\tavix\\db\\data\\c_susin.dat' format 'ascii' quotes on "
               "escapes on strip off delimited by ',' ");
 }
@@ -227,7 +227,7 @@ TEST_F(Frame, ReloadWithoutItsFileWarnsAndLeavesTheTable) {
     site.run(kNotes.create);
     site.run("INSERT INTO notes (nt_id, nt_text) VALUES (1, 'kept')");
     const int mark = site.mark();
-    EXPECT_FALSE(tables::reloadDataFile(f, f.qry_Field, kNotes, "notes.dat", "notes.dat 파일이 없습니다."));
+    EXPECT_FALSE(form::reloadDataFile(f, f.qry_Field, kNotes, "notes.dat", "notes.dat 파일이 없습니다."));
     ASSERT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Warning);
     EXPECT_EQ(site.ui.boxes[0].text, "notes.dat 파일이 없습니다.");
@@ -242,11 +242,11 @@ TEST_F(Frame, ReloadRebuildsTheTableFromItsFile) {
     // The server reads "\n" in a path as a new line, so the file's name must not start with n.
     site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n2,\" two \",\"x\"\n");
     const int mark = site.mark();
-    EXPECT_TRUE(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
+    EXPECT_TRUE(form::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
     EXPECT_TRUE(site.ui.boxes.empty());
     EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes ORDER BY nt_id"),
               (QStringList{"1|one", "2| two "}));
-    EXPECT_TRUE(site.sent(mark).contains(tables::loadClause("notes", "c:\\tavix\\db\\data\\memo.dat")));
+    EXPECT_TRUE(site.sent(mark).contains(form::loadClause("notes", "c:\\tavix\\db\\data\\memo.dat")));
 }
 
 // A file the server refuses never costs the table its rows: it is loaded into a trial table
@@ -270,11 +270,11 @@ TEST_F(Frame, ReloadKeepsTheRowsWhenTheServerRefusesTheFile) {
         site.ui.boxes.clear();
         site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", c.file);
         const int mark = site.mark();
-        EXPECT_FALSE(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
+        EXPECT_FALSE(form::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
         EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes ORDER BY nt_id"), (QStringList{"7|kept", "8|kept too"}));
         ASSERT_EQ(site.ui.boxes.size(), 1u);
         EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Warning);
-        const QString head = tables::refusedFileText("memo.dat", {});
+        const QString head = form::refusedFileText("memo.dat", {});
         EXPECT_TRUE(site.ui.boxes[0].text.startsWith(head)) << site.ui.boxes[0].text.toStdString();
         EXPECT_TRUE(site.ui.boxes[0].text.mid(head.size()).contains(QLatin1String(c.serverSays)));
         EXPECT_GT(site.ui.boxes[0].text.size(), head.size());   // the server's reason follows
@@ -287,7 +287,7 @@ TEST_F(Frame, ReloadKeepsTheRowsWhenTheServerRefusesTheFile) {
     // The same file put right loads.
     site.ui.boxes.clear();
     site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n");
-    EXPECT_TRUE(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
+    EXPECT_TRUE(form::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"));
     EXPECT_TRUE(site.ui.boxes.empty());
     EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes"), QStringList{"1|one"});
     EXPECT_FALSE(site.hasTable("notes_loadchk"));
@@ -303,7 +303,7 @@ TEST_F(Frame, AServerFailureDuringTheTrialLoadEndsTheRunAndKeepsTheRows) {
         server::setFaultHook([fault](const QString& sql) {
             return sql.startsWith("load table notes_loadchk") ? fault : server::Fault::None;
         });
-        EXPECT_THROW(tables::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"), db::Error);
+        EXPECT_THROW(form::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"), db::Error);
         server::setFaultHook({});
         EXPECT_TRUE(site.ui.boxes.empty());
         EXPECT_EQ(site.rows("SELECT nt_id, nt_text FROM notes"), QStringList{"7|kept"});
@@ -316,10 +316,10 @@ TEST_F(Frame, AServerFailureDuringTheTrialLoadEndsTheRunAndKeepsTheRows) {
 TEST_F(Frame, TrialReloadChecksAndUntriedSteps) {
     site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n2,\"two\",\"\"\n");
     QStringList steps;
-    tables::TrialReload r{"notes", "memo.dat", {}, [](const QString&) { return QString(); }};
-    r.replace = [&] { steps << "replace"; tables::guarded(f.qry_Field, kNotes.create); };
+    form::TrialReload r{"notes", "memo.dat", {}, [](const QString&) { return QString(); }};
+    r.replace = [&] { steps << "replace"; form::guarded(f.qry_Field, kNotes.create); };
     r.afterLoad = [&] { steps << "after"; };
-    EXPECT_TRUE(tables::reloadThroughTrial(f, f.qry_Field, r));
+    EXPECT_TRUE(form::reloadThroughTrial(f, f.qry_Field, r));
     EXPECT_EQ(steps, (QStringList{"replace", "after"}));
     EXPECT_EQ(site.rows("SELECT nt_id FROM notes ORDER BY nt_id"), (QStringList{"1", "2"}));
 
@@ -328,24 +328,24 @@ TEST_F(Frame, TrialReloadChecksAndUntriedSteps) {
     r.check = [&](const QString& trial) {
         return site.rows("SELECT COUNT(*) FROM " + trial).value(0) == "2" ? QStringLiteral("두 줄") : QString();
     };
-    EXPECT_FALSE(tables::reloadThroughTrial(f, f.qry_Field, r));
+    EXPECT_FALSE(form::reloadThroughTrial(f, f.qry_Field, r));
     EXPECT_TRUE(steps.isEmpty());
-    EXPECT_EQ(site.ui.boxTexts(), QStringList{tables::refusedFileText("memo.dat", "두 줄")});
+    EXPECT_EQ(site.ui.boxTexts(), QStringList{form::refusedFileText("memo.dat", "두 줄")});
     EXPECT_FALSE(site.hasTable("notes_loadchk"));
 
     // A missing file with no text of its own shows nothing.
     site.ui.boxes.clear();
     r.fileName = "nowhere.dat";
-    EXPECT_FALSE(tables::reloadThroughTrial(f, f.qry_Field, r));
+    EXPECT_FALSE(form::reloadThroughTrial(f, f.qry_Field, r));
     EXPECT_TRUE(site.ui.boxes.empty());
 }
 
 TEST_F(Frame, TheTrialTableIsMadeLikeTheTable) {
     EXPECT_EQ(kNotes.createTextAs("notes_loadchk").section('\n', 0, 0), "CREATE TABLE \"DBA\".\"notes_loadchk\" (");
     EXPECT_EQ(kNotes.createTextAs("x").section('\n', 1), kNotes.create.section('\n', 1));
-    const tables::TableDef bare{"post", "create table post(a int)"};
+    const form::TableDef bare{"post", "create table post(a int)"};
     EXPECT_EQ(bare.createTextAs("post_loadchk"), "create table \"DBA\".\"post_loadchk\"(a int)");
-    const tables::TableDef other{"post", "CREATE TABLE \"DBA\".\"postbox\" (a int)"};
+    const form::TableDef other{"post", "CREATE TABLE \"DBA\".\"postbox\" (a int)"};
     EXPECT_THROW(other.createTextAs("post_loadchk"), std::logic_error);
 }
 
@@ -354,22 +354,22 @@ TEST_F(Frame, FixedRowsIfMissingAndEveryRun) {
     const QStringList inserts{"insert into notes (nt_id, nt_text) values (1, 'a')",
                               "insert into notes (nt_id, nt_text) values (2, 'b')"};
     const QString select = "select * from notes where nt_id = 1";
-    EXPECT_TRUE(tables::insertIfMissing(f.qry_Field, select, inserts));
+    EXPECT_TRUE(form::insertIfMissing(f.qry_Field, select, inserts));
     site.run("DELETE FROM notes WHERE nt_id = 2");
-    EXPECT_FALSE(tables::insertIfMissing(f.qry_Field, select, inserts));
+    EXPECT_FALSE(form::insertIfMissing(f.qry_Field, select, inserts));
     EXPECT_EQ(site.rows("SELECT nt_id FROM notes"), QStringList{"1"});
 
-    tables::insertEveryRun(f.qry_Field, inserts);   // row 1 refused by the key, row 2 back
+    form::insertEveryRun(f.qry_Field, inserts);   // row 1 refused by the key, row 2 back
     EXPECT_EQ(site.rows("SELECT nt_id FROM notes ORDER BY nt_id"), (QStringList{"1", "2"}));
-    EXPECT_THROW(tables::insertIfMissing(f.qry_Field, "select * from nowhere", inserts), db::Error);
+    EXPECT_THROW(form::insertIfMissing(f.qry_Field, "select * from nowhere", inserts), db::Error);
 }
 
 TEST_F(Frame, GaugeStepStopsAtTheMaximum) {
     f.gg1.setMax(1);
     f.g_TableCheck.setMax(3);
     f.gg_Tool.setMax(0);
-    tables::gaugeStep(f);
-    tables::gaugeStep(f);
+    form::gaugeStep(f);
+    form::gaugeStep(f);
     EXPECT_EQ(f.gg1.progress, 1);
     EXPECT_EQ(f.g_TableCheck.progress, 2);
     EXPECT_EQ(f.gg_Tool.progress, 0);
@@ -377,11 +377,11 @@ TEST_F(Frame, GaugeStepStopsAtTheMaximum) {
 
 TEST_F(Frame, ProgressGoesToTheLabelsAsked) {
     f.lblToolJackup.caption = "before";
-    tables::progress(f, "a ", tables::Labels::MainOne);
+    form::progress(f, "a ", form::Labels::MainOne);
     EXPECT_EQ(f.lbl_info.caption, "a ");
     EXPECT_EQ(f.lblOneJackup.caption, "a ");
     EXPECT_EQ(f.lblToolJackup.caption, "before");
-    tables::progress(f, "b ", tables::Labels::MainOneTool);
+    form::progress(f, "b ", form::Labels::MainOneTool);
     EXPECT_EQ(f.lblToolJackup.caption, "b ");
 }
 
@@ -401,9 +401,9 @@ TEST_F(Frame, GuardedStepsIgnoreRefusalsOnlyAndFailuresEndTheRun) {
         server::setFaultHook([&](const QString& sql) {
             return sql.contains("set pat_old") ? c.fault : server::Fault::None;
         });
-        EXPECT_FALSE(tables::guarded(f.qry_Field, "alter table patient add pat_old char(1)"));   // refused
+        EXPECT_FALSE(form::guarded(f.qry_Field, "alter table patient add pat_old char(1)"));   // refused
         try {
-            tables::guarded(f.qry_Field, "update patient set pat_old = 'c'");
+            form::guarded(f.qry_Field, "update patient set pat_old = 'c'");
             ADD_FAILURE() << "the failure was swallowed";
         } catch (const db::Error& e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.text))) << e.message().toStdString();

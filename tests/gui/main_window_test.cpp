@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace shell;
+using namespace form;
 
 namespace {
 QApplication& app() {
@@ -87,7 +88,7 @@ TEST(MainWindow, ReviewGridsAreTablesWithTickCellsOnTheirTabs) {
     app();
     platform::ScriptedUi ui;
     AppForm f(ui);
-    shell::Grid& g = f.grid("asgYaka");
+    form::Grid& g = f.grid("asgYaka");
     const int r = g.addRow();
     g.addCheckBox(r, true);
     for (int col = 1; col < 12; ++col) g.setCell(col, r, QString::number(col));

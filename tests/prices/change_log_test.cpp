@@ -67,7 +67,7 @@ TEST_F(ChangeLog, SameKeyTwiceKeepsTheFirstRowOtherFailuresAreErrors) {
     try {
         prices::Write_SelfcdChange(site.f(), wide);
         FAIL() << "a row that cannot be written is an error";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("단가변경내역(selfcd_change)을 기록하지 못했습니다: S2 ES2 20110301")))
             << e.text().toStdString();
     }
@@ -109,7 +109,7 @@ TEST_F(ChangeLog, OlderLogGetsItsColumnAndATooWideManagerNumberStopsFirst) {
         try {
             prices::Prepare_SelfcdChange(site.f());
             FAIL() << "a manager number wider than bch_mngrno";
-        } catch (const shell::RunError& e) {
+        } catch (const form::RunError& e) {
             EXPECT_EQ(e.text(), QStringLiteral("관리번호 '001'이(가) 단가변경내역(selfcd_change)의 bch_mngrno 너비 1 보다 "
                                                "깁니다.\r단가변경내역을 기록할 수 없어 단가변환을 하지 않습니다."));
         }

@@ -205,7 +205,7 @@ TEST_F(DeletedMaterials, AReplacementNoOwnCodeCarriesEndsTheRunAtItsLine) {
     site.exec("insert into deljaeryo values ('F0099001', 'K3006013')");
     site.exec("insert into ocswch2011 (owc_regno, owc_seq, owc_ch_date, owc_edi_code, owc_dose, owc_day) "
               "values (1, 1, '20110210', 'F0099001', '1', '1')");
-    EXPECT_THROW(runBox(), shell::RunError);
+    EXPECT_THROW(runBox(), form::RunError);
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST_F(DrugCodes2011, APsychotropicNameWiderThanItsColumnRefusesTheList) {
     EXPECT_TRUE(site.ui.boxTexts()[0].endsWith(QStringLiteral("'이(가) 120바이트보다 깁니다")));
     EXPECT_EQ(site.column("select coalesce(byy_jungsin, '') from yyaka where byy_code = '645303420'"), QStringList({"", ""}));
     EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'H'"), "0");
-    EXPECT_EQ(site.ui.boxTexts()[1], shell::UndoneText(QStringLiteral("테이블추가 작업"),
+    EXPECT_EQ(site.ui.boxTexts()[1], form::UndoneText(QStringLiteral("테이블추가 작업"),
                                                        {QLatin1String(prices::kPsychotropicDrugsFile)}));
     EXPECT_TRUE(site.f().UndoneWork().contains(QLatin1String(prices::kPsychotropicDrugsFile)));
 }

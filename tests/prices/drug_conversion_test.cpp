@@ -29,7 +29,7 @@ void drugSite(SiteForm& site) {
                         const char* office = "", const char* outkum = nullptr) {
         listRow(site, edi, date, price, kind, office, outkum);
     };
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.MngrNo = "1";
     f.caption = "[신버전 단가변환] 약가 ";
     f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110301.dat";
@@ -228,7 +228,7 @@ TEST_F(DrugConversion, ABadRateEndsTheRunWithAnErrorAndLeavesThePricesAsTheyWere
     try {
         prices::Danchg_Yaka(site.f());
         FAIL() << "a rate that is not a whole number";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("일반단가 비율 '1.5'은(는) 정수가 아닙니다."));
     }
     // N1 comes before the first code that needs the percentage price (N2): its new row is
@@ -239,7 +239,7 @@ TEST_F(DrugConversion, ABadRateEndsTheRunWithAnErrorAndLeavesThePricesAsTheyWere
 }
 
 TEST_F(DrugConversion, ToolRunConvertsAfterTheIncrementalList) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.IsServerPC = true;
     f.GeneralPriceRule.clear();
     f.YakaRate.clear();

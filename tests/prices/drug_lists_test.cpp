@@ -74,7 +74,7 @@ TEST_F(DrugLists, FullListReplacesTheTableWithItsCurrentLayoutAndIndexes) {
 
 TEST_F(DrugLists, MissingFileWarnsAndKeepsTheList) {
     struct Case {
-        void (*load)(shell::TForm1&);
+        void (*load)(form::TForm1&);
         const char* box;
         const char* text;
     };
@@ -197,7 +197,7 @@ TEST_F(DrugLists, MergeIntoAListWithoutTheLaterFlagColumns) {
     try {
         prices::Merge_YyakaTmp(site.f());
         ADD_FAILURE() << "a flag the list cannot hold must end the run";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().contains("byy_jungsin") && e.text().contains("C1")) << e.what();
     }
     EXPECT_EQ(yyaka(), merged);   // nothing copied

@@ -16,7 +16,7 @@ namespace {
 class DrugReview : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.MngrNo = "1";
         f.caption = "[Tavix]  Table & Field Add Util";
         f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110301.dat";
@@ -109,10 +109,10 @@ insert into selfcd_change (bch_code, bch_edi, bch_date, bch_dandate, bch_mngrno,
 }
 
 TEST_F(DrugReview, ApplyCarriesTheTickedDrugsAndResetsEveryUpperLimit) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     prices::ViewChg_Yaka(f);
     prices::Fill_YakaGrid(f);
-    shell::Grid& g = f.grid("asgYaka");
+    form::Grid& g = f.grid("asgYaka");
     ASSERT_EQ(g.rowCount(), 5);
     ASSERT_EQ(g.cell(1, 2), QStringLiteral("D3"));
     g.setTicked(2, false);
@@ -149,12 +149,12 @@ TEST_F(DrugReview, AnUntickedDateOfADrugWithAnotherTickedRowIsNotApplied) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.untick);
         site.exec("delete from selfcd_danga where bcd_code = 'D5' and bcd_date <> '20100101'");
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         prices::Add_SelfcdChange(f);
         site.exec("delete from selfcd_change");
         prices::ViewChg_Yaka(f);
         prices::Fill_YakaGrid(f);
-        shell::Grid& g = f.grid("asgYaka");
+        form::Grid& g = f.grid("asgYaka");
         int unticked = 0;
         for (int row = 1; row < g.rowCount(); ++row)
             if (g.cell(1, row) == QLatin1String("D5") && g.cell(8, row) == QLatin1String(c.untick)) {
@@ -171,7 +171,7 @@ TEST_F(DrugReview, AnUntickedDateOfADrugWithAnotherTickedRowIsNotApplied) {
 }
 
 TEST_F(DrugReview, ApplyWithNothingTickedOnlyResetsUpperLimits) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     prices::ViewChg_Yaka(f);
     const QStringList logBefore = log();
     prices::Apply_YakaChg(f);   // the grid was never filled

@@ -14,7 +14,7 @@ namespace {
 class FeeConversion : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.MngrNo = "1";
         f.HosJong = "1";
         prices::Read_PriceSettings(f);
@@ -121,7 +121,7 @@ TEST_F(FeeConversion, IncrementalFormVisitsTheCodesOfTheIncrementalRowsAndMendsT
 
 TEST_F(FeeConversion, BadRateOrMissingListEndsTheRun) {
     site.f().SugaRate = "x";
-    EXPECT_THROW(prices::Danchg_Suga(site.f()), shell::RunError);
+    EXPECT_THROW(prices::Danchg_Suga(site.f()), form::RunError);
     site.f().SugaRate = "50";
     site.exec("drop table ysuga_tmp");
     EXPECT_THROW(prices::Danchg_SugaTmp(site.f()), db::Error);

@@ -29,7 +29,7 @@ const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
 class FeeLists : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.HosHanbang = "N";
         for (const char* t : {"ysuga", "ysuga2", "ysuga3"}) {
             site.exec(prices::FeeTable(t).createText());
@@ -136,7 +136,7 @@ TEST_F(FeeLists, PutFamilyReplacesOneRow) {
     EXPECT_EQ(codes("ysuga"), QStringList({"OLD/20100101/5"}));
     EXPECT_EQ(codes("ysuga2"), QStringList({"OLD/20100101/5"}));
     EXPECT_EQ(codes("ysuga3"), QStringList({"OLD/20100101/1", "OLD/20110101/5"}));
-    EXPECT_THROW(prices::FeeTable("ysuga9"), shell::RunError);
+    EXPECT_THROW(prices::FeeTable("ysuga9"), form::RunError);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(ClosingTimes, TwelveHourClosingTimesBecomeAfternoonTimesAndMorningTimesStay
         EXPECT_EQ(prices::ClosingTime(QLatin1String(c.written), QLatin1String(c.open)), QLatin1String(c.result))
             << c.written << " after " << c.open;
     for (const char* bad : {"a30", "0a30", "-130"})
-        EXPECT_THROW(prices::ClosingTime(QLatin1String(bad), QStringLiteral("09:00")), shell::RunError) << bad;
+        EXPECT_THROW(prices::ClosingTime(QLatin1String(bad), QStringLiteral("09:00")), form::RunError) << bad;
 
     EXPECT_EQ(prices::OpeningTime("930"), "09:30");
     EXPECT_EQ(prices::OpeningTime("0930"), "09:30");
@@ -173,7 +173,7 @@ TEST_F(July2010, EmptyIncrementalListsLeaveTheZeroPricedRowsAndTheTaskUndone) {
     EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100701' and bys_danga = 0"), "1");
     // Its warning, then the run's box naming what it left undone.
     ASSERT_EQ(site.ui.boxes.size(), 2u);
-    EXPECT_EQ(site.ui.boxes[1].text, shell::UndoneText(QStringLiteral("테이블추가 작업"), {"ysuga_tmp, ysuga2_tmp"}));
+    EXPECT_EQ(site.ui.boxes[1].text, form::UndoneText(QStringLiteral("테이블추가 작업"), {"ysuga_tmp, ysuga2_tmp"}));
     EXPECT_EQ(site.f().UndoneWork(), QStringList({"ysuga_tmp, ysuga2_tmp"}));
 }
 
@@ -204,7 +204,7 @@ TEST_F(July2010, LinesWithoutANumberTakeThePriceKeepTheirAmountAndAreLogged) {
     EXPECT_EQ(site.value("select owc_dan from ocswch2010 where owc_regno = 3 and owc_seq = 2"), "16510");
     // One line for each line not recomputed, naming it and what it holds (the Korean words
     // are in the log's own encoding; the names are ASCII).
-    QFile log(tables::errLogPath());
+    QFile log(form::errLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     QList<QByteArray> named;
     for (const QByteArray& line : log.readAll().split('\n'))
@@ -214,7 +214,7 @@ TEST_F(July2010, LinesWithoutANumberTakeThePriceKeepTheirAmountAndAreLogged) {
 
 TEST_F(July2010, AnOpeningDateWithoutADayEndsTheRun) {
     site.exec("insert into opentime values ('201007xx', '0900', '1800')");
-    EXPECT_THROW(runBox(), shell::RunError);
+    EXPECT_THROW(runBox(), form::RunError);
 }
 
 }  // namespace

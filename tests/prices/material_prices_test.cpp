@@ -18,7 +18,7 @@ const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
 class MaterialPrices : public MaterialSite {
 protected:
     void SetUp() override {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.MngrNo = "1";
         f.HosJong = "1";
         f.edit("edt_Jaeryo").text = kData + "yijaerye20110101.dat";

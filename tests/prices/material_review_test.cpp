@@ -17,7 +17,7 @@ namespace {
 class MaterialReview : public MaterialSite {
 protected:
     void SetUp() override {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.MngrNo = "1";
         f.edit("edt_Jaeryo").text = "c:\\tavix\\db\\data\\yijaerye20110101.dat";
         f.LoadedLists["yjaeryo"] = f.edit("edt_Jaeryo").text;   // the list below, loaded in this run
@@ -72,12 +72,12 @@ TEST_F(MaterialReview, PreviewProposesPriceChangesAndUpperLimitDecreases) {
 }
 
 TEST_F(MaterialReview, EachTabsButtonAppliesItsOwnGridsTickedRows) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     auto& ui = site.ui;   // f.ui watches the boxes for the exit code; the script is the fixture's
     prices::ViewChg_Jaeryo(f);
     prices::Fill_JaeryoGrid(f);
-    shell::Grid& jae = f.grid("asgJae");
-    shell::Grid& sang = f.grid("asgSangJae");
+    form::Grid& jae = f.grid("asgJae");
+    form::Grid& sang = f.grid("asgSangJae");
     ASSERT_EQ(jae.rowCount(), 2);
     ASSERT_EQ(sang.rowCount(), 4);
     ASSERT_EQ(sang.cell(1, 1), QStringLiteral("M2"));
@@ -103,14 +103,14 @@ TEST_F(MaterialReview, EachTabsButtonAppliesItsOwnGridsTickedRows) {
 // A list date the user unticks is not applied, also when another row of the same code is
 // ticked, in either material grid: its log row stays proposed.
 TEST_F(MaterialReview, AnUntickedDateOfACodeWithAnotherTickedRowIsNotApplied) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     prices::ViewChg_Jaeryo(f);
     prices::Fill_JaeryoGrid(f);
-    shell::Grid& sang = f.grid("asgSangJae");
+    form::Grid& sang = f.grid("asgSangJae");
     ASSERT_EQ(sang.cell(1, 3) + ":" + sang.cell(3, 3), QStringLiteral("M6:20110101"));
     sang.setTicked(3, false);
     // The other grid's unticked row of a code is declined as well.
-    shell::Grid& jae = f.grid("asgJae");
+    form::Grid& jae = f.grid("asgJae");
     const int row = jae.addRow();
     jae.addCheckBox(row, false);
     jae.setCell(1, row, "M6");
@@ -131,11 +131,11 @@ TEST_F(MaterialReview, AnUntickedDateOfACodeWithAnotherTickedRowIsNotApplied) {
 }
 
 TEST_F(MaterialReview, ApplyAtAnExistingListDateTouchesMarkedCodesOnly) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     prices::Add_SelfcdChange(f);
     site.exec("insert into selfcd_danga values ('M3', 'J3', '20110101', '1', 9999, 9999, 0, '0.00', '', 9999)");
     site.exec("update selfcd_danga set bcd_danga = 7 where bcd_code = 'M5'");
-    shell::Grid& sang = f.grid("asgSangJae");
+    form::Grid& sang = f.grid("asgSangJae");
     for (const char* code : {"M3", "M5"}) {
         const int row = sang.addRow();
         sang.addCheckBox(row, true);

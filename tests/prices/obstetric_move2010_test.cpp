@@ -96,7 +96,7 @@ TEST_F(ObstetricMove, AnOwnCodeWaitsUntilTheListHoldsItsNewCode) {
 
 TEST_F(ObstetricMove, ARateThatIsNotAWholeNumberEndsTheRun) {
     site.f().YakaRate = "";
-    EXPECT_THROW(runBox(), shell::RunError);
+    EXPECT_THROW(runBox(), form::RunError);
 }
 
 }  // namespace

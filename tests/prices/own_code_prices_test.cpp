@@ -52,11 +52,11 @@ TEST(GeneralPriceRule, TableOfCases) {
 
 TEST(GeneralPriceRule, RateThatIsNoWholeNumberIsAnErrorOnlyWhereTheRuleNeedsIt) {
     for (const char* rate : {"", "abc", "1.5", "11 0"})
-        EXPECT_THROW(GeneralPrice("1000", true, 1100, "2", rate, NoEarlierRow::GeneralZero), shell::RunError) << rate;
+        EXPECT_THROW(GeneralPrice("1000", true, 1100, "2", rate, NoEarlierRow::GeneralZero), form::RunError) << rate;
     EXPECT_EQ(GeneralPrice("1000", true, 1100, "1", "abc", NoEarlierRow::GeneralZero), "1000");
     try {
         GeneralPrice("1000", true, 1100, "2", "abc", NoEarlierRow::GeneralZero);
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("일반단가 비율 'abc'은(는) 정수가 아닙니다."));
     }
 }
@@ -65,8 +65,8 @@ TEST(WholeNumbers, RowValuesReadEmptyAsZeroSettingsDoNot) {
     EXPECT_EQ(prices::RowNumber("", "x"), 0);
     EXPECT_EQ(prices::RowNumber(" 12", "x"), 12);
     EXPECT_EQ(prices::RowNumber("-5", "x"), -5);
-    EXPECT_THROW(prices::RowNumber("12a", "x"), shell::RunError);
-    EXPECT_THROW(prices::SettingNumber("", "x"), shell::RunError);
+    EXPECT_THROW(prices::RowNumber("12a", "x"), form::RunError);
+    EXPECT_THROW(prices::SettingNumber("", "x"), form::RunError);
     EXPECT_EQ(prices::SettingNumber("110", "x"), 110);
 }
 
@@ -108,7 +108,7 @@ insert into selfcd_danga values ('S1', 'E2', '20090101', '1', 1, 1, 0, '0.00', '
 }
 
 TEST_F(OwnCodePrices, FilterFollowsTheNonCoveredBoxAndIlbanKeepsGeneralPrices) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     EXPECT_TRUE(f.checked("chk_Notdemand"));   // ticked when the window opens
     EXPECT_EQ(prices::OwnCodeFilter(f, "3", prices::Mark::NotEmpty),
               QStringList({" WHERE bsc_gubun2 = '3' ", "   AND NOT(bsc_edi = '' OR bsc_edi IS NULL)",

@@ -26,7 +26,7 @@ namespace {
 class Site {
 public:
     Site() {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.MngrNo = "1";
         f.HosJong = "2";
         f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110301.dat";
@@ -79,10 +79,10 @@ insert into selfcd_change (bch_code, bch_edi, bch_name, bch_date, bch_dandate, b
     // The review grids filled from the log, only the row of `code` left ticked in `gridName`,
     // then that grid applied as its button does.
     void apply(const char* gridName, const char* code) {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         prices::Fill_YakaGrid(f);
         prices::Fill_JaeryoGrid(f);
-        shell::Grid& g = f.grid(QLatin1String(gridName));
+        form::Grid& g = f.grid(QLatin1String(gridName));
         for (int row = 1; row < g.rowCount(); ++row) g.setTicked(row, g.cell(1, row) == QLatin1String(code));
         if (QLatin1String(gridName) == QLatin1String("asgYaka")) prices::Apply_YakaChg(f);
         else prices::Apply_JaeryoChg(f, QLatin1String(gridName));
@@ -94,7 +94,7 @@ insert into selfcd_change (bch_code, bch_edi, bch_name, bch_date, bch_dandate, b
 enum class Step { ConvertDrugs, PreviewDrugs, ApplyA, ConvertMaterials, PreviewMaterials, ApplyM, ApplyS };
 
 void run(Site& s, Step step) {
-    shell::TForm1& f = s.site.f();
+    form::TForm1& f = s.site.f();
     switch (step) {
         case Step::ConvertDrugs: prices::Danchg_Yaka(f); break;
         case Step::PreviewDrugs: prices::ViewChg_Yaka(f); break;

@@ -44,7 +44,7 @@ insert into selfcd_danga values ('M2', 'J2', '20100101', '1', 12000, 12000, 0, '
 insert into selfcd_danga values ('X1', 'E9', '20100301', '1', 10, 10, 0, '0.00', '삭제', 10);
 insert into selfcd_danga values ('X2', 'E9', '20100301', '1', 10, 10, 0, '0.00', '급여', 10);
 )");
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.MngrNo = "1";
         f.HosJong = "1";
         f.DataDir = kData;
@@ -71,7 +71,7 @@ insert into selfcd_danga values ('X2', 'E9', '20100301', '1', 10, 10, 0, '0.00',
 }  // namespace
 
 TEST_F(PreviewRun, ProposesTheChangesListsThemAndLeavesTheWindowOpen) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     const QStringList before = allPrices();
     site.ui.answers = {Answer::Yes};
     ASSERT_TRUE(f.UserClick("btnViewChg")) << site.ui.boxTexts().join(" / ").toStdString();
@@ -114,7 +114,7 @@ TEST_F(PreviewRun, NoToTheOpeningQuestionChangesNothing) {
 }
 
 TEST_F(PreviewRun, OnlyUpperLimitRowsShowThePanelWithTheEndMessage) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "Tool";
     f.setChecked("chkYYak", false);   // ChkYak follows
     site.exec("update selfcd set bsc_jaedivchk = '' where bsc_code = 'M1'");
@@ -138,7 +138,7 @@ TEST_F(PreviewRun, ALoadErrorQuestionAnsweredYesStopsBeforeTheGrids) {
 
 // The 2010 unit-fee rows take the place of the fee list's load, and date the run's fees.
 TEST_F(PreviewRun, TheTwentyTenFeeRowsTakeThePlaceOfTheFeeListLoad) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.setChecked("chkSugaDanwi", true);
     f.setChecked("ChkYSuga", true);   // no fee list file: a load would warn
     for (const char* table : {"ysuga", "ysuga2"}) {   // the fee lists of a site, empty
@@ -160,7 +160,7 @@ TEST_F(PreviewRun, TheTwentyTenFeeRowsTakeThePlaceOfTheFeeListLoad) {
 
 TEST(PreviewDates, AlwaysFromTheFullListBoxes) {
     SiteForm site{{"prices_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\YYAKA20111001.DAT";
     f.edit("edt_ybsuga").text = "c:\\tavix\\db\\data\\ybsuga20111002.dat";
     f.edit("edt_Jaeryo").text = QStringLiteral("해당파일 없음");

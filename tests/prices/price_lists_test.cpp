@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(PriceLists, RunDatesFollowTheBoxes) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.edit("edt_yyaka").text = "c:\\tavix\\db\\data\\yyaka20110301.dat";
     f.edit("edt_yyaka_tmp").text = "c:\\tavix\\db\\data\\tmp_yyaka20110701.dat";
     f.edit("edt_ybsuga").text = "c:\\tavix\\db\\data\\ybsuga20110101.dat";

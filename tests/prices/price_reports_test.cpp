@@ -136,7 +136,7 @@ TEST_F(PriceReports, AFileThatCannotBeWrittenOrAFailingSelectEndsTheRun) {
     try {
         prices::btn_DoubleClick(site.f());
         FAIL() << "no error";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("보고서 파일을 쓸 수 없습니다: c:\\tavix\\Doublecd.txt"))) << e.text().toStdString();
     }
     // A site whose own codes lack the hand-entry flag: the select's error, an empty report.
@@ -162,7 +162,7 @@ TEST_F(PriceReports, AReportIsNeverWrittenThroughALinkOrIntoAFifo) {
         {"c:\\dremu\\ilbancd.txt", [&] { prices::btn_ilbanClick(site.f()); }},
         {"c:\\silgeorae.csv",
          [&] {
-             shell::Grid grid("asgSilgeorae");
+             form::Grid grid("asgSilgeorae");
              grid.columns = {{"code"}, {"name"}};
              grid.saveToCsv(platform::mapPath("c:\\silgeorae.csv"));
          }},
@@ -181,7 +181,7 @@ TEST_F(PriceReports, AReportIsNeverWrittenThroughALinkOrIntoAFifo) {
             }
             if (QByteArray(kind) == "link") ASSERT_TRUE(QFile::link(target, local));
             else ASSERT_EQ(::mkfifo(QFile::encodeName(local).constData(), 0600), 0);
-            EXPECT_THROW(c.write(), shell::RunError);
+            EXPECT_THROW(c.write(), form::RunError);
             QFile t(target);
             ASSERT_TRUE(t.open(QIODevice::ReadOnly));
             EXPECT_EQ(t.readAll(), "theirs\n");

@@ -28,13 +28,13 @@ protected:
 };
 
 TEST_F(ReviewGrids, DrugGridListsProposedRowsTickedAndShowsThePanel) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     logRow("B2", "20110301", "3", "", nullptr);
     logRow("A1", "20110301", "3", nullptr, nullptr);
     logRow("C3", "20110301", "3", "Y", nullptr);     // applied: not listed
     logRow("M1", "20110301", "5", nullptr, nullptr);  // a material: not in the drug grid
     prices::Fill_YakaGrid(f);
-    const shell::Grid& g = f.grid("asgYaka");
+    const form::Grid& g = f.grid("asgYaka");
     ASSERT_EQ(g.rowCount(), 3);
     EXPECT_EQ(g.cell(1, 1), QStringLiteral("A1"));
     EXPECT_EQ(g.cell(1, 2), QStringLiteral("B2"));
@@ -59,7 +59,7 @@ TEST_F(ReviewGrids, DrugGridListsProposedRowsTickedAndShowsThePanel) {
 }
 
 TEST_F(ReviewGrids, MaterialRowsGoToTheirTabByTheUpperLimitMark) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.setChecked("chkTool", true);
     logRow("M1", "20110101", "5", nullptr, nullptr);
     logRow("M2", "20110101", "5", nullptr, "");
@@ -68,7 +68,7 @@ TEST_F(ReviewGrids, MaterialRowsGoToTheirTabByTheUpperLimitMark) {
     prices::Fill_JaeryoGrid(f);
     EXPECT_EQ(f.grid("asgJae").rowCount(), 3);
     EXPECT_EQ(f.grid("asgSangJae").rowCount(), 2);
-    const shell::Grid& s = f.grid("asgSangJae");
+    const form::Grid& s = f.grid("asgSangJae");
     EXPECT_EQ((QStringList{s.cell(1, 1), s.cell(2, 1), s.cell(3, 1), s.cell(4, 1), s.cell(5, 1), s.cell(6, 1),
                            s.cell(7, 1)}),
               QStringList({"M3", "E_M3", "20110101", "이름 M3", "1000", "", "900"}));
@@ -79,7 +79,7 @@ TEST_F(ReviewGrids, MaterialRowsGoToTheirTabByTheUpperLimitMark) {
 }
 
 TEST_F(ReviewGrids, NothingProposedLeavesThePanelHidden) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     prices::Fill_YakaGrid(f);
     prices::Fill_JaeryoGrid(f);
     EXPECT_FALSE(f.pnl("pnlDanchgNew").visible);
@@ -88,7 +88,7 @@ TEST_F(ReviewGrids, NothingProposedLeavesThePanelHidden) {
 }
 
 TEST(ReviewGridEvents, TheFirstDifferingPairIsRedAndTheAfterColumnsTinted) {
-    shell::Grid g(QStringLiteral("asgYaka"));
+    form::Grid g(QStringLiteral("asgYaka"));
     g.columns.resize(12);
     struct Case {
         const char *danga, *office, *kind;
@@ -115,7 +115,7 @@ TEST(ReviewGridEvents, TheFirstDifferingPairIsRedAndTheAfterColumnsTinted) {
             EXPECT_EQ(st.brush, col >= 8 && col <= 11 ? 0xC5D6FC : -1) << col;
         }
     }
-    using A = shell::Grid::Align;
+    using A = form::Grid::Align;
     EXPECT_EQ(prices::asgYakaGetAlignment(g, 0, 3), A::Center);
     EXPECT_EQ(prices::asgYakaGetAlignment(g, 0, 9), A::Center);
     EXPECT_EQ(prices::asgYakaGetAlignment(g, 1, 5), A::Right);

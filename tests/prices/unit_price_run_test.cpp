@@ -19,7 +19,7 @@ const QString kData = QStringLiteral("c:\\tavix\\db\\data\\");
 const QString kOpening = QStringLiteral(
     "병원내에서 진료실이나 챠트화면을 실행중인곳이있다면\r종료하시기 바랍니다. \r종료하셨습니까?");
 const QString kEnd = QStringLiteral("단가변환 작업이 끝났습니다.");
-QString undone(const QStringList& what) { return shell::UndoneText(QStringLiteral("단가변환 작업"), what); }
+QString undone(const QStringList& what) { return form::UndoneText(QStringLiteral("단가변환 작업"), what); }
 const QString kReportBox = QStringLiteral(" 파일경로 : c:\\tavix\\Doublecd.txt \r\n"
                                           " 파일에 있는 코드들은 병원에서 사용하는 저함량 배수처방 코드입니다.\r\n");
 
@@ -46,7 +46,7 @@ insert into ysang (byb_code, byb_kwa, byb_name, byb_vcode) values ('M0830', '7AA
         site.exec(prices::YyakaTable().createText());
         site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
                   "values ('E1', '20100101', '01', '02', '1', '2', 'name', 1000)");
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.MngrNo = "1";
         f.HosJong = "1";
         f.DataDir = kData;
@@ -85,7 +85,7 @@ insert into ysang (byb_code, byb_kwa, byb_name, byb_vcode) values ('M0830', '7AA
 }  // namespace
 
 TEST_F(UnitPriceRun, AutomaticRunConvertsLogsItselfWritesTheReportStartsTheFollowUpAndCloses) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "Auto";
     prices::btnDanchgClick(f);
 
@@ -158,7 +158,7 @@ TEST_F(UnitPriceRun, LoadErrorQuestionStopsTheRunOnYesAndGoesOnOnNo) {
 // Under the one-click driver: no question, no run-log row, no end box; g_Danchg ends full and
 // the follow-up program gets no date.
 TEST_F(UnitPriceRun, OneClickRunAsksNothingLogsNothingAndGivesNoDate) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "One";
     f.setChecked("ChkOne", true);
     prices::btnDanchgClick(f);
@@ -174,7 +174,7 @@ TEST_F(UnitPriceRun, OneClickRunAsksNothingLogsNothingAndGivesNoDate) {
 // box naming the list; the run log keeps the box's text, the follow-up program gets an empty
 // date rather than that text.
 TEST_F(UnitPriceRun, MissingDrugFileWarnsAndTheFollowUpGetsNoDate) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "Tool";
     f.edit("edt_yyaka_tmp").text = QStringLiteral("해당파일 없음");
     f.setChecked("chkDouble", false);
@@ -218,7 +218,7 @@ protected:
 };
 
 TEST_P(StagedDrugList, IsNeverMergedAgain) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "Auto";
     // An earlier run staged a list of 20110901 (and merged and converted it then).
     site.exec(prices::YyakaTmpTable().createText());
@@ -243,7 +243,7 @@ TEST_P(StagedDrugList, IsNeverMergedAgain) {
     EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|0")}));
     EXPECT_EQ(started, QStringList({program()}));
     EXPECT_EQ(f.UndoneWork(), QStringList({"tmp_yyaka20111001.dat"}));
-    EXPECT_EQ(f.ExitCode(), shell::kExitUndone);
+    EXPECT_EQ(f.ExitCode(), form::kExitUndone);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThisRunsFile, StagedDrugList,
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(ThisRunsFile, StagedDrugList,
 // The conversion box ticked without its load box: the list as it stands is converted, and the
 // changes are logged under no list date, since no list came in.
 TEST_F(UnitPriceRun, ConversionWithoutALoadLogsUnderNoListDate) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "Auto";
     f.setChecked("chkYYak", false);
     f.setChecked("ChkYak", true);
@@ -268,7 +268,7 @@ TEST_F(UnitPriceRun, ConversionWithoutALoadLogsUnderNoListDate) {
 // The incremental fee lists of an earlier run are not merged or converted in place of a
 // missing or refused clinic list of this run.
 TEST_F(UnitPriceRun, StagedFeeRowsOfAnEarlierRunAreNeverMergedAgain) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "Auto";
     for (const char* box : {"chkYYak", "ChkYak", "ChkDur", "chkDouble"}) f.setChecked(QLatin1String(box), false);
     f.setChecked("ChkYSuga", true);
@@ -304,7 +304,7 @@ insert into selfcd_danga values ('AA154', 'AA154', '20100101', '1', 11500, 11500
 // Every box unticked: the run still logs itself, corrects the disease codes, reads the
 // settings, writes the report, ends with its box and closes.
 TEST_F(UnitPriceRun, EveryBoxUntickedStillLogsEndsAndCloses) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.RunMode = "Auto";
     for (const char* box : {"chkYYak", "ChkYak", "ChkDur", "chkDouble"}) f.setChecked(QLatin1String(box), false);
     site.exec("update selfcd set bsc_chkdouble = 'Y'");

@@ -22,7 +22,7 @@ const QString kTitles = QStringLiteral("코드,일자,항,목,구분1,구분2,�
 class UpperLimit : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::TForm1& f = site.f();
+        form::TForm1& f = site.f();
         f.DMmst = site.dm.get();
         f.HosJong = "1";
         f.MngrNo = "1";
@@ -112,7 +112,7 @@ insert into cich2011 values (8, '1', '20110215', 1, 'B1', '642000020', '11', '2'
 };
 
 TEST_F(UpperLimit, CorrectsRepricesClassifiesAndWritesTheList) {
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     prices::Update_YakaSangDanga(f);
 
     // Options of manager number 1's newest row.
@@ -186,7 +186,7 @@ TEST_F(UpperLimit, WithoutOptionsOfManagerOneTheOptionsAreEmpty) {
 // Without purchase rows only the reconversion runs: no list, no re-pricing, no file.
 TEST_F(UpperLimit, WithoutPurchasesOnlyTheReconversionRuns) {
     site.run("DELETE FROM purchase");
-    shell::Grid& grid = site.f().grid("asgSugaAdd");   // a list left from an earlier run is emptied
+    form::Grid& grid = site.f().grid("asgSugaAdd");   // a list left from an earlier run is emptied
     grid.setCell(0, grid.addRow(), "old");
     prices::Update_YakaSangDanga(site.f());
     EXPECT_EQ(prices("B1"), (QStringList{"20100101|103|103"}));
@@ -234,7 +234,7 @@ TEST_F(UpperLimit, AListedCodeWithoutAPriceForItsLinesEndsTheTask) {
     try {
         prices::Update_YakaSangDanga(site.f());
         FAIL() << "no error";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().contains("A1 641000010: 20110301")) << e.text().toStdString();
     }
     EXPECT_FALSE(QFile::exists(report()));

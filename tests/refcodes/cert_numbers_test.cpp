@@ -39,7 +39,7 @@ void unsetAll() {
 
 struct CertNumbers : ::testing::Test {
     SiteForm site{{"refcodes_claims.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void SetUp() override { setAll(); }
     void TearDown() override { unsetAll(); }
     QStringList certRows() {
@@ -95,7 +95,7 @@ TEST(CertNumber, SettingsAndTheirForm) {
         try {
             EXPECT_EQ(refcodes::CertNumber(c.ver, grade), c.value.trimmed()) << c.ver << " " << c.value.toStdString();
             EXPECT_TRUE(c.ok) << c.ver << " " << c.value.toStdString();
-        } catch (const shell::RunError& e) {
+        } catch (const form::RunError& e) {
             EXPECT_FALSE(c.ok) << c.ver << " " << c.value.toStdString();
             EXPECT_TRUE(e.text().contains(refcodes::CertNumberSetting(c.ver, grade))) << e.text().toStdString();
             // The value itself is never repeated in the error.
@@ -106,7 +106,7 @@ TEST(CertNumber, SettingsAndTheirForm) {
     }
     qunsetenv("TAVIX_CERTNO_080_23");
     qunsetenv("TAVIX_CERTNO_082_22");
-    EXPECT_THROW(refcodes::CertNumber("080", "23"), shell::RunError);
+    EXPECT_THROW(refcodes::CertNumber("080", "23"), form::RunError);
 }
 
 // Each box on an empty table: its rows in their order, and its option columns on every row.
@@ -216,7 +216,7 @@ TEST_F(CertNumbers, AMissingNumberWarnsAndChangesNothing) {
     try {
         shell::btnAddTable2008Click(f);
         FAIL() << "no error";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().contains("TAVIX_CERTNO_080_24")) << e.text().toStdString();
         EXPECT_FALSE(e.text().contains("12345"));
     }

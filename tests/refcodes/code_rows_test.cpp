@@ -11,7 +11,7 @@ namespace {
 
 struct CodeRows : ::testing::Test {
     SiteForm site{{"old_site.sql", "runner_blocks_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(CodeRows, ItemClassesElevenAndTwelveMoveToFourteen) {

@@ -12,7 +12,7 @@ namespace {
 
 struct Corrections : ::testing::Test {
     SiteForm site{{"refcodes_claims.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST(Bohun60Amount, SixtyPercentRoundedThenCutToTens) {

@@ -17,7 +17,7 @@ const refcodes::DelJaeryoCounts kTelling{12, 11, 6};
 
 struct DeletedMaterials : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void tellingFile(const QString& name = QStringLiteral("deljaeryo2011.dat")) {
         QFile file(sourceDir() + "/tests/fixtures/data/deljaeryo_telling.dat");

@@ -15,7 +15,7 @@ const QString kCdWarning = QStringLiteral("DRG수가관련 파일(ydrgcd20080101
 
 struct DrgTariffs : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     QMap<QString, QStringList> shapes = expectedShapes("runner_block_shapes.txt");
 
     QStringList warnings() const {

@@ -29,7 +29,7 @@ protected:
     QString ownClass(const QString& code) { return site.value("SELECT bsc_state FROM selfcd WHERE bsc_edi = ?", {code}); }
 
     SiteForm site{{"old_site.sql", "refcodes_selfcd.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(FeeClassCodes, ClassBoundaries) {

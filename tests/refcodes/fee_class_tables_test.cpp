@@ -59,7 +59,7 @@ protected:
     int rowCount(const QString& table) { return site.value("SELECT COUNT(*) FROM " + table).toInt(); }
 
     SiteForm site{{"old_site.sql", "refcodes_selfcd.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(FeeClassTables, SugaJongReloadsTheFourTablesInOrderThenTheFixedClasses) {

@@ -12,7 +12,7 @@ namespace {
 
 struct FixedRows : ::testing::Test {
     Site site{{"old_site.sql", "refcodes_fixed.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);
         shell::btnAddTable2008Click(f);

@@ -17,7 +17,7 @@ const QString kEnd = QStringLiteral("테이블추가 작업이 끝났습니다."
 
 struct ReferenceLoads : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void SetUp() override {
         site.script(

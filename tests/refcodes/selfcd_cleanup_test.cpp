@@ -57,7 +57,7 @@ protected:
     QStringList all(const QString& table) { return site.rows("SELECT * FROM " + table + " ORDER BY 1, 2, 3"); }
 
     SiteForm site{{"old_site.sql", "refcodes_selfcd.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(SelfcdCleanup, UnusedFeeCodesGoAfterFullBackupsAndUsedOnesStay) {

@@ -45,7 +45,7 @@ protected:
     }
 
     SiteForm site{{"old_site.sql", "refcodes_selfcd.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST(SelfcdGeneralPrice, RuleTwoTakesTheDrugPercentageRounded) {

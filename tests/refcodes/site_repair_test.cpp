@@ -25,7 +25,7 @@ TEST(OrlinQuantity, DoseOverDivisorWithTwoDecimals) {
 
 struct SiteRepair : ::testing::Test {
     SiteForm site{{"old_site.sql", "runner_blocks_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void TearDown() override { qunsetenv("TAVIX_ORLIN_PTNO"); }
 };
 

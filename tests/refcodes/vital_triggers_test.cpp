@@ -12,7 +12,7 @@ namespace {
 
 struct VitalTriggers : ::testing::Test {
     Site site{{"old_site.sql", "refcodes_vital.sql", "refcodes_vital_triggers.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);
         shell::btnAddTable2008Click(f);
@@ -87,7 +87,7 @@ TEST_F(VitalTriggers, GaugesMoveTwiceUnderTheRunner) {
 
 TEST(VitalTriggersMissing, SiteWithoutTriggersGetsNoneAndTheRunGoesOn) {
     Site site{{"old_site.sql", "refcodes_vital.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.setChecked("chkVitalTrigger", true);
     f.setChecked("chkvital_time", true);  // a later box still runs
     EXPECT_NO_THROW(shell::btnAddTable2008Click(f));

@@ -60,8 +60,8 @@ TEST(BackupHistory, SaveWritesWholeGridAndLoadReplacesIt) {
 
 TEST(BackupHistory, UnreadableFileEndsTheRun) {
     BackupHistory g;
-    EXPECT_THROW(g.loadFromCsv("/nonexistent/dir/hist.csv"), shell::RunError);
-    EXPECT_THROW(g.saveToCsv("/nonexistent/dir/hist.csv"), shell::RunError);
+    EXPECT_THROW(g.loadFromCsv("/nonexistent/dir/hist.csv"), form::RunError);
+    EXPECT_THROW(g.saveToCsv("/nonexistent/dir/hist.csv"), form::RunError);
 }
 
 TEST(BackupHistory, TheWindowKeepsOneGridForTheRun) {

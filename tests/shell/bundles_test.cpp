@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace shell;
+using namespace form;
 using platform::Answer;
 
 namespace {

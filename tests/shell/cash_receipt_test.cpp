@@ -10,7 +10,7 @@ namespace {
 
 struct CashReceipt : ::testing::Test {
     Site site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     // A payment addition and, when `withCash`, its cash payment, keyed by patient number.
     void pay(const char* ptno, const QVariant& resno, const QVariant& resgu, const QVariant& cashno,
              bool withCash = true) {

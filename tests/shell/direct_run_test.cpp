@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace shell;
+using namespace form;
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(DirectRun, ActivationShowsTheMissingPieceAndClosesWithAFailure) {
     ASSERT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_TRUE(site.ui.boxes[0].text.contains(QLatin1String("Update_SelfBidanga")));
     EXPECT_TRUE(f().closeRequested);
-    EXPECT_EQ(f().ExitCode(), shell::kExitJobFailed);
+    EXPECT_EQ(f().ExitCode(), form::kExitJobFailed);
 }
 
 // The runner's tasks reach the two roles through their boxes, as soon as a box has its task;

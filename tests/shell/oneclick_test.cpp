@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace shell;
+using namespace form;
 
 namespace {
 

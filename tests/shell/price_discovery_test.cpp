@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace shell;
+using namespace form;
 
 namespace {
 

@@ -16,7 +16,7 @@ const QString kEnd = QStringLiteral("테이블추가 작업이 끝났습니다."
 
 struct Runner : ::testing::Test {
     Site site{QStringList{}};   // a fresh database: the run log gets its current form
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void SetUp() override { f.Add_UtilMngr(); }
     QStringList logRows() {
         return site.rows("SELECT one_vergubun, one_actfield || one_acttalbe || one_actbackup, one_memo, "
@@ -118,7 +118,7 @@ TEST_F(Runner, ATaskNotBuiltRefusesTheRunNamingItsBoxBeforeAnyWork) {
     try {
         shell::btnAddTable2008Click(f);
         FAIL() << "the run went on";
-    } catch (const shell::RunError& e) {
+    } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().contains(QLatin1String(unbuilt->name)));
         EXPECT_TRUE(e.text().contains(QString::fromUtf8(unbuilt->caption)));
     }
@@ -134,7 +134,7 @@ TEST_F(Runner, YearEditsAcceptOnlyAFourDigitYear) {
         try {
             shell::btnAddTable2008Click(f);
             FAIL() << bad;
-        } catch (const shell::RunError& e) {
+        } catch (const form::RunError& e) {
             EXPECT_TRUE(e.text().contains("edtDaeYear")) << bad;
         }
     }
@@ -142,7 +142,7 @@ TEST_F(Runner, YearEditsAcceptOnlyAFourDigitYear) {
     f.setChecked("chkYearAdd", false);
     f.setChecked("chkPastField", true);
     f.edit("edtPastField").text = "11";
-    EXPECT_THROW(shell::btnAddTable2008Click(f), shell::RunError);
+    EXPECT_THROW(shell::btnAddTable2008Click(f), form::RunError);
     EXPECT_TRUE(logRows().isEmpty());
 }
 
@@ -173,7 +173,7 @@ TEST_F(Runner, ASecondStartDuringARunIsRefused) {
     site.ui.onProcessMessages = [&] {
         if (clicks++) return;
         if (!f.UserClick("btnAddTable2008")) ++refused;
-        EXPECT_THROW(shell::btnAddTable2008Click(f), shell::RunError);
+        EXPECT_THROW(shell::btnAddTable2008Click(f), form::RunError);
     };
     EXPECT_TRUE(f.UserClick("btnAddTable2008"));
     site.ui.onProcessMessages = nullptr;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace shell;
+using namespace form;
 using K = platform::ScriptAction::Kind;
 
 namespace {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace shell;
+using namespace form;
 using platform::Answer;
 using platform::MsgType;
 

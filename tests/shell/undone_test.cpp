@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 using namespace shell;
+using namespace form;
 
 namespace {
 

@@ -70,7 +70,7 @@ inline QStringList snapshot(Site& site) {
 }
 
 // Ticks the boxes, runs the runner, unticks them again.
-inline void runBoxes(shell::TForm1& f, std::initializer_list<const char*> boxes) {
+inline void runBoxes(form::TForm1& f, std::initializer_list<const char*> boxes) {
     for (const char* b : boxes) f.setChecked(b, true);
     shell::btnAddTable2008Click(f);
     for (const char* b : boxes) f.setChecked(b, false);

@@ -14,7 +14,7 @@ const QStringList kFirstShapes = {"sanchunggu2008_1", "sanchunggu2008_2", "sanre
 
 struct AccidentForms : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     QMap<QString, QStringList> shapes = expectedShapes("runner_block_shapes.txt");
 };
 

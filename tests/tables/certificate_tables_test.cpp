@@ -15,7 +15,7 @@ const QStringList kAllBoxes = {"chkDocu5", "chkVcodeJindan", "chkgunro_jindan", 
 
 struct CertificateTables : ::testing::Test {
     Site site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(const QStringList& boxes) {
         for (const QString& b : boxes) f.setChecked(b, true);
@@ -161,7 +161,7 @@ TEST_F(CertificateTables, RunLogComesFirstThenEachTableUnderItsOwnText) {
 
 TEST(CertificateTablesSite, TablesInUseStayAndEmptyOnesTakeTheCurrentShape) {
     Site site{{"old_site.sql", "tables4_certificates.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     const auto run = [&] {
         for (const QString& b : kAllBoxes) f.setChecked(b, true);
         shell::btnAddTable2008Click(f);
@@ -202,7 +202,7 @@ TEST(CertificateTablesSite, TablesInUseStayAndEmptyOnesTakeTheCurrentShape) {
 
 TEST(CertificateTablesRunLog, RunLogFailureEndsTheRunBeforeAnyCertificateTable) {
     Site site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     // A run log in use whose kind column is gone: bringing it up to date cannot succeed.
     site.run("DROP TABLE utilmngr");
     site.run("CREATE TABLE \"DBA\".\"utilmngr\" (\"one_verdate\" char(8) NOT NULL, PRIMARY KEY (\"one_verdate\"))");

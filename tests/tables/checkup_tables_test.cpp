@@ -15,7 +15,7 @@ const QStringList kTables = {"health_patient", "health_wch", "health_clinic", "h
 
 struct CheckupTables : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void SetUp() override {
         site.script("CREATE TABLE \"DBA\".\"jin_gubun\" (\"bjg_code\" varchar(2) NOT NULL, \"bjg_name\" varchar(30) NULL,"

@@ -30,7 +30,7 @@ const QList<QPair<QString, QString>> kDependents2009 = {
 
 struct ClaimErrors : ::testing::Test {
     Site site{{"old_site.sql", "tables2_claims.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);
@@ -38,7 +38,7 @@ struct ClaimErrors : ::testing::Test {
         for (const char* b : boxes) f.setChecked(b, false);
     }
     void writeErrorInfo(const QByteArray& content) {
-        const QString path = platform::mapPath(tables::dataFolder() + "errorinfo.dat");
+        const QString path = platform::mapPath(form::dataFolder() + "errorinfo.dat");
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -203,7 +203,7 @@ TEST_F(ClaimErrors, RefusedErrorInfoFileWarnsAndKeepsTheTexts) {
     writeErrorInfo("E0003,\"새 오류\"\nE0004,\"둘째\",\"남는 칸\"\n");
     runBoxes({"chkErrorYYYY"});
     ASSERT_EQ(site.ui.count(platform::MsgType::Warning), 2);
-    EXPECT_TRUE(site.ui.boxTexts().value(0).startsWith(tables::refusedFileText("errorinfo.dat", {})));
+    EXPECT_TRUE(site.ui.boxTexts().value(0).startsWith(form::refusedFileText("errorinfo.dat", {})));
     EXPECT_EQ(site.ui.boxTexts().value(1), testing_support::runnerUndone({"errorinfo.dat"}));
     EXPECT_EQ(site.rows("SELECT ein_code FROM errorinfo"), QStringList{"OLD01"});
     EXPECT_FALSE(site.hasTable("errorinfo_loadchk"));
@@ -211,7 +211,7 @@ TEST_F(ClaimErrors, RefusedErrorInfoFileWarnsAndKeepsTheTexts) {
 
 TEST(ClaimErrorsOldSite, ErrorTablesWithoutClaimHeadsAreCreatedWithoutKeys) {
     Site site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     f.setChecked("chkErrorYYYY", true);
     shell::btnAddTable2008Click(f);
     EXPECT_EQ(site.columns("error2009").size(), 20);

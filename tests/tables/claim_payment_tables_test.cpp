@@ -12,7 +12,7 @@ namespace {
 
 struct ClaimPaymentTables : ::testing::Test {
     SiteForm site{{"old_site.sql", "runner_blocks_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     QMap<QString, QStringList> shapes = expectedShapes("runner_block_shapes.txt");
 
     int sentMatching(int mark, const QString& pattern) {

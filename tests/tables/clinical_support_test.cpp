@@ -36,7 +36,7 @@ const QStringList kForeignKeys = {
 
 struct ClinicalSupport : ::testing::Test {
     SiteForm site{{"old_site.sql", "tables_jiwon_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);
@@ -44,7 +44,7 @@ struct ClinicalSupport : ::testing::Test {
         for (const char* b : boxes) f.setChecked(b, false);
     }
     QStringList errLog() {
-        QFile file(tables::errLogPath());
+        QFile file(form::errLogPath());
         if (!file.open(QIODevice::ReadOnly)) return {};
         QStringList lines = platform::fromCp949(file.readAll()).split(QStringLiteral("\r\n"));
         lines.removeLast();
@@ -145,7 +145,7 @@ TEST_F(ClinicalSupport, OnlyMissingTablesAreCreated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(tables::errLogPath());
+        QFile::remove(form::errLogPath());
         SiteForm s{{"old_site.sql", "tables_jiwon_site.sql"}};
         for (const QString& t : c.present) {
             const QString key = t == "jiwn_examgu" ? "jeg_code" : t + "_a";

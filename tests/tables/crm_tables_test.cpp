@@ -13,7 +13,7 @@ const QStringList kTables = {"crm_mgroup", "crm_dgroup", "commkind", "crm_comm",
 
 struct CrmTables : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     QMap<QString, QStringList> shapes = expectedShapes("runner_block_shapes.txt");
 
     void fill() {

@@ -23,7 +23,7 @@ protected:
         return t.indexNames();
     }
     SiteForm site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(DurPrescno, EmptyOldShapeIsCreatedAnewWithKeyDefaultAndIndex) {

@@ -13,7 +13,7 @@ namespace {
 
 struct Endoscopy : ::testing::Test {
     SiteForm site{{"old_site.sql", "tables_jiwon_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);

@@ -24,7 +24,7 @@ const QStringList kNeuroLater = {"doc_gyungbu", "doc_brudjin", "doc_keonihi", "d
 
 struct EvaluationTables : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(const QStringList& boxes) {
         for (const QString& b : boxes) f.setChecked(b, true);

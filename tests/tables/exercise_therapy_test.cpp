@@ -17,7 +17,7 @@ const QStringList kTables = {"jiwn_treatment", "jiwn_mmtrom_mt", "jiwn_mmtrom_dt
 
 struct ExerciseTherapy : ::testing::Test {
     SiteForm site{{"old_site.sql", "tables_jiwon_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void run() {
         f.setChecked("chkWoonDong", true);

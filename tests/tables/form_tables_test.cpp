@@ -17,7 +17,7 @@ const QStringList kBoxes = {"chkdoctor_opinion", "chkguyeojehan", "chkSinche_chi
 
 struct FormTables : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(const QStringList& boxes = kBoxes) {
         for (const QString& b : boxes) f.setChecked(b, true);

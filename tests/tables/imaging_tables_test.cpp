@@ -15,7 +15,7 @@ const QStringList kTables = {"mwl", "ResOrderTab", "ResResultTab", "reflex_rpt",
 
 struct ImagingTables : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(const QStringList& boxes) {
         for (const QString& b : boxes) f.setChecked(b, true);

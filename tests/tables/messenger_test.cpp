@@ -19,7 +19,7 @@ protected:
         for (const char* b : boxes) f.setChecked(b, false);
     }
     SiteForm site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(Messenger, MessengerBoxCreatesSentAndReceivedTables) {

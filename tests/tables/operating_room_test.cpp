@@ -15,7 +15,7 @@ const QStringList kTables = {"waitop", "jiwn_opsil", "jiwn_oproom", "jiwn_opsusu
 
 struct OperatingRoom : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void run() {
         f.setChecked("chkOpTable", true);

@@ -29,7 +29,7 @@ const Case kCases[] = {
 
 struct PaymentTables : ::testing::Test {
     Site site{{"old_site.sql", "tables2_payment.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);

@@ -40,7 +40,7 @@ protected:
     }
 
     SiteForm site{{"old_site.sql", "tables_prescription_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(PrescriptionRebuild, LinesComeFromTheVisitsDrugOrdersWithTheirRules) {

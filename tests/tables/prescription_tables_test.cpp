@@ -33,7 +33,7 @@ const char* const kAllBoxes[] = {"chk_csungbun", "chkGumsaCo", "chkOcsico", "chk
 
 struct PrescriptionTables : ::testing::Test {
     Site site{{"old_site.sql", "tables3_prescription.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);

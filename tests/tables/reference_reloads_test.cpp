@@ -35,7 +35,7 @@ protected:
     }
 
     SiteForm site{{"old_site.sql", "tables_reference_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 struct Reload {
@@ -92,7 +92,7 @@ TEST_F(ReferenceReloads, AMissingFileWarnsAndLeavesTheTableAsItWas) {
 
 // The loads that count on the gauge add a step of their own after the load, none without a file.
 TEST_F(ReferenceReloads, LoadsStepTheGaugeOnlyWhenTheirFileIsThere) {
-    for (shell::Gauge* g : {&f.gg1, &f.g_TableCheck, &f.gg_Tool}) g->setMax(100);
+    for (form::Gauge* g : {&f.gg1, &f.g_TableCheck, &f.gg_Tool}) g->setMax(100);
     f.setChecked("chkPost", true);
     tables::Load_Post(f);
     tables::Load_CSusin(f);
@@ -107,7 +107,7 @@ TEST_F(ReferenceReloads, LoadsStepTheGaugeOnlyWhenTheirFileIsThere) {
     tables::Load_Drgsuga2011(f);
     tables::Add_DrgTable(f);
     tables::Load_Susin2(f);   // no step of its own
-    for (shell::Gauge* g : {&f.gg1, &f.g_TableCheck, &f.gg_Tool}) EXPECT_EQ(g->progress, 5);
+    for (form::Gauge* g : {&f.gg1, &f.g_TableCheck, &f.gg_Tool}) EXPECT_EQ(g->progress, 5);
 }
 
 TEST_F(ReferenceReloads, PostWithItsBoxUntickedDoesNothing) {

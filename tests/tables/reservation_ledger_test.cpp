@@ -11,7 +11,7 @@ namespace {
 
 struct ReservationLedger : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     QMap<QString, QStringList> shapes = expectedShapes("runner_block_shapes.txt");
 
     // The print records as the management system keeps them; the ledger reads them as texts.

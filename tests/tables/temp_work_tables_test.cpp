@@ -26,7 +26,7 @@ const Table kAggregation[] = {
 
 struct TempWorkTables : ::testing::Test {
     Site site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);

@@ -57,7 +57,7 @@ const QStringList kForeignKeys = {
 // A site made by the clinical-support tasks, then holding work.
 struct WardSite {
     SiteForm site{{"old_site.sql", "tables_jiwon_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     explicit WardSite(bool withWork = true) {
         runBoxes({"chkJiwon", "chkOpTable", "chkSight", "chkMuliInfo", "chkEndo", "chkGumsaCo", "chkE1Sutak"});

@@ -25,7 +25,7 @@ QStringList textsOf(const platform::ScriptedUi& ui, platform::MsgType type) {
 
 struct WardSupport : ::testing::Test {
     SiteForm site{{"old_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     void SetUp() override {
         qputenv("TAVIX_PGFILE_BYUNGDONG", "WardTest.exe");

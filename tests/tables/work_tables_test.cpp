@@ -35,7 +35,7 @@ const Case kCases[] = {
 
 struct WorkTables : ::testing::Test {
     Site site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
     void runBoxes(std::initializer_list<const char*> boxes) {
         for (const char* b : boxes) f.setChecked(b, true);
         shell::btnAddTable2008Click(f);

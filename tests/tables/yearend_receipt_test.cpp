@@ -18,7 +18,7 @@ protected:
         f.setChecked("chkYearVou", false);
     }
     SiteForm site;
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 };
 
 TEST_F(YearEndReceipt, HeadsWithRowsStayAndMissingLinesAreCreated) {
@@ -31,7 +31,7 @@ TEST_F(YearEndReceipt, HeadsWithRowsStayAndMissingLinesAreCreated) {
     EXPECT_EQ(cols.last(), "vdt_tmpkum2");
     EXPECT_EQ(site.primaryKey("vou_yeardt"),
               (QStringList{"vdt_jindate", "vdt_mngrno", "vdt_prndate", "vdt_ptno", "vdt_seq"}));
-    for (shell::Label* l : {&f.lbl_info, &f.lblOneJackup, &f.lblToolJackup})
+    for (form::Label* l : {&f.lbl_info, &f.lblOneJackup, &f.lblToolJackup})
         EXPECT_EQ(l->caption, QStringLiteral("연말영수증 발급테이블 작업을 진행중 입니다. "));
 }
 

@@ -12,11 +12,11 @@ namespace {
 
 bool gSucceeds = true;
 int gCalls = 0;
-bool special(shell::TForm1&) {
+bool special(form::TForm1&) {
     ++gCalls;
     return gSucceeds;
 }
-bool failingData(shell::TForm1& f) {
+bool failingData(form::TForm1& f) {
     execLines(f.qry_tmp, {"UPDATE no_such_table SET x = 1"});
     return true;
 }
@@ -126,7 +126,7 @@ TEST_F(CatalogueFrame, FailingUnguardedStatementEndsTheRunWithoutItsEnd) {
 
 TEST_F(CatalogueFrame, KeyOrSqlStepWithoutItsWorkIsRefused) {
     const CatalogueStep step{5, Op::Sql, "", "", "", "", "", Advance::None};
-    EXPECT_THROW(RunSteps(site.f(), {&step, 1}, {}), shell::RunError);
+    EXPECT_THROW(RunSteps(site.f(), {&step, 1}, {}), form::RunError);
 }
 
 }  // namespace

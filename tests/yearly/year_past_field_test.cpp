@@ -61,7 +61,7 @@ create table "DBA"."ocswch2004" (owc_clmnum varchar(12) NOT NULL, owc_extra varc
     EXPECT_FALSE(site.columns("ocswch2005").contains("owc_extra"));
 
     mark = site.mark();
-    EXPECT_THROW(yearly::Add_PastField(site.f(), "20x0"), shell::RunError);
+    EXPECT_THROW(yearly::Add_PastField(site.f(), "20x0"), form::RunError);
     EXPECT_EQ(site.mark(), mark);
 }
 

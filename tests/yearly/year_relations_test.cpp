@@ -28,7 +28,7 @@ protected:
         f().edit("edtDaeYear").text = "2011";
         f().setChecked("chkYearAdd", true);
     }
-    shell::TForm1& f() { return site.f(); }
+    form::TForm1& f() { return site.f(); }
 
     // A row of `table` under prefix `p` with the given key values (and seq, when `seq` >= 0).
     void insert(const QString& table, const QString& p, const QStringList& keyWords, const QStringList& key,

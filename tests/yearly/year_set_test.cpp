@@ -28,7 +28,7 @@ const QStringList kStatementKey = {"clmnum", "ptno", "jinday", "cgu", "hosnum", 
 
 struct YearSet : ::testing::Test {
     SiteForm site{{"old_site.sql", "year_set_site.sql"}};
-    shell::TForm1& f = site.f();
+    form::TForm1& f = site.f();
 
     bool runBoxes(const QStringList& boxes) {
         for (const QString& b : boxes) f.setChecked(b, true);
@@ -255,7 +255,7 @@ TEST_F(YearSet, ExistingTablesKeepTheirColumnsAndRowsAndASecondBuildChangesNothi
     for (const auto& s : logSince(again))
         if (QRegularExpression("^(CREATE|ALTER|create trigger)").match(s.sql).hasMatch())
             EXPECT_FALSE(s.ok) << s.sql.left(60).toStdString();
-    EXPECT_FALSE(QFile::exists(tables::errLogPath()));
+    EXPECT_FALSE(QFile::exists(form::errLogPath()));
 }
 
 TEST_F(YearSet, WithoutTheVisitTablesOnlyTheirKeysAreRefused) {
@@ -387,7 +387,7 @@ TEST_F(YearSet, ACreateThatCannotBeSetUpIsLoggedAndTheBuildGoesOn) {
         {"fine", "f_a varchar(1) not null", "f_a"},
     };
     yearly::Build_YearSet(f, "2009", tables);
-    QFile log(tables::errLogPath());
+    QFile log(form::errLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::fromCp949(log.readAll()), "- broken2009 테이블을 생성하는 중 오류발생.\r\n");
     EXPECT_EQ(site.columns("fine2009"), QStringList{"f_a"});
