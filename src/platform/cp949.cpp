@@ -6,39 +6,14 @@
 
 namespace platform {
 
-QByteArray toCp949(const QString& text) {
-    iconv_t cd = iconv_open("CP949", "UTF-8");
-    if (cd == iconv_t(-1)) throw std::runtime_error("the CP949 code page is not available");
-    QByteArray in = text.toUtf8();
-    QByteArray out;
-    out.reserve(in.size() + 16);
-    char* src = in.data();
-    size_t left = size_t(in.size());
-    char buf[4096];
-    while (left > 0) {
-        char* dst = buf;
-        size_t room = sizeof buf;
-        const size_t r = iconv(cd, &src, &left, &dst, &room);
-        out.append(buf, int(dst - buf));
-        if (r != size_t(-1)) break;
-        if (errno == E2BIG) continue;
-        // A character outside the code page: one '?' in its place, then past its UTF-8 bytes.
-        out.append('?');
-        do {
-            ++src;
-            --left;
-        } while (left > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80);
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
-    return out;
-}
+namespace {
 
-QString fromCp949(const QByteArray& bytes, bool* ok) {
-    if (ok) *ok = true;
-    iconv_t cd = iconv_open("UTF-8", "CP949");
+// Converts `in` with iconv from one code to the other. A sequence the target lacks, or the
+// source does not hold, goes through `skip`, which appends its stand-in and steps past it.
+template <class Skip>
+QByteArray convert(const char* to, const char* from, QByteArray in, Skip skip) {
+    iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) throw std::runtime_error("the CP949 code page is not available");
-    QByteArray in = bytes;
     QByteArray out;
     out.reserve(in.size() * 3 / 2 + 16);
     char* src = in.data();
@@ -51,15 +26,35 @@ QString fromCp949(const QByteArray& bytes, bool* ok) {
         out.append(buf, int(dst - buf));
         if (r != size_t(-1)) break;
         if (errno == E2BIG) continue;
-        // A byte that is no CP949 (or a character cut off at the end): U+FFFD, then on.
+        skip(out, src, left);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+QByteArray toCp949(const QString& text) {
+    // A character outside the code page: one '?' in its place, then past its UTF-8 bytes.
+    return convert("CP949", "UTF-8", text.toUtf8(), [](QByteArray& out, char*& src, size_t& left) {
+        out.append('?');
+        do {
+            ++src;
+            --left;
+        } while (left > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80);
+    });
+}
+
+QString fromCp949(const QByteArray& bytes, bool* ok) {
+    if (ok) *ok = true;
+    // A byte that is no CP949 (or a character cut off at the end): U+FFFD, then on.
+    return QString::fromUtf8(convert("UTF-8", "CP949", bytes, [ok](QByteArray& out, char*& src, size_t& left) {
         if (ok) *ok = false;
         out.append("\xEF\xBF\xBD");
         ++src;
         --left;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
-    return QString::fromUtf8(out);
+    }));
 }
 
 bool isUtf8(const QByteArray& bytes, bool cutAtEnd) {

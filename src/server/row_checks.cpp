@@ -1,5 +1,6 @@
 #include "server/row_checks.h"
 
+#include "server/date_text.h"
 #include "server/statement_cache.h"
 
 #include <QDate>
@@ -29,41 +30,13 @@ void integerRange(const QString& t, qint64& lo, qint64& hi) {
 }
 
 bool digits(std::string_view s, size_t from, size_t n, int* value) {
-    if (from + n > s.size()) return false;
-    int v = 0;
-    for (size_t i = from; i < from + n; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-    }
-    *value = v;
-    return true;
+    return datetext::digitsAt(s, qsizetype(from), qsizetype(n), value);
 }
 
 // A date at the start of s; its length, or 0.
 size_t datePart(std::string_view s) {
-    int y = 0, m = 0, d = 0;
-    if (!digits(s, 0, 4, &y)) return 0;
-    size_t len = 0;
-    if (s.size() > 4 && (s[4] == '-' || s[4] == '/')) {
-        const char sep = s[4];
-        size_t i = 5;
-        auto number = [&](int* v) {
-            size_t n = 0;
-            while (i + n < s.size() && n < 2 && s[i + n] >= '0' && s[i + n] <= '9') ++n;
-            if (n == 0 || !digits(s, i, n, v)) return false;
-            i += n;
-            return true;
-        };
-        if (!number(&m) || i >= s.size() || s[i] != sep) return 0;
-        ++i;
-        if (!number(&d)) return 0;
-        len = i;
-    } else {
-        if (!digits(s, 4, 2, &m) || !digits(s, 6, 2, &d)) return 0;
-        if (s.size() > 8 && s[8] >= '0' && s[8] <= '9') return 0;
-        len = 8;
-    }
-    return QDate::isValid(y, m, d) ? len : 0;
+    QDate date;
+    return size_t(datetext::dateAt(s, &date));
 }
 
 bool timeOnly(std::string_view s) {

@@ -1,5 +1,6 @@
 #include "server/sa_functions.h"
 
+#include "server/date_text.h"
 #include "server/row_checks.h"
 
 #include <QDate>
@@ -106,45 +107,10 @@ struct DateTime {
     qint64 usec = 0;   // of the day
 };
 
-bool digitsAt(const QString& s, int at, int n, int* value) {
-    if (at + n > s.size()) return false;
-    int v = 0;
-    for (int k = at; k < at + n; ++k) {
-        if (!s[k].isDigit() || s[k].unicode() > '9') return false;
-        v = v * 10 + (s[k].unicode() - '0');
-    }
-    *value = v;
-    return true;
-}
+using datetext::digitsAt;
 
 // A date at the start of s: its length, or 0.
-int parseDate(const QString& s, QDate* out) {
-    int y = 0, m = 0, d = 0;
-    if (!digitsAt(s, 0, 4, &y)) return 0;
-    int len = 0;
-    if (s.size() > 4 && (s[4] == '-' || s[4] == '/')) {
-        const QChar sep = s[4];
-        int i = 5;
-        auto number = [&](int* v) {
-            int n = 0;
-            while (i + n < s.size() && n < 2 && s[i + n] >= '0' && s[i + n] <= '9') ++n;
-            if (n == 0 || !digitsAt(s, i, n, v)) return false;
-            i += n;
-            return true;
-        };
-        if (!number(&m) || i >= s.size() || s[i] != sep) return 0;
-        ++i;
-        if (!number(&d)) return 0;
-        len = i;
-    } else {
-        if (!digitsAt(s, 4, 2, &m) || !digitsAt(s, 6, 2, &d)) return 0;
-        if (s.size() > 8 && s[8].isDigit()) return 0;
-        len = 8;
-    }
-    if (!QDate::isValid(y, m, d)) return 0;
-    *out = QDate(y, m, d);
-    return len;
-}
+int parseDate(const QString& s, QDate* out) { return int(datetext::dateAt(s, out)); }
 
 // A time filling s: "HH:MM[:SS[.ffffff]]" with an optional AM or PM.
 bool parseTime(QString s, qint64* usec) {
