@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <optional>
 #include <QThread>
 #include <chrono>
 #include <future>
@@ -587,12 +588,16 @@ TEST(RunIntegrity, AnotherProgramsLockDelaysTheOneClickOrEndsItPastTheTimeout) {
 
     QProcessEnvironment env;
     env.insert("TAVIX_LOCK_TIMEOUT", "1");
+    std::optional<DemoSite::Run> ended;
     {
-        LockHolder holder(stopped.database(), std::chrono::seconds(4));
+        // Held until the program has ended, however slow its start on a busy machine.
+        LockHolder holder(stopped.database(), std::chrono::seconds(120));
         ASSERT_TRUE(holder.ok());
         p = stopped.start(link("20111001_patch"), "default yes\n", false, env);
+        ended = stopped.finish(*p);
+        holder.release();
     }
-    const auto failed = stopped.finish(*p);
+    const auto& failed = *ended;
     EXPECT_EQ(failed.exitCode, 2);
     EXPECT_EQ(boxesOf(failed.log),
               QStringList{"box error ok \"다른 작업이 데이터베이스를 잠그고 있어 기다리다가 작업을 멈췄습니다.\\r"

@@ -16,7 +16,8 @@ public:
     LockHolder(const QString& file, std::chrono::milliseconds hold, bool writes = false) {
         std::promise<bool> taken;
         auto isTaken = taken.get_future();
-        thread_ = std::thread([file, hold, writes, p = std::move(taken)]() mutable {
+        std::shared_future<void> released = release_.get_future().share();
+        thread_ = std::thread([file, hold, writes, released, p = std::move(taken)]() mutable {
             sqlite3* db = nullptr;
             sqlite3_open(file.toUtf8().constData(), &db);
             sqlite3_busy_timeout(db, 10000);
@@ -25,7 +26,7 @@ public:
                 ok = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS holder_rows(x); INSERT INTO holder_rows VALUES (1)",
                                   nullptr, nullptr, nullptr) == SQLITE_OK;
             p.set_value(ok);
-            std::this_thread::sleep_for(hold);
+            released.wait_for(hold);
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
         });
@@ -33,8 +34,15 @@ public:
     }
     ~LockHolder() { thread_.join(); }
     bool ok() const { return ok_; }
+    // Ends the hold before its time: a test that waits for a program inside the hold.
+    void release() {
+        if (!releasedEarly_) release_.set_value();
+        releasedEarly_ = true;
+    }
 
 private:
+    std::promise<void> release_;
+    bool releasedEarly_ = false;
     std::thread thread_;
     bool ok_ = false;
 };
