@@ -1,3 +1,4 @@
+#include "server/auto_index.h"
 #include "server/engine.h"
 #include "server/login.h"
 #include "server/schema_ops.h"
@@ -28,6 +29,7 @@ struct Connection::Impl {
     ~Impl() {
         if (state) {
             sqlite3* db = state->db;
+            if (engine->connections().size() == 1) dropAutoIndexesAtClose(*engine, db);
             engine->unregisterConnection(state);
             Engine::closeHandle(db);
         }
@@ -78,6 +80,7 @@ QByteArray levelName(int level) { return "vix_tx" + QByteArray::number(level); }
 // schema forms this handle held.
 void forgetUndone(Engine& engine, ConnectionState& st, int level) {
     engine.invalidateCatalog();
+    engine.autoIndexes = -1;   // a drop of the server's own indexes may be undone
     storedFunctionsChanged(engine);
     if (st.cache) st.cache->clear();
     if (level < st.tempCopiesAtLevel.size()) st.tempCopies = st.tempCopiesAtLevel[level];

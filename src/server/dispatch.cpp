@@ -1,3 +1,4 @@
+#include "server/auto_index.h"
 #include "server/engine.h"
 #include "server/expressions.h"
 #include "server/extensions.h"
@@ -279,6 +280,9 @@ Result runStatement(StatementContext& ctx) {
         return classify(ctx);
     }
     WriteTransaction tx(ctx);
+    const QList<Token>& t = ctx.tokens;
+    if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("LOAD") || (t[0].is("DROP") && !(t.size() > 1 && t[1].is("CONNECTION"))))
+        dropAutoIndexes(ctx);
     Result r = classify(ctx);
     tx.commit();
     return r;
@@ -291,7 +295,9 @@ std::optional<Result> runPrepared(StatementContext& ctx) {
     if (!p) return std::nullopt;
     if (!p->writes()) {
         meetInjectedFault(ctx.sql);
-        return p->run(ctx);
+        Result r = p->run(ctx);
+        if (p->wantsIndex()) indexRepeatedScan(ctx);
+        return r;
     }
     WriteTransaction tx(ctx);
     Result r = writingRows(ctx, [&] { return p->run(ctx); });

@@ -138,6 +138,10 @@ public:
 
     std::recursive_mutex& mutex() { return mutex_; }
 
+    // Whether the file may hold indexes the server made on its own (auto_index.h): 0 none,
+    // 1 made by this engine, -1 unknown (read from the schema when it matters).
+    int autoIndexes = -1;
+
 private:
     explicit Engine(QString file);
     QString file_;

@@ -121,9 +121,18 @@ Result PreparedStatement::run(StatementContext& ctx) {
             }
         }
         if (step.counts && !sqlite3_stmt_readonly(st)) r.rowsAffected += sqlite3_changes64(db_);
+        if (query) fullScanSteps_ += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     }
+    ++runs_;
     if (r.isQuery) r.rowsAffected = 0;
     return r;
+}
+
+bool PreparedStatement::wantsIndex() {
+    // Sixteen runs that read a thousand rows each: a lookup repeated over a large table.
+    if (indexAsked_ || writes_ || runs_ < 16 || fullScanSteps_ < qint64(runs_) * 1000) return false;
+    indexAsked_ = true;
+    return true;
 }
 
 // ---- StatementCache ------------------------------------------------------------------------

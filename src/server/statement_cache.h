@@ -56,7 +56,13 @@ public:
     quint64 generation = 0;
     quint64 lastUse = 0;
 
+    // A query that keeps reading its whole table, which an index would spare (asked once).
+    bool wantsIndex();
+
 private:
+    int runs_ = 0;
+    qint64 fullScanSteps_ = 0;
+    bool indexAsked_ = false;
     sqlite3* db_;
     bool writes_;
     std::vector<PreparedStep> steps_;

@@ -2,6 +2,8 @@
 // for holds; a change of the schema, by this connection or another, makes it again.
 #include "server_fixture.h"
 
+#include <sqlite3.h>
+
 using testing_support::ServerTest;
 
 namespace {
@@ -81,6 +83,51 @@ TEST_F(StatementCache, GlobalTemporaryRowsStayEachConnectionsOwn) {
     }
     EXPECT_EQ(one("select count(*) from work where w_code like 'a%'"), "3");
     EXPECT_EQ(one("select count(*) from work where w_code like 'b%'"), "0");
+}
+
+// The server's own index for a lookup repeated over a whole table: the same rows before and
+// after it, never in the catalogue, out of the way of a column edit, gone when the run ends.
+TEST_F(StatementCache, ARepeatedLookupOverAWholeTableGetsAnIndexOfTheServersOwn) {
+    exec("create table own (o_code varchar(8) not null, o_kind char(1) not null, o_edi varchar(8) null, "
+         "primary key (o_code))");
+    conn->begin();
+    for (int i = 0; i < 3000; ++i)
+        exec("insert into own values (?, ?, ?)", {QStringLiteral("c%1").arg(i), i % 3 ? "1" : "2", QStringLiteral("e%1").arg(i % 500)});
+    conn->commit();
+    auto autoIndexes = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT group_concat(name) FROM sqlite_schema WHERE type = 'index' AND name LIKE '__vix_auto%'",
+                           -1, &st, nullptr);
+        sqlite3_step(st);
+        const QString names = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return names;
+    };
+    const QString lookup = "SELECT o_code, o_edi FROM own WHERE o_kind = '1' \n   AND o_edi = ?\n ORDER BY o_code";
+    for (int i = 0; i < 40; ++i) {
+        const QString edi = QStringLiteral("e%1").arg(i * 7 % 500);
+        QStringList want;
+        for (int k = 0; k < 3000; ++k)
+            if (k % 3 && QStringLiteral("e%1").arg(k % 500) == edi) want << QStringLiteral("c%1|%2").arg(k).arg(edi);
+        want.sort();
+        ASSERT_EQ(rows(lookup, {edi}), want) << i;
+        if (i == 20) exec("update own set o_edi = 'e7' where o_code = 'c2'");   // seen through the index too
+    }
+    EXPECT_EQ(autoIndexes(), "__vix_auto_own_o_edi");
+    EXPECT_EQ(one("select count(*) from sys.sysindexes where tname = 'own'"), "0");
+    EXPECT_EQ(rows("select o_code from own where o_kind = '1' and o_edi = ? order by o_code", {"e7"}),
+              QStringList({"c1007", "c1507", "c2", "c2507", "c7"}));
+
+    exec("alter table own delete o_edi");
+    EXPECT_EQ(autoIndexes(), "");
+    exec("alter table own add o_edi varchar(8) null default 'x'");
+    for (int i = 0; i < 20; ++i) rows(lookup, {"x"});
+    EXPECT_EQ(autoIndexes(), "__vix_auto_own_o_edi");
+    conn.reset();
+    EXPECT_EQ(autoIndexes(), "");
 }
 
 }  // namespace
