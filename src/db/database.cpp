@@ -16,6 +16,7 @@ public:
     server::Result execute(const QString& sql, const QVariantList& params) override {
         return conn_->execute(sql, params);
     }
+    server::Result query(const QString& sql, const QVariantList& params) override { return conn_->query(sql, params); }
     QStringList tableNames() override { return conn_->tableNames(); }
     int connectionNumber() override { return conn_->number(); }
     bool begin() override {
@@ -85,6 +86,12 @@ server::Result Database::execute(const QString& sql, const QVariantList& params)
     if (!backend_)
         throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), sql, QStringLiteral("08003"));
     return backend_->execute(sql, params);
+}
+
+server::Result Database::query(const QString& sql, const QVariantList& params) {
+    if (!backend_)
+        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), sql, QStringLiteral("08003"));
+    return backend_->query(sql, params);
 }
 
 QStringList Database::tableNames() {
@@ -164,7 +171,7 @@ QString bindNamedParams(const QString& sql, QStringList* names) {
     return out;
 }
 
-server::Result Query::run() {
+server::Result Query::run(bool query) {
     if (!db_) throw Error(QStringLiteral("Query has no database"));
     const QString sent = text();
     if (sent != lastText_) {
@@ -184,19 +191,19 @@ server::Result Query::run() {
             throw Error(QStringLiteral("Parameter '%1' has no value").arg(name), text());
         values << it.value();
     }
-    return db_->execute(sql, values);
+    return query ? db_->query(sql, values) : db_->execute(sql, values);
 }
 
 void Query::open() {
     close();
-    result_ = run();
+    result_ = run(true);   // kept packed: a wide result costs what its values hold
     active_ = true;
     row_ = 0;
 }
 
 void Query::execSQL() {
     close();
-    result_ = run();
+    result_ = run(false);
 }
 
 void Query::close() {
@@ -215,13 +222,13 @@ QVariant Query::field(const QString& name) const {
                               return -1;
                           }();
     if (idx < 0) throw Error(QStringLiteral("Field '%1' not found").arg(name), text());
-    return result_.rows[row_].value(idx);
+    return valueAt(idx);
 }
 
 QVariant Query::fieldAt(int index) const {
     if (eof() || index < 0 || index >= result_.columns.size())
         throw Error(QStringLiteral("No field %1 in the current row").arg(index), text());
-    return result_.rows[row_].value(index);
+    return valueAt(index);
 }
 
 void Table::open() {

@@ -36,6 +36,8 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual server::Result execute(const QString& sql, const QVariantList& params) = 0;
+    // A query whose rows the caller reads once: they may come packed (server::PackedRows).
+    virtual server::Result query(const QString& sql, const QVariantList& params) { return execute(sql, params); }
     virtual QStringList tableNames() = 0;
     virtual int connectionNumber() = 0;
     // A transaction of several statements (see Database::begin). A backend that cannot run
@@ -56,6 +58,8 @@ public:
     bool connected() const { return backend_ != nullptr; }
 
     server::Result execute(const QString& sql, const QVariantList& params = {});
+    // A query whose rows the caller reads once (Backend::query).
+    server::Result query(const QString& sql, const QVariantList& params = {});
     QStringList tableNames();      // owner-qualified ("DBA.name"), system tables left out
     int connectionNumber();        // the server's number of this connection, 0 when closed
 
@@ -96,10 +100,10 @@ public:
     void close();
     bool active() const { return active_; }
 
-    bool eof() const { return !active_ || row_ >= result_.rows.size(); }
+    bool eof() const { return !active_ || row_ >= rowCount(); }
     void first() { row_ = 0; }
     void next() { ++row_; }
-    int recordCount() const { return active_ ? int(result_.rows.size()) : 0; }
+    int recordCount() const { return active_ ? int(rowCount()) : 0; }
     qint64 rowsAffected() const { return result_.rowsAffected; }
     QStringList fieldNames() const { return result_.columns; }
 
@@ -113,7 +117,11 @@ public:
     QString text() const { return SQL.join('\n'); }
 
 private:
-    server::Result run();
+    server::Result run(bool query);
+    qsizetype rowCount() const { return result_.rows.size() + result_.packed.size(); }
+    QVariant valueAt(int index) const {
+        return result_.rows.isEmpty() ? result_.packed.value(row_, index) : result_.rows[row_].value(index);
+    }
     Database* db_;
     QMap<QString, QVariant> params_;
     // The last text run and its form with '?' markers: a component runs the same text again

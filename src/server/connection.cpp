@@ -67,6 +67,70 @@ Result Connection::execute(const QString& sql, const QVariantList& params) {
     return dispatch(ctx);
 }
 
+Result Connection::query(const QString& sql, const QVariantList& params) {
+    ConnectionState& st = *impl_->state;
+    if (st.dropped) {
+        logStatement(st.number, sql, false, connectionDroppedMessage());
+        throw Error(connectionDroppedMessage(), sql, QLatin1String(kStateDropped));
+    }
+    StatementContext ctx{*impl_->engine, st, sql, params, {}};
+    ctx.packRows = true;
+    return dispatch(ctx);
+}
+
+void PackedRows::addInt(qint64 v) {
+    data_.append('I');
+    data_.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void PackedRows::addDouble(double v) {
+    data_.append('D');
+    data_.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void PackedRows::addBytes(char tag, const char* p, int n) {
+    data_.append(tag);
+    const qint32 len = n;
+    data_.append(reinterpret_cast<const char*>(&len), sizeof len);
+    data_.append(p, n);
+}
+
+QVariant PackedRows::value(qsizetype row, int col) const {
+    const char* p = data_.constData() + starts_[row];
+    const char* end = row + 1 < starts_.size() ? data_.constData() + starts_[row + 1] : data_.constData() + data_.size();
+    for (int c = 0; p < end; ++c) {
+        const char tag = *p++;
+        qsizetype n = 0;
+        if (tag == 'I' || tag == 'D') {
+            n = 8;
+        } else if (tag == 'T' || tag == 'B') {
+            qint32 len;
+            memcpy(&len, p, sizeof len);
+            p += sizeof len;
+            n = len;
+        }
+        if (c == col) {
+            switch (tag) {
+            case 'I': {
+                qint64 v;
+                memcpy(&v, p, sizeof v);
+                return QVariant(v);
+            }
+            case 'D': {
+                double v;
+                memcpy(&v, p, sizeof v);
+                return QVariant(v);
+            }
+            case 'T': return QVariant(QString::fromUtf8(p, n));
+            case 'B': return QVariant(QByteArray(p, n));
+            default: return QVariant();
+            }
+        }
+        p += n;
+    }
+    return QVariant();
+}
+
 namespace {
 
 void refuseDropped(const ConnectionState& st, const char* what) {

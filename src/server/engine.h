@@ -171,6 +171,8 @@ struct StatementContext {
     // Cleared by the pre-pass when the statement names a global temporary table: its text then
     // depends on this connection's private copies, and it is prepared anew each time.
     bool cacheable = true;
+    // The client reads the rows once: a query keeps them packed (server.h).
+    bool packRows = false;
 
     sqlite3* db() const { return conn.db; }
     // The cached catalogue. Schema handlers change a copy and hand it to commitSchemaChange,

@@ -30,12 +30,34 @@ private:
     QString sqlState_;
 };
 
+// A query's rows kept as their bytes, for a reader that goes through them once: a value
+// becomes a QVariant only when read, so a wide result costs about what its data holds.
+class PackedRows {
+public:
+    qsizetype size() const { return starts_.size(); }
+    // The value of column `col` of row `row`, as the rows of Result hold it.
+    QVariant value(qsizetype row, int col) const;
+
+    void beginRow() { starts_ << data_.size(); }
+    void addNull() { data_.append('N'); }
+    void addInt(qint64 v);
+    void addDouble(double v);
+    void addText(const char* utf8, int bytes) { addBytes('T', utf8, bytes); }
+    void addBlob(const void* data, int bytes) { addBytes('B', static_cast<const char*>(data), bytes); }
+
+private:
+    void addBytes(char tag, const char* p, int n);
+    QByteArray data_;
+    QList<qsizetype> starts_;
+};
+
 // One statement's outcome. A query fills columns and rows (read fully before returning);
 // any other statement sets rowsAffected.
 struct Result {
     bool isQuery = false;
     QStringList columns;
     QList<QVariantList> rows;
+    PackedRows packed;   // the rows instead, where the caller asked for them packed
     qint64 rowsAffected = 0;
 };
 
@@ -54,6 +76,8 @@ public:
 
     // Runs one SQL Anywhere statement. Parameters bind to '?' markers in order.
     Result execute(const QString& sql, const QVariantList& params = {});
+    // The same; a query's rows of its own data come in Result::packed (any others in rows).
+    Result query(const QString& sql, const QVariantList& params = {});
 
     // A transaction of several statements. Without one each statement commits on its own.
     // begin() takes the database's write lock, waiting for another connection's up to the lock

@@ -110,6 +110,21 @@ Result PreparedStatement::run(StatementContext& ctx) {
             }
             if (rc == SQLITE_ROW) {
                 if (!query) continue;
+                if (ctx.packRows) {
+                    r.packed.beginRow();
+                    for (int c = 0; c < ncol; ++c) {
+                        switch (sqlite3_column_type(st, c)) {
+                        case SQLITE_INTEGER: r.packed.addInt(sqlite3_column_int64(st, c)); break;
+                        case SQLITE_FLOAT: r.packed.addDouble(sqlite3_column_double(st, c)); break;
+                        case SQLITE_TEXT:
+                            r.packed.addText(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                            break;
+                        case SQLITE_BLOB: r.packed.addBlob(sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c)); break;
+                        default: r.packed.addNull();
+                        }
+                    }
+                    continue;
+                }
                 QVariantList row;
                 row.reserve(ncol);
                 for (int c = 0; c < ncol; ++c) row << columnValue(st, c);

@@ -67,6 +67,32 @@ TEST_F(DatabaseTest, QueryComponentHabits) {
     EXPECT_FALSE(q.active());
 }
 
+// A query component reads its rows as a direct statement returns them, value by value and
+// type by type, whatever way the server keeps them.
+TEST_F(DatabaseTest, AQueryComponentReadsEachValueAsTheServerReturnsIt) {
+    const QString sql = "SELECT 7 AS i, -2.5 AS d, '약가 x' AS t, '' AS e, NULL AS n, %1 AS b, "
+                        "123456789012 AS big UNION ALL SELECT 0, 0.0, 'a', 'b', 'c', NULL, NULL";
+    const QByteArray blob("\x00\xff" "A", 3);
+    const server::Result direct = aaa.execute(sql.arg("?"), {blob});
+    db::Query q(&aaa);
+    q.add(sql.arg(":b"));
+    q.setParam("b", blob);
+    q.open();
+    ASSERT_EQ(q.recordCount(), direct.rows.size());
+    int row = 0;
+    for (q.first(); !q.eof(); q.next(), ++row) {
+        for (int c = 0; c < direct.columns.size(); ++c) {
+            const QVariant got = q.fieldAt(c), want = direct.rows[row][c];
+            EXPECT_EQ(got.typeId(), want.typeId()) << row << ' ' << c;
+            EXPECT_EQ(got, want) << row << ' ' << c;
+        }
+    }
+    q.first();
+    EXPECT_EQ(q.str("t"), "약가 x");
+    EXPECT_TRUE(q.field("n").isNull());
+    EXPECT_EQ(q.field("b").toByteArray(), QByteArray("\x00\xff" "A", 3));
+}
+
 TEST_F(DatabaseTest, AQueryRunAgainTakesItsNewTextAndValues) {
     db::Query q(&aaa);
     for (int i = 1; i <= 2; ++i) {
