@@ -47,6 +47,7 @@ QList<OwnCode> drugOwnCodes(form::TForm1& f) {
     lines << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
     Statement s(f.DqSelf, lines.join('\n'));
     db::Query& q = s.open();
+    out.reserve(q.recordCount());   // no doubling of a list as long as the site's own codes
     for (q.first(); !q.eof(); q.next())
         out << OwnCode{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
                        q.str(QStringLiteral("bsc_office")), q.str(QStringLiteral("bsc_jaedivchk"))};
