@@ -315,6 +315,11 @@ QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const Q
     QDir(drive).removeRecursively();
     for (const char* d : {"Tavix/Db/Data", "Tavix/Db/Backup", "Tavix/Bin", "windows"}) QDir().mkpath(drive + "/" + d);
     QFile::copy(site.file, drive + "/Tavix/Db/Tavix.db");
+    // The release's data files of the reference loads, as the demo site has them: without them
+    // the one-click leaves its work undone.
+    const QDir fixtures(QStringLiteral(VIX_SOURCE_DIR "/tests/fixtures/data"));
+    for (const QString& name : fixtures.entryList({QStringLiteral("*.dat")}, QDir::Files))
+        QFile::copy(fixtures.filePath(name), drive + "/Tavix/Db/Data/" + name);
     auto write = [](const QString& path, const QByteArray& text) {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
