@@ -72,7 +72,7 @@ const Case kCases[] = {
     {"37000", "Syntax error or access violation", FailureKind::Other},
     // The data says no: a NULL, a foreign key without its row, a value that does not fit.
     {"22001", "Right truncation of string data", FailureKind::Refusal},
-    {"22018", "Invalid character value for cast specification", FailureKind::Refusal},
+    {"22018", "Invalid character value for cast", FailureKind::Refusal},
     {"23502", "Column 'c' in table 'x' cannot be NULL", FailureKind::Refusal},
     {"23503", "No primary key value for foreign key 'f' in table 'x'", FailureKind::Refusal},
     {"22012", "Division by zero", FailureKind::Other},
