@@ -20,6 +20,7 @@
 // The sites are made first; each round then runs every size in turn, and the ratios 4x/1x,
 // 16x/1x and 1000/300 tables are the medians of the rounds' own ratios (a shared machine's
 // speed moves during a benchmark). Prints every round, the medians and the ratios.
+#include "support/fixtures.h"
 #include "platform/drive.h"
 #include "server/server.h"
 
@@ -49,33 +50,6 @@ constexpr int kForeignKeys = 115;
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// Statements of a fixture: "go" lines (the demo site) or a ';' at a line's end end one.
-QStringList fixtureStatements(const QString& name) {
-    QFile file(QStringLiteral(VIX_SOURCE_DIR "/tests/fixtures/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "no fixture %s\n", qPrintable(name));
-        std::exit(2);
-    }
-    QStringList out;
-    QString current;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1String("--"))) continue;
-        if (t.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
-            if (!current.trimmed().isEmpty()) out << current;
-            current.clear();
-        } else if (t.endsWith(';')) {
-            current += line.left(line.lastIndexOf(';'));
-            out << current;
-            current.clear();
-        } else {
-            current += line + '\n';
-        }
-    }
-    if (!current.trimmed().isEmpty()) out << current;
-    return out;
 }
 
 // A column as the catalogue lists it.
@@ -245,7 +219,7 @@ Site makeSite(const QString& dir, int tables, int foreignKeys, qint64 rowsEach) 
     // makes it.
     for (const char* f : {"demo_site.sql", "catalogue2011_oldsite.sql", "catalogue2010_oldsite.sql",
                           "catalogue2008_oldsite.sql", "demo_site_old.sql", "demo_site_prices.sql"})
-        for (const QString& sql : fixtureStatements(f)) run(sql);
+        for (const QString& sql : bench::fixtureStatements(f, true)) run(sql);
     for (const char* sql : kExtraTables) run(QString::fromUtf8(sql));
     // The old catalogue's site holds a groupcd row that refuses its new key; a real site does not.
     run("delete from groupcd where bgc_seq is null");

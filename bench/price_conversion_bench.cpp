@@ -22,6 +22,7 @@
 //     UI scripts and the set-based SQL of both runs (sqlite3 DB < DRIVE/full.sql)
 // Needs the sqlite3 shell. A run that ends badly, or tables that differ, end the benchmark
 // with exit code 1.
+#include "support/fixtures.h"
 #include "platform/drive.h"
 #include "prices/drug_lists.h"
 #include "prices/dur_lists.h"
@@ -204,26 +205,6 @@ QString sqliteShell(const QString& db, const QString& sql) {
     p.waitForFinished(-1);
     if (p.exitCode() != 0) die("sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// Statements of a fixture: "go" lines end one.
-QStringList fixtureStatements(const QString& name) {
-    QFile file(QStringLiteral(VIX_SOURCE_DIR "/tests/fixtures/") + name);
-    if (!file.open(QIODevice::ReadOnly)) die("no fixture " + name);
-    QStringList out;
-    QString current;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1String("--"))) continue;
-        if (t.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0) {
-            if (!current.trimmed().isEmpty()) out << current;
-            current.clear();
-        } else {
-            current += line + '\n';
-        }
-    }
-    if (!current.trimmed().isEmpty()) out << current;
-    return out;
 }
 
 // ---- The site ------------------------------------------------------------------------------
@@ -437,7 +418,7 @@ Site makeSite(const QString& dir, const QString& drive, int factor) {
         }
     };
     for (const char* f : {"demo_site.sql", "demo_site_old.sql", "demo_site_prices.sql"})
-        for (const QString& sql : fixtureStatements(f)) run(sql);
+        for (const QString& sql : bench::fixtureStatements(f, false)) run(sql);
     // A hospital since 2011, with the general-price rule "2" and its rates.
     run("INSERT INTO hosinfo (bhi_stdate, bhi_hosnum, bhi_hos03, bhi_hos34, bhi_mngrno, bhi_hos41, bhi_hos42, "
         "bhi_hos52, bhi_usechk) VALUES ('20110101', '11100011', '벤치병원', '3', '1', 'N', 'N', 'N', 'Y')");
@@ -525,7 +506,6 @@ void freshDatabase(const Site& site, const QString& path) {
     if (!QFile::copy(site.file, path)) die("cannot copy the site to " + path);
     ::sync();
 }
-
 
 // ---- The same work as set-based SQL ----------------------------------------------------------
 
