@@ -300,9 +300,9 @@ QString translateSqliteError(const QString& m) {
     static const QRegularExpression near(QStringLiteral("^near \"(.*)\": syntax error$"));
     static const QRegularExpression noFunction(QStringLiteral("^no such function: (.+)$"));
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.+)$"));
-    static const QRegularExpression arguments(QStringLiteral("^wrong number of arguments to function (.+)\(\)$"));
-    static const QRegularExpression values(QStringLiteral("^(table \S+ has \d+ columns but \d+ values were supplied|"
-                                                          "\d+ values for \d+ columns)$"));
+    static const QRegularExpression arguments(QStringLiteral(R"(^wrong number of arguments to function (.+)\(\)$)"));
+    static const QRegularExpression values(QStringLiteral(R"(^(table \S+ has \d+ columns but \d+ values were supplied|)"
+                                                          R"(\d+ values for \d+ columns)$)"));
     if ((mm = near.match(m)).hasMatch()) return QStringLiteral("Syntax error near '%1'").arg(mm.captured(1));
     if ((mm = noFunction.match(m)).hasMatch())
         return QStringLiteral("The function '%1' is not supported by the embedded server").arg(mm.captured(1));

@@ -300,6 +300,8 @@ TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
         {"CREATE TABLE statement", "CREATE LOCAL TEMPORARY TABLE lt (a integer)", "refused: local temporary table"},
         {"Syntax errors are the server's", "SELECT k FROM typed WHERE", "error: Syntax error near "},
         {"Syntax errors are the server's", "SELECT k, FROM typed", "error: Syntax error near 'FROM'"},
+        {"Syntax errors are the server's", "INSERT INTO typed (k) VALUES (1, 2)", "error: Wrong number of values for INSERT"},
+        {"Syntax errors are the server's", "SELECT substr(k) FROM typed", "error: Wrong number of parameters to function 'substr'"},
     });
 }
 
