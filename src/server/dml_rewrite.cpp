@@ -105,8 +105,11 @@ int registerOnOpen(sqlite3* db, char**, const struct sqlite3_api_routines*) {
 }
 
 // Every handle the process opens gets the functions, so that views and triggers using them
-// work on every connection.
+// work on every connection. SQLite's settings go first: registering initialises it.
 const bool kFunctionsRegistered = [] {
+    // Without this SQLite counts every allocation under one global mutex; nothing reads the
+    // counts, and a conversion allocates for every value it binds and every page past the cache.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOnOpen));
     return true;
 }();

@@ -32,10 +32,10 @@ QString violationMessage(const ColumnInfo& c, const QString& tableName, const QV
 
 // Collects the rows written while it lives (an update hook on the connection's handle) and
 // checks them against the catalogue. Private tables are not watched. Past kManyRows rows of a
-// table it keeps no rowids and checks the whole table in one pass instead.
+// table (512 KB of them) it keeps no rowids and checks the whole table in one pass instead.
 class RowCheck {
 public:
-    static constexpr size_t kManyRows = 5000;
+    static constexpr size_t kManyRows = 65536;
 
     explicit RowCheck(StatementContext& ctx);
     ~RowCheck();
