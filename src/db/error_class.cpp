@@ -109,7 +109,15 @@ FailureKind kindOf(const QString& state, const QString& message) {
     if (startsWithAny(s, {"HYT", "S1T"})) return FailureKind::Timeout;
     // SQL Anywhere rolls a statement back with 40W03 on a full disk and 40W04 on an I/O error.
     if (isAny(s, {"53100", "40W03"})) return FailureKind::DiskFull;
-    if (isAny(s, {"53200", "HY001", "S1001"}) || s.startsWith(QLatin1String("53"))) return FailureKind::NoMemory;
+    if (isAny(s, {"53200", "HY001", "S1001"})) return FailureKind::NoMemory;
+    if (s.startsWith(QLatin1String("53"))) {
+        // SQL Anywhere's class 53 is a value of the wrong type or an operand that does not fit
+        // (53018 "Cannot convert ..."), not the lack of resources it is elsewhere: a value that
+        // does not convert is the data refused, as 22018 is; the rest its words tell.
+        if (mentionsAny(message, {"cannot convert"})) return FailureKind::Refusal;
+        const FailureKind k = kindByWords(message);
+        return k == FailureKind::Refusal ? FailureKind::Other : k;
+    }
     if (isAny(s, {"58030", "40W04"})) return FailureKind::Io;
     if (startsWithAny(s, {"58"})) return FailureKind::Damaged;
     if (isAny(s, {"57014", "HY008", "S1008"})) return FailureKind::Interrupted;

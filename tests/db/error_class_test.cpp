@@ -85,6 +85,12 @@ const Case kCases[] = {
     {"53100", "database or disk is full", FailureKind::DiskFull},
     {"40W03", "Disk full: transaction rolled back", FailureKind::DiskFull},
     {"HY001", "Memory allocation error", FailureKind::NoMemory},
+    // SQL Anywhere's class 53: a value that does not convert is the data refused; the other
+    // states of the class are failures, named by their words.
+    {"53018", "[SQL Anywhere]Cannot convert 'abc' to a numeric", FailureKind::Refusal},
+    {"53002", "[SQL Anywhere]Wrong number of values for INSERT", FailureKind::Other},
+    {"53300", "too many connections", FailureKind::Other},
+    {"53000", "out of memory", FailureKind::NoMemory},
     {"58030", "disk I/O error", FailureKind::Io},
     {"40W04", "I/O error: transaction rolled back", FailureKind::Io},
     {"58000", "attempt to write a readonly database", FailureKind::Damaged},
