@@ -140,6 +140,9 @@ void lay(TForm1& f, const QString& parent, std::initializer_list<Design> rows) {
         case Component::Kind::Gauge:
         case Component::Kind::StatusBar:
         case Component::Kind::Other: other(f, name, parent, d.place, d.visible); break;
+        case Component::Kind::PageControl:
+        case Component::Kind::TabSheet:
+        case Component::Kind::Grid: break;   // made by their own code, never from a design row
         }
     }
 }

@@ -164,7 +164,9 @@ TEST(MainWindow, NoCaptionIsCut) {
             if (at.x() >= w.width() || at.y() >= w.height()) continue;   // out of the user's reach
             EXPECT_LE(QFontMetrics(widget->font()).horizontalAdvance(text) + gui::captionChrome(widget), widget->width())
                 << name.toStdString() << " \"" << text.toStdString() << "\"";
-            if (box) EXPECT_LE(box->sizeHint().width(), widget->width()) << name.toStdString();
+            if (box) {
+                EXPECT_LE(box->sizeHint().width(), widget->width()) << name.toStdString();
+            }
         }
     }
 }

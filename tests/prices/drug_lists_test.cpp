@@ -48,7 +48,7 @@ insert into yyaka values ('A1', '20100101', 'old', 100, 'Y');
     }
     QStringList leftovers() {
         QStringList out;
-        for (const QString& t : {"yyaka_load", "yyaka_old", "yyaka_tmp_load", "yyaka_bi_load"})
+        for (const QString t : {"yyaka_load", "yyaka_old", "yyaka_tmp_load", "yyaka_bi_load"})
             if (site.hasTable(t)) out << t;
         return out;
     }

@@ -236,7 +236,9 @@ TEST_P(StagedDrugList, IsNeverMergedAgain) {
               QStringList({"E1|20100101|1000", "E1|20110401|800"}));
     EXPECT_EQ(priceRows(), QStringList({"20100101|1000|1000"}));
     // No conversion ran from a list not loaded in this run: no change logged.
-    if (site.hasTable("selfcd_change")) EXPECT_EQ(site.value("select count(*) from selfcd_change"), "0");
+    if (site.hasTable("selfcd_change")) {
+        EXPECT_EQ(site.value("select count(*) from selfcd_change"), "0");
+    }
     ASSERT_EQ(site.ui.boxes.size(), 3u);   // the warning or the question, the report, what is undone
     EXPECT_EQ(site.ui.boxes[1].text, kReportBox);
     EXPECT_EQ(site.ui.lastBox().text, undone({"tmp_yyaka20111001.dat"}));

@@ -241,8 +241,9 @@ TEST_F(LoadTable, FilesAndValuesInsertWouldRefuseAreRefusedWithTheirLine) {
         if (*c.error) {
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
             // A refused row is the row's fault, not the file's.
-            if (!QByteArray(c.error).startsWith("--"))
+            if (!QByteArray(c.error).startsWith("--")) {
                 EXPECT_FALSE(error.startsWith("Cannot access file")) << error.toStdString();
+            }
             EXPECT_EQ(exec("SELECT count(*) FROM cases").rows[0][0].toInt(), 1);
         } else {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();

@@ -173,7 +173,9 @@ TEST_F(Maintenance, TheHistoryKeepsItsEncoding) {
         EXPECT_EQ(c.cp949 ? after : text.toUtf8(), c.cp949 ? platform::toCp949(text) : after);
         EXPECT_FALSE(text.contains(QChar(0xFFFD)));
         EXPECT_TRUE(text.contains(QString::fromUtf8("20111005,10:00:01,C:\\Tavix\\Db\\Backup\\20111005,원클릭,")));
-        if (!c.bytes.isEmpty()) EXPECT_TRUE(text.contains(QString::fromUtf8("Backup\\월말,원클릭")));
+        if (!c.bytes.isEmpty()) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8("Backup\\월말,원클릭")));
+        }
         EXPECT_TRUE(text.startsWith(QString::fromUtf8("백업일자,백업시간,백업폴더,구분,,\r\n")));
     }
 }
@@ -228,9 +230,10 @@ TEST_F(Maintenance, FreeSpaceBelowTwoGiBAsks) {
         if (c.asks) site.ui.answers = {Answer::Yes};
         Make_DbBackup(site.f());
         EXPECT_EQ(site.ui.boxes.size(), c.asks ? 1u : 0u) << c.bytes;
-        if (c.asks)
+        if (c.asks) {
             EXPECT_EQ(site.ui.boxes[0].text,
                       "백업경로의 여유공간이 2GB 이하입니다.\r디스크를 정리를 하시기 바랍니다.\r뱍업을 진행하시겠습니까?");
+        }
     }
     EXPECT_EQ(FreeGiBHundredths(kGiB * 1999 / 1000), 199);
     EXPECT_EQ(FreeGiBHundredths(2 * kGiB), 200);
@@ -307,7 +310,9 @@ TEST_F(Maintenance, SizeCheckComparesTheEditionsFilePair) {
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(c.copyBytes);
         }
-        if (c.serverCopy) ASSERT_TRUE(QFile::copy(dbFile(), QDir(backupDir()).filePath(QFileInfo(dbFile()).fileName())));
+        if (c.serverCopy) {
+            ASSERT_TRUE(QFile::copy(dbFile(), QDir(backupDir()).filePath(QFileInfo(dbFile()).fileName())));
+        }
         EXPECT_EQ(FileSizeChk(site.f(), "C:\\Tavix\\Db\\Backup\\20111005"), c.passes);
     }
 }

@@ -302,7 +302,9 @@ TEST(Startup, ServerPcTest) {
         f.DecideServerPC();
         EXPECT_EQ(f.IsServerPC, c.serverPc);
         EXPECT_EQ(f.Memo1, c.processes);
-        if (!asked.isEmpty()) EXPECT_EQ(asked, QStringLiteral("C:\\Tavix\\Db\\Tavix.db"));
+        if (!asked.isEmpty()) {
+            EXPECT_EQ(asked, QStringLiteral("C:\\Tavix\\Db\\Tavix.db"));
+        }
     }
 }
 

@@ -56,7 +56,9 @@ TEST_F(FormTables, FreshSiteGetsTheSixTables) {
         EXPECT_EQ(cols.size(), c.columns);
         EXPECT_EQ(cols.value(cols.size() - 1), c.last);
         EXPECT_EQ(site.primaryKey(c.table), c.key);
-        if (QLatin1String(c.table) != QLatin1String("hnip_doc")) EXPECT_EQ(indexes(c.table), QStringList{});
+        if (QLatin1String(c.table) != QLatin1String("hnip_doc")) {
+            EXPECT_EQ(indexes(c.table), QStringList{});
+        }
     }
     EXPECT_EQ(indexes("hnip_doc"), (QStringList{"hnip_doc_idx1 doc_songgu ASC", "hnip_doc_idx2 doc_songptno ASC"}));
     // Mixed-case names as the issue-confirmation service writes them.

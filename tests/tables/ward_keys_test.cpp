@@ -250,7 +250,9 @@ TEST(WardKeysOnSitesWithTheColumns, StoredValuesAreKeptAndKeysComeWhereTheyCan) 
             EXPECT_EQ(w.site.rows(check.section(" => ", 0, 0)).join(';'), check.section(" => ", 1)) << check.toStdString();
         EXPECT_EQ(w.boxes(), c.boxes);
         EXPECT_EQ(w.counts(), rows);
-        if (c.boxes.isEmpty()) EXPECT_EQ(w.foreignKeys(), kForeignKeys);
+        if (c.boxes.isEmpty()) {
+            EXPECT_EQ(w.foreignKeys(), kForeignKeys);
+        }
     }
 }
 

@@ -138,7 +138,7 @@ TEST_F(YearSet, AFreshSiteGetsEveryTableOfTheYearInItsDefinition) {
     EXPECT_EQ(site.primaryKey("ocsme2009"),
               (QStringList{"ocm_jogubun", "ocm_kind", "ocm_mngrno", "ocm_ptno", "ocm_reg_date", "ocm_seq"}));
     // The backup tables are their originals' twins.
-    for (const QString& base : {"ocswb1", "ocswch", "cib1", "cich"}) {
+    for (const QString base : {"ocswb1", "ocswch", "cib1", "cich"}) {
         const auto shapeOf = [&](const QString& t) {
             return site.rows("SELECT cname, coltype, length, nulls, default_value, in_primary_key FROM syscolumns "
                              "WHERE tname = ? ORDER BY colno",
@@ -162,7 +162,9 @@ TEST_F(YearSet, KeysIndexesAndTriggersAreAddedInOrderAndCascade) {
     QStringList names;
     for (const auto& s : relations) {
         EXPECT_TRUE(s.ok) << s.sql.toStdString() << " -> " << s.error.toStdString();
-        if (s.sql.startsWith("ALTER")) EXPECT_TRUE(s.sql.endsWith("on update cascade on delete cascade"));
+        if (s.sql.startsWith("ALTER")) {
+            EXPECT_TRUE(s.sql.endsWith("on update cascade on delete cascade"));
+        }
         names << QRegularExpression("(?:FOREIGN KEY|INDEX|trigger dba\\.)\\s*\"?(\\w+)\"?").match(s.sql).captured(1);
     }
     EXPECT_EQ(names.mid(0, 10), (QStringList{"naewon_fk", "naewon_fk", "naewon_fk", "ocswch2009_idx1", "chmt2009_fk1",
@@ -253,8 +255,9 @@ TEST_F(YearSet, ExistingTablesKeepTheirColumnsAndRowsAndASecondBuildChangesNothi
     ASSERT_TRUE(runBoxes({"chkTable2009"}));
     EXPECT_EQ(schema(), first);
     for (const auto& s : logSince(again))
-        if (QRegularExpression("^(CREATE|ALTER|create trigger)").match(s.sql).hasMatch())
+        if (QRegularExpression("^(CREATE|ALTER|create trigger)").match(s.sql).hasMatch()) {
             EXPECT_FALSE(s.ok) << s.sql.left(60).toStdString();
+        }
     EXPECT_FALSE(QFile::exists(form::errLogPath()));
 }
 
@@ -342,7 +345,7 @@ TEST_F(YearSet, TheBoxOf2003And2004BuildsBothYearsAfter2009) {
     };
     EXPECT_LT(firstCreate("2009"), firstCreate("2003"));
     EXPECT_LT(firstCreate("2003"), firstCreate("2004"));
-    for (const QString& year : {"2003", "2004"}) {
+    for (const QString year : {"2003", "2004"}) {
         SCOPED_TRACE(year.toStdString());
         for (const auto& [base, count] : kSet) {
             EXPECT_EQ(site.rows("SELECT cname, coltype, length, nulls, default_value FROM syscolumns WHERE tname = ? "
@@ -361,7 +364,7 @@ TEST_F(YearSet, TheBoxOf2003And2004BuildsBothYearsAfter2009) {
     // Each year's build left its own key on shmach, so a row of it needs its head in every
     // year built; the newest year's trigger carries a status change to it.
     const QVariantList key = {"C1", "P1", "20040105", "1", "H1", "11", 1};
-    for (const QString& year : {"2009", "2003"}) insert("sh00" + year, statement("csr", key, "OLD"));
+    for (const QString year : {"2009", "2003"}) insert("sh00" + year, statement("csr", key, "OLD"));
     EXPECT_THROW(insert("shmach", statement("cma", key, "OLD")), std::exception);
     insert("sh002004", statement("csr", key, "OLD"));
     insert("shmach", statement("cma", key, "OLD"));
