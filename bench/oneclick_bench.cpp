@@ -294,17 +294,8 @@ QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const Q
     const QDir fixtures(QStringLiteral(VIX_SOURCE_DIR "/tests/fixtures/data"));
     for (const QString& name : fixtures.entryList({QStringLiteral("*.dat")}, QDir::Files))
         QFile::copy(fixtures.filePath(name), drive + "/Tavix/Db/Data/" + name);
-    auto write = [](const QString& path, const QByteArray& text) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    };
-    write(drive + "/windows/BRAND.INI", "[Brand]\r\nPg=KESTO\r\n");
-    write(drive + "/windows/Vorim2006.ini", "[Config]\r\nDUR=0\r\n");
-    write(drive + "/windows/PatchList.ini", "[PatchFile]\r\n");
-    write(drive + "/password", kPassword.toUtf8());
-    write(drive + "/script", script.toUtf8());
+    bench::writeSiteSettings(drive, kPassword);
+    bench::writeOwnerOnly(drive + "/script", script.toUtf8());
     const QProcessEnvironment env = runEnvironment(drive, drive + "/script");
     // A site's database is on the disk before a run starts: without this, the first fsync of
     // the run waits for the copy just made (a quarter of a second at 16x).

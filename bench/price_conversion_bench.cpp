@@ -483,20 +483,11 @@ QString makeDrive(const QString& drive, const Site& site) {
     for (const char* d : {"Tavix/Db/Data", "Tavix/Db/Backup", "Tavix/Bin", "windows", "nolvar"}) QDir().mkpath(drive + "/" + d);
     for (const ListFileSpec& l : kListFiles)
         QFile::copy(site.dir + "/data/" + l.file, drive + "/Tavix/Db/Data/" + l.file);
-    auto write = [](const QString& path, const QByteArray& text) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    };
-    write(drive + "/windows/BRAND.INI", "[Brand]\r\nPg=KESTO\r\n");
-    write(drive + "/windows/Vorim2006.ini", "[Config]\r\nDUR=0\r\n");
-    write(drive + "/windows/PatchList.ini", "[PatchFile]\r\n");
-    write(drive + "/password", kPassword.toUtf8());
-    write(drive + "/full.script",
+    bench::writeSiteSettings(drive, kPassword);
+    bench::writeOwnerOnly(drive + "/full.script",
           "default yes\ntick chkYYak\ntick chkTot_Yaka\ntick ChkYSuga\ntick chkTot_Suga\ntick ChkYJaeryo\n"
           "tick ChkYak\ntick ChkSuga\ntick ChkJaeryo\ntick ChkDur\ntick chkDouble\nclick btnDanchg\n");
-    write(drive + "/auto.script", "default yes\n");
+    bench::writeOwnerOnly(drive + "/auto.script", "default yes\n");
     return drive;
 }
 

@@ -1,4 +1,5 @@
-// The statements of a test fixture, for the benchmarks that build their sites from them.
+// The statements of a test fixture, for the benchmarks that build their sites from them, and
+// the settings files of the sites they make.
 #pragma once
 
 #include <QFile>
@@ -35,6 +36,23 @@ inline QStringList fixtureStatements(const QString& name, bool semicolonEnds) {
     }
     if (!current.trimmed().isEmpty()) out << current;
     return out;
+}
+
+// A file of a site's drive folder, readable by its owner only, as the program's own are.
+inline void writeOwnerOnly(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The INI files a site's PC holds and the password file, in a drive folder whose `windows`
+// folder exists.
+inline void writeSiteSettings(const QString& drive, const QString& password) {
+    writeOwnerOnly(drive + "/windows/BRAND.INI", "[Brand]\r\nPg=KESTO\r\n");
+    writeOwnerOnly(drive + "/windows/Vorim2006.ini", "[Config]\r\nDUR=0\r\n");
+    writeOwnerOnly(drive + "/windows/PatchList.ini", "[PatchFile]\r\n");
+    writeOwnerOnly(drive + "/password", password.toUtf8());
 }
 
 }  // namespace bench
