@@ -79,6 +79,12 @@ bool leadsAnIndex(sqlite3* db, const QString& table, const QString& column) {
                .toInt() > 0;
 }
 
+// The server's own indexes that the file holds.
+Result autoIndexNames(sqlite3* db) {
+    return runSql(db, QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'index'"
+                                     " AND name LIKE '\\_\\_vix\\_auto\\_%' ESCAPE '\\'"));
+}
+
 }  // namespace
 
 void indexRepeatedScan(StatementContext& ctx) {
@@ -120,8 +126,7 @@ void dropAutoIndexes(StatementContext& ctx) {
     if (ctx.engine.autoIndexes == 0) return;
     sqlite3* db = ctx.db();
     ctx.catalog();   // current before the drop, so that it stays current after it
-    const Result r = runSql(db, QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'index'"
-                                               " AND name LIKE '\\_\\_vix\\_auto\\_%' ESCAPE '\\'"));
+    const Result r = autoIndexNames(db);
     for (const QVariantList& row : r.rows)
         execSql(db, QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(row[0].toString())), ctx.sql);
     if (!r.rows.isEmpty()) ctx.engine.catalogCommitted(db);
@@ -132,8 +137,7 @@ void dropAutoIndexes(StatementContext& ctx) {
 void dropAutoIndexesAtClose(Engine& engine, sqlite3* db) {
     if (engine.autoIndexes != 1 || !sqlite3_get_autocommit(db)) return;
     try {
-        const Result r = runSql(db, QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type = 'index'"
-                                                   " AND name LIKE '\\_\\_vix\\_auto\\_%' ESCAPE '\\'"));
+        const Result r = autoIndexNames(db);
         for (const QVariantList& row : r.rows)
             execSql(db, QStringLiteral("DROP INDEX IF EXISTS main.%1").arg(quoteIdent(row[0].toString())));
         engine.autoIndexes = 0;

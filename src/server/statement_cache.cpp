@@ -62,21 +62,23 @@ PreparedStatement::PreparedStatement(StatementContext& ctx, const DmlPlan& plan,
         }
         steps_.push_back({compile(db_, QStringLiteral("DELETE FROM ") + table, ctx.sql), false, false});
     } catch (...) {
-        for (PreparedStep& s : steps_) sqlite3_finalize(s.stmt);
-        steps_.clear();
-        if (!snapshotTable_.isEmpty())
-            sqlite3_exec(db_, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(snapshotTable_)).toUtf8().constData(),
-                         nullptr, nullptr, nullptr);
+        release();
         throw;
     }
 }
 
-PreparedStatement::~PreparedStatement() {
+PreparedStatement::~PreparedStatement() { release(); }
+
+void PreparedStatement::release() {
     for (PreparedStep& s : steps_) sqlite3_finalize(s.stmt);
+    steps_.clear();
     if (!snapshotTable_.isEmpty())
         sqlite3_exec(db_, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(snapshotTable_)).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
+    snapshotTable_.clear();
 }
+
+RowCheckStatement::~RowCheckStatement() { sqlite3_finalize(stmt); }
 
 Result PreparedStatement::run(StatementContext& ctx) {
     Result r;
@@ -156,7 +158,7 @@ StatementCache::StatementCache(sqlite3* db) : db_(db) {}
 
 StatementCache::~StatementCache() {
     entries_.clear();
-    for (auto& [key, c] : rowChecks_) sqlite3_finalize(c->stmt);
+    rowChecks_.clear();
     for (auto& [key, st] : controls_) sqlite3_finalize(st);
 }
 
@@ -187,7 +189,6 @@ PreparedStatement* StatementCache::insert(const QString& sql, std::unique_ptr<Pr
 
 void StatementCache::clear() {
     entries_.clear();
-    for (auto& [key, c] : rowChecks_) sqlite3_finalize(c->stmt);
     rowChecks_.clear();
 }
 
@@ -195,7 +196,6 @@ RowCheckStatement* StatementCache::rowCheck(const QString& key, int schemaVersio
     const auto it = rowChecks_.find(key);
     if (it == rowChecks_.end()) return nullptr;
     if (it->second->schemaVersion != schemaVersion || it->second->generation != generation) {
-        sqlite3_finalize(it->second->stmt);
         rowChecks_.erase(it);
         return nullptr;
     }
@@ -203,14 +203,9 @@ RowCheckStatement* StatementCache::rowCheck(const QString& key, int schemaVersio
 }
 
 RowCheckStatement* StatementCache::insertRowCheck(const QString& key, std::unique_ptr<RowCheckStatement> c) {
-    if (rowChecks_.size() >= kMaxEntries) {
-        for (auto& [k, old] : rowChecks_) sqlite3_finalize(old->stmt);
-        rowChecks_.clear();
-    }
+    if (rowChecks_.size() >= kMaxEntries) rowChecks_.clear();
     RowCheckStatement* kept = c.get();
-    auto& slot = rowChecks_[key];
-    if (slot) sqlite3_finalize(slot->stmt);
-    slot = std::move(c);
+    rowChecks_[key] = std::move(c);
     return kept;
 }
 

@@ -60,6 +60,9 @@ public:
     bool wantsIndex();
 
 private:
+    // Finalizes the steps and drops the snapshot table.
+    void release();
+
     int runs_ = 0;
     qint64 fullScanSteps_ = 0;
     bool indexAsked_ = false;
@@ -72,6 +75,11 @@ private:
 // The compiled check of the rows written into one table: a CASE over its checked columns by
 // rowid (row_checks.h), or none when no column of the table needs one.
 struct RowCheckStatement {
+    RowCheckStatement() = default;
+    ~RowCheckStatement();
+    RowCheckStatement(const RowCheckStatement&) = delete;
+    RowCheckStatement& operator=(const RowCheckStatement&) = delete;
+
     sqlite3_stmt* stmt = nullptr;
     QString test;             // the CASE expression, for a pass over the whole table
     QList<int> columns;       // catalogue index of the column each CASE result names
