@@ -82,36 +82,32 @@ void Database::open(const ConnectionSettings& settings, const QString& password)
 
 void Database::close() { backend_.reset(); }
 
-server::Result Database::execute(const QString& sql, const QVariantList& params) {
+Backend& Database::backend(const QString& sql) {
     if (!backend_)
         throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), sql, QStringLiteral("08003"));
-    return backend_->execute(sql, params);
+    return *backend_;
+}
+
+server::Result Database::execute(const QString& sql, const QVariantList& params) {
+    return backend(sql).execute(sql, params);
 }
 
 server::Result Database::query(const QString& sql, const QVariantList& params) {
-    if (!backend_)
-        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), sql, QStringLiteral("08003"));
-    return backend_->query(sql, params);
+    return backend(sql).query(sql, params);
 }
 
 QStringList Database::tableNames() {
-    if (!backend_)
-        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), {}, QStringLiteral("08003"));
-    return backend_->tableNames();
+    return backend().tableNames();
 }
 
 int Database::connectionNumber() { return backend_ ? backend_->connectionNumber() : 0; }
 
 bool Database::begin() {
-    if (!backend_)
-        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), {}, QStringLiteral("08003"));
-    return backend_->begin();
+    return backend().begin();
 }
 
 void Database::commit() {
-    if (!backend_)
-        throw Error(QStringLiteral("Database %1 is not connected").arg(databaseName_), {}, QStringLiteral("08003"));
-    backend_->commit();
+    backend().commit();
 }
 
 void Database::rollback() {

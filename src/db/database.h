@@ -75,6 +75,9 @@ public:
     void attach(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }
 
 private:
+    // The backend; throws Error (08003) naming `sql` when the database is not connected.
+    Backend& backend(const QString& sql = {});
+
     QString databaseName_;
     std::unique_ptr<Backend> backend_;
 };

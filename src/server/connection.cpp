@@ -57,25 +57,27 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
     return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 
-Result Connection::execute(const QString& sql, const QVariantList& params) {
-    ConnectionState& st = *impl_->state;
+namespace {
+
+Result runStatement(Connection::Impl& impl, const QString& sql, const QVariantList& params, bool packRows) {
+    ConnectionState& st = *impl.state;
     if (st.dropped) {
         logStatement(st.number, sql, false, connectionDroppedMessage());
         throw Error(connectionDroppedMessage(), sql, QLatin1String(kStateDropped));
     }
-    StatementContext ctx{*impl_->engine, st, sql, params, {}};
+    StatementContext ctx{*impl.engine, st, sql, params, {}};
+    ctx.packRows = packRows;
     return dispatch(ctx);
 }
 
+}  // namespace
+
+Result Connection::execute(const QString& sql, const QVariantList& params) {
+    return runStatement(*impl_, sql, params, false);
+}
+
 Result Connection::query(const QString& sql, const QVariantList& params) {
-    ConnectionState& st = *impl_->state;
-    if (st.dropped) {
-        logStatement(st.number, sql, false, connectionDroppedMessage());
-        throw Error(connectionDroppedMessage(), sql, QLatin1String(kStateDropped));
-    }
-    StatementContext ctx{*impl_->engine, st, sql, params, {}};
-    ctx.packRows = true;
-    return dispatch(ctx);
+    return runStatement(*impl_, sql, params, true);
 }
 
 void PackedRows::addInt(qint64 v) {
