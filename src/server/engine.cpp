@@ -188,6 +188,15 @@ int schemaVersionOf(sqlite3* db) {
     return version;
 }
 
+void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement) {
+    const int markers = sqlite3_bind_parameter_count(st);
+    if (markers != params.size())
+        throw Error(QStringLiteral("Wrong number of parameters: the statement has %1, %2 given")
+                        .arg(markers).arg(params.size()),
+                    statement);
+    for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params[i]);
+}
+
 Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const QString& statement) {
     const QString shown = statement.isEmpty() ? sql : statement;
     const QByteArray text = sql.toUtf8();
@@ -200,12 +209,7 @@ Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const
         if (!isspace(static_cast<unsigned char>(*p)) && *p != ';')
             throw Error(QStringLiteral("Syntax error: more than one statement in one text"), shown);
     }
-    const int markers = sqlite3_bind_parameter_count(g.st);
-    if (markers != params.size())
-        throw Error(QStringLiteral("Wrong number of parameters: the statement has %1, %2 given")
-                        .arg(markers).arg(params.size()),
-                    shown);
-    for (int i = 0; i < params.size(); ++i) bindValue(g.st, i + 1, params[i]);
+    bindParams(g.st, params, shown);
 
     Result r;
     int ncol = -1;

@@ -189,6 +189,9 @@ constexpr int kPageCacheKiB = 16384;
 // the client reads it.
 void bindValue(sqlite3_stmt* st, int i, const QVariant& v);
 QVariant columnValue(sqlite3_stmt* st, int i);
+// Binds the client's values to the statement's markers, one for each; throws Error naming
+// `statement` when their numbers differ.
+void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement);
 
 // Runs SQLite text on `db`, binding `params` to its markers, reading every row. Errors
 // become server::Error with the server's wording and `statement` (the client's text).

@@ -185,8 +185,6 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
                                               &c->stmt, nullptr);
             if (rc != SQLITE_OK) {
                 const QString m = QString::fromUtf8(sqlite3_errmsg(ctx.db()));
-                sqlite3_finalize(c->stmt);
-                c->stmt = nullptr;
                 if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
                 ctx.fail(translateSqliteError(m));
             }

@@ -86,14 +86,7 @@ Result PreparedStatement::run(StatementContext& ctx) {
         const PreparedStep& step = steps_[k];
         sqlite3_stmt* st = step.stmt;
         Reset reset{st};
-        if (step.bindsParams) {
-            const int markers = sqlite3_bind_parameter_count(st);
-            if (markers != ctx.params.size())
-                throw Error(QStringLiteral("Wrong number of parameters: the statement has %1, %2 given")
-                                .arg(markers).arg(ctx.params.size()),
-                            ctx.sql);
-            for (int i = 0; i < ctx.params.size(); ++i) bindValue(st, i + 1, ctx.params[i]);
-        }
+        if (step.bindsParams) bindParams(st, ctx.params, ctx.sql);
         const bool last = k + 1 == steps_.size() || (!snapshotTable_.isEmpty() && k + 2 == steps_.size());
         int ncol = -1;
         bool query = false;
