@@ -188,6 +188,23 @@ int schemaVersionOf(sqlite3* db) {
     return version;
 }
 
+sqlite3_stmt* prepareOne(sqlite3* db, const QString& sql, const QString& statement, unsigned flags) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), flags, &st, &tail); rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw sqliteError(db, rc, statement);
+    }
+    for (const char* p = tail; p && *p; ++p) {
+        if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+            sqlite3_finalize(st);
+            throw Error(QStringLiteral("Syntax error: more than one statement in one text"), statement);
+        }
+    }
+    return st;
+}
+
 void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement) {
     const int markers = sqlite3_bind_parameter_count(st);
     if (markers != params.size())
@@ -199,16 +216,9 @@ void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& sta
 
 Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const QString& statement) {
     const QString shown = statement.isEmpty() ? sql : statement;
-    const QByteArray text = sql.toUtf8();
     StmtGuard g;
-    const char* tail = nullptr;
-    if (const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &g.st, &tail); rc != SQLITE_OK)
-        throw sqliteError(db, rc, shown);
+    g.st = prepareOne(db, sql, shown, 0);
     if (!g.st) return {};  // only blanks or comments
-    for (const char* p = tail; p && *p; ++p) {
-        if (!isspace(static_cast<unsigned char>(*p)) && *p != ';')
-            throw Error(QStringLiteral("Syntax error: more than one statement in one text"), shown);
-    }
     bindParams(g.st, params, shown);
 
     Result r;

@@ -189,6 +189,9 @@ constexpr int kPageCacheKiB = 16384;
 // the client reads it.
 void bindValue(sqlite3_stmt* st, int i, const QVariant& v);
 QVariant columnValue(sqlite3_stmt* st, int i);
+// Compiles the one statement of `sql` (prepare flags `flags`); null when it holds only blanks
+// or comments. Throws Error naming `statement` when it does not compile or holds more than one.
+sqlite3_stmt* prepareOne(sqlite3* db, const QString& sql, const QString& statement, unsigned flags);
 // Binds the client's values to the statement's markers, one for each; throws Error naming
 // `statement` when their numbers differ.
 void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement);

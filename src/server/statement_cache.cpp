@@ -9,20 +9,7 @@ namespace server {
 namespace {
 
 sqlite3_stmt* compile(sqlite3* db, const QString& sql, const QString& statement) {
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(st);
-        throw sqliteError(db, rc, statement);
-    }
-    for (const char* p = tail; p && *p; ++p) {
-        if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') {
-            sqlite3_finalize(st);
-            throw Error(QStringLiteral("Syntax error: more than one statement in one text"), statement);
-        }
-    }
+    sqlite3_stmt* st = prepareOne(db, sql, statement, SQLITE_PREPARE_PERSISTENT);
     if (!st) throw Error(QStringLiteral("Syntax error: empty statement"), statement);
     return st;
 }
