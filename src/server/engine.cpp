@@ -465,9 +465,15 @@ QSet<QString> Engine::globalTemporaryTables(sqlite3* db) {
     const int v = schemaVersionOf(db);
     if (v != globalTemporaryVersion_) {
         QSet<QString> names;
-        const Result r = runSql(db, QStringLiteral(
-            "SELECT table_name FROM main.__vix_table WHERE table_type = 'GBL TEMP'"));
-        for (const QVariantList& row : r.rows) names.insert(row[0].toString().toLower());
+        if (catalogValid_ && v == catalogSchemaVersion_) {
+            // The cached catalogue is of this schema: no read of the table list.
+            for (const TableInfo& t : catalog_.tables)
+                if (t.isGlobalTemporary()) names.insert(t.name.toLower());
+        } else {
+            const Result r = runSql(db, QStringLiteral(
+                "SELECT table_name FROM main.__vix_table WHERE table_type = 'GBL TEMP'"));
+            for (const QVariantList& row : r.rows) names.insert(row[0].toString().toLower());
+        }
         globalTemporary_ = std::move(names);
         globalTemporaryVersion_ = v;
     }
