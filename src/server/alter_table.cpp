@@ -5,6 +5,7 @@
 #include "server/schema_ops.h"
 #include "server/trigger_translate.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <optional>
 
@@ -128,6 +129,30 @@ struct Alter {
                                 .arg(table(), quoteIdent(c.name)).arg(c.width)).toInt() != 0;
     }
 
+    // The value a row that lacks the column reads from the table's text, as a whole number's
+    // text, when it reads the same whole number under either of the two types; NULL reads NULL.
+    static std::optional<QString> wholeDefault(const ColumnInfo& c, const QString& affinity) {
+        if (affinity == QLatin1String("REAL") || c.autoincrement()) return std::nullopt;   // 0 would read 0.0
+        QString d = physicalDefault(c);
+        if (d.isEmpty() || d == QLatin1String("NULL")) return QString();
+        if (d.startsWith('\'') && d.endsWith('\'') && d.size() >= 2) d = decodeStringLiteral(d.mid(1, d.size() - 2));
+        static const QRegularExpression whole(QStringLiteral("^-?(0|[1-9][0-9]{0,17})$"));
+        if (!whole.match(d).hasMatch()) return std::nullopt;
+        return d;
+    }
+
+    // A type change where every row still reads the column's default from the table's text
+    // (none holds a value of its own) and that default reads alike before and after: the rows
+    // read the new type from the new text, and writing each again would change nothing.
+    bool rowsReadAlike(const ColumnInfo& before, const ColumnInfo& after, const QString& beforeAffinity,
+                       const QString& afterAffinity) const {
+        if (before.defaultText != after.defaultText) return false;
+        const std::optional<QString> a = wholeDefault(before, beforeAffinity);
+        const std::optional<QString> b = wholeDefault(after, afterAffinity);
+        if (!a || !b || *a != *b) return false;
+        return valueEveryRowHolds(before.name).has_value();
+    }
+
     void finish(Savepoint& sp) {
         Catalog::saveTable(db(), *t);
         ctx.engine.bumpTempGeneration(t->name);
@@ -234,10 +259,15 @@ struct Alter {
             fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
         const QString beforeAffinity = affinityType(before);
         const QString afterAffinity = affinityType(c);
+        const bool rewriteRows = beforeAffinity != afterAffinity &&
+                                 !rowsReadAlike(before, c, beforeAffinity, afterAffinity);
         const bool autoincrementBefore = hasAutoincrement(*t);
+        // Rows left reading the default may lack the column: a later change of the default
+        // writes it into them first.
+        if (beforeAffinity != afterAffinity && !rewriteRows) c.shortRows = true;
         t->columns[i] = c;
         rewriteTableSchemaDeferred(ctx.conn, *t, autoincrementBefore);
-        if (beforeAffinity != afterAffinity) {
+        if (rewriteRows) {
             current();
             // Values take the new type (and its checks) by being written again.
             withoutUserTriggers(db(), t->name, [&] {

@@ -200,6 +200,40 @@ TEST_F(AlterTableTest, DefaultChangeLeavesExistingRowsAlone) {
     EXPECT_EQ(rows("select c1 from naewon order by onw_regno"), QStringList({"old", "old", "new"}));
 }
 
+// A change of kind of a column just added, whose rows all still read its default: the rows
+// read the default in the new kind, as rows written again would hold it; a later default change
+// leaves them with the value they had; a value another connection wrote meanwhile is converted.
+TEST_F(AlterTableTest, ChangeOfKindOfAColumnJustAddedConvertsWhatRowsRead) {
+    auto other = connect("other");
+    const struct { const char* add; const char* modify; const char* column; const char* same; } cases[] = {
+        {"alter table naewon add s1 smallint default '0'", "alter table naewon modify s1 varchar(20) default '0'",
+         "s1", "s1 = '0'"},
+        {"alter table naewon add s2 varchar(5) default '7'", "alter table naewon modify s2 integer default '7'",
+         "s2", "s2 = 7 and s2 + 1 = 8"},
+        {"alter table naewon add s3 integer null", "alter table naewon modify s3 varchar(3) null", "s3", "s3 is null"},
+        {"alter table naewon add s4 numeric(5,2) default '1.50'", "alter table naewon modify s4 varchar(6) default '1.50'",
+         "s4", "s4 = '1.50'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modify);
+        exec(c.add);
+        exec(c.modify);
+        EXPECT_EQ(one(QStringLiteral("select count(*) from naewon where %1").arg(c.same)), "2");
+    }
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_EQ(one("select count(*) from naewon where s1 = '0' and s2 = 7"), "3");
+    exec("alter table naewon modify s1 varchar(20) default 'z'");
+    exec("insert into naewon (onw_regno, onw_kind) values (4, 'D')");
+    EXPECT_EQ(rows("select s1 from naewon order by onw_regno"), QStringList({"0", "0", "0", "z"}));
+    EXPECT_EQ(one("select count(*) from naewon where s1 = '0'"), "3");
+    // Another connection's value is not the default: every row is written in the new kind.
+    exec("alter table naewon add s5 smallint default '0'");
+    other->execute("update naewon set s5 = 5 where onw_regno = 1");
+    exec("alter table naewon modify s5 varchar(20) default '0'");
+    EXPECT_EQ(rows("select s5 from naewon where s5 in ('0', '5') order by onw_regno"),
+              QStringList({"5", "0", "0", "0"}));
+}
+
 // The same checks when another connection wrote the new column meanwhile: its rows count, not
 // only the default the others read.
 TEST_F(AlterTableTest, ChecksAfterAnAdditionSeeRowsAnotherConnectionWrote) {
