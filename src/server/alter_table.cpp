@@ -385,6 +385,7 @@ struct Alter {
             if (changed && &other != t) Catalog::saveTable(db(), other);
         }
         t->name = to;
+        cat.namesChanged();
         for (IndexInfo& ix : t->indexes)
             if (ix.kind == IndexInfo::PrimaryKey) ix.name = to;
         rewriteTableSchema(db(), *t);

@@ -78,16 +78,27 @@ int TableInfo::foreignKeyIndex(const QString& role) const {
     return -1;
 }
 
+qsizetype Catalog::position(const QString& name) const {
+    if (byNameData_ != tables.constData() || byNameSize_ != tables.size()) {
+        byName_.clear();
+        byName_.reserve(tables.size());
+        for (qsizetype i = 0; i < tables.size(); ++i) byName_.insert(tables[i].name.toCaseFolded(), i);
+        byNameData_ = tables.constData();
+        byNameSize_ = tables.size();
+    }
+    const qsizetype i = byName_.value(name.toCaseFolded(), -1);
+    return i >= 0 && tables[i].name.compare(name, Qt::CaseInsensitive) == 0 ? i : -1;
+}
+
 TableInfo* Catalog::find(const QString& name) {
-    for (TableInfo& t : tables)
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
-    return nullptr;
+    tables.detach();   // the positions are taken on the list this copy writes
+    const qsizetype i = position(name);
+    return i < 0 ? nullptr : &tables[i];
 }
 
 const TableInfo* Catalog::find(const QString& name) const {
-    for (const TableInfo& t : tables)
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
-    return nullptr;
+    const qsizetype i = position(name);
+    return i < 0 ? nullptr : &tables[i];
 }
 
 QStringList Catalog::tableNames() const {

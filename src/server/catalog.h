@@ -5,6 +5,7 @@
 // cached in memory by the Engine.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -90,6 +91,8 @@ public:
 
     TableInfo* find(const QString& name);                    // ignoring case
     const TableInfo* find(const QString& name) const;
+    // After a table's name is changed in place (tables added or removed need no call).
+    void namesChanged() { byNameSize_ = -1; }
     QStringList tableNames() const;
     // Child tables with a foreign key whose parent is `table`.
     QList<TableInfo*> childrenOf(const QString& table);
@@ -103,6 +106,14 @@ public:
     // Write-through of one table's rows (columns, indexes, keys) to the private tables.
     static void saveTable(sqlite3* db, const TableInfo& t);
     static void deleteTable(sqlite3* db, qint64 tableId);
+
+private:
+    // Positions in `tables` by case-folded name, for the list as it was when they were taken:
+    // a site has a thousand tables and statements look names up many times.
+    qsizetype position(const QString& name) const;
+    mutable QHash<QString, qsizetype> byName_;
+    mutable const TableInfo* byNameData_ = nullptr;
+    mutable qsizetype byNameSize_ = -1;
 };
 
 // The SQLite CREATE TABLE text of a table (no owner, no primary key: keys are unique
