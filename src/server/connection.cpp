@@ -45,7 +45,8 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         throw Error(QStringLiteral("Specified database not found: %1").arg(file));
     auto impl = std::make_unique<Impl>();
     impl->engine = Engine::open(file);
-    sqlite3* db = impl->engine->openHandle();
+    int textEdits = -1;
+    sqlite3* db = impl->engine->openHandle(&textEdits);
     try {
         if (!verifyLogin(db, user, password))
             throw Error(QStringLiteral("Invalid user ID or password"));
@@ -53,7 +54,7 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         Engine::closeHandle(db);
         throw;
     }
-    impl->state = impl->engine->registerConnection(db, user.toLower(), appName);
+    impl->state = impl->engine->registerConnection(db, user.toLower(), appName, textEdits);
     return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 
@@ -151,6 +152,7 @@ void forgetUndone(Engine& engine, ConnectionState& st, int level) {
     if (st.cache) st.cache->clear();
     if (level < st.tempCopiesAtLevel.size()) st.tempCopies = st.tempCopiesAtLevel[level];
     if (!st.staleTables.isEmpty()) refreshSchema(st);
+    st.knownTextEdits = -1;   // an edit of a table's text may be undone
 }
 
 }  // namespace

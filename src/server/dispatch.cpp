@@ -244,6 +244,9 @@ public:
     explicit WriteTransaction(StatementContext& ctx)
         : ctx_(ctx), tempCopies_(ctx.conn.tempCopies), nested_(ctx.conn.transactionDepth > 0) {
         cacheOf(ctx_.conn).control(nested_ ? "SAVEPOINT vix_stmt" : "BEGIN IMMEDIATE", ctx_.sql);
+        // An edit another handle committed before the lock was taken.
+        if (!nested_) takeTextEdits(ctx_.conn);
+        textEdits_ = ctx_.conn.knownTextEdits;
     }
     ~WriteTransaction() {
         if (done_) return;
@@ -252,6 +255,7 @@ public:
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, nested_ ? "ROLLBACK TO vix_stmt; RELEASE vix_stmt" : "ROLLBACK", nullptr, nullptr, nullptr);
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
+        if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits = -1;   // its edits are undone
     }
     void commit() {
         try {
@@ -271,6 +275,7 @@ private:
     StatementContext& ctx_;
     QHash<QString, int> tempCopies_;
     bool nested_;
+    int textEdits_ = -1;
     bool done_ = false;
 };
 
@@ -333,6 +338,7 @@ Result dispatch(StatementContext& ctx) {
     try {
         std::lock_guard lock(ctx.engine.mutex());
         checkTransaction(ctx);
+        takeTextEdits(ctx.conn);
         if (std::optional<Result> r = runPrepared(ctx)) {
             logStatement(ctx.conn.number, ctx.sql, true, {});
             return *r;

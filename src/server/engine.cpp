@@ -150,42 +150,54 @@ struct StmtGuard {
     ~StmtGuard() { sqlite3_finalize(st); }
 };
 
-// The compiled question for each handle's schema version.
+// The compiled questions for each handle's header values: SQLite's schema version and the
+// count of the server's own schema text edits.
+struct HeaderStatements {
+    sqlite3_stmt* schema = nullptr;
+    sqlite3_stmt* edits = nullptr;
+};
 std::mutex& versionMutex() {
     static std::mutex m;
     return m;
 }
-QHash<sqlite3*, sqlite3_stmt*>& versionStatements() {
-    static QHash<sqlite3*, sqlite3_stmt*> statements;
+QHash<sqlite3*, HeaderStatements>& versionStatements() {
+    static QHash<sqlite3*, HeaderStatements> statements;
     return statements;
 }
 
-}  // namespace
-
-int schemaVersionOf(sqlite3* db) {
+// A value of the database header; these pragmas never make the handle parse the schema.
+int headerValue(sqlite3* db, sqlite3_stmt* HeaderStatements::*which, const char* sql) {
     sqlite3_stmt* st = nullptr;
     {
         std::lock_guard lock(versionMutex());
-        st = versionStatements().value(db);
+        st = versionStatements().value(db).*which;
     }
     if (!st) {
-        if (const int rc = sqlite3_prepare_v3(db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-            rc != SQLITE_OK) {
+        if (const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr); rc != SQLITE_OK) {
             sqlite3_finalize(st);
-            throw sqliteError(db, rc, QStringLiteral("PRAGMA main.schema_version"));
+            throw sqliteError(db, rc, QString::fromLatin1(sql));
         }
         std::lock_guard lock(versionMutex());
-        versionStatements().insert(db, st);
+        versionStatements()[db].*which = st;
     }
     const int rc = sqlite3_step(st);
-    const int version = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    const int value = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
     if (rc != SQLITE_ROW) {
-        const Error e = sqliteError(db, rc, QStringLiteral("PRAGMA main.schema_version"));
+        const Error e = sqliteError(db, rc, QString::fromLatin1(sql));
         sqlite3_reset(st);
         throw e;
     }
     sqlite3_reset(st);
-    return version;
+    return value;
+}
+
+}  // namespace
+
+int textEditsOf(sqlite3* db) { return headerValue(db, &HeaderStatements::edits, "PRAGMA main.user_version"); }
+
+qint64 schemaVersionOf(sqlite3* db) {
+    const int schema = headerValue(db, &HeaderStatements::schema, "PRAGMA main.schema_version");
+    return (qint64(quint32(schema)) << 32) | quint32(textEditsOf(db));
 }
 
 sqlite3_stmt* prepareOne(sqlite3* db, const QString& sql, const QString& statement, unsigned flags) {
@@ -366,7 +378,7 @@ Engine::~Engine() {
     if (it != registry().end() && it->expired()) registry().erase(it);
 }
 
-sqlite3* Engine::openHandle() {
+sqlite3* Engine::openHandle(int* textEdits) {
     const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
     const QByteArray path = file_.toUtf8();
@@ -384,6 +396,14 @@ sqlite3* Engine::openHandle() {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
     try {
+        if (textEdits) {
+            // A file that is not a database is refused just below, in the server's words.
+            try {
+                *textEdits = textEditsOf(db);
+            } catch (const Error&) {
+                *textEdits = -1;
+            }
+        }
         // Refuse a file that is not a database of this server before touching it.
         const QVariant n = scalar(db, QStringLiteral(
             "SELECT count(*) FROM main.sqlite_schema WHERE type='table' AND name='__vix_user'"));
@@ -405,14 +425,16 @@ sqlite3* Engine::openHandle() {
 void Engine::closeHandle(sqlite3* db) {
     {
         std::lock_guard lock(versionMutex());
-        sqlite3_finalize(versionStatements().take(db));
+        const HeaderStatements h = versionStatements().take(db);
+        sqlite3_finalize(h.schema);
+        sqlite3_finalize(h.edits);
     }
     sqlite3_close_v2(db);
 }
 
 Catalog& Engine::catalog(sqlite3* db) {
     std::lock_guard lock(mutex_);
-    const int v = schemaVersionOf(db);
+    const qint64 v = schemaVersionOf(db);
     if (!catalogValid_ || v != catalogSchemaVersion_) {
         catalog_ = Catalog::load(db);
         catalogValid_ = true;
@@ -462,7 +484,7 @@ void Engine::bumpGeneration() {
 
 QSet<QString> Engine::globalTemporaryTables(sqlite3* db) {
     std::lock_guard lock(mutex_);
-    const int v = schemaVersionOf(db);
+    const qint64 v = schemaVersionOf(db);
     if (v != globalTemporaryVersion_) {
         QSet<QString> names;
         if (catalogValid_ && v == catalogSchemaVersion_) {
@@ -501,7 +523,8 @@ void Engine::bumpTempGeneration(const QString& table) {
     ++generation_;
 }
 
-ConnectionState* Engine::registerConnection(sqlite3* db, const QString& user, const QString& appName) {
+ConnectionState* Engine::registerConnection(sqlite3* db, const QString& user, const QString& appName,
+                                             int textEdits) {
     std::lock_guard lock(mutex_);
     int number = 1;
     for (ConnectionState* c : connections_) number = std::max(number, c->number + 1);
@@ -514,6 +537,7 @@ ConnectionState* Engine::registerConnection(sqlite3* db, const QString& user, co
     c->userid = user;
     c->db = db;
     c->engine = this;
+    c->knownTextEdits = textEdits;
     connections_.append(c);
     return c;
 }

@@ -50,6 +50,9 @@ struct ConnectionState {
     // SQLite's data_version when the first of those columns was added: while it stays, no other
     // connection has committed, so every row of the table holds such a column's default.
     qint64 dataVersionAtAddition = -1;
+    // The count of text edits (textEditsOf) this handle's schema takes in: the file's count
+    // as it last read it, moved on by its own edits; -1 when a rollback may have undone one.
+    int knownTextEdits = -1;
     // Levels of Connection::begin() open: 0 while each statement commits on its own. The
     // private copies of global temporary tables as each level found them (a rollback undoes
     // the copies made after it).
@@ -75,9 +78,13 @@ inline constexpr const char* kStateRolledBack = "40000";   // the transaction wa
 // 30 when unset. Throws Error when the setting is not a number of seconds.
 int lockTimeoutMs();
 
-// The handle's main schema version as the file holds it, read through a statement compiled
-// once per handle.
-int schemaVersionOf(sqlite3* db);
+// The count of the server's edits of table texts in SQLite's schema, kept in the database
+// header (user_version): such an edit leaves SQLite's schema version as it was, so each handle
+// compares this count before a statement and parses the schema again when another moved it.
+int textEditsOf(sqlite3* db);
+// The handle's main schema version as the file holds it, with the count of text edits: any
+// change of a table's form changes it. Read through statements compiled once per handle.
+qint64 schemaVersionOf(sqlite3* db);
 
 // The SQLSTATE of an SQLite result code that is a failure of the server, not a refusal of
 // the statement; empty for a refusal.
@@ -96,7 +103,8 @@ public:
 
     // A new SQLite handle on the file, configured as the server needs it: foreign keys on,
     // double-quoted strings off, WAL, busy timeout, the catalogue views as TEMP views.
-    sqlite3* openHandle();
+    // `textEdits`: the file's count of text edits, read before the handle parses the schema.
+    sqlite3* openHandle(int* textEdits = nullptr);
     static void closeHandle(sqlite3* db);
 
     // The catalogue, reloaded when another process or handle changed the schema.
@@ -131,7 +139,7 @@ public:
     void bumpTempGeneration(const QString& table);
 
     // The connection registry.
-    ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName);
+    ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName, int textEdits);
     void unregisterConnection(ConnectionState* c);
     QList<ConnectionState*> connections() const;
     ConnectionState* findConnection(int number) const;
@@ -147,11 +155,11 @@ private:
     QString file_;
     Catalog catalog_;
     bool catalogValid_ = false;
-    int catalogSchemaVersion_ = -1;
+    qint64 catalogSchemaVersion_ = -1;
     QHash<QString, int> tempGenerations_;
     QHash<QString, qint64> schemaRowHints_;
     QSet<QString> globalTemporary_;
-    int globalTemporaryVersion_ = -1;
+    qint64 globalTemporaryVersion_ = -1;
     QList<ConnectionState*> connections_;
     quint64 generation_ = 1;
     mutable std::recursive_mutex mutex_;

@@ -161,7 +161,7 @@ namespace {
 // The check of one table's rows, made once for each form of the table.
 RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const QString& table) {
     StatementCache& cache = cacheOf(ctx.conn);
-    const int version = schemaVersionOf(ctx.db());
+    const qint64 version = schemaVersionOf(ctx.db());
     const quint64 generation = ctx.engine.generation();
     const QString key = schema + '.' + table.toLower();
     if (RowCheckStatement* c = cache.rowCheck(key, version, generation)) return c;

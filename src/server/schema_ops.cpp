@@ -1,6 +1,7 @@
 #include "server/schema_ops.h"
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 #include <sqlite3.h>
@@ -74,18 +75,28 @@ void rewriteTableSchema(sqlite3* db, const TableInfo& t) {
 
 namespace {
 
-// One schema statement moves the schema version on as SQLite's own do: other handles parse
-// the whole schema again, this one takes in only that statement's object. A private view is
-// made when it is missing and dropped when it is there: each statement scans SQLite's schema.
-void moveSchemaVersionOn(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    const bool there = sqlite3_prepare_v2(db, "SELECT 1 FROM main.__vix_schema_step", -1, &st, nullptr) == SQLITE_OK;
-    sqlite3_finalize(st);
-    execSql(db, there ? QStringLiteral("DROP VIEW main.__vix_schema_step")
-                      : QStringLiteral("CREATE VIEW main.__vix_schema_step AS SELECT 1"));
+// Counts the edit in the database header, in the statement's transaction: SQLite's schema
+// version stays (moving it makes SQLite scan its whole schema table, and other handles parse
+// the whole schema); the other handles compare the count before their next statement.
+void countTextEdit(ConnectionState& conn) {
+    const int before = textEditsOf(conn.db);
+    const int edits = before == std::numeric_limits<int>::max() ? 0 : before + 1;
+    execSql(conn.db, QStringLiteral("PRAGMA main.user_version=%1").arg(edits));
+    if (conn.knownTextEdits == before) conn.knownTextEdits = edits;
 }
 
 }  // namespace
+
+void takeTextEdits(ConnectionState& conn) {
+    const int edits = textEditsOf(conn.db);
+    if (edits == conn.knownTextEdits) return;
+    // Another handle edited a table's text, or a rollback undid one of this handle's edits:
+    // any table may be held in an older form.
+    execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
+    conn.staleTables.clear();
+    conn.unknownColumns.clear();
+    conn.knownTextEdits = edits;
+}
 
 bool hasAutoincrement(const TableInfo& t) {
     for (const ColumnInfo& c : t.columns)
@@ -107,7 +118,7 @@ void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t, bool 
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK) throw Error(translateSqliteError(message));
     if (writeTableText(db, conn.engine, t, sql)) {
-        moveSchemaVersionOn(db);
+        countTextEdit(conn);
         conn.staleTables.insert(t.name.toLower());
         if (!addedColumn.isEmpty()) {
             if (conn.unknownColumns.isEmpty())

@@ -23,6 +23,10 @@ void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t, bool 
 
 bool hasAutoincrement(const TableInfo& t);
 
+// Before a statement: when another handle edited a table's text since this one last looked
+// (textEditsOf), this handle parses the schema again.
+void takeTextEdits(ConnectionState& conn);
+
 // This handle parses the schema again when it holds an older form of a table (of `table`, or
 // of any when it is empty).
 void refreshSchema(ConnectionState& conn, const QString& table = {});

@@ -142,7 +142,7 @@ StatementCache::~StatementCache() {
     for (auto& [key, st] : controls_) sqlite3_finalize(st);
 }
 
-PreparedStatement* StatementCache::find(const QString& sql, int schemaVersion, quint64 generation) {
+PreparedStatement* StatementCache::find(const QString& sql, qint64 schemaVersion, quint64 generation) {
     const auto it = entries_.find(sql);
     if (it == entries_.end()) return nullptr;
     PreparedStatement* p = it->second.get();
@@ -172,7 +172,7 @@ void StatementCache::clear() {
     rowChecks_.clear();
 }
 
-RowCheckStatement* StatementCache::rowCheck(const QString& key, int schemaVersion, quint64 generation) {
+RowCheckStatement* StatementCache::rowCheck(const QString& key, qint64 schemaVersion, quint64 generation) {
     const auto it = rowChecks_.find(key);
     if (it == rowChecks_.end()) return nullptr;
     if (it->second->schemaVersion != schemaVersion || it->second->generation != generation) {

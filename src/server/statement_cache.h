@@ -52,7 +52,7 @@ public:
     // Runs the steps with the statement's parameters: the rows of a query, or the rows changed.
     Result run(StatementContext& ctx);
 
-    int schemaVersion = 0;
+    qint64 schemaVersion = 0;
     quint64 generation = 0;
     quint64 lastUse = 0;
 
@@ -83,7 +83,7 @@ struct RowCheckStatement {
     sqlite3_stmt* stmt = nullptr;
     QString test;             // the CASE expression, for a pass over the whole table
     QList<int> columns;       // catalogue index of the column each CASE result names
-    int schemaVersion = 0;
+    qint64 schemaVersion = 0;
     quint64 generation = 0;
 };
 
@@ -97,14 +97,14 @@ public:
     StatementCache& operator=(const StatementCache&) = delete;
 
     // The statement prepared for `sql` under this schema, or null.
-    PreparedStatement* find(const QString& sql, int schemaVersion, quint64 generation);
+    PreparedStatement* find(const QString& sql, qint64 schemaVersion, quint64 generation);
     // Keeps `p` for `sql`, the least recently used entry going when the cache is full.
     PreparedStatement* insert(const QString& sql, std::unique_ptr<PreparedStatement> p);
     // Forgets every entry (after a rollback, whose undone schema the entries may name).
     void clear();
 
     // The check of `schema`.`table` under this schema, or null when none was made yet.
-    RowCheckStatement* rowCheck(const QString& key, int schemaVersion, quint64 generation);
+    RowCheckStatement* rowCheck(const QString& key, qint64 schemaVersion, quint64 generation);
     RowCheckStatement* insertRowCheck(const QString& key, std::unique_ptr<RowCheckStatement> c);
 
     // A statement of the server's own (BEGIN IMMEDIATE, SAVEPOINT ..., COMMIT), compiled once

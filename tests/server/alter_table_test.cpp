@@ -161,6 +161,45 @@ TEST_F(AlterTableTest, ColumnEditsAreSeenAtOnceByEveryStatementAndConnection) {
               QStringList({"onw_regno", "onw_kind", "onw_name", "onw_memo", "c1", "c3", "c4"}));
 }
 
+// The same for a connection of another process, which has its own cached catalogue and compiled
+// statements (another engine: the file reached by another path), also after this connection's
+// edit was rolled back and the other's edit took its place in the count of edits.
+TEST_F(AlterTableTest, ColumnEditsAreSeenByAnotherProcessAfterRollbacksToo) {
+    const QString link = drive.root() + QStringLiteral("/link.db");
+    ASSERT_TRUE(QFile::link(file, link));
+    auto other = server::Connection::connect(link, QStringLiteral("dba"), QString::fromLatin1(testing_support::kTestPassword),
+                                             QStringLiteral("other"));
+    auto otherRows = [&](const QString& sql) {
+        QStringList out;
+        for (const QVariantList& r : other->execute(sql).rows) {
+            QStringList f;
+            for (const QVariant& v : r) f << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << f.join('|');
+        }
+        return out;
+    };
+    const QString select = QStringLiteral("select * from naewon where onw_regno = 1");
+    EXPECT_EQ(otherRows(select), QStringList({"1|A|kim|<null>"}));
+    exec("alter table naewon add c1 varchar(5) default 'x'");
+    exec("alter table naewon modify onw_memo varchar(4) default 'm'");
+    EXPECT_EQ(otherRows(select), QStringList({"1|A|kim|<null>|x"}));
+    EXPECT_EQ(otherRows("select default_value from syscolumns where tname = 'naewon' and cname = 'onw_memo'"),
+              QStringList({"'m'"}));
+    EXPECT_THROW(other->execute("update naewon set onw_memo = 'abcde'"), server::Error);
+    // An edit undone, then another connection's edit: the count is back where it was, yet each
+    // side sees the table as the file holds it.
+    conn->begin();
+    exec("alter table naewon add c2 integer default '1'");
+    conn->rollback();
+    EXPECT_EQ(one(select), "1|A|kim|<null>|x");
+    other->execute("alter table naewon add c3 char(1) default 'z'");
+    EXPECT_EQ(one(select), "1|A|kim|<null>|x|z");
+    EXPECT_EQ(exec("select * from naewon where 1 = 0").columns,
+              QStringList({"onw_regno", "onw_kind", "onw_name", "onw_memo", "c1", "c3"}));
+    exec("insert into naewon (onw_regno, onw_kind) values (5, 'E')");
+    EXPECT_EQ(otherRows("select onw_memo, c1, c3 from naewon where onw_regno = 5"), QStringList({"m|x|z"}));
+}
+
 // The checks that read rows right after an addition, while this connection still holds the
 // table's older form: a column that form has is read from it, one it lacks parses the schema
 // first; either way every row is seen and the refusals are the same.
