@@ -186,10 +186,10 @@ struct Alter {
         const bool autoincrementBefore = hasAutoincrement(*t);
         t->columns << c;
         rewriteTableSchemaDeferred(ctx.conn, *t, autoincrementBefore, c.name);
-        if (hasChangeConditions(db(), t->name)) {
+        if (hasChangeConditions(ctx.engine, db(), t->name)) {
             // A plain AFTER UPDATE trigger fires when this column changes too.
             current();
-            syncChangeConditions(db(), t->name, columnNames(*t));
+            syncChangeConditions(ctx.engine, db(), t->name, columnNames(*t));
         }
         if (rows && (c.autoincrement() || !constantDefault)) current();
         if (c.autoincrement() && rows) {
@@ -305,10 +305,10 @@ struct Alter {
         const bool wasAutoincrement = t->columns[i].autoincrement();
         t->columns[i].defaultText.reset();
         if (wasAutoincrement) syncAutoincrementTriggers(db(), *t);
-        if (hasChangeConditions(db(), t->name)) {
+        if (hasChangeConditions(ctx.engine, db(), t->name)) {
             QStringList rest = columnNames(*t);
             rest.removeAt(i);
-            syncChangeConditions(db(), t->name, rest);
+            syncChangeConditions(ctx.engine, db(), t->name, rest);
         }
         execSql(db(), QStringLiteral("ALTER TABLE main.%1 DROP COLUMN %2").arg(table(), quoteIdent(colName)), ctx.sql);
         t->columns.removeAt(i);

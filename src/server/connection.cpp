@@ -147,6 +147,7 @@ QByteArray levelName(int level) { return "vix_tx" + QByteArray::number(level); }
 // schema forms this handle held.
 void forgetUndone(Engine& engine, ConnectionState& st, int level) {
     engine.invalidateCatalog();
+    engine.forgetUserTriggers();
     engine.autoIndexes = -1;   // a drop of the server's own indexes may be undone
     storedFunctionsChanged(engine);
     if (st.cache) st.cache->clear();

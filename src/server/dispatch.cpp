@@ -256,6 +256,7 @@ public:
             sqlite3_exec(db, nested_ ? "ROLLBACK TO vix_stmt; RELEASE vix_stmt" : "ROLLBACK", nullptr, nullptr, nullptr);
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
         if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits = -1;   // its edits are undone
+        ctx_.engine.forgetUserTriggers();
     }
     void commit() {
         try {

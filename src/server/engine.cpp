@@ -195,8 +195,12 @@ int headerValue(sqlite3* db, sqlite3_stmt* HeaderStatements::*which, const char*
 
 int textEditsOf(sqlite3* db) { return headerValue(db, &HeaderStatements::edits, "PRAGMA main.user_version"); }
 
+int sqliteSchemaVersionOf(sqlite3* db) {
+    return headerValue(db, &HeaderStatements::schema, "PRAGMA main.schema_version");
+}
+
 qint64 schemaVersionOf(sqlite3* db) {
-    const int schema = headerValue(db, &HeaderStatements::schema, "PRAGMA main.schema_version");
+    const int schema = sqliteSchemaVersionOf(db);
     return (qint64(quint32(schema)) << 32) | quint32(textEditsOf(db));
 }
 
@@ -500,6 +504,26 @@ QSet<QString> Engine::globalTemporaryTables(sqlite3* db) {
         globalTemporaryVersion_ = v;
     }
     return globalTemporary_;
+}
+
+QList<Engine::TriggerText> Engine::userTriggers(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    const int v = sqliteSchemaVersionOf(db);
+    if (!userTriggersValid_ || v != userTriggersVersion_) {
+        QList<TriggerText> triggers;
+        const Result r = runSql(db, QStringLiteral(
+            "SELECT name, tbl_name, sql FROM main.sqlite_schema WHERE type = 'trigger' AND substr(name, 1, 6) <> '__vix_'"));
+        for (const QVariantList& row : r.rows) triggers << TriggerText{row[0].toString(), row[1].toString(), row[2].toString()};
+        userTriggers_ = std::move(triggers);
+        userTriggersVersion_ = v;
+        userTriggersValid_ = true;
+    }
+    return userTriggers_;
+}
+
+void Engine::forgetUserTriggers() {
+    std::lock_guard lock(mutex_);
+    userTriggersValid_ = false;
 }
 
 qint64 Engine::schemaRowHint(const QString& table) const {

@@ -82,6 +82,8 @@ int lockTimeoutMs();
 // header (user_version): such an edit leaves SQLite's schema version as it was, so each handle
 // compares this count before a statement and parses the schema again when another moved it.
 int textEditsOf(sqlite3* db);
+// SQLite's own schema version of the file: moved by schema statements, not by text edits.
+int sqliteSchemaVersionOf(sqlite3* db);
 // The handle's main schema version as the file holds it, with the count of text edits: any
 // change of a table's form changes it. Read through statements compiled once per handle.
 qint64 schemaVersionOf(sqlite3* db);
@@ -128,6 +130,16 @@ public:
     // loading the catalogue: a query naming none of them needs nothing else of it.
     QSet<QString> globalTemporaryTables(sqlite3* db);
 
+    // The database's triggers (not the server's own __vix_ ones) as SQLite's schema holds them,
+    // read once per SQLite schema version: column edits, which leave that version, need not
+    // scan the whole schema table for a table's triggers.
+    struct TriggerText {
+        QString name, table, sql;
+    };
+    QList<TriggerText> userTriggers(sqlite3* db);
+    // After a rollback: the version may come back holding other triggers.
+    void forgetUserTriggers();
+
     // Rowids of the tables' rows in SQLite's schema (by lower-case name) as last read: a hint
     // that spares an edit a scan of the whole schema. Whoever uses one checks that row.
     qint64 schemaRowHint(const QString& table) const;
@@ -160,6 +172,9 @@ private:
     QHash<QString, qint64> schemaRowHints_;
     QSet<QString> globalTemporary_;
     qint64 globalTemporaryVersion_ = -1;
+    QList<TriggerText> userTriggers_;
+    int userTriggersVersion_ = -1;
+    bool userTriggersValid_ = false;
     QList<ConnectionState*> connections_;
     quint64 generation_ = 1;
     mutable std::recursive_mutex mutex_;

@@ -19,6 +19,8 @@ struct sqlite3;
 
 namespace server {
 
+class Engine;
+
 struct TriggerDefinition {
     QString name;             // without owner
     QString table;            // without owner
@@ -40,8 +42,8 @@ inline constexpr const char* kAnyChangeEnd = "/*__vix_end*/";
 // The condition, for these columns.
 QString anyChangeCondition(const QStringList& columns);
 // Whether the table has such a trigger; and making their conditions name these columns.
-bool hasChangeConditions(sqlite3* db, const QString& table);
-void syncChangeConditions(sqlite3* db, const QString& table, const QStringList& columns);
+bool hasChangeConditions(Engine& engine, sqlite3* db, const QString& table);
+void syncChangeConditions(Engine& engine, sqlite3* db, const QString& table, const QStringList& columns);
 
 // The columns of a table, in order.
 using TableColumns = std::function<QStringList(const QString& table)>;

@@ -80,27 +80,29 @@ void install(StatementContext& ctx, const TriggerDefinition& d) {
     compileFiringStatement(ctx, d, table);
 }
 
-QString changeTriggersQuery() {
-    return QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 "
-                          "COLLATE NOCASE AND substr(name, 1, 6) <> '__vix_' AND instr(sql, ?2) > 0");
+// The table's triggers whose condition names every column (an UPDATE trigger without OF).
+QList<Engine::TriggerText> changeTriggers(Engine& engine, sqlite3* db, const QString& table) {
+    QList<Engine::TriggerText> out;
+    for (const Engine::TriggerText& t : engine.userTriggers(db))
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0 && t.sql.contains(QLatin1String(kAnyChangeBegin))) out << t;
+    return out;
 }
 
 }  // namespace
 
-bool hasChangeConditions(sqlite3* db, const QString& table) {
-    return !runSql(db, changeTriggersQuery(), {table, QLatin1String(kAnyChangeBegin)}).rows.isEmpty();
+bool hasChangeConditions(Engine& engine, sqlite3* db, const QString& table) {
+    return !changeTriggers(engine, db, table).isEmpty();
 }
 
-void syncChangeConditions(sqlite3* db, const QString& table, const QStringList& columns) {
-    const Result r = runSql(db, changeTriggersQuery(), {table, QLatin1String(kAnyChangeBegin)});
-    for (const QVariantList& row : r.rows) {
-        const QString sql = row[1].toString();
+void syncChangeConditions(Engine& engine, sqlite3* db, const QString& table, const QStringList& columns) {
+    for (const Engine::TriggerText& t : changeTriggers(engine, db, table)) {
+        const QString& sql = t.sql;
         const int b = int(sql.indexOf(QLatin1String(kAnyChangeBegin))) + int(strlen(kAnyChangeBegin));
         const int e = int(sql.indexOf(QLatin1String(kAnyChangeEnd), b));
         if (e < 0) continue;
         const QString changed = sql.left(b) + anyChangeCondition(columns) + sql.mid(e);
         if (changed == sql) continue;
-        execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(row[0].toString())));
+        execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(t.name)));
         execSql(db, changed);
     }
 }

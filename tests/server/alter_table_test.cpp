@@ -200,6 +200,27 @@ TEST_F(AlterTableTest, ColumnEditsAreSeenByAnotherProcessAfterRollbacksToo) {
     EXPECT_EQ(otherRows("select onw_memo, c1, c3 from naewon where onw_regno = 5"), QStringList({"m|x|z"}));
 }
 
+// A trigger whose condition names every column follows each column added; one made in a
+// transaction that was rolled back is gone for the additions after it, whatever the schema
+// version came back to.
+TEST_F(AlterTableTest, ColumnAdditionsFollowTheTriggersThatAreThere) {
+    exec("create table tr_log (k integer null)");
+    conn->begin();
+    exec("create trigger tr_any after update on naewon referencing new as n for each row "
+         "begin insert into tr_log (k) values (n.onw_regno); end");
+    exec("alter table naewon add c1 varchar(5) null");
+    conn->rollback();
+    exec("create index naewon_memo on naewon (onw_memo)");
+    exec("alter table naewon add c2 varchar(5) null");
+    exec("update naewon set c2 = 'y' where onw_regno = 1");
+    EXPECT_EQ(one("select count(*) from tr_log"), "0");
+    exec("create trigger tr_any after update on naewon referencing new as n for each row "
+         "begin insert into tr_log (k) values (n.onw_regno); end");
+    exec("alter table naewon add c3 varchar(5) null");
+    exec("update naewon set c3 = 'z' where onw_regno = 2");
+    EXPECT_EQ(rows("select k from tr_log"), QStringList({"2"}));
+}
+
 // The checks that read rows right after an addition, while this connection still holds the
 // table's older form: a column that form has is read from it, one it lacks parses the schema
 // first; either way every row is seen and the refusals are the same.
