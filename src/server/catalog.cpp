@@ -91,7 +91,10 @@ qsizetype Catalog::position(const QString& name) const {
 }
 
 TableInfo* Catalog::find(const QString& name) {
-    tables.detach();   // the positions are taken on the list this copy writes
+    // This copy writes its own list from here on; the positions stay those of the shared one.
+    const TableInfo* shared = tables.constData();
+    tables.detach();
+    if (byNameData_ == shared && byNameSize_ == tables.size()) byNameData_ = tables.constData();
     const qsizetype i = position(name);
     return i < 0 ? nullptr : &tables[i];
 }
