@@ -203,12 +203,16 @@ bool needsCurrentSchema(StatementContext& ctx) {
         const bool inserts = t[0].is("INSERT");
         if (!inserts && !t[0].is("UPDATE") && !t[0].is("DELETE")) return true;
         QStringList names;
+        QSet<QString> named;
+        bool star = false;   // a * reads every column the form has
         for (const Token& tok : t) {
+            star = star || tok.isPunct("*");
             if (!tok.isName()) continue;
             if (views.contains(tok.value().toLower())) return true;
             names << tok.value();
+            named.insert(tok.value().toLower());
         }
-        return !olderFormsServe(ctx.conn, ctx.catalog(), names, inserts);
+        return !olderFormsServe(ctx.conn, ctx.catalog(), names, inserts, star ? nullptr : &named);
     }
     for (const Token& tok : t) {
         if (!tok.isName()) continue;
@@ -244,8 +248,15 @@ public:
     explicit WriteTransaction(StatementContext& ctx)
         : ctx_(ctx), tempCopies_(ctx.conn.tempCopies), nested_(ctx.conn.transactionDepth > 0) {
         cacheOf(ctx_.conn).control(nested_ ? "SAVEPOINT vix_stmt" : "BEGIN IMMEDIATE", ctx_.sql);
-        // An edit another handle committed before the lock was taken.
-        if (!nested_) takeTextEdits(ctx_.conn);
+        // An edit another handle committed before the lock was taken; a write of another
+        // connection to the columns older forms lack, when the statement was let run on them.
+        if (!nested_) {
+            takeTextEdits(ctx_.conn);
+            if (ctx_.conn.olderFormsLackColumns &&
+                scalar(ctx_.db(), QStringLiteral("PRAGMA main.data_version")).toLongLong() != ctx_.conn.dataVersionAtAddition)
+                refreshSchema(ctx_.conn);
+        }
+        ctx_.conn.olderFormsLackColumns = false;
         textEdits_ = ctx_.conn.knownTextEdits;
     }
     ~WriteTransaction() {

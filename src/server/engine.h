@@ -50,6 +50,9 @@ struct ConnectionState {
     // SQLite's data_version when the first of those columns was added: while it stays, no other
     // connection has committed, so every row of the table holds such a column's default.
     qint64 dataVersionAtAddition = -1;
+    // The statement about to run was let run on older forms that lack such columns: taking
+    // the write lock, it checks again that no other connection has written since.
+    bool olderFormsLackColumns = false;
     // The count of text edits (textEditsOf) this handle's schema takes in: the file's count
     // as it last read it, moved on by its own edits; -1 when a rollback may have undone one.
     int knownTextEdits = -1;

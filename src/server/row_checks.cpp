@@ -163,7 +163,16 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
     StatementCache& cache = cacheOf(ctx.conn);
     const qint64 version = schemaVersionOf(ctx.db());
     const quint64 generation = ctx.engine.generation();
-    const QString key = schema + '.' + table.toLower();
+    // Columns this handle's older form of the table lacks: a row it writes lacks them too and
+    // reads their defaults, checked when they were added. The check without them is its own.
+    const QSet<QString> unknown = schema == QLatin1String("main") ? ctx.conn.unknownColumns.value(table.toLower())
+                                                                  : QSet<QString>();
+    QString key = schema + '.' + table.toLower();
+    if (!unknown.isEmpty()) {
+        QStringList lacking(unknown.begin(), unknown.end());
+        lacking.sort();
+        key += QStringLiteral(" without ") + lacking.join(',');
+    }
     if (RowCheckStatement* c = cache.rowCheck(key, version, generation)) return c;
     auto c = std::make_unique<RowCheckStatement>();
     c->schemaVersion = version;
@@ -171,6 +180,7 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
     if (const TableInfo* t = ctx.catalog().find(table)) {
         QStringList whens;
         for (int i = 0; i < t->columns.size(); ++i) {
+            if (unknown.contains(t->columns[i].name.toLower())) continue;
             const QString v = violationSql(t->columns[i], quoteIdent(t->columns[i].name));
             if (v.isEmpty()) continue;
             c->columns << i;

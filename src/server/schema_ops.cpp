@@ -145,17 +145,32 @@ void refreshSchema(ConnectionState& conn, const QString& table) {
 
 namespace {
 
-// This handle's form of a stale table against the catalogue's.
-bool olderFormServes(sqlite3* db, const TableInfo& t, bool inserts) {
+bool inForeignKey(const TableInfo& t, const QString& column) {
+    for (const ForeignKeyInfo& fk : t.foreignKeys)
+        for (const QString& c : fk.columns)
+            if (c.compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// This handle's form of a stale table against the catalogue's, without the columns `unknown`
+// (added since the form was parsed, so at its end). `named`: see olderFormsServe.
+bool olderFormServes(sqlite3* db, const TableInfo& t, bool inserts, const QSet<QString>& unknown,
+                     const QSet<QString>* named) {
+    QList<const ColumnInfo*> columns;
+    for (const ColumnInfo& c : t.columns)
+        if (!unknown.contains(c.name.toLower())) columns << &c;
     const Result info = runSql(db, QStringLiteral("PRAGMA main.table_info(%1)").arg(quoteIdent(t.name)));
-    if (info.rows.size() != t.columns.size()) return false;
+    if (info.rows.size() != columns.size()) return false;
     const QByteArray table = t.name.toUtf8();
-    for (qsizetype i = 0; i < t.columns.size(); ++i) {
-        const ColumnInfo& c = t.columns[i];
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ColumnInfo& c = *columns[i];
         const QVariantList& r = info.rows[i];   // cid, name, type, notnull, dflt_value, pk
         if (r[1].toString().compare(c.name, Qt::CaseInsensitive) != 0) return false;
         if (r[2].toString().compare(affinityType(c), Qt::CaseInsensitive) != 0) return false;
-        if ((r[3].toInt() != 0) != (!c.nullable && !c.autoincrement())) return false;
+        // A NULL rule matters to the rows a statement writes in that column.
+        if ((r[3].toInt() != 0) != (!c.nullable && !c.autoincrement()) &&
+            (inserts || !named || named->contains(c.name.toLower()) || inForeignKey(t, c.name)))
+            return false;
         if (r[5].toInt() != 0) return false;
         if ((inserts || c.shortRows) && r[4].toString() != physicalDefault(c)) return false;
         const char* collation = nullptr;
@@ -186,7 +201,8 @@ bool olderFormServes(sqlite3* db, const TableInfo& t, bool inserts) {
 
 }  // namespace
 
-bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts) {
+bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts,
+                     const QSet<QString>* named) {
     // The tables a write can reach: the named ones, the parents their keys check, and the
     // children their keys' actions write (and theirs in turn); a child a key sets to its
     // default takes that default from the form.
@@ -217,12 +233,27 @@ bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringLis
         "SELECT lower(tbl_name) FROM main.sqlite_schema WHERE type='trigger' AND substr(name,1,6) <> '__vix_'"));
     for (const QVariantList& r : triggers.rows)
         if (reach.contains(r[0].toString())) return false;
+    conn.olderFormsLackColumns = false;
+    bool rowsReadDefaults = false;   // asked once: whether another connection wrote since
     for (const QString& name : reach) {
         if (!conn.staleTables.contains(name)) continue;
-        if (!conn.unknownColumns.value(name).isEmpty()) return false;
+        const QSet<QString> unknown = conn.unknownColumns.value(name);
+        if (!unknown.isEmpty()) {
+            // A row written on the older form lacks those columns and reads their defaults, as
+            // every row does while no other connection has written since they were added.
+            if (inserts || !named) return false;
+            for (const QString& c : unknown)
+                if (named->contains(c)) return false;
+            if (!rowsReadDefaults) {
+                if (scalar(conn.db, QStringLiteral("PRAGMA main.data_version")).toLongLong() != conn.dataVersionAtAddition)
+                    return false;
+                rowsReadDefaults = true;
+            }
+        }
         const TableInfo* t = cat.find(name);
-        if (!t || !olderFormServes(conn.db, *t, inserts || takeDefaults.contains(name))) return false;
+        if (!t || !olderFormServes(conn.db, *t, inserts || takeDefaults.contains(name), unknown, named)) return false;
     }
+    conn.olderFormsLackColumns = rowsReadDefaults;
     return true;
 }
 

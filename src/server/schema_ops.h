@@ -44,7 +44,12 @@ void refreshSchemaToRead(ConnectionState& conn, const QString& table, const QStr
 // foreign keys, and with the same defaults where rows can take them (`inserts`, or a column
 // that rows written before its addition read from the schema), and none of them has a trigger
 // of its own (its body may reach any table).
-bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts);
+// `named`: for an UPDATE or DELETE, every name it holds (lower case), when those are all the
+// columns it can write. Then an older form may also lack the columns added since it was parsed,
+// while every row still reads their defaults and the statement names none of them, and may
+// differ in the NULL rule of a column the statement does not name and no foreign key writes.
+bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts,
+                     const QSet<QString>* named = nullptr);
 
 // Creates the table's autoincrement triggers anew (dropping the old ones).
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t);

@@ -294,6 +294,30 @@ TEST_F(AlterTableTest, ChangeOfKindOfAColumnJustAddedConvertsWhatRowsRead) {
               QStringList({"5", "0", "0", "0"}));
 }
 
+// Updates right after column edits that name none of the columns edited: they keep the values
+// rows hold in the columns added (their defaults, or what another connection wrote), and the
+// checks and NULL rules of the columns they write.
+TEST_F(AlterTableTest, UpdatesNamingOtherColumnsKeepWhatEditedColumnsHold) {
+    auto other = connect("other");
+    exec("alter table naewon add c1 varchar(5) default 'x'");
+    exec("update naewon set onw_name = 'n' where onw_regno = 1");
+    EXPECT_TRUE(refused("update naewon set onw_name = 'abcdefghijk' where onw_regno = 1").contains("Right truncation"));
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_EQ(rows("select onw_name, c1 from naewon order by onw_regno"), QStringList({"n|x", "lee|x", "|x"}));
+    exec("alter table naewon add c2 integer default '5'");
+    other->execute("update naewon set c2 = 7 where onw_regno = 2");
+    exec("update naewon set onw_name = 'm' where onw_regno = 2");
+    exec("delete from naewon where onw_regno = 3");
+    EXPECT_EQ(rows("select onw_name, c1, c2 from naewon order by onw_regno"), QStringList({"n|x|5", "m|x|7"}));
+    // A NULL rule just made: a write of another column passes, one of that column is refused.
+    exec("update naewon set onw_memo = '' where onw_memo is null");
+    exec("alter table naewon modify onw_memo not null");
+    exec("update naewon set onw_name = 'z' where onw_regno = 1");
+    EXPECT_TRUE(refused("update naewon set onw_memo = NULL where onw_regno = 1").contains("cannot be NULL"));
+    EXPECT_EQ(rows("select onw_name, onw_memo, c1, c2 from naewon order by onw_regno"),
+              QStringList({"z||x|5", "m|memo|x|7"}));
+}
+
 // The same checks when another connection wrote the new column meanwhile: its rows count, not
 // only the default the others read.
 TEST_F(AlterTableTest, ChecksAfterAnAdditionSeeRowsAnotherConnectionWrote) {
