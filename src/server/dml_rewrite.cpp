@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <mutex>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace server {
@@ -110,6 +111,11 @@ const bool kFunctionsRegistered = [] {
     // Without this SQLite counts every allocation under one global mutex; nothing reads the
     // counts, and a conversion allocates for every value it binds and every page past the cache.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // SQLite frees the whole parsed schema before it parses it again after some schema
+    // changes (megabytes on a site of a thousand tables): glibc would hand the top of the heap
+    // back to the system each time and take the page faults to get it back.
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOnOpen));
     return true;
 }();
