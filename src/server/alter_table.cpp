@@ -194,7 +194,7 @@ struct Alter {
         if (rows && (c.autoincrement() || !constantDefault)) current();
         if (c.autoincrement() && rows) {
             // Existing rows are numbered in their order, as inserts would have numbered them.
-            withoutUserTriggers(db(), t->name, [&] {
+            withoutUserTriggers(ctx.engine, db(), t->name, [&] {
                 execSql(db(), QStringLiteral(
                     "UPDATE main.%1 SET %2 = (SELECT n FROM (SELECT rowid AS r, row_number() OVER (ORDER BY rowid) AS n "
                     "FROM main.%1) WHERE r = %1.rowid)").arg(table(), quoteIdent(c.name)));
@@ -203,7 +203,7 @@ struct Alter {
         }
         if (!constantDefault && rows) {
             // A time default is taken by every existing row now, as the server does.
-            withoutUserTriggers(db(), t->name, [&] {
+            withoutUserTriggers(ctx.engine, db(), t->name, [&] {
                 execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = %3").arg(table(), quoteIdent(c.name), physical));
             });
         }
@@ -244,7 +244,7 @@ struct Alter {
         if (defaultChanged && c.shortRows) {
             // The rows are written on the older form when it holds the table as it is now.
             if (!olderFormsServe(ctx.conn, cat, {t->name}, false)) current();
-            materializeColumn(db(), *t, i);
+            materializeColumn(ctx.engine, db(), *t, i);
         }
         c.shortRows = t->columns[i].shortRows;
         if (!c.nullable || !before.nullable) {
@@ -270,7 +270,7 @@ struct Alter {
         if (rewriteRows) {
             current();
             // Values take the new type (and its checks) by being written again.
-            withoutUserTriggers(db(), t->name, [&] {
+            withoutUserTriggers(ctx.engine, db(), t->name, [&] {
                 execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(table(), col), ctx.sql);
             });
             t->columns[i].shortRows = false;

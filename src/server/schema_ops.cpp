@@ -229,10 +229,8 @@ bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringLis
     bool anyStale = false;
     for (const QString& name : reach) anyStale = anyStale || conn.staleTables.contains(name);
     if (!anyStale) return true;
-    const Result triggers = runSql(conn.db, QStringLiteral(
-        "SELECT lower(tbl_name) FROM main.sqlite_schema WHERE type='trigger' AND substr(name,1,6) <> '__vix_'"));
-    for (const QVariantList& r : triggers.rows)
-        if (reach.contains(r[0].toString())) return false;
+    for (const Engine::TriggerText& t : conn.engine->userTriggers(conn.db))
+        if (reach.contains(t.table.toLower())) return false;
     conn.olderFormsLackColumns = false;
     bool rowsReadDefaults = false;   // asked once: whether another connection wrote since
     for (const QString& name : reach) {
@@ -374,21 +372,19 @@ void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QStrin
     rewriteTableSchemaDeferred(conn, t, hasAutoincrement(t), column);
 }
 
-void withoutUserTriggers(sqlite3* db, const QString& table, const std::function<void()>& fn) {
-    const Result triggers = runSql(db, QStringLiteral(
-        "SELECT name, sql FROM main.sqlite_schema WHERE type='trigger' AND tbl_name=? COLLATE NOCASE"
-        " AND substr(name,1,6) <> '__vix_'"),
-        {table});
-    for (const QVariantList& r : triggers.rows)
-        execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(r[0].toString())));
+void withoutUserTriggers(Engine& engine, sqlite3* db, const QString& table, const std::function<void()>& fn) {
+    QList<Engine::TriggerText> triggers;
+    for (const Engine::TriggerText& t : engine.userTriggers(db))
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0) triggers << t;
+    for (const Engine::TriggerText& t : triggers) execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(t.name)));
     fn();
-    for (const QVariantList& r : triggers.rows) execSql(db, r[1].toString());
+    for (const Engine::TriggerText& t : triggers) execSql(db, t.sql);
 }
 
-void materializeColumn(sqlite3* db, TableInfo& t, int column) {
+void materializeColumn(Engine& engine, sqlite3* db, TableInfo& t, int column) {
     ColumnInfo& c = t.columns[column];
     if (!c.shortRows) return;
-    withoutUserTriggers(db, t.name, [&] {
+    withoutUserTriggers(engine, db, t.name, [&] {
         execSql(db, QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(quoteIdent(t.name), quoteIdent(c.name)));
     });
     c.shortRows = false;

@@ -77,11 +77,11 @@ void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QStrin
 
 // Runs `fn` with the table's own (user) triggers taken away, so that rewriting rows in place
 // does not fire them; the triggers are put back as they were.
-void withoutUserTriggers(sqlite3* db, const QString& table, const std::function<void()>& fn);
+void withoutUserTriggers(Engine& engine, sqlite3* db, const QString& table, const std::function<void()>& fn);
 
 // Writes every row's value of a column added while the table held rows, so that a later change
 // of its default does not change what those rows read.
-void materializeColumn(sqlite3* db, TableInfo& t, int column);
+void materializeColumn(Engine& engine, sqlite3* db, TableInfo& t, int column);
 
 // A new private index name.
 QString newInternalIndexName(Catalog& cat, sqlite3* db);
