@@ -38,12 +38,13 @@ struct Alter {
         return i;
     }
 
-    // A column added since this connection last parsed the schema (its older form lacks it):
-    // while no other connection has committed since, no row has been written with it, so every
-    // row reads the value its default gave it, and the rows need not be read (which would need
-    // the present form). The value, or nullopt when the rows must be read.
+    // A column added (not renamed) since this connection last parsed the schema (its older
+    // form lacks it): while no other connection has committed since, no row has been written
+    // with it, so every row reads the value its default gave it, and the rows need not be read
+    // (which would need the present form). The value, or nullopt when the rows must be read.
     std::optional<QVariant> valueEveryRowHolds(const QString& column) const {
         if (!ctx.conn.unknownColumns.value(t->name.toLower()).contains(column.toLower())) return std::nullopt;
+        if (ctx.conn.renamedColumns.value(t->name.toLower()).contains(column.toLower())) return std::nullopt;
         if (scalar(db(), QStringLiteral("PRAGMA main.data_version")).toLongLong() != ctx.conn.dataVersionAtAddition)
             return std::nullopt;
         const ColumnInfo* c = t->column(column);

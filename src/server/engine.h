@@ -47,6 +47,8 @@ struct ConnectionState {
     // Of those tables, the columns (lower case) that their older form lacks: a read of other
     // columns gets the same rows from the older form.
     QHash<QString, QSet<QString>> unknownColumns;
+    // Of those, the ones renamed since, not added: their rows hold values of their own.
+    QHash<QString, QSet<QString>> renamedColumns;
     // SQLite's data_version when the first of those columns was added: while it stays, no other
     // connection has committed, so every row of the table holds such a column's default.
     qint64 dataVersionAtAddition = -1;

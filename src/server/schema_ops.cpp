@@ -95,6 +95,7 @@ void takeTextEdits(ConnectionState& conn) {
     execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
     conn.staleTables.clear();
     conn.unknownColumns.clear();
+    conn.renamedColumns.clear();
     conn.knownTextEdits = edits;
 }
 
@@ -141,6 +142,7 @@ void refreshSchema(ConnectionState& conn, const QString& table) {
     execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
     conn.staleTables.clear();
     conn.unknownColumns.clear();
+    conn.renamedColumns.clear();
 }
 
 namespace {
@@ -370,6 +372,7 @@ void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QStrin
     execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
     for (const TableInfo* child : children) rewriteTableSchemaDeferred(conn, *child, hasAutoincrement(*child));
     rewriteTableSchemaDeferred(conn, t, hasAutoincrement(t), column);
+    conn.renamedColumns[t.name.toLower()].insert(column.toLower());
 }
 
 void withoutUserTriggers(Engine& engine, sqlite3* db, const QString& table, const std::function<void()>& fn) {

@@ -294,6 +294,31 @@ TEST_F(AlterTableTest, ChangeOfKindOfAColumnJustAddedConvertsWhatRowsRead) {
               QStringList({"5", "0", "0", "0"}));
 }
 
+// A column renamed keeps the values its rows hold: the edits right after the rename read
+// them, though this connection's older form of the table knows the column by its old name.
+TEST_F(AlterTableTest, EditsRightAfterAColumnRenameReadTheValuesRowsHold) {
+    const struct { const char* column; const char* value; const char* modify; const char* refusal; const char* reads; } cases[] = {
+        {"n varchar(10) null default '0'", "'05'", "modify m integer default '0'", nullptr, "5"},
+        {"n integer null default '7'", "NULL", "modify m not null", "cannot be NULL", nullptr},
+        {"n varchar(10) null", "'abcdefgh'", "modify m varchar(3)", "Right truncation", nullptr},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modify);
+        const QString table = QStringLiteral("ren%1").arg(++k);
+        exec(QStringLiteral("create table %1 (k integer not null, %2, primary key (k))").arg(table, c.column));
+        exec(QStringLiteral("insert into %1 (k, n) values (1, %2)").arg(table, c.value));
+        exec(QStringLiteral("alter table %1 rename n to m").arg(table));
+        const QString modify = QStringLiteral("alter table %1 %2").arg(table, c.modify);
+        if (c.refusal) {
+            EXPECT_TRUE(refused(modify).contains(c.refusal));
+        } else {
+            exec(modify);
+            EXPECT_EQ(one(QStringLiteral("select m from %1").arg(table)), QString::fromLatin1(c.reads));
+        }
+    }
+}
+
 // Updates right after column edits that name none of the columns edited: they keep the values
 // rows hold in the columns added (their defaults, or what another connection wrote), and the
 // checks and NULL rules of the columns they write.
