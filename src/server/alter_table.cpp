@@ -45,8 +45,7 @@ struct Alter {
     std::optional<QVariant> valueEveryRowHolds(const QString& column) const {
         if (!ctx.conn.unknownColumns.value(t->name.toLower()).contains(column.toLower())) return std::nullopt;
         if (ctx.conn.renamedColumns.value(t->name.toLower()).contains(column.toLower())) return std::nullopt;
-        if (scalar(db(), QStringLiteral("PRAGMA main.data_version")).toLongLong() != ctx.conn.dataVersionAtAddition)
-            return std::nullopt;
+        if (!noWriteSinceAdditions(ctx.conn)) return std::nullopt;
         const ColumnInfo* c = t->column(column);
         if (!c) return std::nullopt;
         const QString d = physicalDefault(*c);

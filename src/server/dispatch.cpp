@@ -252,9 +252,7 @@ public:
         // connection to the columns older forms lack, when the statement was let run on them.
         if (!nested_) {
             takeTextEdits(ctx_.conn);
-            if (ctx_.conn.olderFormsLackColumns &&
-                scalar(ctx_.db(), QStringLiteral("PRAGMA main.data_version")).toLongLong() != ctx_.conn.dataVersionAtAddition)
-                refreshSchema(ctx_.conn);
+            if (ctx_.conn.olderFormsLackColumns && !noWriteSinceAdditions(ctx_.conn)) refreshSchema(ctx_.conn);
         }
         ctx_.conn.olderFormsLackColumns = false;
         textEdits_ = ctx_.conn.knownTextEdits;

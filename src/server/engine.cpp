@@ -521,6 +521,13 @@ QList<Engine::TriggerText> Engine::userTriggers(sqlite3* db) {
     return userTriggers_;
 }
 
+QList<Engine::TriggerText> Engine::userTriggersOn(sqlite3* db, const QString& table) {
+    QList<TriggerText> out;
+    for (const TriggerText& t : userTriggers(db))
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0) out << t;
+    return out;
+}
+
 void Engine::forgetUserTriggers() {
     std::lock_guard lock(mutex_);
     userTriggersValid_ = false;

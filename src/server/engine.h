@@ -142,6 +142,8 @@ public:
         QString name, table, sql;
     };
     QList<TriggerText> userTriggers(sqlite3* db);
+    // Those of one table (its name ignoring case).
+    QList<TriggerText> userTriggersOn(sqlite3* db, const QString& table);
     // After a rollback: the version may come back holding other triggers.
     void forgetUserTriggers();
 

@@ -85,6 +85,14 @@ void countTextEdit(ConnectionState& conn) {
     if (conn.knownTextEdits == before) conn.knownTextEdits = edits;
 }
 
+// The handle parses the whole schema at its next statement: it holds no older form then.
+void parseSchemaAgain(ConnectionState& conn) {
+    execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
+    conn.staleTables.clear();
+    conn.unknownColumns.clear();
+    conn.renamedColumns.clear();
+}
+
 }  // namespace
 
 void takeTextEdits(ConnectionState& conn) {
@@ -92,11 +100,12 @@ void takeTextEdits(ConnectionState& conn) {
     if (edits == conn.knownTextEdits) return;
     // Another handle edited a table's text, or a rollback undid one of this handle's edits:
     // any table may be held in an older form.
-    execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
-    conn.staleTables.clear();
-    conn.unknownColumns.clear();
-    conn.renamedColumns.clear();
+    parseSchemaAgain(conn);
     conn.knownTextEdits = edits;
+}
+
+bool noWriteSinceAdditions(ConnectionState& conn) {
+    return scalar(conn.db, QStringLiteral("PRAGMA main.data_version")).toLongLong() == conn.dataVersionAtAddition;
 }
 
 bool hasAutoincrement(const TableInfo& t) {
@@ -139,10 +148,7 @@ void refreshSchemaToRead(ConnectionState& conn, const QString& table, const QStr
 void refreshSchema(ConnectionState& conn, const QString& table) {
     if (conn.staleTables.isEmpty()) return;
     if (!table.isEmpty() && !conn.staleTables.contains(table.toLower())) return;
-    execSql(conn.db, QStringLiteral("PRAGMA writable_schema=RESET"));
-    conn.staleTables.clear();
-    conn.unknownColumns.clear();
-    conn.renamedColumns.clear();
+    parseSchemaAgain(conn);
 }
 
 namespace {
@@ -245,8 +251,7 @@ bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringLis
             for (const QString& c : unknown)
                 if (named->contains(c)) return false;
             if (!rowsReadDefaults) {
-                if (scalar(conn.db, QStringLiteral("PRAGMA main.data_version")).toLongLong() != conn.dataVersionAtAddition)
-                    return false;
+                if (!noWriteSinceAdditions(conn)) return false;
                 rowsReadDefaults = true;
             }
         }
@@ -376,9 +381,7 @@ void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QStrin
 }
 
 void withoutUserTriggers(Engine& engine, sqlite3* db, const QString& table, const std::function<void()>& fn) {
-    QList<Engine::TriggerText> triggers;
-    for (const Engine::TriggerText& t : engine.userTriggers(db))
-        if (t.table.compare(table, Qt::CaseInsensitive) == 0) triggers << t;
+    const QList<Engine::TriggerText> triggers = engine.userTriggersOn(db, table);
     for (const Engine::TriggerText& t : triggers) execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(t.name)));
     fn();
     for (const Engine::TriggerText& t : triggers) execSql(db, t.sql);

@@ -27,6 +27,11 @@ bool hasAutoincrement(const TableInfo& t);
 // (textEditsOf), this handle parses the schema again.
 void takeTextEdits(ConnectionState& conn);
 
+// Whether no other connection has committed since this handle added its first column that
+// its older forms lack (dataVersionAtAddition): every row then still reads such a column's
+// default.
+bool noWriteSinceAdditions(ConnectionState& conn);
+
 // This handle parses the schema again when it holds an older form of a table (of `table`, or
 // of any when it is empty).
 void refreshSchema(ConnectionState& conn, const QString& table = {});

@@ -83,8 +83,8 @@ void install(StatementContext& ctx, const TriggerDefinition& d) {
 // The table's triggers whose condition names every column (an UPDATE trigger without OF).
 QList<Engine::TriggerText> changeTriggers(Engine& engine, sqlite3* db, const QString& table) {
     QList<Engine::TriggerText> out;
-    for (const Engine::TriggerText& t : engine.userTriggers(db))
-        if (t.table.compare(table, Qt::CaseInsensitive) == 0 && t.sql.contains(QLatin1String(kAnyChangeBegin))) out << t;
+    for (const Engine::TriggerText& t : engine.userTriggersOn(db, table))
+        if (t.sql.contains(QLatin1String(kAnyChangeBegin))) out << t;
     return out;
 }
 
