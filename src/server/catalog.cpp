@@ -179,8 +179,8 @@ namespace {
 // site has tens of thousands of column rows.
 class Rows {
 public:
-    Rows(sqlite3* db, const char* sql) : db_(db) {
-        if (const int rc = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); rc != SQLITE_OK)
+    Rows(sqlite3* db, const QByteArray& sql) : db_(db) {
+        if (const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st_, nullptr); rc != SQLITE_OK)
             throw sqliteError(db, rc, QString::fromUtf8(sql));
     }
     ~Rows() { sqlite3_finalize(st_); }
@@ -192,6 +192,11 @@ public:
         if (rc == SQLITE_ROW) return true;
         if (rc != SQLITE_DONE) throw sqliteError(db_, rc, QString::fromUtf8(sqlite3_sql(st_)));
         return false;
+    }
+    void bind(int i, qint64 v) { sqlite3_bind_int64(st_, i, v); }
+    void bind(int i, const QString& v) {
+        const QByteArray b = v.toUtf8();
+        sqlite3_bind_text(st_, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     qint64 integer(int i) const { return sqlite3_column_int64(st_, i); }
     bool isNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
@@ -218,9 +223,98 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Reads the columns, indexes and keys of the tables at `pos` (positions in `out` by id):
+// those of every table, or with `onlyId` set those of that one.
+void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>& pos,
+                    std::optional<qint64> onlyId) {
+    const QByteArray where = onlyId ? QByteArrayLiteral(" WHERE table_id = ?1") : QByteArray();
+    if (!onlyId) {
+        // The column lists at their size at once: a thousand tables hold tens of thousands.
+        Rows counts(db, "SELECT table_id, count(*) FROM main.__vix_column GROUP BY table_id");
+        while (counts.next())
+            if (auto it = pos.constFind(counts.integer(0)); it != pos.constEnd())
+                out[*it].columns.reserve(counts.integer(1));
+    }
+    Rows cols(db, "SELECT table_id, column_name, type, width, scale, nulls, default_text, pkey, short_rows "
+                  "FROM main.__vix_column" + where + " ORDER BY table_id, column_id");
+    if (onlyId) cols.bind(1, *onlyId);
+    while (cols.next()) {
+        auto it = pos.constFind(cols.integer(0));
+        if (it == pos.constEnd()) continue;
+        ColumnInfo col;
+        col.name = cols.text(1);
+        col.type = cols.shared(2);
+        col.width = int(cols.integer(3));
+        col.scale = int(cols.integer(4));
+        col.nullable = cols.shared(5) != QLatin1String("N");
+        if (!cols.isNull(6)) col.defaultText = cols.shared(6);
+        col.inPrimaryKey = cols.shared(7) == QLatin1String("Y");
+        col.shortRows = cols.integer(8) != 0;
+        out[*it].columns << col;
+    }
+    Rows ixs(db, "SELECT table_id, index_name, internal_name, kind, colnames FROM main.__vix_index" + where +
+                 " ORDER BY table_id, seq");
+    if (onlyId) ixs.bind(1, *onlyId);
+    while (ixs.next()) {
+        auto it = pos.constFind(ixs.integer(0));
+        if (it == pos.constEnd()) continue;
+        IndexInfo ix;
+        ix.name = ixs.text(1);
+        ix.internalName = ixs.text(2);
+        const QString kind = ixs.text(3);
+        ix.kind = IndexInfo::Kind(kind.at(0).toLatin1());
+        ix.columns = parseColnames(ixs.text(4));
+        out[*it].indexes << ix;
+    }
+    Rows fks(db, "SELECT table_id, role, parent_table, columns, parent_columns, on_update, on_delete "
+                 "FROM main.__vix_fkey" + where + " ORDER BY table_id, seq");
+    if (onlyId) fks.bind(1, *onlyId);
+    while (fks.next()) {
+        auto it = pos.constFind(fks.integer(0));
+        if (it == pos.constEnd()) continue;
+        ForeignKeyInfo fk;
+        fk.role = fks.text(1);
+        fk.parentTable = fks.text(2);
+        fk.columns = fks.text(3).split(',');
+        fk.parentColumns = fks.text(4).split(',');
+        fk.onUpdate = fks.shared(5);
+        fk.onDelete = fks.shared(6);
+        out[*it].foreignKeys << fk;
+    }
+}
+
+// The columns of listed views (names, types, widths, nullability only).
+void readViewColumns(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>& pos,
+                     std::optional<qint64> onlyId) {
+    Rows cols(db, onlyId ? "SELECT table_id, column_name, type, width, scale, nulls FROM main.__vix_column "
+                           "WHERE table_id = ?1 ORDER BY column_id"
+                         : "SELECT c.table_id, c.column_name, c.type, c.width, c.scale, c.nulls FROM main.__vix_column c "
+                           "JOIN main.__vix_table t ON t.table_id = c.table_id WHERE t.table_type = 'VIEW' "
+                           "ORDER BY c.table_id, c.column_id");
+    if (onlyId) cols.bind(1, *onlyId);
+    while (cols.next()) {
+        auto it = pos.constFind(cols.integer(0));
+        if (it == pos.constEnd()) continue;
+        ColumnInfo col;
+        col.name = cols.text(1);
+        col.type = cols.text(2);
+        col.width = int(cols.integer(3));
+        col.scale = int(cols.integer(4));
+        col.nullable = cols.text(5) != QLatin1String("N");
+        out[*it].columns << col;
+    }
+}
+
+}  // namespace
+
 Catalog Catalog::load(sqlite3* db) {
     Catalog c;
     QHash<qint64, int> pos;
+    const qint64 count = scalar(db, QStringLiteral("SELECT count(*) FROM main.__vix_table")).toLongLong();
+    c.tables.reserve(count);
+    pos.reserve(count);
     Rows tables(db, "SELECT table_id, table_name, table_type FROM main.__vix_table ORDER BY table_id");
     while (tables.next()) {
         c.nextTableId = std::max(c.nextTableId, tables.integer(0) + 1);
@@ -234,54 +328,29 @@ Catalog Catalog::load(sqlite3* db) {
         c.tables << t;
         c.nextTableId = std::max(c.nextTableId, t.id + 1);
     }
-    Rows cols(db, "SELECT table_id, column_name, type, width, scale, nulls, default_text, pkey, short_rows "
-                  "FROM main.__vix_column ORDER BY table_id, column_id");
-    while (cols.next()) {
-        auto it = pos.constFind(cols.integer(0));
-        if (it == pos.constEnd()) continue;
-        ColumnInfo col;
-        col.name = cols.text(1);
-        col.type = cols.shared(2);
-        col.width = int(cols.integer(3));
-        col.scale = int(cols.integer(4));
-        col.nullable = cols.shared(5) != QLatin1String("N");
-        if (!cols.isNull(6)) col.defaultText = cols.shared(6);
-        col.inPrimaryKey = cols.shared(7) == QLatin1String("Y");
-        col.shortRows = cols.integer(8) != 0;
-        c.tables[*it].columns << col;
-    }
-    Rows ixs(db, "SELECT table_id, index_name, internal_name, kind, colnames FROM main.__vix_index "
-                 "ORDER BY table_id, seq");
-    while (ixs.next()) {
-        auto it = pos.constFind(ixs.integer(0));
-        if (it == pos.constEnd()) continue;
-        IndexInfo ix;
-        ix.name = ixs.text(1);
-        ix.internalName = ixs.text(2);
-        const QString kind = ixs.text(3);
-        ix.kind = IndexInfo::Kind(kind.at(0).toLatin1());
-        ix.columns = parseColnames(ixs.text(4));
-        c.tables[*it].indexes << ix;
-    }
-    Rows fks(db, "SELECT table_id, role, parent_table, columns, parent_columns, on_update, on_delete "
-                 "FROM main.__vix_fkey ORDER BY table_id, seq");
-    while (fks.next()) {
-        auto it = pos.constFind(fks.integer(0));
-        if (it == pos.constEnd()) continue;
-        ForeignKeyInfo fk;
-        fk.role = fks.text(1);
-        fk.parentTable = fks.text(2);
-        fk.columns = fks.text(3).split(',');
-        fk.parentColumns = fks.text(4).split(',');
-        fk.onUpdate = fks.shared(5);
-        fk.onDelete = fks.shared(6);
-        c.tables[*it].foreignKeys << fk;
-    }
+    readTableParts(db, c.tables, pos, std::nullopt);
     c.nextIndexNo = std::max<qint64>(1, scalar(db, QStringLiteral(
         "SELECT value FROM main.__vix_meta WHERE key='next_index'")).toLongLong());
     c.views = loadViews(db);
     c.listedViews = loadListedViews(db);
     return c;
+}
+
+std::optional<TableInfo> Catalog::loadTable(sqlite3* db, const QString& name, bool listedView) {
+    QList<TableInfo> one;
+    Rows row(db, "SELECT table_id, table_name, table_type FROM main.__vix_table WHERE table_name = ?1");
+    row.bind(1, name);
+    if (!row.next()) return std::nullopt;
+    if ((row.text(2) == QLatin1String("VIEW")) != listedView) return std::nullopt;
+    TableInfo t;
+    t.id = row.integer(0);
+    t.name = row.text(1);
+    t.type = listedView ? QStringLiteral("VIEW") : row.text(2);
+    one << t;
+    const QHash<qint64, int> pos{{t.id, 0}};
+    if (listedView) readViewColumns(db, one, pos, t.id);
+    else readTableParts(db, one, pos, t.id);
+    return one.first();
 }
 
 QList<TableInfo> Catalog::loadListedViews(sqlite3* db) {
@@ -297,20 +366,7 @@ QList<TableInfo> Catalog::loadListedViews(sqlite3* db) {
         out << v;
     }
     if (out.isEmpty()) return out;
-    Rows cols(db, "SELECT c.table_id, c.column_name, c.type, c.width, c.scale, c.nulls FROM main.__vix_column c "
-                  "JOIN main.__vix_table t ON t.table_id = c.table_id WHERE t.table_type = 'VIEW' "
-                  "ORDER BY c.table_id, c.column_id");
-    while (cols.next()) {
-        auto it = pos.constFind(cols.integer(0));
-        if (it == pos.constEnd()) continue;
-        ColumnInfo col;
-        col.name = cols.text(1);
-        col.type = cols.text(2);
-        col.width = int(cols.integer(3));
-        col.scale = int(cols.integer(4));
-        col.nullable = cols.text(5) != QLatin1String("N");
-        out[*it].columns << col;
-    }
+    readViewColumns(db, out, pos, std::nullopt);
     return out;
 }
 

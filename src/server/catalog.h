@@ -102,6 +102,9 @@ public:
     static void createPrivateTables(sqlite3* db);
     static QSet<QString> loadViews(sqlite3* db);
     static QList<TableInfo> loadListedViews(sqlite3* db);
+    // One table (or with `listedView` one listed view) by name, ignoring ASCII case, without
+    // the rest; none when there is no such table or view.
+    static std::optional<TableInfo> loadTable(sqlite3* db, const QString& name, bool listedView);
 
     // Write-through of one table's rows (columns, indexes, keys) to the private tables.
     static void saveTable(sqlite3* db, const TableInfo& t);

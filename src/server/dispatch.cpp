@@ -266,6 +266,7 @@ public:
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
         if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits = -1;   // its edits are undone
         ctx_.engine.forgetUserTriggers();
+        ctx_.engine.forgetNamedTables();
     }
     void commit() {
         try {

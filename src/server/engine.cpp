@@ -473,7 +473,65 @@ void Engine::viewsCommitted(sqlite3* db) {
 void Engine::invalidateCatalog() {
     std::lock_guard lock(mutex_);
     catalogValid_ = false;
+    named_.reset();
     ++generation_;
+}
+
+struct Engine::NamedTables {
+    qint64 version = -1;
+    const Catalog* whole = nullptr;   // the cached catalogue, when it was of this version
+    // By case-folded name; null: no such table. Entries stay until the version moves on, so
+    // that a statement's pointers hold through its run.
+    QHash<QString, std::shared_ptr<const TableInfo>> tables, views;
+};
+
+std::shared_ptr<Engine::NamedTables> Engine::namedTables(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    const qint64 v = schemaVersionOf(db);
+    if (catalogValid_ && v == catalogSchemaVersion_) {
+        if (!named_ || named_->version != v || named_->whole != &catalog_) {
+            named_ = std::make_shared<NamedTables>();
+            named_->version = v;
+            named_->whole = &catalog_;
+        }
+    } else if (!named_ || named_->version != v) {
+        named_ = std::make_shared<NamedTables>();
+        named_->version = v;
+    }
+    return named_;
+}
+
+namespace {
+
+// SQLite's NOCASE folds ASCII letters only.
+bool foldsAsAscii(const QString& name) {
+    for (const QChar c : name)
+        if (c.unicode() > 0x7f && (c.toLower() != c || c.toUpper() != c)) return false;
+    return true;
+}
+
+}  // namespace
+
+const TableInfo* Engine::namedTable(sqlite3* db, NamedTables& named, const QString& name, bool listedView) {
+    std::lock_guard lock(mutex_);
+    if (named.whole) return listedView ? named.whole->findView(name) : named.whole->find(name);
+    if (!foldsAsAscii(name)) {
+        const Catalog& c = catalog(db);
+        return listedView ? c.findView(name) : c.find(name);
+    }
+    auto& cache = listedView ? named.views : named.tables;
+    const QString key = name.toCaseFolded();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        std::optional<TableInfo> t = Catalog::loadTable(db, name, listedView);
+        it = cache.insert(key, t ? std::make_shared<const TableInfo>(std::move(*t)) : nullptr);
+    }
+    return it->get();
+}
+
+void Engine::forgetNamedTables() {
+    std::lock_guard lock(mutex_);
+    named_.reset();
 }
 
 quint64 Engine::generation() const {
@@ -593,6 +651,11 @@ ConnectionState* Engine::findConnection(int number) const {
 
 ConnectionState::ConnectionState() = default;
 ConnectionState::~ConnectionState() = default;
+
+const TableInfo* StatementContext::table(const QString& name, bool listedView) {
+    if (!named) named = engine.namedTables(conn.db);
+    return engine.namedTable(conn.db, *named, name, listedView);
+}
 
 void StatementContext::fail(const QString& message) const { throw Error(message, sql); }
 

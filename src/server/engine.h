@@ -126,6 +126,14 @@ public:
     void viewsCommitted(sqlite3* db);
     // Forces a reload on the next use.
     void invalidateCatalog();
+    // Tables and listed views by name for a statement that only reads their descriptions:
+    // from the catalogue when it is in memory for this schema, else each read alone once per
+    // schema version (a start-up's queries name a few tables of a thousand).
+    struct NamedTables;
+    std::shared_ptr<NamedTables> namedTables(sqlite3* db);
+    const TableInfo* namedTable(sqlite3* db, NamedTables& named, const QString& name, bool listedView);
+    // After a statement was undone: what it read inside its transaction may be gone.
+    void forgetNamedTables();
     // Moves on whenever the catalogue, the views, the stored functions or a global temporary
     // table may have changed: a statement prepared for an older generation is made again.
     quint64 generation() const;
@@ -173,6 +181,7 @@ private:
     explicit Engine(QString file);
     QString file_;
     Catalog catalog_;
+    std::shared_ptr<NamedTables> named_;
     bool catalogValid_ = false;
     qint64 catalogSchemaVersion_ = -1;
     QHash<QString, int> tempGenerations_;
@@ -208,6 +217,10 @@ struct StatementContext {
     // The cached catalogue. Schema handlers change a copy and hand it to commitSchemaChange,
     // so that a refused statement leaves the cache as it was.
     Catalog& catalog() { return engine.catalog(conn.db); }
+    // A table (or listed view) the statement names, read without loading the whole catalogue;
+    // null when there is none. Valid for the statement's run.
+    const TableInfo* table(const QString& name, bool listedView = false);
+    std::shared_ptr<Engine::NamedTables> named;
     // An Error naming this statement.
     [[noreturn]] void fail(const QString& message) const;
 };

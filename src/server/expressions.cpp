@@ -91,7 +91,7 @@ public:
                 open.append(k);
             }
         }
-        for (const RowName& r : rows) root_.sources.append({r.name, catalog().find(r.table), false});
+        for (const RowName& r : rows) root_.sources.append({r.name, ctx_.table(r.table), false});
         end_ = int(t_.size());
         while (end_ > 0 && t_[end_ - 1].isPunct(";")) --end_;
     }
@@ -188,11 +188,6 @@ private:
     }
     [[noreturn]] void unsupported(const QString& what) const {
         fail(QStringLiteral("%1 is not supported by the embedded server").arg(what));
-    }
-
-    Catalog& catalog() {
-        if (!catalog_) catalog_ = &ctx_.catalog();
-        return *catalog_;
     }
 
     // --- statements --------------------------------------------------------------------------
@@ -597,9 +592,9 @@ private:
         }
         const TableInfo* info = nullptr;
         const bool cte = owner.isEmpty() && ctes_.contains(name.toLower());
-        if (!cte) info = catalog().find(name);
+        if (!cte) info = ctx_.table(name);
         // A view's columns have the types the catalogue lists for them.
-        if (!info && !cte) info = catalog().findView(name);
+        if (!info && !cte) info = ctx_.table(name, true);
         if (!info && !cte && sameName(name, QStringLiteral("dummy")) &&
             (owner.isEmpty() || sameName(owner, QStringLiteral("sys")))) {
             // SYS.DUMMY: the one-row table of the system catalogue.
@@ -699,7 +694,7 @@ private:
         scope.parent = &root_;
         // The type of each value's column.
         QList<Ty> targets;
-        const TableInfo* table = catalog().find(name);
+        const TableInfo* table = ctx_.table(name);
         if (punct(i, "(") && !startsQuery(i)) {
             const int close = closeOf(i);
             for (int k = i + 1; k < close; ++k) {
@@ -1949,7 +1944,6 @@ private:
     QList<int> match_;
     int end_ = 0;
     Scope root_;
-    Catalog* catalog_ = nullptr;
     QSet<QString> ctes_;
     bool distinctSet_ = false;  // the SELECT being read is part of a UNION, EXCEPT or INTERSECT
     bool collect_ = false;      // keep the items of the first select list

@@ -177,7 +177,7 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
     auto c = std::make_unique<RowCheckStatement>();
     c->schemaVersion = version;
     c->generation = generation;
-    if (const TableInfo* t = ctx.catalog().find(table)) {
+    if (const TableInfo* t = ctx.table(table)) {
         QStringList whens;
         for (int i = 0; i < t->columns.size(); ++i) {
             if (unknown.contains(t->columns[i].name.toLower())) continue;
@@ -240,7 +240,7 @@ void RowCheck::validate() {
                 }
             }
         }
-        const TableInfo* t = bad > 0 ? ctx_.catalog().find(table) : nullptr;
+        const TableInfo* t = bad > 0 ? ctx_.table(table) : nullptr;
         if (t) {
             const ColumnInfo& c = t->columns[check->columns[bad - 1]];
             const QVariant value = scalar(ctx_.db(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")

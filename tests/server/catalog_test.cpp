@@ -1,5 +1,9 @@
 #include "server_fixture.h"
 
+#include "server/catalog.h"
+
+#include <sqlite3.h>
+
 using testing_support::ServerTest;
 
 namespace {
@@ -119,6 +123,49 @@ TEST_F(CatalogTest, ForeignKeysView) {
     EXPECT_EQ(one("select count(*) from sysforeignkeys where foreign_tname = 'ch2'"), "0");
     exec("alter table w delete primary key");
     EXPECT_EQ(one("select count(*) from sysforeignkeys"), "0");
+}
+
+// One table read alone (as a statement that names it reads it) is the table the whole
+// catalogue holds: columns, defaults, keys, indexes and foreign keys, its name in any case.
+TEST_F(CatalogTest, OneTableReadAloneIsTheCatalogues) {
+    exec("create table par (a integer NOT NULL, b char(8) NOT NULL, PRIMARY KEY (a, b))");
+    exec("create table kid (k integer NOT NULL default autoincrement, a integer NULL, b char(8) NULL, "
+         "n numeric(10,2) NULL default 0, memo long varchar NULL default '', t timestamp NULL default current timestamp, "
+         "PRIMARY KEY (k))");
+    exec("alter table kid add foreign key par_fk (a, b) references DBA.par (a, b) on update cascade");
+    exec("create unique index kid_ix on kid (b desc, a)");
+    exec("alter table kid add later varchar(20) NULL default 'x'");
+    exec("create global temporary table gt (g integer NULL) on commit preserve rows");
+    exec("create view kv as select k, memo from kid");
+    auto text = [](const server::TableInfo& t) {
+        QStringList out{QString::number(t.id), t.name, t.type};
+        for (const server::ColumnInfo& c : t.columns)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8").arg(c.name, c.type).arg(c.width).arg(c.scale)
+                       .arg(c.nullable).arg(c.defaultText.value_or("<none>")).arg(c.inPrimaryKey).arg(c.shortRows);
+        for (const server::IndexInfo& ix : t.indexes)
+            out << ix.name + ' ' + ix.internalName + ' ' + QChar(char(ix.kind)) + ' ' + ix.colnames();
+        for (const server::ForeignKeyInfo& fk : t.foreignKeys)
+            out << QStringList{fk.role, fk.parentTable, fk.columns.join(','), fk.parentColumns.join(','), fk.onUpdate,
+                               fk.onDelete}.join(' ');
+        return out;
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    const server::Catalog whole = server::Catalog::load(db);
+    ASSERT_EQ(whole.tables.size(), 3);
+    for (const server::TableInfo& t : whole.tables) {
+        const std::optional<server::TableInfo> alone = server::Catalog::loadTable(db, t.name.toUpper(), false);
+        ASSERT_TRUE(alone) << t.name.toStdString();
+        EXPECT_EQ(text(*alone), text(t));
+        EXPECT_FALSE(server::Catalog::loadTable(db, t.name, true));
+    }
+    ASSERT_EQ(whole.listedViews.size(), 1);
+    const std::optional<server::TableInfo> view = server::Catalog::loadTable(db, "KV", true);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(text(*view), text(whole.listedViews.first()));
+    EXPECT_FALSE(server::Catalog::loadTable(db, "kv", false));
+    EXPECT_FALSE(server::Catalog::loadTable(db, "nothing", false));
+    sqlite3_close(db);
 }
 
 }  // namespace
