@@ -386,8 +386,10 @@ sqlite3* Engine::openHandle(int* textEdits) {
     const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
     const QByteArray path = file_.toUtf8();
+    // No mutex of SQLite's own per handle: every statement on a handle runs under the engine's
+    // mutex (dispatch), and taking SQLite's for each column read was a twelfth of a conversion.
     const int rc = sqlite3_open_v2(path.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
         sqlite3_close(db);
