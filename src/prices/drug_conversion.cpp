@@ -6,6 +6,8 @@
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
 
+#include <array>
+
 namespace prices {
 
 using form::Statement;
@@ -299,59 +301,123 @@ void phase1(form::TForm1& f, const Variant& v, const QString& caption, const QSt
     }
 }
 
-void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
-    if (!v.everyDrugInPhase2) f.g.setProgress(0);
+// The drug price rows of phase 2, read a page at a time in the key order of selfcd_danga from
+// where the last page ended: a site's rows held at once were the conversion's peak memory.
+// A page never splits the rows of one price row's key (selfcd may hold a code more than once),
+// so every row is read before any row of its key is written, as when all were read first.
+class PriceRowPages {
+public:
     struct Row {
         OwnCode code;
         QString date, danga;
     };
-    QList<Row> rows;
-    {
-        QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date, bcd_danga FROM selfcd, selfcd_danga")};
-        lines << OwnCodeFilter(f, "3", v.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
+    static constexpr int kPageRows = 4096;
+
+    PriceRowPages(form::TForm1& f, const Variant& v) : f_(f), v_(v) {}
+
+    // The next page; empty at the end.
+    QList<Row> next() {
+        if (done_) return {};
+        QStringList lines{QStringLiteral("SELECT TOP %1 bsc_code, bsc_edi, bcd_code, bcd_edi, bcd_date, bcd_danga"
+                                         " FROM selfcd, selfcd_danga").arg(kPageRows)};
+        lines << OwnCodeFilter(f_, "3", v_.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
         lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
-              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
-        Statement s(f.DqSelf, lines.join('\n'));
+              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno");
+        if (started_)
+            lines << QStringLiteral("   AND bcd_code >= :code1 AND (bcd_code > :code2 OR bcd_edi > :edi1"
+                                    " OR (bcd_edi = :edi2 AND bcd_date > :date))");
+        lines << QStringLiteral(" ORDER BY bcd_code, bcd_edi, bcd_date");
+        Statement s(f_.DqSelf, lines.join('\n'));
+        if (started_) {
+            s.bind(QStringLiteral(":code1"), lastCode_).bind(QStringLiteral(":code2"), lastCode_);
+            s.bind(QStringLiteral(":edi1"), lastEdi_).bind(QStringLiteral(":edi2"), lastEdi_);
+            s.bind(QStringLiteral(":date"), lastDate_);
+        }
         db::Query& q = s.open();
-        for (q.first(); !q.eof(); q.next())
+        QList<Row> rows;
+        QList<std::array<QString, 3>> keys;
+        rows.reserve(kPageRows);
+        keys.reserve(kPageRows);
+        for (q.first(); !q.eof(); q.next()) {
             rows << Row{{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")), {}, QStringLiteral("Y")},
                         q.str(QStringLiteral("bcd_date")),
                         q.str(QStringLiteral("bcd_danga"))};
-    }
-    for (const Row& p : rows) {
-        if (!v.everyDrugInPhase2) f.caption = caption + QStringLiteral(" ") + p.code.code;
-        ListRow r;
-        if (listRowAt(f, p.code.edi, p.date, &r)) {
-            const int64_t price = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
-            const bool lower =
-                RowNumber(p.danga, QStringLiteral("단가 ") + p.code.code + QStringLiteral(" ") + p.date) > price;
-            if (lower && v.log) {
-                ChangeRow row;
-                row.code = p.code.code;
-                row.edi = p.code.edi;
-                row.name = r.name;
-                row.date = p.date;
-                row.danDate = LogDateKey(r.date);
-                row.mngrNo = f.MngrNo;
-                row.gubun = QStringLiteral("3");
-                row.danga = p.danga;
-                row.afDanga = r.danga;
-                row.outkum = row.afOutkum = r.outkum;
-                row.kind = row.afKind = r.kind;
-                row.office = row.afOffice = r.office;
-                row.chk = QStringLiteral("Y");
-                Write_SelfcdChange(f, row);
-            }
-            Statement s(f.adoQry, QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan%1")
-                                      .arg(lower ? QStringLiteral(", bcd_danga = :danga") : QString()));
-            s.query().add(QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date"));
-            s.bind(QStringLiteral(":maxdan"), r.danga);
-            if (lower) s.bind(QStringLiteral(":danga"), r.danga);
-            s.bind(QStringLiteral(":code"), p.code.code).bind(QStringLiteral(":edi"), p.code.edi);
-            s.bind(QStringLiteral(":date"), p.date);
-            s.exec();
+            keys << std::array<QString, 3>{q.str(QStringLiteral("bcd_code")), q.str(QStringLiteral("bcd_edi")),
+                                           rows.last().date};
         }
-        if (!v.everyDrugInPhase2) StepConversionGauges(f);
+        if (rows.size() < kPageRows) {
+            done_ = true;
+        } else {
+            // The last key's rows may go on in the next page: they are all read there.
+            qsizetype end = rows.size();
+            while (end > 0 && sameKey(keys[end - 1], keys.last())) --end;
+            if (end > 0) {
+                rows.resize(end);
+                keys.resize(end);
+            }
+        }
+        if (!rows.isEmpty()) {
+            started_ = true;
+            lastCode_ = keys.last()[0];
+            lastEdi_ = keys.last()[1];
+            lastDate_ = keys.last()[2];
+        }
+        return rows;
+    }
+
+private:
+    // Equal as the server compares the key's texts.
+    static bool sameKey(const std::array<QString, 3>& a, const std::array<QString, 3>& b) {
+        for (int i = 0; i < 3; ++i)
+            if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
+        return true;
+    }
+
+    form::TForm1& f_;
+    const Variant& v_;
+    bool started_ = false, done_ = false;
+    QString lastCode_, lastEdi_, lastDate_;
+};
+
+void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
+    if (!v.everyDrugInPhase2) f.g.setProgress(0);
+    PriceRowPages pages(f, v);
+    for (QList<PriceRowPages::Row> rows = pages.next(); !rows.isEmpty(); rows = pages.next()) {
+        for (const PriceRowPages::Row& p : rows) {
+            if (!v.everyDrugInPhase2) f.caption = caption + QStringLiteral(" ") + p.code.code;
+            ListRow r;
+            if (listRowAt(f, p.code.edi, p.date, &r)) {
+                const int64_t price = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
+                const bool lower =
+                    RowNumber(p.danga, QStringLiteral("단가 ") + p.code.code + QStringLiteral(" ") + p.date) > price;
+                if (lower && v.log) {
+                    ChangeRow row;
+                    row.code = p.code.code;
+                    row.edi = p.code.edi;
+                    row.name = r.name;
+                    row.date = p.date;
+                    row.danDate = LogDateKey(r.date);
+                    row.mngrNo = f.MngrNo;
+                    row.gubun = QStringLiteral("3");
+                    row.danga = p.danga;
+                    row.afDanga = r.danga;
+                    row.outkum = row.afOutkum = r.outkum;
+                    row.kind = row.afKind = r.kind;
+                    row.office = row.afOffice = r.office;
+                    row.chk = QStringLiteral("Y");
+                    Write_SelfcdChange(f, row);
+                }
+                Statement s(f.adoQry, QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan%1")
+                                          .arg(lower ? QStringLiteral(", bcd_danga = :danga") : QString()));
+                s.query().add(QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date"));
+                s.bind(QStringLiteral(":maxdan"), r.danga);
+                if (lower) s.bind(QStringLiteral(":danga"), r.danga);
+                s.bind(QStringLiteral(":code"), p.code.code).bind(QStringLiteral(":edi"), p.code.edi);
+                s.bind(QStringLiteral(":date"), p.date);
+                s.exec();
+            }
+            if (!v.everyDrugInPhase2) StepConversionGauges(f);
+        }
     }
 }
 
