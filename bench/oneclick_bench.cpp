@@ -9,14 +9,15 @@
 //   oneclick_bench [max-factor] [rounds] [catalogue-rounds]
 //   oneclick_bench --site DRIVE FACTOR [TABLES]   only makes the site's drive folder (database,
 //     INI files, password file, an unattended script "default yes") for timing a role by hand
-//   oneclick_bench --startup RUNS [OTHER-BUILD OTHER-DRIVE]   times the start-up: VIXFIELDADD
-//     with the script "close" on the site without rows, RUNS times, each on a fresh copy; with
-//     another build folder and a drive folder made by that build's --site DRIVE 0 (its login
-//     hash is that build's), runs the two in turn and prints the median of the pairs' ratios
+//   oneclick_bench --startup RUNS   times the start-up: VIXFIELDADD with the script "close" on
+//     sites without rows of 300 and of 1000 tables in turn, RUNS times, each on a fresh copy
+//   oneclick_bench --startup RUNS OTHER-BUILD OTHER-DRIVE   the same on the 312-table site, in
+//     turn with another build folder and a drive folder made by that build's --site DRIVE 0
+//     (its login hash is that build's); prints the median of the pairs' ratios
 //     max-factor: the one-click runs at 1x, 4x, ... up to it (default 4; 16 for 1x, 4x, 16x)
 //     rounds: one-click runs per factor, each on a fresh copy of the site (default 3)
-//     catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables (default
-//     3; 0 leaves them out)
+//     catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables, three
+//     processes each as a user starts them (default 3; 0 leaves them out)
 // The sites are made first; each round then runs every size in turn, and the ratios 4x/1x,
 // 16x/1x and 1000/300 tables are the medians of the rounds' own ratios (a shared machine's
 // speed moves during a benchmark). Prints every round, the medians and the ratios.
@@ -338,6 +339,58 @@ double runRole(const QString& role, const QString& drive, const Site& site, cons
     return timeStart(QCoreApplication::applicationDirPath() + "/" + role, prepareDrive(drive, site, script)).wall;
 }
 
+// The three field catalogues as a user runs them: three starts of VIXFIELDADD on one fresh
+// copy of the site, each pressing one catalogue's button; the seconds of the three together.
+Timing runCatalogues(const QString& drive, const Site& site) {
+    Timing sum;
+    bool fresh = true;
+    for (const char* button : {"SpFieldAdd2008", "SpFieldAdd2010", "SpFieldAdd2011"}) {
+        const QString script = QStringLiteral("default yes\nclick %1\nclose\n").arg(QLatin1String(button));
+        QProcessEnvironment env;
+        if (fresh) {
+            env = prepareDrive(drive, site, script);
+        } else {
+            bench::writeOwnerOnly(drive + "/script", script.toUtf8());
+            env = runEnvironment(drive, drive + "/script");
+        }
+        fresh = false;
+        const Timing t = timeStart(QCoreApplication::applicationDirPath() + "/VIXFIELDADD", env);
+        sum.wall += t.wall;
+        sum.cpu += t.cpu;
+    }
+    return sum;
+}
+
+// Start-up at 300 and at 1000 tables in turn: VIXFIELDADD with the script "close".
+int startUpBySize(const QString& work, int runs) {
+    const QString drive = work + "/c";
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+    std::map<int, Site> sites;
+    for (int tables : {300, 1000}) sites[tables] = makeSite(work, tables, kForeignKeys, 0);
+    std::map<int, std::vector<double>> wall, cpu;
+    std::vector<double> wallRatios, cpuRatios;
+    for (int r = 1; r <= runs; ++r) {
+        std::printf("  start-up run %d:", r);
+        for (const auto& [tables, site] : sites) {
+            const Timing t = timeStart(QCoreApplication::applicationDirPath() + "/VIXFIELDADD",
+                                       prepareDrive(drive, site, "close\n"));
+            wall[tables].push_back(t.wall);
+            cpu[tables].push_back(t.cpu);
+            std::printf(" %d tables %.3f s wall, %.3f s CPU;", site.tables, t.wall, t.cpu);
+        }
+        wallRatios.push_back(wall[1000].back() / wall[300].back());
+        cpuRatios.push_back(cpu[1000].back() / cpu[300].back());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    for (const auto& [tables, site] : sites)
+        std::printf("start-up %4d tables: %.3f s CPU, %.3f s wall (medians)\n", tables, median(cpu[tables]),
+                    median(wall[tables]));
+    std::printf("start-up 1000/300: CPU %.2f, wall %.2f (medians of the runs' ratios; goal 1.10)\n",
+                median(cpuRatios), median(wallRatios));
+    return 0;
+}
+
 int startUp(const QString& work, int runs, const QString& otherBuild, const QString& otherDrive) {
     const QString drive = work + "/c";
     qputenv("TAVIX_DRIVE_C", drive.toUtf8());
@@ -393,7 +446,13 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int catalogueRounds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 3;
     QTemporaryDir work;
-    if (argc >= 3 && QByteArray(argv[1]) == "--startup") {
+    if (argc == 3 && QByteArray(argv[1]) == "--startup") {
+        const int code = startUpBySize(work.path(), std::max(1, std::atoi(argv[2])));
+        double load[3] = {};
+        if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+        return code;
+    }
+    if (argc >= 5 && QByteArray(argv[1]) == "--startup") {
         const QString otherBuild = argc >= 5 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : QString();
         const QString otherDrive = argc >= 5 ? QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath() : QString();
         return startUp(work.path(), std::max(1, std::atoi(argv[2])), otherBuild, otherDrive);
@@ -444,24 +503,27 @@ int main(int argc, char** argv) {
     if (catalogueRounds > 0) {
         std::map<int, Site> catalogueSites;
         for (int tables : {300, 1000}) catalogueSites[tables] = makeSite(work.path(), tables, kForeignKeys, 0);
-        std::map<int, std::vector<double>> catalogue;
-        std::vector<double> ratios;
+        std::map<int, std::vector<double>> catalogue, catalogueCpu;
+        std::vector<double> ratios, cpuRatios;
         for (int r = 1; r <= catalogueRounds; ++r) {
-            std::printf("  catalogues round %d:", r);
+            std::printf("  catalogues round %d (three processes):", r);
             for (const auto& [tables, site] : catalogueSites) {
-                catalogue[tables].push_back(runRole("VIXFIELDADD", drive, site,
-                                                    "default yes\nclick SpFieldAdd2008\nclick SpFieldAdd2010\n"
-                                                    "click SpFieldAdd2011\nclose\n"));
-                std::printf(" %d tables %.2f s", site.tables, catalogue[tables].back());
+                const Timing t = runCatalogues(drive, site);
+                catalogue[tables].push_back(t.wall);
+                catalogueCpu[tables].push_back(t.cpu);
+                std::printf(" %d tables %.2f s wall, %.2f s CPU;", site.tables, t.wall, t.cpu);
                 std::fflush(stdout);
             }
             ratios.push_back(catalogue[1000].back() / catalogue[300].back());
+            cpuRatios.push_back(catalogueCpu[1000].back() / catalogueCpu[300].back());
             std::printf("\n");
         }
         for (const auto& [tables, site] : catalogueSites) QFile::remove(site.file);
-        std::printf("catalogues  300 tables: %7.2f s (median)\n", median(catalogue[300]));
-        std::printf("catalogues 1000 tables: %7.2f s (median)\n", median(catalogue[1000]));
-        std::printf("catalogues 1000/300: %.2f (median of the rounds' ratios)\n", median(ratios));
+        for (int tables : {300, 1000})
+            std::printf("catalogues %4d tables: %.2f s CPU, %.2f s wall (medians, three processes)\n", tables,
+                        median(catalogueCpu[tables]), median(catalogue[tables]));
+        std::printf("catalogues 1000/300: CPU %.2f, wall %.2f (medians of the rounds' ratios; goal 1.15)\n",
+                    median(cpuRatios), median(ratios));
     }
     double load[3] = {};
     if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);

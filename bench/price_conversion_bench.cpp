@@ -874,7 +874,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     struct Series {
-        std::vector<double> program, sql, ratio, growth, peak;
+        std::vector<double> program, sql, ratio, programCpu, sqlCpu, cpuRatio, growth, cpuGrowth, peak;
     };
     std::map<int, Series> full, automatic;
     for (int r = 1; r <= rounds; ++r) {
@@ -887,25 +887,33 @@ int main(int argc, char** argv) {
                 series->program.push_back(s.program.wall);
                 series->sql.push_back(s.sql.wall);
                 series->ratio.push_back(s.program.wall / s.sql.wall);
+                series->programCpu.push_back(s.program.cpu);
+                series->sqlCpu.push_back(s.sql.cpu);
+                series->cpuRatio.push_back(s.program.cpu / s.sql.cpu);
                 series->peak.push_back(s.program.peakMb);
             }
             if (factor > 1) {
                 full[factor].growth.push_back(a.program.wall / full[1].program.back());
                 automatic[factor].growth.push_back(b.program.wall / automatic[1].program.back());
+                full[factor].cpuGrowth.push_back(a.program.cpu / full[1].programCpu.back());
+                automatic[factor].cpuGrowth.push_back(b.program.cpu / automatic[1].programCpu.back());
             }
-            std::printf("  round %d %2dx: full %.2f s (CPU %.2f s, %.0f MB) against SQL %.2f s, x%.1f;"
-                        " automatic %.2f s (%.0f MB) against SQL %.2f s, x%.1f; tables equal\n",
-                        r, factor, a.program.wall, a.program.cpu, a.program.peakMb, a.sql.wall,
-                        a.program.wall / a.sql.wall, b.program.wall, b.program.peakMb, b.sql.wall,
-                        b.program.wall / b.sql.wall);
+            std::printf("  round %d %2dx: full %.2f s wall, %.2f s CPU, %.0f MB against SQL %.2f s, %.2f s CPU"
+                        " (CPU x%.2f); automatic %.2f s, %.2f s CPU, %.0f MB against SQL %.2f s, %.2f s CPU"
+                        " (CPU x%.2f); tables equal\n",
+                        r, factor, a.program.wall, a.program.cpu, a.program.peakMb, a.sql.wall, a.sql.cpu,
+                        a.program.cpu / a.sql.cpu, b.program.wall, b.program.cpu, b.program.peakMb, b.sql.wall,
+                        b.sql.cpu, b.program.cpu / b.sql.cpu);
             std::fflush(stdout);
         }
     }
     for (const auto& [name, table] : {std::pair{"full conversion", &full}, std::pair{"automatic role", &automatic}}) {
         for (const auto& [factor, s] : *table) {
-            std::printf("%s %2dx: %7.2f s, set-based SQL %6.2f s, ratio %.2f, peak %.0f MB", name, factor,
-                        median(s.program), median(s.sql), median(s.ratio), median(s.peak));
-            if (factor > 1) std::printf(", growth %dx/1x %.2f", factor, median(s.growth));
+            std::printf("%s %2dx: CPU %.2f s against set-based SQL %.2f s, ratio %.2f; wall %.2f s against %.2f s,"
+                        " ratio %.2f; peak %.0f MB", name, factor, median(s.programCpu), median(s.sqlCpu),
+                        median(s.cpuRatio), median(s.program), median(s.sql), median(s.ratio), median(s.peak));
+            if (factor > 1)
+                std::printf(", growth %dx/1x CPU %.2f, wall %.2f", factor, median(s.cpuGrowth), median(s.growth));
             if (factor > 1) std::printf(", peak %dx/1x %.2f", factor, median(s.peak) / median((*table)[1].peak));
             std::printf("\n");
         }
