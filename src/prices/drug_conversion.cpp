@@ -44,7 +44,8 @@ ListRow readListRow(db::Query& q) {
 
 QList<OwnCode> drugOwnCodes(form::TForm1& f) {
     QList<OwnCode> out;
-    QStringList lines{QStringLiteral("SELECT * FROM selfcd")};
+    // The four columns read, not the table's sixty: the rows are held whole until read.
+    QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bsc_office, bsc_jaedivchk FROM selfcd")};
     lines << OwnCodeFilter(f, "3", Mark::Any);
     lines << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
     Statement s(f.DqSelf, lines.join('\n'));
