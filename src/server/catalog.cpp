@@ -225,6 +225,23 @@ private:
 
 namespace {
 
+// A column row: table id, name, type, width, scale and nulls, then (`full`) the default text,
+// the key flag and whether rows read the default.
+ColumnInfo columnOf(Rows& r, bool full) {
+    ColumnInfo col;
+    col.name = r.text(1);
+    col.type = r.shared(2);
+    col.width = int(r.integer(3));
+    col.scale = int(r.integer(4));
+    col.nullable = r.shared(5) != QLatin1String("N");
+    if (full) {
+        if (!r.isNull(6)) col.defaultText = r.shared(6);
+        col.inPrimaryKey = r.shared(7) == QLatin1String("Y");
+        col.shortRows = r.integer(8) != 0;
+    }
+    return col;
+}
+
 // Reads the columns, indexes and keys of the tables at `pos` (positions in `out` by id):
 // those of every table, or with `onlyId` set those of that one.
 void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>& pos,
@@ -240,20 +257,8 @@ void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>
     Rows cols(db, "SELECT table_id, column_name, type, width, scale, nulls, default_text, pkey, short_rows "
                   "FROM main.__vix_column" + where + " ORDER BY table_id, column_id");
     if (onlyId) cols.bind(1, *onlyId);
-    while (cols.next()) {
-        auto it = pos.constFind(cols.integer(0));
-        if (it == pos.constEnd()) continue;
-        ColumnInfo col;
-        col.name = cols.text(1);
-        col.type = cols.shared(2);
-        col.width = int(cols.integer(3));
-        col.scale = int(cols.integer(4));
-        col.nullable = cols.shared(5) != QLatin1String("N");
-        if (!cols.isNull(6)) col.defaultText = cols.shared(6);
-        col.inPrimaryKey = cols.shared(7) == QLatin1String("Y");
-        col.shortRows = cols.integer(8) != 0;
-        out[*it].columns << col;
-    }
+    while (cols.next())
+        if (auto it = pos.constFind(cols.integer(0)); it != pos.constEnd()) out[*it].columns << columnOf(cols, true);
     Rows ixs(db, "SELECT table_id, index_name, internal_name, kind, colnames FROM main.__vix_index" + where +
                  " ORDER BY table_id, seq");
     if (onlyId) ixs.bind(1, *onlyId);
@@ -294,17 +299,8 @@ void readViewColumns(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int
                            "JOIN main.__vix_table t ON t.table_id = c.table_id WHERE t.table_type = 'VIEW' "
                            "ORDER BY c.table_id, c.column_id");
     if (onlyId) cols.bind(1, *onlyId);
-    while (cols.next()) {
-        auto it = pos.constFind(cols.integer(0));
-        if (it == pos.constEnd()) continue;
-        ColumnInfo col;
-        col.name = cols.text(1);
-        col.type = cols.text(2);
-        col.width = int(cols.integer(3));
-        col.scale = int(cols.integer(4));
-        col.nullable = cols.text(5) != QLatin1String("N");
-        out[*it].columns << col;
-    }
+    while (cols.next())
+        if (auto it = pos.constFind(cols.integer(0)); it != pos.constEnd()) out[*it].columns << columnOf(cols, false);
 }
 
 }  // namespace
