@@ -5,6 +5,7 @@
 #include "platform/own_library.h"
 
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace db {
 
@@ -167,6 +168,49 @@ QString bindNamedParams(const QString& sql, QStringList* names) {
     return out;
 }
 
+namespace {
+
+// A row's value that its column refuses: a text too long, a value that is no number or date,
+// a number out of range, NULL where none is allowed.
+// Its state, which the embedded server leaves empty: the state names what the words no longer
+// alone decide once the row is added to them. Empty for any other error.
+QString valueErrorState(const Error& e) {
+    const QString state = e.sqlState();
+    for (const char* s : {"22001", "22003", "22018", "23502"})
+        if (state == QLatin1String(s)) return state;
+    const QString m = e.message();
+    static const QRegularExpression range(QStringLiteral("^Value .* out of range for destination"));
+    static const QRegularExpression null(QStringLiteral("^Column '.*' in table '.*' cannot be NULL$"));
+    QString named;
+    if (m.startsWith(QLatin1String("Cannot convert "))) named = QStringLiteral("22018");
+    else if (m.startsWith(QLatin1String("Right truncation of string data"))) named = QStringLiteral("22001");
+    else if (range.match(m).hasMatch()) named = QStringLiteral("22003");
+    else if (null.match(m).hasMatch()) named = QStringLiteral("23502");
+    if (named.isEmpty()) return {};
+    return state.isEmpty() ? named : state;   // a server's own state for it stays
+}
+
+// "행: <table> (<name> '<value>', ...)": the tables the statement updates, or the table it
+// inserts into or reads first, and its values by name.
+QString rowOfStatement(const QString& statement, const QStringList& names, const QVariantList& values) {
+    static const QRegularExpression table(
+        QStringLiteral("^\\s*(?:UPDATE\\s+(.+?)\\s+SET\\b|(?:INSERT\\s+INTO|DELETE\\s+FROM|SELECT\\b.*?\\bFROM)\\s+([\\w.\"]+))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = table.match(statement);
+    QStringList shown;
+    for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        shown << names[i] + (v.isNull() || !v.isValid() ? QStringLiteral(" NULL")
+                                                        : QStringLiteral(" '") + v.toString() + QLatin1Char('\''));
+    }
+    shown.removeDuplicates();
+    QString t = m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
+    t.remove(QLatin1Char('"'));
+    return QStringLiteral("행: %1 (%2)").arg(t, shown.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 server::Result Query::run(bool query) {
     if (!db_) throw Error(QStringLiteral("Query has no database"));
     const QString sent = text();
@@ -187,7 +231,15 @@ server::Result Query::run(bool query) {
             throw Error(QStringLiteral("Parameter '%1' has no value").arg(name), text());
         values << it.value();
     }
-    return query ? db_->query(sql, values) : db_->execute(sql, values);
+    try {
+        return query ? db_->query(sql, values) : db_->execute(sql, values);
+    } catch (const Error& e) {
+        const QString state = valueErrorState(e);
+        if (state.isEmpty() || names.isEmpty()) throw;
+        // A value of a row the column refuses: the site finds the row by its table and the
+        // statement's values (its key among them), which the server's words leave out.
+        throw Error(e.message() + QStringLiteral("\r") + rowOfStatement(sent, names, values), e.statement(), state);
+    }
 }
 
 void Query::open() {

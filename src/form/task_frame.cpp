@@ -39,6 +39,25 @@ db::Query& Statement::open() {
     return q_;
 }
 
+int ColumnWidth(TForm1& f, const QString& table, const QString& column) {
+    const bool v12 = f.DbVer == QLatin1String("1");
+    try {
+        Statement s(f.qry_tmp, v12 ? std::initializer_list<QString>{
+                                         QStringLiteral("select a.width from systabcol a, systable b"),
+                                         QStringLiteral(" where a.table_id=b.table_id "),
+                                         QStringLiteral(" and b.table_name = :tname and a.column_name = :cname")}
+                                   : std::initializer_list<QString>{
+                                         QStringLiteral("select length from syscolumns "),
+                                         QStringLiteral(" where tname = :tname and cname = :cname")});
+        s.bind(QStringLiteral(":tname"), table).bind(QStringLiteral(":cname"), column);
+        db::Query& q = s.open();
+        return q.eof() ? 0 : q.fieldAt(0).toInt();
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
+        return 0;
+    }
+}
+
 void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }
 
 namespace {

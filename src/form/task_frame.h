@@ -37,6 +37,9 @@ private:
     db::Query& q_;
 };
 
+// The width of a character column as the catalogue gives it; 0 when it cannot be read.
+int ColumnWidth(TForm1& f, const QString& table, const QString& column);
+
 // A step whose failure ends the run: the server's error reaches the caller.
 void exec(db::Query& q, const QString& sql);
 

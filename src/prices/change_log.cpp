@@ -4,6 +4,7 @@
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "prices/own_code_prices.h"
 
 namespace prices {
 
@@ -34,29 +35,6 @@ const form::TableDef kChangeLog{
     " PRIMARY KEY (\"bch_code\",\"bch_edi\",\"bch_date\",\"bch_mngrno\")\n"
     ")"};
 
-QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-QVariant money(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
-
-// The width of a character column as the catalogue gives it; 0 when it cannot be read.
-int columnWidth(form::TForm1& f, const QString& table, const QString& column) {
-    const bool v12 = f.DbVer == QLatin1String("1");
-    try {
-        Statement s(f.qry_tmp, v12 ? std::initializer_list<QString>{
-                                         QStringLiteral("select a.width from systabcol a, systable b"),
-                                         QStringLiteral(" where a.table_id=b.table_id "),
-                                         QStringLiteral(" and b.table_name = :tname and a.column_name = :cname")}
-                                   : std::initializer_list<QString>{
-                                         QStringLiteral("select length from syscolumns "),
-                                         QStringLiteral(" where tname = :tname and cname = :cname")});
-        s.bind(QStringLiteral(":tname"), table).bind(QStringLiteral(":cname"), column);
-        db::Query& q = s.open();
-        return q.eof() ? 0 : q.fieldAt(0).toInt();
-    } catch (const db::Error& e) {
-        if (!db::isRefusal(e)) throw;
-        return 0;
-    }
-}
-
 }  // namespace
 
 void Add_SelfcdChange(form::TForm1& f) {
@@ -69,7 +47,7 @@ void Prepare_SelfcdChange(form::TForm1& f) {
     Add_SelfcdChange(f);
     f.Add_Field3(QStringLiteral("selfcd_change"), QStringLiteral("bch_jaeryosanghan"), QStringLiteral("char"),
                  QStringLiteral("1"), QString());
-    const int width = columnWidth(f, QStringLiteral("selfcd_change"), QStringLiteral("bch_mngrno"));
+    const int width = form::ColumnWidth(f, QStringLiteral("selfcd_change"), QStringLiteral("bch_mngrno"));
     if (width > 0 && form::TextWidth(f.MngrNo) > width)
         throw form::RunError(QStringLiteral("관리번호 '%1'이(가) 단가변경내역(selfcd_change)의 bch_mngrno 너비 %2 보다 깁니다.\r"
                                              "단가변경내역을 기록할 수 없어 단가변환을 하지 않습니다.")
@@ -84,8 +62,8 @@ void Write_SelfcdChange(form::TForm1& f, const ChangeRow& r) {
             Statement s(f.adoIns, {QStringLiteral("SELECT bch_dandate, bch_gubun, bch_chk FROM selfcd_change"),
                                    QStringLiteral(" WHERE bch_code = :code AND bch_edi = :edi"),
                                    QStringLiteral("   AND bch_date = :date AND bch_mngrno = :mngrno")});
-            s.bind(QStringLiteral(":code"), text(r.code)).bind(QStringLiteral(":edi"), text(r.edi));
-            s.bind(QStringLiteral(":date"), text(r.date)).bind(QStringLiteral(":mngrno"), text(r.mngrNo));
+            s.bind(QStringLiteral(":code"), TextValue(r.code)).bind(QStringLiteral(":edi"), TextValue(r.edi));
+            s.bind(QStringLiteral(":date"), TextValue(r.date)).bind(QStringLiteral(":mngrno"), TextValue(r.mngrNo));
             db::Query& q = s.open();
             if (!q.eof()) {
                 // Logged already: the first change of the key stays, unless it is a proposal of
@@ -99,8 +77,8 @@ void Write_SelfcdChange(form::TForm1& f, const ChangeRow& r) {
             Statement s(f.adoIns, {QStringLiteral("DELETE FROM selfcd_change"),
                                    QStringLiteral(" WHERE bch_code = :code AND bch_edi = :edi"),
                                    QStringLiteral("   AND bch_date = :date AND bch_mngrno = :mngrno")});
-            s.bind(QStringLiteral(":code"), text(r.code)).bind(QStringLiteral(":edi"), text(r.edi));
-            s.bind(QStringLiteral(":date"), text(r.date)).bind(QStringLiteral(":mngrno"), text(r.mngrNo));
+            s.bind(QStringLiteral(":code"), TextValue(r.code)).bind(QStringLiteral(":edi"), TextValue(r.edi));
+            s.bind(QStringLiteral(":date"), TextValue(r.date)).bind(QStringLiteral(":mngrno"), TextValue(r.mngrNo));
             s.exec();
         }
         Statement s(f.adoIns,
@@ -109,15 +87,15 @@ void Write_SelfcdChange(form::TForm1& f, const ChangeRow& r) {
                      QStringLiteral(" bch_kind, bch_afkind, bch_office, bch_afoffice, bch_chk, bch_jaeryosanghan)"),
                      QStringLiteral(" VALUES (:code, :edi, :name, :date, :dandate, :mngrno, :gubun, :danga, :afdanga,"),
                      QStringLiteral(" :outkum, :afoutkum, :kind, :afkind, :office, :afoffice, :chk, :sanghan)")});
-        s.bind(QStringLiteral(":code"), text(r.code)).bind(QStringLiteral(":edi"), text(r.edi));
-        s.bind(QStringLiteral(":name"), text(r.name)).bind(QStringLiteral(":date"), text(r.date));
-        s.bind(QStringLiteral(":dandate"), text(r.danDate)).bind(QStringLiteral(":mngrno"), text(r.mngrNo));
-        s.bind(QStringLiteral(":gubun"), text(r.gubun));
-        s.bind(QStringLiteral(":danga"), money(r.danga)).bind(QStringLiteral(":afdanga"), money(r.afDanga));
-        s.bind(QStringLiteral(":outkum"), money(r.outkum)).bind(QStringLiteral(":afoutkum"), money(r.afOutkum));
-        s.bind(QStringLiteral(":kind"), text(r.kind)).bind(QStringLiteral(":afkind"), text(r.afKind));
-        s.bind(QStringLiteral(":office"), text(r.office)).bind(QStringLiteral(":afoffice"), text(r.afOffice));
-        s.bind(QStringLiteral(":chk"), text(r.chk)).bind(QStringLiteral(":sanghan"), text(r.jaeryoSangHan));
+        s.bind(QStringLiteral(":code"), TextValue(r.code)).bind(QStringLiteral(":edi"), TextValue(r.edi));
+        s.bind(QStringLiteral(":name"), TextValue(r.name)).bind(QStringLiteral(":date"), TextValue(r.date));
+        s.bind(QStringLiteral(":dandate"), TextValue(r.danDate)).bind(QStringLiteral(":mngrno"), TextValue(r.mngrNo));
+        s.bind(QStringLiteral(":gubun"), TextValue(r.gubun));
+        s.bind(QStringLiteral(":danga"), NumberValue(r.danga)).bind(QStringLiteral(":afdanga"), NumberValue(r.afDanga));
+        s.bind(QStringLiteral(":outkum"), NumberValue(r.outkum)).bind(QStringLiteral(":afoutkum"), NumberValue(r.afOutkum));
+        s.bind(QStringLiteral(":kind"), TextValue(r.kind)).bind(QStringLiteral(":afkind"), TextValue(r.afKind));
+        s.bind(QStringLiteral(":office"), TextValue(r.office)).bind(QStringLiteral(":afoffice"), TextValue(r.afOffice));
+        s.bind(QStringLiteral(":chk"), TextValue(r.chk)).bind(QStringLiteral(":sanghan"), TextValue(r.jaeryoSangHan));
         s.exec();
     } catch (const db::Error& e) {
         throw form::RunError(QStringLiteral("단가변경내역(selfcd_change)을 기록하지 못했습니다: %1 %2 %3\r%4")
@@ -130,7 +108,7 @@ void Delete_ProposedChanges(form::TForm1& f, const QString& danDate, const QStri
                            QStringLiteral(" WHERE bch_dandate = :dandate"),
                            QStringLiteral("   AND bch_gubun = :gubun"),
                            QStringLiteral("   AND (bch_chk IS NULL OR bch_chk <> 'Y')")});
-    s.bind(QStringLiteral(":dandate"), text(danDate)).bind(QStringLiteral(":gubun"), gubun);
+    s.bind(QStringLiteral(":dandate"), TextValue(danDate)).bind(QStringLiteral(":gubun"), gubun);
     s.exec();
 }
 

@@ -23,6 +23,12 @@ struct OwnClaim {
     QString code, edi, replacement;
 };
 
+// What the task could not move to its replacement: the site has to supply or settle it, and
+// the run is left undone so that its next start does it.
+struct Waiting {
+    QString code, edi, replacement, why;
+};
+
 QList<OwnClaim> ownClaims(form::TForm1& f, bool replaced) {
     QList<OwnClaim> out;
     Statement s(f.qry_Field,
@@ -111,10 +117,14 @@ bool versionOn(form::TForm1& f, const QString& code, const QString& date, QStrin
 // Deleted with a replacement: the own code continues from the replacement's newest list date
 // in a version claiming it. The old versions close only once the new one is there, so no own
 // code is left without an open version.
-void withReplacement(form::TForm1& f) {
+void withReplacement(form::TForm1& f, QList<Waiting>& waiting) {
     for (const OwnClaim& c : ownClaims(f, true)) {
         ListRow list;
-        if (!newestListRow(f, c.replacement, &list)) continue;   // nothing to continue with
+        if (!newestListRow(f, c.replacement, &list)) {
+            waiting << Waiting{c.code, c.edi, c.replacement, QStringLiteral("재료대 목록(yjaeryo)에 대체코드가 없음")};
+            f.LeaveUndone(QStringLiteral("yjaeryo %1 (자체코드 %2)").arg(c.replacement, c.code));
+            continue;
+        }
         const QString general =
             GeneralPrice(list.price, false, 0, f.GeneralPriceRule, f.SugaRate, NoEarlierRow::ListPrice);
         QString fdate;
@@ -145,8 +155,16 @@ void withReplacement(form::TForm1& f) {
                          {QStringLiteral("src_code"), c.code},
                          {QStringLiteral("src_fdate"), fdate}});
         QString there;
-        // Another version already begins on that date: the site has to settle it; nothing closes.
-        if (!versionOn(f, c.code, list.date, &there) || there != c.replacement) continue;
+        // No new version (another one already begins on that date, or the site's row refused
+        // the copy): the site has to settle it; nothing closes.
+        const bool begun = versionOn(f, c.code, list.date, &there);
+        if (!begun || there != c.replacement) {
+            waiting << Waiting{c.code, c.edi, c.replacement,
+                               begun ? QStringLiteral("selfcd %1 %2에 시작하는 다른 코드가 있음").arg(c.code, list.date)
+                                     : QStringLiteral("selfcd %1 %2 새 버전을 넣지 못함").arg(c.code, list.date)};
+            f.LeaveUndone(QStringLiteral("selfcd %1 %2 (대체코드 %3)").arg(c.code, list.date, c.replacement));
+            continue;
+        }
         form::guarded(f.DqSelf,
                         QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,"
                                        "bcd_idanga,bcd_jumsu)\n"
@@ -155,8 +173,8 @@ void withReplacement(form::TForm1& f) {
                          {QStringLiteral("edi"), c.replacement},
                          {QStringLiteral("date"), list.date},
                          {QStringLiteral("mngrno"), f.MngrNo},
-                         {QStringLiteral("danga"), list.price},
-                         {QStringLiteral("idanga"), general}});
+                         {QStringLiteral("danga"), NumberValue(list.price)},
+                         {QStringLiteral("idanga"), NumberValue(general)}});
         closeOpenVersions(f, c);
     }
 }
@@ -178,19 +196,21 @@ double numberOf(const QString& text, bool whole, const QString& what) {
 }
 
 // February 2011 lines of replaced materials: re-coded to the replacement, priced with the newest
-// price row among the own codes that claim it.
-void recodeLines(form::TForm1& f, const OrderTable& t) {
+// price row among the own codes that claim it. A line whose replacement no own code claims yet
+// keeps its code and is listed; its next run re-codes it.
+void recodeLines(form::TForm1& f, const OrderTable& t, const QString& where, QList<Waiting>& waiting) {
     const QString p = QLatin1String(t.prefix);
     struct Line {
         QVariantList key;
-        QString replacement, dose, day;
+        QString code, edi, date, ptno, replacement, dose, day;
     };
     QList<Line> lines;
     {
         QStringList cols;
         for (const QString& k : t.keys) cols << p + k;
         Statement s(f.qry_Field,
-                    {QStringLiteral("SELECT %1, %2dose, %2day, del_daecode FROM %3, deljaeryo")
+                    {QStringLiteral("SELECT %1, %2code, %2edi_code, %2ch_date, %2ptno, %2dose, %2day, del_daecode "
+                                    "FROM %3, deljaeryo")
                          .arg(cols.join(QStringLiteral(", ")), p, QLatin1String(t.table)),
                      QStringLiteral(" WHERE %1edi_code = del_code AND del_daecode <> ''").arg(p),
                      QStringLiteral("   AND %1ch_date LIKE '201102%' AND %1cancel_date IS NULL").arg(p)});
@@ -198,6 +218,10 @@ void recodeLines(form::TForm1& f, const OrderTable& t) {
             Line l;
             for (const QString& c : cols) l.key << q.field(c);
             l.replacement = q.str(QStringLiteral("del_daecode"));
+            l.code = q.str(p + QStringLiteral("code"));
+            l.edi = q.str(p + QStringLiteral("edi_code"));
+            l.date = q.str(p + QStringLiteral("ch_date"));
+            l.ptno = q.str(p + QStringLiteral("ptno"));
             l.dose = q.str(p + QStringLiteral("dose"));
             l.day = q.str(p + QStringLiteral("day"));
             lines << l;
@@ -212,8 +236,14 @@ void recodeLines(form::TForm1& f, const OrderTable& t) {
                                    QStringLiteral(" ORDER BY bcd_date DESC")});
             s.bind(QStringLiteral("edi"), l.replacement);
             db::Query& q = s.open();
-            if (q.eof())
-                throw form::RunError(QStringLiteral("대체 재료대 코드 %1의 단가가 없습니다.").arg(l.replacement));
+            if (q.eof()) {
+                waiting << Waiting{l.code, l.edi, l.replacement,
+                                   QStringLiteral("%1 %2 %3: 대체코드의 자체코드 단가가 없음")
+                                       .arg(where, form::Format_YmdDash(l.date), l.ptno)};
+                f.LeaveUndone(QStringLiteral("%1 %2 %3 (대체코드 %4)")
+                                  .arg(QLatin1String(t.table), l.code, l.date, l.replacement));
+                continue;
+            }
             price = RowNumber(q.str(QStringLiteral("bcd_danga")), QStringLiteral("bcd_danga"));
             general = RowNumber(q.str(QStringLiteral("bcd_idanga")), QStringLiteral("bcd_idanga"));
             name = q.str(QStringLiteral("bsc_name"));
@@ -238,6 +268,23 @@ void recodeLines(form::TForm1& f, const OrderTable& t) {
     }
 }
 
+QString pad(const QString& v, int w) { return form::Pad_Str(v, QStringLiteral("R"), QStringLiteral(" "), w); }
+
+// The head of a report block: two single-blank lines first when `gapFirst`, the title between
+// two asterisk lines, the column heading and a line of equals signs.
+void blockHead(ReportFile& report, const QString& title, const QString& heading, bool gapFirst) {
+    const QString stars = QStringLiteral(" ") + QString(58, QLatin1Char('*')) + QStringLiteral(" ");
+    if (gapFirst) {
+        report.line(QStringLiteral(" "));
+        report.line(QStringLiteral(" "));
+    }
+    report.line(stars);
+    report.line(title);
+    report.line(stars);
+    report.line(heading);
+    report.line(QStringLiteral(" ") + QString(58, QLatin1Char('=')));
+}
+
 // The report section of the lines of materials without replacement; false when there is none.
 bool reportSection(form::TForm1& f, ReportFile& report, const OrderTable& t, const QString& title, bool gapFirst) {
     const QString p = QLatin1String(t.prefix);
@@ -247,22 +294,23 @@ bool reportSection(form::TForm1& f, ReportFile& report, const OrderTable& t, con
                               QStringLiteral("   AND %1ch_date LIKE '201102%' AND %1cancel_date IS NULL").arg(p)});
     db::Query& q = s.open();
     if (q.eof()) return false;
-    const QString stars = QStringLiteral(" ") + QString(58, QLatin1Char('*')) + QStringLiteral(" ");
-    if (gapFirst) {
-        report.line(QStringLiteral(" "));
-        report.line(QStringLiteral(" "));
-    }
-    report.line(stars);
-    report.line(title);
-    report.line(stars);
-    report.line(QStringLiteral("  자체코드    청구코드     사용일자    차트번호 "));
-    report.line(QStringLiteral(" ") + QString(58, QLatin1Char('=')));
-    const auto pad = [](const QString& v, int w) { return form::Pad_Str(v, QStringLiteral("R"), QStringLiteral(" "), w); };
+    blockHead(report, title, QStringLiteral("  자체코드    청구코드     사용일자    차트번호 "), gapFirst);
     for (; !q.eof(); q.next())
         report.line(QStringLiteral(" ") + pad(q.str(p + QStringLiteral("code")), 10) + QStringLiteral(" ") +
                          pad(q.str(p + QStringLiteral("edi_code")), 15) + QStringLiteral(" ") +
                          pad(form::Format_YmdDash(q.str(p + QStringLiteral("ch_date"))), 15) + QStringLiteral(" ") +
                          pad(q.str(p + QStringLiteral("ptno")), 10));
+    return true;
+}
+
+// The report section of what could not move to its replacement; false when there is none.
+bool waitingSection(ReportFile& report, const QList<Waiting>& waiting, bool gapFirst) {
+    if (waiting.isEmpty()) return false;
+    blockHead(report, QStringLiteral("      대체코드로 옮기지 못한 재료대 코드 목록 "),
+              QStringLiteral("  자체코드    청구코드     대체코드        사유 "), gapFirst);
+    for (const Waiting& w : waiting)
+        report.line(QStringLiteral(" ") + pad(w.code, 10) + QStringLiteral(" ") + pad(w.edi, 15) + QStringLiteral(" ") +
+                    pad(w.replacement, 15) + QStringLiteral(" ") + w.why);
     return true;
 }
 
@@ -284,16 +332,18 @@ void revisedDiseaseNames(form::TForm1& f) {
 void Del_Jaeryo2011(form::TForm1& f) {
     refcodes::Make_DelJaeryo(f);
     withoutReplacement(f);
-    withReplacement(f);
-    recodeLines(f, kOutpatient);
+    QList<Waiting> waiting;
+    withReplacement(f, waiting);
+    recodeLines(f, kOutpatient, QStringLiteral("외래"), waiting);
     ReportFile report(kReport);
     const bool outpatient =
         reportSection(f, report, kOutpatient, QStringLiteral("      삭제된 재료대 코드 목록(외래) "), false);
-    recodeLines(f, kInpatient);
+    recodeLines(f, kInpatient, QStringLiteral("입원"), waiting);
     const bool inpatient =
         reportSection(f, report, kInpatient, QStringLiteral("      삭제된 재료대 코드 목록(입원) "), true);
+    const bool notMoved = waitingSection(report, waiting, outpatient || inpatient);
     report.close();
-    if (outpatient || inpatient) {
+    if (outpatient || inpatient || notMoved) {
         f.ui.messageBox(platform::MsgType::Information,
                         QStringLiteral(" 파일경로 : c:\\tavix\\DelJaeryo2011.txt \r\n"
                                        " 파일에 있는 코드들은 삭제된 재료대 코드입니다.\r\n"),

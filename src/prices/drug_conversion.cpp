@@ -32,8 +32,6 @@ struct ListRow {
     QString date, danga, outkum, kind, name, office, state, sungbun, standard, unit, chkdur, age, agegubun;
 };
 
-QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-QVariant money(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 ListRow readListRow(db::Query& q) {
     auto v = [&q](const char* c) { return q.str(QLatin1String(c)); };
@@ -86,7 +84,7 @@ void describePriceRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const
     lines << UpdateFilter(f, Mark::NotEmpty);
     Statement s(f.adoQry, lines.join('\n'));
     if (lower) s.bind(QStringLiteral(":danga"), r.danga);
-    s.bind(QStringLiteral(":kind"), text(r.kind));
+    s.bind(QStringLiteral(":kind"), TextValue(r.kind));
     s.bind(QStringLiteral(":code"), c.code).bind(QStringLiteral(":edi"), c.edi).bind(QStringLiteral(":date"), date);
     s.exec();
 }
@@ -118,11 +116,11 @@ void describeOwnCode(form::TForm1& f, const Variant& v, const OwnCode& c, const 
     lines << QStringLiteral("   AND bsc_edi = bcd_edi");
     lines << UpdateFilter(f, Mark::NotEmpty);
     Statement s(f.adoQry, lines.join('\n'));
-    s.bind(QStringLiteral(":state"), text(r.state)).bind(QStringLiteral(":office"), text(r.office));
-    s.bind(QStringLiteral(":sungbun"), text(r.sungbun));
-    s.bind(QStringLiteral(":chkdur"), text(r.chkdur)).bind(QStringLiteral(":age"), text(r.age));
-    if (v.standardUnit) s.bind(QStringLiteral(":standard"), text(r.standard)).bind(QStringLiteral(":unit"), text(r.unit));
-    s.bind(QStringLiteral(":agegubun"), text(r.agegubun));
+    s.bind(QStringLiteral(":state"), TextValue(r.state)).bind(QStringLiteral(":office"), TextValue(r.office));
+    s.bind(QStringLiteral(":sungbun"), TextValue(r.sungbun));
+    s.bind(QStringLiteral(":chkdur"), TextValue(r.chkdur)).bind(QStringLiteral(":age"), TextValue(r.age));
+    if (v.standardUnit) s.bind(QStringLiteral(":standard"), TextValue(r.standard)).bind(QStringLiteral(":unit"), TextValue(r.unit));
+    s.bind(QStringLiteral(":agegubun"), TextValue(r.agegubun));
     s.bind(QStringLiteral(":code"), c.code).bind(QStringLiteral(":edi"), c.edi).bind(QStringLiteral(":date"), d.date);
     s.exec();
 }
@@ -134,9 +132,9 @@ void insertPriceRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const Q
                  QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind, bcd_maxdan)"),
                  QStringLiteral(" VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, :outkum, '0.00', :kind, :maxdan)")});
     s.bind(QStringLiteral(":code"), c.code).bind(QStringLiteral(":edi"), c.edi);
-    s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
+    s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
     s.bind(QStringLiteral(":danga"), own).bind(QStringLiteral(":idanga"), general);
-    s.bind(QStringLiteral(":outkum"), money(r.outkum)).bind(QStringLiteral(":kind"), text(r.kind));
+    s.bind(QStringLiteral(":outkum"), NumberValue(r.outkum)).bind(QStringLiteral(":kind"), TextValue(r.kind));
     s.bind(QStringLiteral(":maxdan"), r.danga);
     s.exec();
 }
@@ -225,8 +223,8 @@ bool insertedByThisList(form::TForm1& f, const OwnCode& c, const ListRow& r, con
                                 QStringLiteral("   AND bch_mngrno = :mngrno AND bch_dandate = :dandate"),
                                 QStringLiteral("   AND bch_gubun = '3' AND bch_chk = 'Y'")});
         s.bind(QStringLiteral(":code"), c.code).bind(QStringLiteral(":edi"), c.edi);
-        s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
-        s.bind(QStringLiteral(":dandate"), text(danDate));
+        s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
+        s.bind(QStringLiteral(":dandate"), TextValue(danDate));
         db::Query& q = s.open();
         if (q.eof() || q.str(QStringLiteral("bch_afdanga")) != r.danga) return false;
     }
@@ -295,6 +293,7 @@ void phase1(form::TForm1& f, const Variant& v, const QString& caption, const QSt
         Description description;
         for (const ListRow& r : listRowsOf(f, c.edi)) {
             f.caption = caption + QStringLiteral(" ") + c.code;
+            if (NoListPrice(r.danga, QStringLiteral("yyaka"), c.edi, r.date, c.code)) continue;
             convertListRow(f, v, c, r, danDate, bought, &description);
         }
         describeOwnCode(f, v, c, description);
@@ -387,7 +386,8 @@ void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
         for (const PriceRowPages::Row& p : rows) {
             if (!v.everyDrugInPhase2) f.caption = caption + QStringLiteral(" ") + p.code.code;
             ListRow r;
-            if (listRowAt(f, p.code.edi, p.date, &r)) {
+            if (listRowAt(f, p.code.edi, p.date, &r) &&
+                !NoListPrice(r.danga, QStringLiteral("yyaka"), p.code.edi, r.date, p.code.code)) {
                 const int64_t price = RowNumber(r.danga, QStringLiteral("약가 ") + r.date);
                 const bool lower =
                     RowNumber(p.danga, QStringLiteral("단가 ") + p.code.code + QStringLiteral(" ") + p.date) > price;

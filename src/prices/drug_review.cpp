@@ -13,8 +13,6 @@ using form::Statement;
 
 namespace {
 
-QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-QVariant money(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 struct ListRow {
     QString date, danga, outkum, kind, name, office, state, sungbun, chkdur, age, agegubun;
@@ -49,10 +47,10 @@ void describe(form::TForm1& f, const QString& code, const QString& edi, const Li
     lines << QStringLiteral("   AND bsc_edi = bcd_edi");
     lines << UpdateFilter(f, Mark::NotEmpty);
     Statement s(f.adoQry, lines.join('\n'));
-    s.bind(QStringLiteral(":state"), text(r.state)).bind(QStringLiteral(":office"), text(r.office));
-    s.bind(QStringLiteral(":sungbun"), text(r.sungbun)).bind(QStringLiteral(":kind"), text(r.kind));
-    s.bind(QStringLiteral(":chkdur"), text(r.chkdur)).bind(QStringLiteral(":age"), text(r.age));
-    s.bind(QStringLiteral(":agegubun"), text(r.agegubun));
+    s.bind(QStringLiteral(":state"), TextValue(r.state)).bind(QStringLiteral(":office"), TextValue(r.office));
+    s.bind(QStringLiteral(":sungbun"), TextValue(r.sungbun)).bind(QStringLiteral(":kind"), TextValue(r.kind));
+    s.bind(QStringLiteral(":chkdur"), TextValue(r.chkdur)).bind(QStringLiteral(":age"), TextValue(r.age));
+    s.bind(QStringLiteral(":agegubun"), TextValue(r.agegubun));
     s.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":edi"), edi).bind(QStringLiteral(":date"), date);
     s.exec();
 }
@@ -116,10 +114,10 @@ void applyListRow(form::TForm1& f, const QString& code, const QString& edi, cons
                          QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind, bcd_maxdan)"),
                          QStringLiteral(" VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, :outkum, '0.00', :kind, :maxdan)")});
             s.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":edi"), edi);
-            s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
-            s.bind(QStringLiteral(":danga"), money(r.danga)).bind(QStringLiteral(":idanga"), general);
-            s.bind(QStringLiteral(":outkum"), money(r.outkum)).bind(QStringLiteral(":kind"), text(r.kind));
-            s.bind(QStringLiteral(":maxdan"), money(r.danga));
+            s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
+            s.bind(QStringLiteral(":danga"), NumberValue(r.danga)).bind(QStringLiteral(":idanga"), general);
+            s.bind(QStringLiteral(":outkum"), NumberValue(r.outkum)).bind(QStringLiteral(":kind"), TextValue(r.kind));
+            s.bind(QStringLiteral(":maxdan"), NumberValue(r.danga));
             s.exec();
         } else if (e.found) {
             describe(f, code, edi, r, e.date);
@@ -129,7 +127,7 @@ void applyListRow(form::TForm1& f, const QString& code, const QString& edi, cons
                            QStringLiteral(" WHERE bch_code = :code AND bch_edi = :edi"),
                            QStringLiteral("   AND bch_date = :date AND bch_mngrno = :mngrno")});
     s.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":edi"), edi);
-    s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
+    s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
     s.exec();
 }
 
@@ -172,7 +170,7 @@ void resetUpperLimits(form::TForm1& f) {
         if (!priceValidAt(f, r.edi, r.date, &price)) continue;
         Statement s(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan"),
                                QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date")});
-        s.bind(QStringLiteral(":maxdan"), money(price));
+        s.bind(QStringLiteral(":maxdan"), NumberValue(price));
         s.bind(QStringLiteral(":code"), r.code).bind(QStringLiteral(":edi"), r.edi).bind(QStringLiteral(":date"), r.date);
         s.exec();
     }

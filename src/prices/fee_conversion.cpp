@@ -15,7 +15,6 @@ struct Pair {
     QString code, edi;
 };
 
-QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 QString feeList(const form::TForm1& f) {
     return f.HosJong == QLatin1String("1") ? QStringLiteral("ysuga") : QStringLiteral("ysuga2");
@@ -60,13 +59,14 @@ void convertPair(form::TForm1& f, const Pair& p) {
     }
     const QString rule = RuleInForce(f);
     for (const FeeRow& r : rows) {
+        if (NoListPrice(r.price, feeList(f), p.edi, r.date, p.code)) continue;
         if (PriceRowAt(f.qry_tmp, p.code, p.edi, r.date).found) {
             {
                 QStringList lines{QStringLiteral("UPDATE selfcd SET bsc_name = :name"),
                                   QStringLiteral(" WHERE bsc_code = :code"), QStringLiteral("   AND bsc_edi = :edi")};
                 lines << UpdateFilter(f, Mark::Any);
                 Statement s(f.adoQry, lines.join('\n'));
-                s.bind(QStringLiteral(":name"), text(r.name));
+                s.bind(QStringLiteral(":name"), TextValue(r.name));
                 s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
                 s.exec();
             }
@@ -88,7 +88,7 @@ void convertPair(form::TForm1& f, const Pair& p) {
                      QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind)"),
                      QStringLiteral(" VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, '0', :jumsu, '')")});
         s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
-        s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
+        s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
         s.bind(QStringLiteral(":danga"), r.price).bind(QStringLiteral(":idanga"), general);
         s.bind(QStringLiteral(":jumsu"), r.score.isEmpty() ? QVariant() : QVariant(r.score));
         s.exec();

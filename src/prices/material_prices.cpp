@@ -15,7 +15,6 @@ struct Pair {
     QString code, edi;
 };
 
-QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 // The pairs (code, claim code) a material conversion visits, grouped, in order.
 QList<Pair> materialPairs(form::TForm1& f, bool kCodes) {
@@ -51,6 +50,7 @@ void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QSt
                                 q.str(QStringLiteral("byj_name"))};
     }
     for (const MaterialRow& r : rows) {
+        if (NoListPrice(r.price, QStringLiteral("yjaeryo"), p.edi, r.date, p.code)) continue;
         if (PriceRowAt(f.qry_tmp, p.code, p.edi, r.date).found) {
             const bool zero = r.price == QLatin1String("0");
             QStringList lines{
@@ -93,7 +93,7 @@ void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QSt
                          QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind)"),
                          QStringLiteral(" VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, '0', '0.00', '')")});
             s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
-            s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
+            s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
             s.bind(QStringLiteral(":danga"), r.price).bind(QStringLiteral(":idanga"), general);
             s.exec();
         }
@@ -155,7 +155,8 @@ void upperLimits(form::TForm1& f, bool showCodes) {
                 break;
             }
         }
-        if (!found) continue;   // a claim code missing from the list keeps its upper limit
+        // A claim code missing from the list, or listed without a price, keeps its upper limit.
+        if (!found || price.isEmpty()) continue;
         Statement s(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan"),
                                QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date")});
         s.bind(QStringLiteral(":maxdan"), price);

@@ -13,8 +13,6 @@ using form::Statement;
 
 namespace {
 
-QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-QVariant money(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 struct Pair {
     QString code, edi;
@@ -95,7 +93,7 @@ void ViewChg_Jaeryo(form::TForm1& f) {
                 Statement s(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_danga = :danga%1")
                                            .arg(zero ? QStringLiteral(", bcd_idanga = :danga") : QString()),
                                        QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date")});
-                s.bind(QStringLiteral(":danga"), money(r.price));
+                s.bind(QStringLiteral(":danga"), NumberValue(r.price));
                 s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
                 s.bind(QStringLiteral(":date"), r.date);
                 s.exec();
@@ -151,7 +149,7 @@ void Apply_JaeryoChg(form::TForm1& f, const QString& gridName) {
                         QStringLiteral("   AND bsc_edi = bcd_edi")};
                     lines << UpdateFilter(f, Mark::NotEmpty);
                     Statement s(f.adoQry, lines.join('\n'));
-                    s.bind(QStringLiteral(":danga"), money(r.price));
+                    s.bind(QStringLiteral(":danga"), NumberValue(r.price));
                     s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
                     s.bind(QStringLiteral(":date"), r.date);
                     s.exec();
@@ -166,9 +164,9 @@ void Apply_JaeryoChg(form::TForm1& f, const QString& gridName) {
                                      QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind, bcd_maxdan)"),
                                      QStringLiteral(" VALUES (:code, :edi, :date, :mngrno, :danga, :idanga, '0', '0.00', '', :maxdan)")});
                         s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
-                        s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
-                        s.bind(QStringLiteral(":danga"), money(r.price)).bind(QStringLiteral(":idanga"), general);
-                        s.bind(QStringLiteral(":maxdan"), money(r.price));
+                        s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
+                        s.bind(QStringLiteral(":danga"), NumberValue(r.price)).bind(QStringLiteral(":idanga"), general);
+                        s.bind(QStringLiteral(":maxdan"), NumberValue(r.price));
                         s.exec();
                     }
                 }
@@ -176,7 +174,7 @@ void Apply_JaeryoChg(form::TForm1& f, const QString& gridName) {
                                        QStringLiteral(" WHERE bch_code = :code AND bch_edi = :edi"),
                                        QStringLiteral("   AND bch_date = :date AND bch_mngrno = :mngrno")});
                 s.bind(QStringLiteral(":code"), p.code).bind(QStringLiteral(":edi"), p.edi);
-                s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), text(f.MngrNo));
+                s.bind(QStringLiteral(":date"), r.date).bind(QStringLiteral(":mngrno"), TextValue(f.MngrNo));
                 s.exec();
             }
         }

@@ -50,8 +50,13 @@ void Update_Obgy201007(form::TForm1& f) {
             Statement s(f.qry_tmp, QStringLiteral("SELECT bys_danga FROM %1 WHERE bys_code = :code").arg(list));
             s.bind(QStringLiteral("code"), newCode);
             db::Query& q = s.open();
-            if (q.eof()) continue;   // the site's list lacks the new code: a later run moves it
-            price = q.str(QStringLiteral("bys_danga"));
+            price = q.eof() ? QString() : q.str(QStringLiteral("bys_danga"));
+        }
+        // The site's list lacks the new code or its price: the own code stays and the run is
+        // left undone, so that its next start moves it once the list holds the price.
+        if (price.isEmpty()) {
+            f.LeaveUndone(QStringLiteral("%1 %2 (자체코드 %3)").arg(list, newCode, m.code));
+            continue;
         }
         // The release prices the moved codes by the drug percentage, although they are fee codes.
         const QString general = GeneralPrice(price, false, 0, f.GeneralPriceRule, f.YakaRate, NoEarlierRow::ListPrice);

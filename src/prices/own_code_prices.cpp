@@ -1,6 +1,7 @@
 #include "prices/own_code_prices.h"
 
 #include "form/common_routines.h"
+#include "form/err_log.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 
@@ -62,6 +63,18 @@ PriceRow readRow(db::Query& q) {
 }
 
 }  // namespace
+
+QVariant TextValue(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+QVariant NumberValue(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+bool NoListPrice(const QString& price, const QString& table, const QString& edi, const QString& date,
+                 const QString& code) {
+    if (!price.isEmpty()) return false;
+    form::appendErrLog(QStringLiteral("- %1 %2 %3: 단가가 없어 자체코드 %4의 단가를 바꾸지 않았습니다.")
+                           .arg(table, edi, date, code));
+    return true;
+}
 
 int64_t RowNumber(const QString& text, const QString& what) {
     if (text.isEmpty()) return 0;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +24,17 @@ void Read_PriceSettings(form::TForm1& f);
 
 // A value read from a row as a whole number: an empty text (a null) reads as 0. Anything
 // else that is not a whole number ends the run with an error naming `what`.
+// A text read from a row, as a value of a statement: a missing text goes in as the empty text.
+QVariant TextValue(const QString& s);
+// A number read from a row as text, as a value of a statement: a missing number stays missing
+// (NULL); it never goes into a number column as the empty text, which the server refuses.
+QVariant NumberValue(const QString& s);
+
+// A list row without a price changes no price of the site's: true, after a line of the task log
+// names the list row (table, claim code, date) and the own code passed by.
+bool NoListPrice(const QString& price, const QString& table, const QString& edi, const QString& date,
+                 const QString& code);
+
 int64_t RowNumber(const QString& text, const QString& what);
 // A setting read as a whole number: empty or not a whole number ends the run with an error
 // naming `what`.

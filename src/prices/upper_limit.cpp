@@ -2,6 +2,7 @@
 
 #include "fees/fee_engine.h"
 #include "form/dm_mst.h"
+#include "form/err_log.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
@@ -105,7 +106,8 @@ void fixUpperLimits(form::TForm1& f) {
     }
     for (const Row& r : rows) {
         const QString list = listPriceAt(f, r.edi, r.date);
-        if (list.isNull()) continue;
+        // Without a list price, or without a price of its own, a row is above no limit.
+        if (list.isEmpty() || r.danga.isEmpty()) continue;
         const QString at = QStringLiteral(" %1 %2 %3").arg(r.code, r.edi, r.date);
         if (SettingNumber(r.danga, QStringLiteral("단가") + at) <= SettingNumber(list, QStringLiteral("약가") + at))
             continue;
@@ -183,6 +185,12 @@ void reprice(form::TForm1& f, const Period& per, const QString& code, const QStr
     }
     if (lines.isEmpty()) return;
     const QString price = priceOn(f, code, edi, per.priceDate);
+    if (price.isEmpty()) {
+        // A price row without a price re-prices nothing; the task log names it.
+        form::appendErrLog(QStringLiteral("- selfcd_danga %1 %2 (%3 이전): 단가가 없어 %4의 주문을 다시 계산하지 않았습니다.")
+                               .arg(code, edi, per.priceDate, per.table));
+        return;
+    }
     const QString at = QStringLiteral(" %1 %2").arg(code, edi);
     const long double pv = decimal(price, QStringLiteral("단가") + at);
     for (const QStringList& v : lines) {

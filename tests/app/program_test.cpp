@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <optional>
 #include <QThread>
@@ -871,4 +872,109 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                            "AND one_acteddate <> ''").value(1), "1");
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
+}
+
+namespace {
+
+// A text file of the site in the Korean code page (the reports, the task log).
+QString cp949File(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
+    QStringDecoder cp949("CP949");
+    return cp949.decode(f.readAll());
+}
+
+}  // namespace
+
+// A fee row of the site's list without a price: the automatic unit-price run leaves it out,
+// names it (list, code, date) in the task log and ends well; the code's other prices convert.
+TEST(SiteValues, AFeeRowWithoutAPriceIsLeftOutAndNamed) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    for (const char* list : {"ysuga", "ysuga2"})
+        site.sql(QStringLiteral("insert into %1 (bys_code, bys_date, bys_hang, bys_mok, bys_gubun1, bys_gubun2, bys_name, "
+                                "bys_danga, bys_gajum, bys_adrggu) values ('AA157', '20100601', '01', '01', '1', '1', "
+                                "'재진진찰료', NULL, '0', 'N')")
+                     .arg(QLatin1String(list)));
+    const auto r = site.run(link("ZOD_EDURER_AUTO"), "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("box information ok \"단가변환 작업이 끝났습니다.\" -> ok")))
+        << r.log.join('\n').toStdString();
+    EXPECT_EQ(site.sql("select bcd_date, bcd_danga from selfcd_danga where bcd_code = 'AA157' order by bcd_date").mid(1),
+              (QStringList{"20100101,9000", "20111001,9500"}));
+    const QString log = cp949File(site.serverDrive() + "/Tavix/Db/ErrLog.txt");
+    EXPECT_TRUE(log.contains(QStringLiteral(" AA157 20100601: 단가가 없어 자체코드 AA157의 단가를 바꾸지 않았습니다.")))
+        << log.toStdString();
+}
+
+// The 2011-02 deleted-material tool on a site of its release, with an own code of a replaced
+// material whose replacement the material list lacks: the code stays, the report and the boxes
+// name it, the run is left undone; once the list has the code the next start moves it.
+TEST(SiteValues, AReplacementMissingFromTheListLeavesTheToolUndoneUntilTheListHasIt) {
+    DemoSite site("201103");
+    ASSERT_TRUE(site.ok());
+    const QString tool = site.path() + "/VIX_TOOL_201102_02";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", tool));
+    // The demo's list replaces Z9000000 by Z8000000.
+    site.sql("insert into selfcd (bsc_code, bsc_fdate, bsc_mngrno, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3, bsc_tdate) "
+             "values ('MZ', '20100101', '1', 'Z9000000', '옛 재료', '5', '0', '99991231')");
+    auto versions = [&site] {
+        return site.sql("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = 'MZ' order by bsc_fdate").mid(1);
+    };
+    auto row = [&site] {
+        return site.sql("select one_acteddate is not null from utilmngr where one_verdate = '20110221' and one_vergubun = '25'")
+            .mid(1);
+    };
+
+    const auto first = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(first.exitCode, 5) << first.err.toStdString();
+    EXPECT_TRUE(first.err.contains(QStringLiteral("yjaeryo Z8000000 (자체코드 MZ)"))) << first.err.toStdString();
+    EXPECT_TRUE(first.log.join('\n').contains(QStringLiteral("준비되지 않은 자료: yjaeryo Z8000000 (자체코드 MZ)")))
+        << first.log.join('\n').toStdString();
+    EXPECT_TRUE(cp949File(site.serverDrive() + "/Tavix/DelJaeryo2011.txt")
+                    .contains(QStringLiteral(" MZ         Z9000000        Z8000000        재료대 목록(yjaeryo)에 대체코드가 없음")));
+    EXPECT_EQ(versions(), QStringList{"20100101,99991231,Z9000000"});
+    EXPECT_EQ(row(), QStringList{"0"});
+
+    site.sql("insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, byj_danga) "
+             "values ('Z8000000', '20110101', '08', '01', '1', '5', '새 재료', 1200)");
+    const auto second = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(versions(), (QStringList{"20100101,20101231,Z9000000", "20110101,99991231,Z8000000"}));
+    EXPECT_EQ(site.sql("select bcd_edi, bcd_date, bcd_danga from selfcd_danga where bcd_code = 'MZ'").mid(1),
+              QStringList{"Z8000000,20110101,1200"});
+    EXPECT_EQ(row(), QStringList{"1"});
+}
+
+// A drug list row with a nine-character ingredient code: the demo's own codes take it (their
+// description columns are as wide as the list's); a site whose column is narrower stops the
+// conversion with an error that names the table and the row (own code, claim code, date).
+TEST(SiteValues, ALongIngredientCodeFitsTheDemoAndANarrowerColumnNamesItsRow) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    for (const char* name : {"yyaka20111001.dat", "tmp_yyaka20111001.dat"}) {
+        QFile file(data + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        text.replace(QStringLiteral("641900010,20111001,01,02,1,2,급여,데모캡슐,480,,1,캡슐,데모제약,,,"),
+                     QStringLiteral("641900010,20111001,01,02,1,2,급여,데모캡슐,480,,1,캡슐,데모제약,,157202ATR,"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    const QString script = "tick chkYYak\ntick ChkYak\ntick chkTot_Yaka\nclick btnDanchg\ndefault yes\n";
+
+    site.sql("alter table selfcd modify bsc_sungbun varchar(2) null");
+    const auto narrow = site.run(link("ZOD_EDURER"), script, false);
+    EXPECT_EQ(narrow.exitCode, 2);
+    EXPECT_TRUE(narrow.err.contains(QStringLiteral("행: selfcd, selfcd_danga (")) &&
+                narrow.err.contains(QStringLiteral("sungbun '157202ATR'")) &&
+                narrow.err.contains(QStringLiteral("code 'DRUG2', edi '641900010', date '20111001')")))
+        << narrow.err.toStdString();
+
+    site.sql("alter table selfcd modify bsc_sungbun varchar(10) null");
+    const auto wide = site.run(link("ZOD_EDURER"), script, false);
+    EXPECT_EQ(wide.exitCode, 0) << wide.err.toStdString();
+    EXPECT_EQ(site.sql("select bsc_sungbun from selfcd where bsc_code = 'DRUG2'").mid(1), QStringList{"157202ATR"});
 }

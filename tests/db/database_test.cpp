@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/error_class.h"
 #include "platform/drive.h"
 #include "support/test_support.h"
 
@@ -156,6 +157,56 @@ TEST_F(DatabaseTest, TableComponentListsColumnsAndIndexes) {
     t.tableName = "nosuch";
     EXPECT_THROW(t.open(), db::Error);
     EXPECT_FALSE(t.active());
+}
+
+}  // namespace
+
+namespace {
+
+// A value of a row that its column refuses: the error names the table and the statement's
+// values (the row's key among them), and stays a refusal as the server's words made it.
+TEST_F(DatabaseTest, AValueItsColumnRefusesNamesTheTableAndTheRow) {
+    aaa.execute("create table \"DBA\".\"prices\" (pr_code varchar(5) not null, pr_date char(8) not null, "
+                "pr_danga integer null, pr_name varchar(4) not null, primary key (pr_code, pr_date))");
+    aaa.execute("insert into prices values ('A1', '20100101', 10, 'n')");
+    const struct {
+        const char* what;
+        const char* sql;
+        QVariant value;
+        const char* row;
+    } cases[] = {
+        {"empty text into a number", "UPDATE prices SET pr_danga = :danga WHERE pr_code = :code AND pr_date = :date",
+         QString(""), "행: prices (danga '', code 'A1', date '20100101')"},
+        {"a text too long", "UPDATE prices SET pr_name = :danga WHERE pr_code = :code AND pr_date = :date",
+         QString("long name"), "행: prices (danga 'long name', code 'A1', date '20100101')"},
+        {"NULL where none is allowed",
+         "INSERT INTO prices (pr_code, pr_date, pr_name) VALUES (:code, :date, :danga)", QVariant(),
+         "행: prices (code 'A1', date '20100101', danga NULL)"},
+    };
+    for (const auto& c : cases) {
+        db::Query q(&aaa);
+        q.add(QLatin1String(c.sql));
+        q.setParam("danga", c.value);
+        q.setParam("code", "A1");
+        q.setParam("date", "20100101");
+        try {
+            q.execSQL();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("\r") + QString::fromUtf8(c.row)))
+                << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(db::isRefusal(e)) << c.what;
+        }
+    }
+    // A statement without values, and any other error, keep the server's words alone.
+    db::Query q(&aaa);
+    q.add("UPDATE prices SET pr_danga = 'x'");
+    try {
+        q.execSQL();
+        ADD_FAILURE() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("행:"))) << e.message().toStdString();
+    }
 }
 
 }  // namespace

@@ -79,8 +79,18 @@ insert into deljaeryo values ('F0024001', 'F0016301');
         return site.rows("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = ? order by bsc_fdate", {code});
     }
 
+    // The report's block of what could not move to its replacement, around its lines.
+    static QString waitingBlock(const QString& lines, bool gap = false) {
+        const QString stars = " " + QString(58, '*') + " \r\n";
+        return (gap ? QStringLiteral(" \r\n \r\n") : QString()) + stars +
+               QStringLiteral("      대체코드로 옮기지 못한 재료대 코드 목록 \r\n") + stars +
+               QStringLiteral("  자체코드    청구코드     대체코드        사유 \r\n") + " " + QString(58, '=') + "\r\n" + lines;
+    }
+
     SiteForm site{{"old_site.sql", "tariffs_site.sql"}};
     const QString noListFile = QStringLiteral("삭제 재료대 파일(deljaeryo2011.dat)이 없습니다.");
+    const QString reportBox = QStringLiteral(" 파일경로 : c:\\tavix\\DelJaeryo2011.txt \r\n"
+                                             " 파일에 있는 코드들은 삭제된 재료대 코드입니다.\r\n");
 };
 
 TEST_F(DeletedMaterials, OwnCodesOfDeletedMaterialsGetAZeroPriceOrContinueUnderTheReplacement) {
@@ -105,15 +115,29 @@ TEST_F(DeletedMaterials, OwnCodesOfDeletedMaterialsGetAZeroPriceOrContinueUnderT
     EXPECT_EQ(site.rows("select bcd_edi, bcd_date, bcd_mngrno, bcd_danga, bcd_idanga, bcd_jumsu from selfcd_danga "
                        "where bcd_code = 'M3'"),
               QStringList({"F0038603|20110101|1|1005|804|0.00"}));
-    // A replacement missing from the list: nothing to continue with, the code stays as it was.
+    // A replacement missing from the list: nothing to continue with, the code stays as it was;
+    // a version already begins on that date: nothing is moved or closed. Both are listed and
+    // the run is left undone.
     EXPECT_EQ(versions("M4"), QStringList({"20090101|99991231|F0024001"}));
-    // A version already begins on that date: nothing is moved or closed.
     EXPECT_EQ(versions("M5"), QStringList({"20090101|99991231|F0037003", "20110101|99991231|Z9"}));
 
     EXPECT_EQ(site.rows("select byb_code, byb_name, byb_ename from ysang order by 1"),
               QStringList({QStringLiteral("M766|아킬레스 윤활낭염|Achilles bursitis"),
                            QStringLiteral("M880|두개골의 파젯병|Pagets disease of skull")}));
-    // No February line: the report is empty, nothing is shown or opened but the list's warning.
+    // No February line: the report lists only the codes that could not move.
+    EXPECT_EQ(report(), waitingBlock(QStringLiteral(
+                            " M4         F0024001        F0016301        재료대 목록(yjaeryo)에 대체코드가 없음\r\n"
+                            " M5         F0037003        F0038603        selfcd M5 20110101에 시작하는 다른 코드가 있음\r\n")));
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({noListFile, reportBox,
+                                              testing_support::runnerUndone({"deljaeryo2011.dat", "yjaeryo F0016301 (자체코드 M4)",
+                                                                             "selfcd M5 20110101 (대체코드 F0038603)"})}));
+    EXPECT_EQ(site.ui.documents, QStringList({"c:\\tavix\\DelJaeryo2011.txt"}));
+}
+
+// Without those two, nothing is left undone but the list file, and the report stays empty.
+TEST_F(DeletedMaterials, NothingWaitingLeavesTheReportEmptyAndShowsNothing) {
+    site.exec("delete from selfcd where bsc_code in ('M4', 'M5')");
+    runBox();
     EXPECT_EQ(report(), QString());
     EXPECT_EQ(site.ui.boxTexts(), QStringList({noListFile, testing_support::runnerUndone({"deljaeryo2011.dat"})}));
     EXPECT_TRUE(site.ui.documents.isEmpty());
@@ -140,6 +164,7 @@ TEST_F(DeletedMaterials, TheGeneralPriceFollowsTheRule) {
 }
 
 TEST_F(DeletedMaterials, FebruaryLinesOfReplacedMaterialsAreRecodedAndTheOthersListed) {
+    site.exec("delete from selfcd where bsc_code in ('M4', 'M5')");
     site.exec("update yjaeryo set byj_danga = 1001 where byj_code = 'F0038603' and byj_date = '20110101'");
     site.script(R"(
 insert into ocswch2011 (owc_regno, owc_seq, owc_ch_date, owc_ptno, owc_code, owc_edi_code, owc_name, owc_dose, owc_day, owc_dan, owc_kum)
@@ -201,11 +226,30 @@ TEST_F(DeletedMaterials, OnlyInpatientLinesStartTheReportWithTwoBlankLines) {
     EXPECT_EQ(site.ui.documents.size(), 1);
 }
 
-TEST_F(DeletedMaterials, AReplacementNoOwnCodeCarriesEndsTheRunAtItsLine) {
+// A February line whose replacement no own code carries keeps its code, is listed and leaves
+// the run undone; once an own code carries the replacement the next run re-codes it.
+TEST_F(DeletedMaterials, ALineWhoseReplacementNoOwnCodeCarriesWaitsForIt) {
+    site.exec("delete from selfcd where bsc_code in ('M4', 'M5')");
     site.exec("insert into deljaeryo values ('F0099001', 'K3006013')");
-    site.exec("insert into ocswch2011 (owc_regno, owc_seq, owc_ch_date, owc_edi_code, owc_dose, owc_day) "
-              "values (1, 1, '20110210', 'F0099001', '1', '1')");
-    EXPECT_THROW(runBox(), form::RunError);
+    site.exec("insert into ocswch2011 (owc_regno, owc_seq, owc_ch_date, owc_ptno, owc_code, owc_edi_code, owc_dose, owc_day) "
+              "values (1, 1, '20110210', 'P0001', 'X9', 'F0099001', '1', '1')");
+    runBox();
+    EXPECT_EQ(site.value("select owc_edi_code from ocswch2011 where owc_regno = 1"), "F0099001");
+    EXPECT_EQ(report(), waitingBlock(QStringLiteral(
+                            " X9         F0099001        K3006013        외래 2011-02-10 P0001: 대체코드의 자체코드 단가가 없음\r\n")));
+    EXPECT_EQ(site.ui.boxTexts().last(),
+              testing_support::runnerUndone({"deljaeryo2011.dat", "ocswch2011 X9 20110210 (대체코드 K3006013)"}));
+
+    site.ui.boxes.clear();
+    site.script(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_tdate, bsc_edi, bsc_gubun2, bsc_mngrno, bsc_name)
+  values ('K1', '20110101', '99991231', 'K3006013', '5', '1', '새 코드');
+insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga) values ('K1', 'K3006013', '20110101', 300, 310);
+)");
+    runBox();
+    EXPECT_EQ(site.rows("select owc_edi_code, owc_name, owc_dan, owc_kum from ocswch2011 where owc_regno = 1"),
+              QStringList({QStringLiteral("K3006013|새 코드|300|300")}));
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({noListFile, testing_support::runnerUndone({"deljaeryo2011.dat"})}));
 }
 
 }  // namespace

@@ -82,12 +82,23 @@ TEST_F(ObstetricMove, AHospitalTakesTheNewPriceFromItsOwnListAndOtherRulesTheLis
               QStringList({"R4321300|51000|51000|51000"}));
 }
 
+// The run that could not move it is left undone, naming the list row it waits for, also when
+// the list holds the code without a price; the next run moves it.
 TEST_F(ObstetricMove, AnOwnCodeWaitsUntilTheListHoldsItsNewCode) {
     runBox();
     EXPECT_EQ(site.value("select bsc_edi from selfcd where bsc_code = 'OB3' and bsc_tdate = '99991231'"), "R4322");
-    // Its new code R4322300 ("R4322" + "3" + "00") arrives with a later list.
-    site.exec("insert into ysuga values ('R4322300', '20100701', '08', '01', '2', '1', '분만', 30000, '12', '9', '', '', '', '')");
+    EXPECT_EQ(site.ui.boxTexts().last(), testing_support::runnerUndone({"ysuga R4322300 (자체코드 OB3)"}));
+    site.exec("alter table ysuga modify bys_danga integer null");   // a site's list that allows it
+    site.exec("insert into ysuga values ('R4322300', '20100701', '08', '01', '2', '1', '분만', NULL, '12', '9', '', '', '', '')");
+    site.ui.boxes.clear();
     runBox();
+    EXPECT_EQ(site.value("select bsc_edi from selfcd where bsc_code = 'OB3' and bsc_tdate = '99991231'"), "R4322");
+    EXPECT_EQ(site.ui.boxTexts().last(), testing_support::runnerUndone({"ysuga R4322300 (자체코드 OB3)"}));
+    // Its new code R4322300 ("R4322" + "3" + "00") arrives with its price in a later list.
+    site.exec("update ysuga set bys_danga = 30000 where bys_code = 'R4322300'");
+    site.ui.boxes.clear();
+    runBox();
+    EXPECT_FALSE(site.ui.boxTexts().join('|').contains(QStringLiteral("끝나지 않았습니다"))) << site.ui.boxTexts().join('|').toStdString();
     EXPECT_EQ(site.rows("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = 'OB3' order by 1"),
               QStringList({"20090101|20100630|R4322", "20100701|99991231|R4322300"}));
     EXPECT_EQ(site.value("select bcd_danga || '/' || bcd_idanga || '/' || bcd_jumsu from selfcd_danga where bcd_code = 'OB3'"),

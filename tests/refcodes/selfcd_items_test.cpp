@@ -1,9 +1,12 @@
 // Item codes of covered own codes and fee names of the 2009 fee lines, through the runner.
 #include "refcodes/selfcd_items.h"
 
+#include "form/err_log.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
 
+#include <QFile>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using testing_support::SiteForm;
@@ -109,6 +112,44 @@ TEST_F(SelfcdItems, FeeNamesOfNovemberAndDecember2009FromTheNewestFeeRow) {
                     << table << ' ' << l.regno << " HosJong " << jong;
         }
     }
+}
+
+// A fee name wider than the line's name column (100 bytes) goes in cut at the width on a
+// character boundary (1 byte per ASCII character, 2 per other), and the task log names it.
+TEST_F(SelfcdItems, AFeeNameWiderThanTheNameColumnIsCutAndLogged) {
+    const struct {
+        const char* code;
+        QString name;
+        QString stored;
+    } cases[] = {
+        {"L1", QString(60, QChar(0xD55C)), QString(50, QChar(0xD55C))},                         // 120 bytes: 50 characters
+        {"L2", QString(99, 'a') + QString(3, QChar(0xD55C)), QString(99, 'a')},                // a character across the end
+        {"L3", QString(98, 'a') + QString(3, QChar(0xD55C)), QString(98, 'a') + QChar(0xD55C)},  // one that ends on it
+        {"L4", QString(100, 'b'), QString(100, 'b')},                                           // the width: whole, not logged
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        site.run("INSERT INTO ysuga (bys_code, bys_date, bys_name) VALUES (?, '20100101', ?)", {c.code, c.name});
+        site.run("INSERT INTO ocswch2009 (owc_regno, owc_seq, owc_ch_date, owc_chkind, owc_gubun2, owc_gubun3, "
+                 "owc_edi_code, owc_name) VALUES (?, 1, '20091130', '2', '1', '0', ?, 'as ordered')",
+                 {QString::number(++n), c.code});
+    }
+    QFile::remove(form::errLogPath());
+    f.HosJong = "1";
+    runBox("chkChgName");
+    n = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(site.value("SELECT owc_name FROM ocswch2009 WHERE owc_regno = ?", {QString::number(++n)}), c.stored)
+            << c.code;
+    QFile log(form::errLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringDecoder cp949("CP949");
+    const QString text = cp949.decode(log.readAll());
+    for (const char* code : {"L1", "L2", "L3"})
+        EXPECT_TRUE(text.contains(QStringLiteral("- ocswch2009.owc_name %1 200911: 수가 명칭이 100바이트보다 길어 잘라 넣었습니다")
+                                      .arg(QLatin1String(code))))
+            << code << '\n' << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(" L4 "))) << text.toStdString();
 }
 
 TEST_F(SelfcdItems, MissingOrderTableEndsTheRun) {
