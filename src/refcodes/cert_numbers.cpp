@@ -65,10 +65,25 @@ void insertRows(form::TForm1& f, const std::vector<Row>& rows, size_t from, size
     for (size_t i = from; i < to && i < rows.size(); ++i) insertRow(f, rows[i]);
 }
 
-// Every optioninfo row, whatever its date, takes the version.
+// The versions whose rows and option values later releases write.
+const QStringList kVersions = {QStringLiteral("066"), QStringLiteral("068"), QStringLiteral("069"),
+                               QStringLiteral("080"), QStringLiteral("081"), QStringLiteral("082")};
+
+QStringList laterThan(const QString& version) {
+    QStringList later;
+    for (const QString& v : kVersions)
+        if (v > version) later << "'" + v + "'";
+    return later;
+}
+
+// Every optioninfo row, whatever its date, takes the version, unless a later release has set
+// a later one: a rerun never takes the site back.
 void setOptions(form::TForm1& f, const QStringList& columns, const QString& version) {
+    const QStringList later = laterThan(version);
     for (const QString& column : columns) {
         form::Statement s(f.qry_tmp, "UPDATE optioninfo SET " + column + "='" + version + "'");
+        if (!later.isEmpty())
+            s.query().add(" WHERE " + column + " IS NULL OR " + column + " NOT IN (" + later.join(',') + ")");
         s.exec();
     }
 }
@@ -79,14 +94,35 @@ std::vector<Cert> grades(const QString& version, std::initializer_list<const cha
     return out;
 }
 
-// 080 and 081: the DRG rows, then the option columns, then the other five grades.
+// The number a row of the site holds; empty when there is no such row.
+QString siteNumber(form::TForm1& f, const QString& version, const QString& grade) {
+    form::Statement s(f.qry_tmp, {"SELECT cno_adminno FROM simsaadminno", " WHERE cno_ver = :ver AND cno_grade = :grade"});
+    s.bind("ver", version).bind("grade", grade);
+    db::Query& q = s.open();
+    return q.eof() ? QString() : q.str("cno_adminno").trimmed();
+}
+
+// 080 and 081: the DRG rows, then the option columns, then the other five grades. The DUR
+// numbers that the 2011-04 release wrote into 081/21 and 081/11 are that release's rows: a
+// later start of the 081 task keeps them and replaces only its own.
 void replaceFullVersion(form::TForm1& f, const QString& version) {
     std::vector<Row> rows;
     if (!numbers(f, grades(version, {"23", "13", "22", "12", "21", "11", "24"}), rows)) return;
-    deleteVersion(f, version);
-    insertRows(f, rows, 0, 2);
+    std::vector<Row> own;
+    for (const Row& r : rows) {
+        if (version == QLatin1String("081")) {
+            const QString dur = CertNumberSetting(version, r.cert.grade, true);
+            const QString durNumber = qEnvironmentVariable(dur.toLatin1().constData()).trimmed();
+            if (!durNumber.isEmpty() && siteNumber(f, version, r.cert.grade) == durNumber) continue;
+        }
+        own.push_back(r);
+    }
+    if (own.size() == rows.size()) deleteVersion(f, version);
+    else
+        for (const Row& r : own) deleteGrade(f, version, r.cert.grade);
+    insertRows(f, own, 0, 2);
     setOptions(f, {"xpt_clm34", "xpt_clm35", "xpt_clm36", "xpt_clm38"}, version);
-    insertRows(f, rows, 2, rows.size());
+    insertRows(f, own, 2, own.size());
 }
 
 }  // namespace
@@ -122,14 +158,17 @@ void Add_SimsaAdminNo(form::TForm1& f) {
                      {"069", "23"}, {"069", "13"}, {"069", "24"}},
                  rows))
         return;
-    form::exec(f.qry_tmp, "DELETE FROM simsaadminno");
+    // The rows of its own versions only: the numbers of 080 and later stay.
+    form::exec(f.qry_tmp, "DELETE FROM simsaadminno WHERE cno_ver IN ('066','068','069')");
     insertRows(f, rows, 0, rows.size());
 }
 
 void Add_Drg080No(form::TForm1& f) {
     std::vector<Row> rows;
     if (!numbers(f, grades("080", {"23", "13"}), rows)) return;
-    deleteVersion(f, "080");
+    // Its two DRG rows only: the other grades of 080 are those of the 080 task.
+    deleteGrade(f, "080", "23");
+    deleteGrade(f, "080", "13");
     insertRows(f, rows, 0, rows.size());
     setOptions(f, {"xpt_clm38"}, "080");
 }

@@ -20,12 +20,13 @@ QString CertNumberSetting(const QString& version, const QString& grade, bool dur
 // from version 082 one capital letter and 29 digits).
 QString CertNumber(const QString& version, const QString& grade, bool dur = false);
 
-// Each replaces the rows of its version (Add_SimsaAdminNo: every row) and sets the option
-// columns. All numbers a task writes are read before its first statement: when one is not set
+// Each replaces its own rows only (Add_SimsaAdminNo: those of 066, 068 and 069), so an older
+// task started again keeps what later releases wrote, and sets the option columns unless a
+// later version is in use. All numbers a task writes are read before its first statement: when one is not set
 // a warning names the settings and the task changes nothing; one of another form ends the run
 // before anything changes. No statement is guarded.
 void Add_SimsaAdminNo(form::TForm1& f);      // box chkInjungMng
-void Add_Drg080No(form::TForm1& f);          // box chkDrg080Add
+void Add_Drg080No(form::TForm1& f);          // box chkDrg080Add; its two DRG rows only
 void Update_InjungMng080(form::TForm1& f);   // box chkInjungMng080; 2010-10, 2010-12 tools
 void Update_InjungMng081(form::TForm1& f);   // the 2011-01 tool
 void Update_Dur081No(form::TForm1& f);       // box chkDUR081No; the 2011-04 one-click

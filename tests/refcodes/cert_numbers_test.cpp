@@ -158,7 +158,7 @@ TEST_F(CertNumbers, TheNumberIsBoundNotWrittenIntoTheStatement) {
     ASSERT_TRUE(sent.contains("INSERT INTO simsaadminno (\n cno_ver,cno_grade,cno_adminno\n ) VALUES ( \n'080',\n'23',\n?\n)"))
         << sent.join("\n---\n").toStdString();
     for (const QString& s : sent) EXPECT_FALSE(s.contains(number("080", "23")));
-    EXPECT_TRUE(sent.contains("DELETE FROM simsaadminno\n WHERE cno_ver = '080'"));
+    EXPECT_TRUE(sent.contains("DELETE FROM simsaadminno\n WHERE cno_ver='080'\n   AND cno_grade='23'"));
 }
 
 // The DUR numbers replace only 081/21 and 081/11; the other five rows of 081 stay.
@@ -176,21 +176,38 @@ TEST_F(CertNumbers, DurNumbersReplaceOnlyTheirTwoRows) {
     EXPECT_TRUE(sent.contains("DELETE FROM simsaadminno\n WHERE cno_ver='081'\n   AND cno_grade='11'"));
 }
 
-// A version's task keeps other versions; the oldest task removes every row; a rerun gives the
-// same rows.
-TEST_F(CertNumbers, VersionsKeepEachOtherAndRerunsGiveTheSameRows) {
-    runBoxes(f, {"chkInjungMng080", "chkInjungMng082"});
-    EXPECT_EQ(certRows().size(), 12);
-    runBoxes(f, {"chkInjungMng082"});
-    EXPECT_EQ(certRows().size(), 12);
-    // In the runner's order the oldest task comes first, so the later ones write after it.
-    runBoxes(f, {"chkInjungMng", "chkInjungMng082"});
-    EXPECT_EQ(certRows().size(), 9 + 5);
-    EXPECT_EQ(site.value("select count(*) from simsaadminno where cno_ver = '080'"), "0");
-    refcodes::Add_SimsaAdminNo(f);
-    EXPECT_EQ(site.value("select count(*) from simsaadminno where cno_ver <> '069' and cno_ver <> '068' "
-                         "and cno_ver <> '066'"),
-              "0");
+// A task replaces the rows of its own versions only, and never takes the version in use back:
+// on a site where every release wrote its numbers, each task started again, alone or after
+// another, leaves every row and option as they were.
+TEST_F(CertNumbers, ATaskStartedAgainKeepsWhatLaterReleasesWrote) {
+    using Task = void (*)(form::TForm1&);
+    const Task chain[] = {&refcodes::Add_SimsaAdminNo, &refcodes::Add_Drg080No, &refcodes::Update_InjungMng080,
+                          &refcodes::Update_InjungMng081, &refcodes::Update_Dur081No, &refcodes::Update_InjungMng082};
+    for (Task t : chain) t(f);
+    const QStringList rows = certRows();
+    ASSERT_EQ(rows.size(), 9 + 7 + 7 + 5);
+    ASSERT_TRUE(rows.contains("081|21|" + number("081", "21", true)));
+    ASSERT_EQ(options(), (QStringList{"082|082|082|081", "082|082|082|081"}));
+    const struct {
+        const char* what;
+        Task task;
+    } cases[] = {
+            {"066-069", &refcodes::Add_SimsaAdminNo},     {"DRG 080", &refcodes::Add_Drg080No},
+            {"080", &refcodes::Update_InjungMng080},       {"081", &refcodes::Update_InjungMng081},
+            {"DUR 081", &refcodes::Update_Dur081No},       {"082", &refcodes::Update_InjungMng082},
+    };
+    for (const auto& c : cases) {
+        c.task(f);
+        EXPECT_EQ(certRows(), rows) << c.what;
+        EXPECT_EQ(options(), (QStringList{"082|082|082|081", "082|082|082|081"})) << c.what;
+    }
+    EXPECT_TRUE(site.sent(0).contains("DELETE FROM simsaadminno WHERE cno_ver IN ('066','068','069')"));
+
+    // 081 without its DUR settings cannot tell the DUR rows: it writes its own numbers, as
+    // before, and the DUR task puts them back.
+    for (const char* g : {"21", "11"}) qunsetenv(refcodes::CertNumberSetting("081", g, true).toLatin1());
+    refcodes::Update_InjungMng081(f);
+    EXPECT_TRUE(certRows().contains("081|21|" + number("081", "21")));
 }
 
 // A number not set is release data that did not come: a warning names every missing setting
