@@ -20,10 +20,13 @@ struct Holiday {
     const char* name;
 };
 
-// One year's holidays replace every row of that year.
+// One year's holidays replace the rows of their own dates only: a holiday of the year that
+// another release added (the temporary holiday of 2010-06-02) stays.
 void replaceYear(form::TForm1& f, const QString& year, std::initializer_list<Holiday> days) {
     form::progress(f, year + QString::fromUtf8("년공휴일 작업을 진행중 입니다. "), form::Labels::MainOneTool);
-    form::exec(f.qry_Field, "DELETE FROM holiday WHERE bhd_date LIKE '" + year + "%'");
+    QStringList dates;
+    for (const Holiday& d : days) dates << QString::fromUtf8(d.date);
+    form::exec(f.qry_Field, "DELETE FROM holiday WHERE bhd_date IN (" + quoted(dates) + ")");
     for (const Holiday& d : days)
         form::exec(f.qry_Field, "INSERT INTO holiday VALUES (" +
                                       quoted({QString::fromUtf8(d.date), QString::fromUtf8(d.name)}) + ")");

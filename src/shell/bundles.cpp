@@ -6,6 +6,7 @@
 #include "shell/runner.h"
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
+#include "platform/run_report.h"
 #include "prices/drug_lists.h"
 #include "refcodes/cert_numbers.h"
 #include "refcodes/reference_loads.h"
@@ -131,6 +132,45 @@ void runWork(form::TForm1& f, Work w) {
     }
 }
 
+// The newest release date after this bundle's month whose one-click is recorded done (its
+// kind-"20" row with its end stamp); empty when there is none, or no run log yet.
+QString laterReleaseDone(form::TForm1& f, const Bundle& b) {
+    const QString month = QString::fromUtf8(b.caption).left(6);
+    try {
+        Borrowed q(f.Query1);
+        q.q.add(QStringLiteral("SELECT MAX(one_verdate) AS latest FROM utilmngr"));
+        q.q.add(QStringLiteral("WHERE one_vergubun = '20' AND one_verdate > :after"));
+        q.q.add(QStringLiteral("AND one_acteddate IS NOT NULL AND one_acteddate <> ''"));
+        q.q.setParam(QStringLiteral("after"), month + QStringLiteral("31"));
+        q.q.open();
+        return q.q.eof() ? QString() : q.q.str(QStringLiteral("latest")).trimmed();
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
+        return {};
+    }
+}
+
+QString releaseName(const QString& date) {
+    return QStringLiteral("%1년 %2월").arg(date.left(4), date.mid(4, 2));
+}
+
+// An older release's bundle on a site where a later release's one-click is done would load
+// its older lists over the newer ones: it asks first. "No" ends it before it changes anything.
+bool olderReleaseConfirmed(form::TForm1& f, const Bundle& b) {
+    const QString later = laterReleaseDone(f, b);
+    if (later.isEmpty()) return true;
+    const QString own = QString::fromUtf8(b.caption).left(6);
+    const QString text = QStringLiteral("%1 원클릭 작업이 이미 되어 있습니다.\r%2 원클릭 작업을 다시 하면 "
+                                        "그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다.\r작업을 진행하시겠습니까?")
+                             .arg(releaseName(later), releaseName(own));
+    if (f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::YesNo) == platform::Answer::Yes)
+        return true;
+    platform::reportToStderr(QStringLiteral("%1 not run: the one-click of %2 is done and the question was "
+                                            "answered No; nothing changed")
+                                 .arg(QString::fromUtf8(b.caption), later));
+    return false;
+}
+
 // The 2011 disease names replace the site's own ones unless the newest option row says "3".
 void askSangNameUpdate(form::TForm1& f) {
     QString med01;
@@ -201,6 +241,12 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
         missing = true;
     }
     if (missing && !b.prereqWarnsOnly) {
+        if (b.patchRelease && !b.holdsPatchKey) writePatchKey(QLatin1String(b.patchRelease), QString());
+        return;
+    }
+    // 1a. A later release done: the question, before anything changes.
+    if (!olderReleaseConfirmed(f, b)) {
+        if (b.reportsOk) f.OneClickOk = false;
         if (b.patchRelease && !b.holdsPatchKey) writePatchKey(QLatin1String(b.patchRelease), QString());
         return;
     }

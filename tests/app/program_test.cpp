@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <optional>
 #include <QThread>
@@ -884,6 +885,19 @@ QString cp949File(const QString& path) {
     return cp949.decode(f.readAll());
 }
 
+// The site's settings from the demo's settings.sh ("export NAME=VALUE" lines).
+QProcessEnvironment demoSettings(const DemoSite& site) {
+    QProcessEnvironment env;
+    QFile f(site.path() + "/settings.sh");
+    if (!f.open(QIODevice::ReadOnly)) return env;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.startsWith("export ")) continue;
+        const QString kv = QString::fromUtf8(line.mid(7));
+        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    }
+    return env;
+}
+
 }  // namespace
 
 // A fee row of the site's list without a price: the automatic unit-price run leaves it out,
@@ -977,4 +991,74 @@ TEST(SiteValues, ALongIngredientCodeFitsTheDemoAndANarrowerColumnNamesItsRow) {
     const auto wide = site.run(link("ZOD_EDURER"), script, false);
     EXPECT_EQ(wide.exitCode, 0) << wide.err.toStdString();
     EXPECT_EQ(site.sql("select bsc_sungbun from selfcd where bsc_code = 'DRUG2'").mid(1), QStringList{"157202ATR"});
+}
+
+// An older release started again on a site at 2011-11, where later releases wrote their
+// certification numbers and the temporary holiday of 2010-06-02: the bundle asks first, "No"
+// ends it with nothing changed, and "yes" (and the first 2010 tool) keeps what the later
+// releases wrote.
+TEST(Program, AnOlderReleaseStartedAgainAsksFirstAndKeepsWhatLaterReleasesWrote) {
+    DemoSite site("201111");
+    ASSERT_TRUE(site.ok());
+    // What the tools of 2010-10, 2011-01 and 2011-10 and the 2010-04 holiday tool wrote.
+    auto cert = [&site](const char* ver, std::initializer_list<const char*> grades, const QString& lead) {
+        for (const char* g : grades) {
+            const QString number = (lead + ver + g).leftJustified(30, '0');
+            site.sql(QStringLiteral("INSERT INTO simsaadminno VALUES ('%1', '%2', '%3')").arg(ver, g, number));
+        }
+    };
+    cert("080", {"23", "13", "22", "12", "21", "11", "24"}, "99");
+    cert("081", {"23", "13", "22", "12", "24"}, "99");
+    cert("082", {"22", "12", "21", "11", "24"}, "D99");
+    site.sql("UPDATE optioninfo SET xpt_clm34 = '082', xpt_clm35 = '082', xpt_clm36 = '082', xpt_clm38 = '081'");
+    site.sql(QStringLiteral("INSERT INTO holiday VALUES ('20100602', '임시공휴일')"));
+    auto kept = [&site] {
+        return site.sql("SELECT cno_ver, cno_grade, cno_adminno FROM simsaadminno ORDER BY cno_ver, cno_grade") +
+               site.sql("SELECT bhd_date, bhd_name FROM holiday ORDER BY bhd_date") +
+               site.sql("SELECT xpt_date, xpt_clm34, xpt_clm35, xpt_clm36, xpt_clm38 FROM optioninfo ORDER BY xpt_date");
+    };
+    const QStringList before = kept();
+    ASSERT_EQ(before.filter(QRegularExpression("^08[012],")).size(), 7 + 7 + 5);
+    const QProcessEnvironment settings = demoSettings(site);
+    const QString question = QStringLiteral(
+        "box warning yesno \"2011년 10월 원클릭 작업이 이미 되어 있습니다.\\r2010년 01월 원클릭 작업을 다시 하면 "
+        "그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다.\\r작업을 진행하시겠습니까?\"");
+
+    {
+        SCOPED_TRACE("No: nothing changes");
+        QProcessEnvironment env = settings;
+        const QString statements = site.path() + "/no.statements";
+        env.insert("TAVIX_STATEMENT_LOG", statements);
+        const QStringList runLog = site.sql("SELECT * FROM utilmngr ORDER BY one_verdate, one_verseq");
+        const auto r = site.run(link("SONECLICK20111001"), "default no\nclick One20100101\n", false, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.log.contains(question + " -> no")) << r.log.join('\n').toStdString();
+        EXPECT_TRUE(r.err.contains("201001원클릭 not run: the one-click of 20111001 is done and the question was "
+                                   "answered No; nothing changed"))
+            << r.err.toStdString();
+        QFile log(statements);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString sent = QString::fromUtf8(log.readAll());
+        EXPECT_FALSE(sent.contains(QRegularExpression("\\b(INSERT|UPDATE|DELETE|ALTER|CREATE|DROP|LOAD)\\b",
+                                                      QRegularExpression::CaseInsensitiveOption)))
+            << sent.toStdString();
+        EXPECT_EQ(kept(), before);
+        EXPECT_EQ(site.sql("SELECT * FROM utilmngr ORDER BY one_verdate, one_verseq"), runLog);
+    }
+    const struct {
+        const char* what;
+        const char* program;
+        const char* script;
+        bool asks;
+    } cases[] = {
+            {"the 2010-01 one-click again, yes", "SONECLICK20111001", "default yes\nclick One20100101\n", true},
+            {"the first 2010 tool", "VIX_TOOL_201001_01", "default yes\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = site.run(link(c.program), c.script, false, settings);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << r.log.join('\n').toStdString();
+        EXPECT_EQ(r.log.contains(question + " -> yes"), c.asks) << r.log.join('\n').toStdString();
+        EXPECT_EQ(kept(), before);
+    }
 }

@@ -20,7 +20,9 @@ struct FixedRows : ::testing::Test {
     }
 };
 
-TEST_F(FixedRows, HolidayYearIsReplacedWholeAndOtherYearsStay) {
+// A year task replaces the rows of its own dates: a holiday of the year that another release
+// wrote (the temporary holiday of 2010-06-02), and other years, stay.
+TEST_F(FixedRows, HolidayYearReplacesItsOwnDatesOnly) {
     struct Case {
         const char* box;
         const char* year;
@@ -40,15 +42,18 @@ TEST_F(FixedRows, HolidayYearIsReplacedWholeAndOtherYearsStay) {
         runBoxes({c.box});  // a second run gives the same rows
         const QStringList rows =
             site.rows("SELECT bhd_date, bhd_name FROM holiday WHERE bhd_date LIKE ? ORDER BY bhd_date", {year + "%"});
-        EXPECT_EQ(rows.size(), 14);
+        const QStringList own = site.rows("SELECT bhd_date FROM holiday WHERE bhd_date LIKE ? AND bhd_date <> '20100602'",
+                                            {year + "%"});
+        EXPECT_EQ(own.size(), 14);
         for (const QString& r : c.some) EXPECT_TRUE(rows.contains(r)) << r.toStdString();
         EXPECT_EQ(rows.value(0), year + QString::fromUtf8("0101|신정"));
         EXPECT_EQ(f.lbl_info.caption, QString::fromUtf8(c.text));
         EXPECT_EQ(f.lblOneJackup.caption, f.lbl_info.caption);
         EXPECT_EQ(f.lblToolJackup.caption, f.lbl_info.caption);
     }
-    // The temporary holiday of 2010 is gone; 2009 is untouched.
-    EXPECT_TRUE(site.rows("SELECT * FROM holiday WHERE bhd_date = '20100602'").isEmpty());
+    // The temporary holiday of 2010 stays; 2009 is untouched.
+    EXPECT_EQ(site.rows("SELECT * FROM holiday WHERE bhd_date = '20100602'"),
+              QStringList{QString::fromUtf8("20100602|임시공휴일")});
     EXPECT_EQ(site.rows("SELECT * FROM holiday WHERE bhd_date LIKE '2009%'"),
               QStringList{QString::fromUtf8("20091225|성탄절")});
     EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);

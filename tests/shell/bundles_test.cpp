@@ -6,6 +6,7 @@
 #include "shell/task_boxes.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace shell;
 using namespace form;
@@ -252,6 +253,7 @@ TEST_F(Bundles, OlderBundlesOptionStepsGuardedOrNotAsTheirReleaseHadThem) {
     EXPECT_NO_THROW(One20100101Click(f()));   // the xpt_pay21 step's failure is ignored
     EXPECT_FALSE(site.value("SELECT one_acteddate FROM utilmngr WHERE one_verdate = '20100101'").isEmpty());
 
+    site.ui.answers = {Answer::Yes};           // the 2010-01 one-click is done: run the older one
     EXPECT_ANY_THROW(One20081001Click(f()));  // xpt_med09 is missing: the run ends
     EXPECT_TRUE(f().checked("chkPayDG"));
 }
@@ -266,4 +268,76 @@ TEST_F(Bundles, EveryBundleRunsFromItsButton) {
     EXPECT_TRUE(f().UserClick("One20100401"));
     EXPECT_EQ(calls, QStringList{"Cat2010"});
     EXPECT_EQ(rows("20100401"), 1);
+}
+
+// An older release's bundle on a site where a later release's one-click is done (its row with
+// the end stamp) asks first; "No" ends it before it changes anything, "yes" runs it.
+TEST_F(Bundles, AnOlderBundleAsksWhenALaterReleaseIsDone) {
+    const QString text = "%1 원클릭 작업이 이미 되어 있습니다.\r%2 원클릭 작업을 다시 하면 그 뒤에 바뀐 자료가 "
+                         "예전 자료로 돌아갈 수 있습니다.\r작업을 진행하시겠습니까?";
+    const struct {
+        const char* what;
+        void (*bundle)(TForm1&);
+        std::vector<const char*> ended, open;   // kind-"20" rows with and without their end stamp
+        std::optional<Answer> answer;           // none: no question
+        QString later, own;                     // as the question names them
+        QStringList work;                       // what it runs
+        const char* patchRelease = nullptr;     // its key, emptied by "No"
+    } cases[] = {
+            {"later done, no", &One20100101Click, {"20100101", "20111001"}, {}, Answer::No, "2011년 10월",
+             "2010년 01월", {}},
+            {"later done, yes", &One20100101Click, {"20100101", "20111001"}, {}, Answer::Yes, "2011년 10월",
+             "2010년 01월", {"Cat2008", "Runner"}},
+            {"the newest of the later ones", &One20100701Click, {"20101001", "20110401"}, {}, Answer::No,
+             "2011년 04월", "2010년 07월", {}},
+            {"later started, not done", &One20100101Click, {"20100101"}, {"20111001"}, std::nullopt, {}, {},
+             {"Cat2008", "Runner"}},
+            {"itself done", &One20100101Click, {"20100101"}, {}, std::nullopt, {}, {}, {"Cat2008", "Runner"}},
+            {"a bundle without a row", &Btn_200802Click, {"20090701"}, {}, Answer::No, "2009년 07월", "2008년 01월", {}},
+            {"a bundle with a patch key", &One20101001Click, {"20100701", "20110101"}, {}, Answer::No, "2011년 01월",
+             "2010년 10월", {}, "20101001"},
+            {"the current one", &One201110Click, {"20110701", "20111001"}, {}, std::nullopt, {}, {},
+             {"Cat2011", "Runner"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.exec("DELETE FROM utilmngr");
+        int seq = 0;
+        for (const char* d : c.ended)
+            site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_acteddate) "
+                      "VALUES (?, '20', ?, '20111101 10:00:00')",
+                      {QString::fromLatin1(d), ++seq});
+        for (const char* d : c.open)
+            site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq) VALUES (?, '20', ?)",
+                      {QString::fromLatin1(d), ++seq});
+        const QStringList runLog = site.column("SELECT one_verdate || one_vergubun || COALESCE(one_acteddate, '') "
+                                               "FROM utilmngr ORDER BY one_verdate");
+        if (c.patchRelease) setPatchKey(c.patchRelease, "kept");
+        site.ui.boxes.clear();
+        site.ui.answers.clear();
+        if (c.answer) site.ui.answers = {*c.answer};
+        calls.clear();
+        f().OneClickOk = true;
+
+        c.bundle(f());
+
+        if (c.answer) {
+            ASSERT_EQ(site.ui.boxes.size(), 1u);
+            EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Warning);
+            EXPECT_EQ(site.ui.boxes[0].text, text.arg(c.later, c.own));
+        } else {
+            EXPECT_TRUE(site.ui.boxes.empty()) << site.ui.boxTexts().join('\n').toStdString();
+        }
+        EXPECT_EQ(calls, c.work);
+        if (c.work.isEmpty()) {
+            EXPECT_EQ(site.column("SELECT one_verdate || one_vergubun || COALESCE(one_acteddate, '') "
+                                  "FROM utilmngr ORDER BY one_verdate"),
+                      runLog);
+            EXPECT_EQ(f().ExitCode(), 0);
+        }
+        if (c.patchRelease) {
+            EXPECT_EQ(patchKey(c.patchRelease), "");
+            EXPECT_FALSE(f().OneClickOk);
+        }
+    }
 }
