@@ -39,26 +39,33 @@ public:
         if (!form::guarded(f_.Query1, form::foreignKeyText(t_, role, columns, parent, parentColumns)))
             box(failText.isEmpty() ? t_ + QStringLiteral(" 테이블 키생성 실패") : failText);
     }
-    // Whether the table has the column now: asked before an add, it tells a column this run
-    // adds (whose rows hold only its default) from one the site already had.
-    bool has(const char* column) { return f_.Chk_Field(t_, QString::fromUtf8(column)); }
+    // Whether the column still takes NULL. The change makes each time column NOT NULL only once
+    // its rows are filled, so until then a row holding the column's default holds no time of
+    // its own: whether this run added the column, or an earlier run added it and was stopped
+    // before it filled the rows, the database tells alike.
+    bool takesNull(const char* column) {
+        form::Statement s(f_.Query1, "select nulls from syscolumns where tname = :tname and cname = :cname");
+        s.bind(":tname", t_).bind(":cname", QString::fromUtf8(column));
+        db::Query& q = s.open();
+        return !q.eof() && q.str("nulls") == QLatin1String("Y");
+    }
     // Copies a work-list column into the order lines joined to it through their foreign key
     // (still the one of the old key); guarded. `into` chooses the rows: those whose value
-    // differs, those without a value (NULL or empty: a value the site holds is kept), or those
-    // without a value or, when the column was added by this run (`added`), any whose default
-    // differs from the work list.
-    enum class Into { Differing, Empty, EmptyOrAdded };
-    void copyFrom(const QString& workList, const char* to, const char* from, Into into, bool added = false) {
+    // differs, or those without a value (NULL, empty, or `noValue` when given: a value the site
+    // holds is kept).
+    enum class Into { Differing, Empty };
+    void copyFrom(const QString& workList, const char* to, const char* from, Into into, const char* noValue = nullptr) {
         const QString t = QString::fromUtf8(to), fr = QString::fromUtf8(from);
         QString where = t + QStringLiteral(" <> ") + fr;
-        if (into != Into::Differing) {
-            const QString empty = QStringLiteral("(%1 is null or %1 = '')").arg(t);
-            where = into == Into::EmptyOrAdded && added ? QStringLiteral("(%1 or %2)").arg(empty, where) : empty;
-            // An order line never takes NULL from its work list.
-            where += QStringLiteral(" and %1 is not null").arg(fr);
-        }
+        // An order line never takes NULL from its work list.
+        if (into == Into::Empty) where = withoutValue(t, noValue) + QStringLiteral(" and %1 is not null").arg(fr);
         form::guarded(f_.Query1,
                 QStringLiteral("update %1 key join %2 set %3 = %4 where %5").arg(t_, workList, t, fr, where));
+    }
+    static QString withoutValue(const QString& column, const char* noValue) {
+        QString w = QStringLiteral("%1 is null or %1 = ''").arg(column);
+        if (noValue) w += QStringLiteral(" or %1 = '%2'").arg(column, QString::fromUtf8(noValue));
+        return '(' + w + ')';
     }
 
 private:
@@ -151,14 +158,12 @@ void radiology(form::TForm1& f) {
 // ptco has no foreign key to the work list to join through: its rows are matched on the old
 // key's three columns. Only values still missing are filled (a value the site holds is kept),
 // so that a later run never moves a row to another work-list row of the same three columns.
-void copyToPtco(form::TForm1& f, const char* to, const char* from, bool added = false) {
+void copyToPtco(form::TForm1& f, const char* to, const char* from, const char* noValue = nullptr) {
     const QString t = QString::fromUtf8(to), fr = QString::fromUtf8(from);
-    QString where = QStringLiteral("(%1 is null or %1 = '')").arg(t);
-    if (added) where = QStringLiteral("(%1 or %2 <> %3)").arg(where, t, fr);
     form::guarded(f.Query1, QStringLiteral("update ptco, waitpt set %1 = %2 where jpo_regno = jpw_regno "
                                      "and jpo_ch_date = jpw_ch_date and jpo_ord_seq = jpw_ord_seq and %3 "
                                      "and %2 is not null")
-                          .arg(t, fr, where));
+                          .arg(t, fr, Keys::withoutValue(t, noValue)));
 }
 
 // The order lines' new key values come from their work-list row while the old foreign key
@@ -166,8 +171,6 @@ void copyToPtco(form::TForm1& f, const char* to, const char* from, bool added = 
 // order line would meet the wider key. Only values the site does not hold are filled in.
 void physiotherapy(form::TForm1& f) {
     Keys waitpt(f, "waitpt"), ptch(f, "ptch"), ptco(f, "ptco");
-    const bool newListTime = !waitpt.has("jpw_time"), newLineTime = !ptch.has("jpc_time"),
-               newChargeTime = !ptco.has("jpo_time");
     waitpt.add("jpw_time", "varchar", "4", "9900");
     ptch.add("jpc_kwa", "varchar", "3");
     ptch.add("jpc_medroom", "varchar", "3");
@@ -177,18 +180,22 @@ void physiotherapy(form::TForm1& f) {
     ptch.add("jpc_ord_date", "varchar", "8");
     ptco.add("jpo_time", "varchar", "4", "9900");
     ptco.add("jpo_ord_date", "varchar", "8");
-    // A work-list row without a time takes 9901, as its order lines do; a time column this run
-    // added holds only the column's default in its rows, so they all take it.
-    if (newListTime) waitpt.fill("jpw_time", "9901", QStringLiteral("jpw_time is null or jpw_time <> '9901'"));
-    else waitpt.fill("jpw_time", "9901", QStringLiteral("jpw_time is null or jpw_time = '9901'"));
+    // A time column not yet NOT NULL holds the column's default where a row has no time.
+    const bool listOpen = waitpt.takesNull("jpw_time");
+    const char* lineNoTime = ptch.takesNull("jpc_time") ? "9901" : nullptr;
+    const char* chargeNoTime = ptco.takesNull("jpo_time") ? "9900" : nullptr;
+    // A work-list row without a time takes 9901, as its order lines do.
+    waitpt.fill("jpw_time", "9901",
+                listOpen ? QStringLiteral("jpw_time is null or jpw_time = '9900'")
+                         : QStringLiteral("jpw_time is null or jpw_time = '9901'"));
     ptch.copyFrom("waitpt", "jpc_kwa", "jpw_kwa", Keys::Into::Empty);
     ptch.copyFrom("waitpt", "jpc_medroom", "jpw_medroom", Keys::Into::Empty);
     ptch.copyFrom("waitpt", "jpc_ord_date", "jpw_ord_date", Keys::Into::Empty);
-    ptch.copyFrom("waitpt", "jpc_time", "jpw_time", Keys::Into::EmptyOrAdded, newLineTime);
+    ptch.copyFrom("waitpt", "jpc_time", "jpw_time", Keys::Into::Empty, lineNoTime);
     copyToPtco(f, "jpo_kwa", "jpw_kwa");
     copyToPtco(f, "jpo_medroom", "jpw_medroom");
     copyToPtco(f, "jpo_ord_date", "jpw_ord_date");
-    copyToPtco(f, "jpo_time", "jpw_time", newChargeTime);
+    copyToPtco(f, "jpo_time", "jpw_time", chargeNoTime);
     waitpt.dropKey();
     waitpt.notNull("jpw_time");
     waitpt.addKey(cols("jpw", kWide));
@@ -277,7 +284,6 @@ void injectionAndEyeTest(form::TForm1& f) {
 
 void endoscopy(form::TForm1& f) {
     Keys waitendo(f, "waitendo"), endoch(f, "endoch");
-    const bool newLineTime = !endoch.has("jnc_time");
     waitendo.add("jnw_time", "varchar", "4", "9900");
     // As for physiotherapy: the order lines take the new key values they lack from their
     // work-list row while the old foreign key still joins them. The room is among them: the
@@ -286,10 +292,11 @@ void endoscopy(form::TForm1& f) {
     endoch.add("jnc_time", "varchar", "4", "9900");
     endoch.add("jnc_kwa", "varchar", "3");
     endoch.add("jnc_medroom", "varchar", "3");
+    const char* lineNoTime = endoch.takesNull("jnc_time") ? "9900" : nullptr;
     // The work list's missing times first, so that its order lines copy the value it keeps.
     waitendo.fillNull("jnw_time", "9900");
     endoch.copyFrom("waitendo", "jnc_ord_date", "jnw_ord_date", Keys::Into::Empty);
-    endoch.copyFrom("waitendo", "jnc_time", "jnw_time", Keys::Into::EmptyOrAdded, newLineTime);
+    endoch.copyFrom("waitendo", "jnc_time", "jnw_time", Keys::Into::Empty, lineNoTime);
     endoch.copyFrom("waitendo", "jnc_kwa", "jnw_kwa", Keys::Into::Empty);
     endoch.copyFrom("waitendo", "jnc_medroom", "jnw_medroom", Keys::Into::Empty);
     waitendo.dropKey();

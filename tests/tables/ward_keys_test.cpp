@@ -330,6 +330,103 @@ TEST_F(WardKeys, RowsTheNewKeyRefusesKeepTheirTable) {
     EXPECT_EQ(site.primaryKey("jiwonstate").size(), 8);
 }
 
+// A run killed at any statement of the steps that fill the time columns (physiotherapy and
+// endoscopy), then started again, leaves the site as a run that was never stopped: from the n-th
+// write on the server is gone (each statement fails as the file failing), as a killed program's
+// statements never arrive; a stop at a query leaves what a stop at the next write leaves. The
+// physiotherapy work list has no time column yet, the endoscopy work list times of its own, so
+// that the order lines' time columns this run adds must take them.
+TEST(WardKeysAfterAKill, EveryStopPointConvergesOnTheRerun) {
+    const QStringList changed = {"waitexam", "examch", "examco", "exam_sutakresult", "tmpexamch", "waitxray", "xraych",
+                                 "waitpt", "ptch", "ptco", "waitpharm", "pharmch", "pharmco", "waitinject",
+                                 "waitsight", "sightch", "opch", "waitendo", "endoch", "jiwonstate", "via"};
+    auto stateOf = [&changed](WardSite& w) {
+        QStringList out = w.schema();
+        for (const auto& [table, key] : kKeys) out << table + ':' + w.site.primaryKey(table).join(',');
+        for (const QString& t : changed) {
+            // The insert time of the work lists' rows is the server's clock: left out.
+            QStringList names;
+            for (const QString& c : w.site.columns(t))
+                if (!c.endsWith(QLatin1String("_reg_time"))) names << c;
+            QStringList rows = w.site.rows("select " + names.join(',') + " from " + t);
+            rows.sort();
+            out << t + ':' + rows.join(';');
+        }
+        return out;
+    };
+    auto copy = [](const QString& from, const QString& to) {
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    };
+    {
+        WardSite w;
+        for (const QString& sql : {"alter table waitendo add jnw_time varchar(4) default '9900'",
+                                   "update waitendo set jnw_time = '1030'"})
+            w.site.run(sql);
+        // The site before the change, put back for each stop.
+        const QString file = db::defaultSettings().databaseFile;
+        w.f.Db2002.close();
+        ASSERT_TRUE(copy(file, file + ".before"));
+        auto restore = [&] {
+            w.f.Db2002.close();
+            for (const char* end : {"-wal", "-shm"}) QFile::remove(file + end);
+            ASSERT_TRUE(copy(file + ".before", file));
+            w.f.Db2002.open(db::defaultSettings(), testing_support::Site::password());
+            w.site.ui.boxes.clear();
+        };
+        restore();
+        QStringList writes;
+        server::setFaultHook([&writes](const QString& sql) {
+            const QString head = sql.trimmed().left(6).toUpper();
+            if (head != QLatin1String("SELECT") && head != QLatin1String("SA_CON")) writes << sql;
+            return server::Fault::None;
+        });
+        w.change();
+        server::setFaultHook({});
+        ASSERT_EQ(w.boxes(), QStringList{});
+        const QStringList want = stateOf(w);
+        ASSERT_EQ(w.site.value("select jnc_time from endoch"), "1030");
+        auto from = [&writes](const char* sql) { return int(writes.indexOf(QString::fromLatin1(sql))) + 1; };
+        const int physio = from("alter table waitpt add jpw_time varchar(4) default '9900'"),
+                  dispensary = from("alter table waitpharm add jhw_time varchar(4) default '9900'"),
+                  endoscopy = from("alter table waitendo add jnw_time varchar(4) default '9900'"),
+                  status = from("alter table jiwonstate add jst_ord_date varchar(8) default ''");
+        ASSERT_TRUE(physio > 0 && dispensary > physio && status > 0) << writes.join('\n').toStdString();
+        ASSERT_EQ(endoscopy, 0);   // the site's own column
+        const int endoFrom = from("alter table endoch add jnc_ord_date varchar(8) default ''");
+        ASSERT_TRUE(endoFrom > dispensary && status > endoFrom);
+        for (int stop = 1; stop <= writes.size(); ++stop) {
+            if (!(stop >= physio && stop <= dispensary) && !(stop >= endoFrom && stop <= status)) continue;
+            restore();
+            int n = 0;
+            QString at;
+            server::setFaultHook([&n, &at, stop](const QString& sql) {
+                const QString head = sql.trimmed().left(6).toUpper();
+                if (n < stop && head != QLatin1String("SELECT") && head != QLatin1String("SA_CON") && ++n == stop) at = sql;
+                return n >= stop ? server::Fault::IoError : server::Fault::None;
+            });
+            try {
+                w.change();
+            } catch (const std::exception&) {
+            }
+            server::setFaultHook({});
+            w.site.ui.boxes.clear();
+            w.change();
+            EXPECT_EQ(w.boxes(), QStringList{}) << "stopped at " << at.toStdString();
+            const QStringList got = stateOf(w);
+            if (got != want) {
+                QStringList diff;
+                for (const QString& l : got)
+                    if (!want.contains(l)) diff << "- " + l;
+                for (const QString& l : want)
+                    if (!got.contains(l)) diff << "+ " + l;
+                ADD_FAILURE() << "stopped at write " << stop << " of " << writes.size() << ": " << at.toStdString() << "\n"
+                              << diff.join('\n').toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(WardKeys, ASiteWithoutPtcoEndsAtItsFill) {
     site.run("DROP TABLE ptco");
     f.setChecked("chk_ChgJiwonKey", true);
