@@ -61,6 +61,14 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
         throw std::runtime_error("UI script unreadable");
     }
     parse(f.readAll());
+    // The log is opened for every line; a link in its place is refused before anything runs.
+    QFile log(logPath_);
+    QString error;
+    if (!openPrivateAppend(log, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
+        exit_(3);
+        throw std::runtime_error("UI log refused");
+    }
 }
 
 std::unique_ptr<HeadlessUi> HeadlessUi::fromEnvironment() {
@@ -135,7 +143,9 @@ void HeadlessUi::parse(const QByteArray& content) {
 
 void HeadlessUi::append(const QString& line) const {
     QFile f(logPath_);
-    if (openPrivateAppend(f)) f.write((line + '\n').toUtf8());
+    QString error;
+    if (openPrivateAppend(f, &error)) f.write((line + '\n').toUtf8());
+    else std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
 }
 
 void HeadlessUi::fail(const QString& message, int code) {

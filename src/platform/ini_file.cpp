@@ -112,6 +112,10 @@ void save(const QString& path, const Lines& f) {
     if (f.endsWithEol && !f.lines.isEmpty()) out += f.eol;
     if (f.bom) out.prepend("\xEF\xBB\xBF");
     makePrivateDirs(QFileInfo(path).absolutePath());
+    // The new text is renamed into place, which never follows a link; but QSaveFile would
+    // write to the file a link points to, so a link there is refused as the other files do.
+    if (QFileInfo(path).isSymLink())
+        throw IniError(QStringLiteral("Unable to write to %1: %2").arg(path, linkRefused()).toStdString());
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())

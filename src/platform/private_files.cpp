@@ -19,9 +19,11 @@ bool makePrivateDirs(const QString& path) {
     return QDir().mkdir(abs, kOwnerOnlyDir) || QFileInfo(abs).isDir();
 }
 
-bool openPrivateAppend(QFile& file) {
-    return file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnlyFile);
+bool openPrivateAppend(QFile& file, QString* error) {
+    return openNoFollow(file, file.fileName(), WriteMode::Append, error);
 }
+
+QString linkRefused() { return QStringLiteral("링크입니다. 링크를 따라 쓰지 않습니다."); }
 
 bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* error) {
     const auto fail = [&](const QString& why) {
@@ -29,12 +31,13 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         return false;
     };
     const bool truncate = mode == WriteMode::Truncate;
+    const bool reads = mode == WriteMode::AppendRead;
     const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK |
-                      (truncate ? O_WRONLY : (O_RDWR | O_APPEND));
+                      (truncate ? O_WRONLY : reads ? (O_RDWR | O_APPEND) : (O_WRONLY | O_APPEND));
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
     if (fd < 0) {
         const int e = errno;
-        if (e == ELOOP) return fail(QStringLiteral("링크입니다. 링크를 따라 쓰지 않습니다."));
+        if (e == ELOOP) return fail(linkRefused());
         if (e == ENXIO) return fail(QStringLiteral("일반 파일이 아닙니다."));
         return fail(QString::fromLocal8Bit(std::strerror(e)));
     }
@@ -49,7 +52,9 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         ::close(fd);
         return fail(QString::fromLocal8Bit(std::strerror(e)));
     }
-    const QIODevice::OpenMode m = truncate ? QIODevice::WriteOnly : (QIODevice::ReadWrite | QIODevice::Append);
+    const QIODevice::OpenMode m = truncate ? QIODevice::WriteOnly
+                                  : reads  ? (QIODevice::ReadWrite | QIODevice::Append)
+                                           : (QIODevice::WriteOnly | QIODevice::Append);
     if (!file.open(fd, m, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(file.errorString());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace server {
@@ -15,6 +16,11 @@ namespace server {
 namespace {
 
 QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// A copy is written under this name beside its target, and renamed when complete; SQLite keeps
+// its journal beside it.
+const QString kUnfinished = QStringLiteral(".partial");
+const QString kUnfinishedJournal = QStringLiteral(".partial-journal");
 
 }  // namespace
 
@@ -33,7 +39,7 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
 
     // Written beside the target and renamed over it, so that a failed backup never leaves a
     // half-written copy under the database's name.
-    const QString partial = target + QStringLiteral(".partial");
+    const QString partial = target + kUnfinished;
     QFile::remove(partial);
     {
         // Owner-only from its first byte, as the database it copies.
@@ -82,6 +88,18 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     // connection's open read or write holds it back; the copy above is complete either way.
     sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return target;
+}
+
+void removeUnfinishedCopies(const QString& root) {
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks;
+    for (const QFileInfo& folder : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden)) {
+        for (const QFileInfo& file : QDir(folder.filePath()).entryInfoList({"*" + kUnfinished, "*" + kUnfinishedJournal}, files)) {
+            QFile f(file.filePath());
+            if (!f.remove())
+                std::fprintf(stderr, "%s: an unfinished backup copy not removed: %s\n", qPrintable(file.filePath()),
+                             qPrintable(f.errorString()));
+        }
+    }
 }
 
 // BACKUP DATABASE DIRECTORY '<folder>' [TRANSACTION LOG TRUNCATE | TRANSACTION LOG ONLY ...]

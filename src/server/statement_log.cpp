@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 namespace server {
@@ -45,7 +46,14 @@ void logStatement(int connection, const QString& sql, bool ok, const QString& er
     const QString path = qEnvironmentVariable("TAVIX_STATEMENT_LOG");
     if (path.isEmpty()) return;
     QFile f(path);
-    if (!platform::openPrivateAppend(f)) return;
+    QString refused;
+    if (!platform::openPrivateAppend(f, &refused)) {
+        // Said once: the run goes on without its log, as a run without the setting does.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            std::fprintf(stderr, "TAVIX_STATEMENT_LOG %s: %s\n", qPrintable(path), refused.toLocal8Bit().constData());
+        return;
+    }
     // One line a statement: time, connection, outcome, statement, error.
     const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + '\t' +
                          QString::number(connection) + '\t' + (ok ? "OK" : "ERROR") + '\t' +

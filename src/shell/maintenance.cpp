@@ -8,6 +8,7 @@
 #include "platform/drive.h"
 #include "platform/programs.h"
 #include "form/common_routines.h"
+#include "server/backup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,6 +124,9 @@ void Make_DbBackup(form::TForm1& f) {
     const QString historyPath = platform::mapPath(QString::fromLatin1(kHistoryFile));
     refuseLink(historyPath);
     refuseLink(platform::mapPath(QString::fromLatin1(kBackupRoot)));
+    // A backup killed during its copy left its unfinished copy behind; its day folder, empty
+    // again, is taken as if it had not been used.
+    server::removeUnfinishedCopies(platform::mapPath(QString::fromLatin1(kBackupRoot)));
     if (QFileInfo::exists(historyPath)) grid.loadFromCsv(historyPath);
 
     const QDateTime started = hooks.now();

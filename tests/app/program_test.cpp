@@ -689,6 +689,171 @@ TEST(RunIntegrity, AnInterruptedOneClickKeepsItsFirstBackupAndThePatchKey) {
     EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
+namespace {
+
+const QString kClinicalTables = QStringLiteral(
+    "default ok\ntick chkJiwon\ntick chkOpTable\ntick chkSight\ntick chkMuliInfo\ntick chkEndo\ntick chkGumsaCo\n"
+    "tick chkE1Sutak\nclick btnAddTable2008\n");
+const QString kWardKeys = QStringLiteral("default ok\ntick chk_ChgJiwonKey\nclick btnAddTable2008\n");
+
+// The demo site with the clinical-support tables and a visit's physiotherapy and endoscopy
+// orders, as a clinic has them before the ward key change.
+bool withClinicalWork(const DemoSite& site) {
+    if (!site.ok() || site.run(link("VIXFIELDADD"), kClinicalTables, false).exitCode != 0) return false;
+    site.sql(
+        "INSERT INTO waitpt (jpw_regno, jpw_kind, jpw_reg_date, jpw_ch_date, jpw_ptno, jpw_medroom, jpw_kwa, "
+        "jpw_ord_seq, jpw_ord_date, jpw_name, jpw_resno, jpw_jo_gubun, jpw_reg_time) VALUES (101, '01', '20111020', "
+        "'20111020', '0000001', '002', '05', 1, '20111020', '홍길동', '8001011234567', '00', '09:00:00')\ngo\n"
+        "INSERT INTO ptch (jpc_regno, jpc_ch_date, jpc_ord_seq, jpc_seq, jpc_code, jpc_edi_code, jpc_ch_seq) VALUES (101, '20111020', 1, 1, 'MM010', 'MM010', 1)\ngo\n"
+        "INSERT INTO ptch (jpc_regno, jpc_ch_date, jpc_ord_seq, jpc_seq, jpc_code, jpc_edi_code, jpc_ch_seq) VALUES (101, '20111020', 1, 2, 'MM020', 'MM020', 2)\ngo\n"
+        "INSERT INTO ptco VALUES (101, '20111020', 1, 1, 'MM010')\ngo\n"
+        "INSERT INTO waitendo (jnw_regno, jnw_kind, jnw_reg_date, jnw_ch_date, jnw_ptno, jnw_medroom, jnw_kwa, "
+        "jnw_ord_seq, jnw_ord_date, jnw_name, jnw_resno, jnw_yage, jnw_jo_gubun, jnw_reg_time) VALUES (101, '01', '20111020', '20111020', "
+        "'0000001', '004', '02', 1, '20111020', '홍길동', '8001011234567', 31, '00', '09:00:00')\ngo\n"
+        "INSERT INTO endoch (jnc_regno, jnc_ch_date, jnc_ord_seq, jnc_seq, jnc_code, jnc_edi_code, jnc_ch_seq) VALUES (101, '20111020', 1, 1, 'E7611', 'E7611', 1)\n");
+    return site.sql("SELECT count(*) FROM ptch").value(1) == "2" && site.sql("SELECT count(*) FROM endoch").value(1) == "1";
+}
+
+// The physiotherapy and endoscopy tables as the change leaves them: their rows, columns and keys.
+QStringList wardState(const DemoSite& site) {
+    QStringList out;
+    for (const char* t : {"waitpt", "ptch", "ptco", "waitendo", "endoch"})
+        out << site.sql(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QLatin1String(t)));
+    out << site.sql("SELECT tname, cname, coltype, length, nulls, default_value, in_primary_key FROM syscolumns "
+                    "WHERE tname IN ('waitpt', 'ptch', 'ptco', 'waitendo', 'endoch') ORDER BY tname, colno");
+    out << site.sql("SELECT foreign_tname, role, columns FROM sysforeignkeys ORDER BY 1, 2");
+    return out;
+}
+
+}  // namespace
+
+// The ward key change killed as it runs, soon after it adds the physiotherapy work list's time
+// and while it gives the charge lines their key, then started again: the tables end as a run
+// that was never stopped leaves them, times and foreign keys included, with no box but the end.
+TEST(RunIntegrity, TheWardKeyChangeKilledAsItRunsEndsOnTheRerunAsAnUninterruptedRun) {
+    DemoSite plain;
+    ASSERT_TRUE(withClinicalWork(plain));
+    const auto whole = plain.run(link("VIXFIELDADD"), kWardKeys, false);
+    ASSERT_EQ(whole.exitCode, 0);
+    const QStringList want = wardState(plain);
+    ASSERT_TRUE(want.join('\n').contains("9901"));
+    ASSERT_TRUE(want.join('\n').contains("ptco,waitpt_fk1,")) << want.join('\n').toStdString();
+
+    for (const char* at : {"alter table waitpt add jpw_time", "alter table ptco add jpo_time", "alter table ptco delete primary key"}) {
+        SCOPED_TRACE(at);
+        DemoSite site;
+        ASSERT_TRUE(withClinicalWork(site));
+        const QString log = site.path() + "/statements.log";
+        QProcessEnvironment env;
+        env.insert("TAVIX_STATEMENT_LOG", log);
+        auto p = site.start(link("VIXFIELDADD"), kWardKeys, false, env);
+        QElapsedTimer t;
+        t.start();
+        QByteArray sent;
+        while (!sent.contains(at)) {
+            ASSERT_LT(t.elapsed(), 60000) << "never sent";
+            ASSERT_NE(p->state(), QProcess::NotRunning) << "ended before it was killed";
+            QFile f(log);
+            if (f.open(QIODevice::ReadOnly)) sent = f.readAll();
+        }
+        p->kill();
+        p->waitForFinished();
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        ASSERT_FALSE(all.contains("alter table waitpharm add jhw_gubun3")) << "not killed in time";
+        const auto rerun = site.run(link("VIXFIELDADD"), kWardKeys, false);
+        EXPECT_EQ(rerun.exitCode, 0);
+        EXPECT_EQ(boxesOf(rerun.log), QStringList{QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")});
+        const QStringList got = wardState(site);
+        QStringList diff;
+        for (const QString& l : got)
+            if (!want.contains(l)) diff << "- " + l;
+        for (const QString& l : want)
+            if (!got.contains(l)) diff << "+ " + l;
+        EXPECT_EQ(got, want) << "killed after " << all.count('\n') << " statements:\n" << diff.join('\n').toStdString();
+    }
+}
+
+// A backup killed during its copy leaves its unfinished copy and that copy's journal; the next
+// backup removes them from every day folder and takes the day's folder they leave empty.
+TEST(RunIntegrity, TheNextBackupRemovesWhatAKilledBackupLeft) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const QString backups = site.serverDrive() + "/Tavix/Db/Backup/";
+    const QString day = QDate::currentDate().toString("yyyyMMdd");
+    for (const QString& folder : {day, QStringLiteral("20111019")}) {
+        ASSERT_TRUE(QDir().mkpath(backups + folder));
+        for (const char* name : {"Tavix.db.partial", "Tavix.db.partial-journal"}) {
+            QFile f(backups + folder + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("half a copy");
+        }
+    }
+    ASSERT_TRUE(QDir().mkpath(backups + "20111018"));
+    ASSERT_TRUE(QFile::copy(site.database(), backups + "20111018/Tavix.db"));
+
+    const auto r = site.run(link("BACKONLY"), "default yes\n", false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(backups).entryList(all, QDir::Name), (QStringList{"20111018", "20111019", day}));
+    EXPECT_EQ(QDir(backups + day).entryList(all), QStringList{"Tavix.db"});
+    EXPECT_EQ(QDir(backups + "20111019").entryList(all), QStringList{});
+    EXPECT_EQ(QDir(backups + "20111018").entryList(all), QStringList{"Tavix.db"});
+}
+
+// No file the program writes is written through a symbolic link: each link is refused with its
+// path on stderr, and the file it points to stays as it was. PatchList.ini and its saved keys
+// end the one-click before it changes anything; the UI script's log ends the program before
+// anything runs; a linked statement log is left unwritten and the run goes on.
+TEST(RunIntegrity, NoFileIsWrittenThroughALink) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    const QString target = site.path() + "/elsewhere.txt";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("20111001_patch.exe=kept\n");
+    }
+    const QString windows = site.serverDrive() + "/windows/";
+    ASSERT_TRUE(QDir().mkpath(windows));
+    const QString script = site.path() + "/linked.script";
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("close\n");
+    }
+    struct Case {
+        QString file;
+        const char* program;
+        const char* setting;   // the environment setting that names the file, if any
+        int exitCode;
+    } cases[] = {
+        {windows + "PatchList.ini", "20111001_patch", nullptr, 2},
+        {windows + "PatchList.saved.ini", "20111001_patch", nullptr, 2},
+        {script + ".log", "VIXFIELDADD", "TAVIX_UI_SCRIPT", 3},
+        {site.path() + "/statements.log", "VIXFIELDADD", "TAVIX_STATEMENT_LOG", 0},
+    };
+    const QStringList before = stateOf(site.database());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile::remove(c.file);   // the demo's own PatchList.ini
+        ASSERT_TRUE(QFile::link(target, c.file));
+        QProcessEnvironment env;
+        if (c.setting) env.insert(c.setting, c.setting == QLatin1String("TAVIX_UI_SCRIPT") ? script : c.file);
+        const auto r = site.run(link(c.program), c.program == QLatin1String("VIXFIELDADD") ? "close\n" : "default yes\n",
+                                false, env);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.file + ": 링크입니다. 링크를 따라 쓰지 않습니다.")) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(c.file).isSymLink());
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("20111001_patch.exe=kept\n"));
+        EXPECT_EQ(stateOf(site.database()), before);
+        ASSERT_TRUE(QFile::remove(c.file));
+    }
+}
+
 // The March drug tool on a clinic of its time (the demo site of release 201104, whose drug list
 // has no psychotropic flag yet), started under its own name: the March list loaded and merged,
 // the upper limits and prices corrected, the order lines re-priced, the visits of patients from
