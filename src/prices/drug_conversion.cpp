@@ -6,7 +6,7 @@
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
 
-#include <array>
+#include <functional>
 
 namespace prices {
 
@@ -38,21 +38,6 @@ ListRow readListRow(db::Query& q) {
     return {v("byy_date"),     v("byy_danga"),   v("byy_outkum"),  v("byy_kind"), v("byy_name"),
             v("byy_office"),   v("byy_state"),   v("byy_sungbun"), v("byy_standard"),
             v("byy_unit"),     v("byy_chkdur"),  v("byy_age"),     v("byy_agegubun")};
-}
-
-QList<OwnCode> drugOwnCodes(form::TForm1& f) {
-    QList<OwnCode> out;
-    // The four columns read, not the table's sixty: the rows are held whole until read.
-    QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bsc_office, bsc_jaedivchk FROM selfcd")};
-    lines << OwnCodeFilter(f, "3", Mark::Any);
-    lines << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
-    Statement s(f.DqSelf, lines.join('\n'));
-    db::Query& q = s.open();
-    out.reserve(q.recordCount());   // no doubling of a list as long as the site's own codes
-    for (q.first(); !q.eof(); q.next())
-        out << OwnCode{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
-                       q.str(QStringLiteral("bsc_office")), q.str(QStringLiteral("bsc_jaedivchk"))};
-    return out;
 }
 
 QList<ListRow> listRowsOf(form::TForm1& f, const QString& edi) {
@@ -285,65 +270,47 @@ void convertListRow(form::TForm1& f, const Variant& v, const OwnCode& c, const L
     *description = {true, r, r.date};
 }
 
-void phase1(form::TForm1& f, const Variant& v, const QString& caption, const QString& danDate) {
-    const QList<OwnCode> codes = drugOwnCodes(f);
-    f.g.setMax(int(codes.size()));
-    PurchaseTest bought(f);
-    for (const OwnCode& c : codes) {
-        Description description;
-        for (const ListRow& r : listRowsOf(f, c.edi)) {
-            f.caption = caption + QStringLiteral(" ") + c.code;
-            if (NoListPrice(r.danga, QStringLiteral("yyaka"), c.edi, r.date, c.code)) continue;
-            convertListRow(f, v, c, r, danDate, bought, &description);
-        }
-        describeOwnCode(f, v, c, description);
-        StepConversionGauges(f);
-    }
-}
-
-// The drug price rows of phase 2, read a page at a time in the key order of selfcd_danga from
-// where the last page ended: a site's rows held at once were the conversion's peak memory.
-// A page never splits the rows of one price row's key (selfcd may hold a code more than once),
-// so every row is read before any row of its key is written, as when all were read first.
-class PriceRowPages {
+// The rows of a query read a page at a time in the order of its key columns, from where the
+// last page ended: a site's rows held at once were the conversion's peak memory. A page never
+// splits the rows of one key (selfcd may hold a code more than once), so every row of a key is
+// read before any of them is written, as when all rows were read first; the writes of one key
+// change no row of another.
+template <class Row>
+class KeyPages {
 public:
-    struct Row {
-        OwnCode code;
-        QString date, danga;
-    };
     static constexpr int kPageRows = 4096;
 
-    PriceRowPages(form::TForm1& f, const Variant& v) : f_(f), v_(v) {}
+    // `select`: the query's lines without TOP and ORDER BY, its WHERE last; `keys`: the key
+    // columns, not null in any row.
+    KeyPages(db::Query& q, const QString& columns, QStringList select, QStringList keys,
+             std::function<Row(db::Query&)> read)
+        : q_(q), columns_(columns), select_(std::move(select)), keys_(std::move(keys)), read_(std::move(read)) {}
 
     // The next page; empty at the end.
     QList<Row> next() {
         if (done_) return {};
-        QStringList lines{QStringLiteral("SELECT TOP %1 bsc_code, bsc_edi, bcd_code, bcd_edi, bcd_date, bcd_danga"
-                                         " FROM selfcd, selfcd_danga").arg(kPageRows)};
-        lines << OwnCodeFilter(f_, "3", v_.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
-        lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
-              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno");
-        if (started_)
-            lines << QStringLiteral("   AND bcd_code >= :code1 AND (bcd_code > :code2 OR bcd_edi > :edi1"
-                                    " OR (bcd_edi = :edi2 AND bcd_date > :date))");
-        lines << QStringLiteral(" ORDER BY bcd_code, bcd_edi, bcd_date");
-        Statement s(f_.DqSelf, lines.join('\n'));
-        if (started_) {
-            s.bind(QStringLiteral(":code1"), lastCode_).bind(QStringLiteral(":code2"), lastCode_);
-            s.bind(QStringLiteral(":edi1"), lastEdi_).bind(QStringLiteral(":edi2"), lastEdi_);
-            s.bind(QStringLiteral(":date"), lastDate_);
+        QStringList lines = select_;
+        lines.prepend(QStringLiteral("SELECT TOP %1 %2").arg(kPageRows).arg(columns_));
+        if (!last_.isEmpty()) lines << QStringLiteral("   AND %1 >= :low AND (%2)").arg(keys_[0], after(0));
+        lines << QStringLiteral(" ORDER BY ") + keys_.join(QStringLiteral(", "));
+        Statement s(q_, lines.join('\n'));
+        if (!last_.isEmpty()) {
+            s.bind(QStringLiteral(":low"), last_[0]);
+            for (int i = 0; i < keys_.size(); ++i) {
+                s.bind(QStringLiteral(":gt%1").arg(i), last_[i]);
+                if (i + 1 < keys_.size()) s.bind(QStringLiteral(":eq%1").arg(i), last_[i]);
+            }
         }
         db::Query& q = s.open();
         QList<Row> rows;
-        QList<std::array<QString, 3>> keys;
+        QList<QStringList> keys;
         rows.reserve(kPageRows);
         keys.reserve(kPageRows);
         for (q.first(); !q.eof(); q.next()) {
-            rows << Row{{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")), {}, QStringLiteral("Y")},
-                        q.str(QStringLiteral("bcd_date")),
-                        q.str(QStringLiteral("bcd_danga"))};
-            keys << std::array<QString, 3>{q.str(QStringLiteral("bcd_code")), q.str(QStringLiteral("bcd_edi")),
-                                           rows.last().date};
+            rows << read_(q);
+            QStringList key;
+            for (const QString& k : keys_) key << q.str(k);
+            keys << key;
         }
         if (rows.size() < kPageRows) {
             done_ = true;
@@ -356,34 +323,91 @@ public:
                 keys.resize(end);
             }
         }
-        if (!rows.isEmpty()) {
-            started_ = true;
-            lastCode_ = keys.last()[0];
-            lastEdi_ = keys.last()[1];
-            lastDate_ = keys.last()[2];
-        }
+        if (!rows.isEmpty()) last_ = keys.last();
         return rows;
     }
 
 private:
-    // Equal as the server compares the key's texts.
-    static bool sameKey(const std::array<QString, 3>& a, const std::array<QString, 3>& b) {
-        for (int i = 0; i < 3; ++i)
+    // After the last key from column `i` on: greater there, or equal there and after it further on.
+    QString after(int i) const {
+        const QString greater = QStringLiteral("%1 > :gt%2").arg(keys_[i]).arg(i);
+        if (i + 1 == keys_.size()) return greater;
+        return QStringLiteral("%1 OR (%2 = :eq%3 AND (%4))").arg(greater, keys_[i]).arg(i).arg(after(i + 1));
+    }
+    // Equal as the server compares texts (it folds ASCII case only, so this folds no less).
+    static bool sameKey(const QStringList& a, const QStringList& b) {
+        for (qsizetype i = 0; i < a.size(); ++i)
             if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
         return true;
     }
 
-    form::TForm1& f_;
-    const Variant& v_;
-    bool started_ = false, done_ = false;
-    QString lastCode_, lastEdi_, lastDate_;
+    db::Query& q_;
+    QString columns_;
+    QStringList select_, keys_;
+    std::function<Row(db::Query&)> read_;
+    QStringList last_;
+    bool done_ = false;
 };
+
+// The site's own drug codes, a page at a time.
+KeyPages<OwnCode> drugOwnCodes(form::TForm1& f) {
+    QStringList select{QStringLiteral("  FROM selfcd")};
+    select << OwnCodeFilter(f, "3", Mark::Any);
+    return KeyPages<OwnCode>(f.DqSelf, QStringLiteral("bsc_code, bsc_edi, bsc_office, bsc_jaedivchk"), select,
+                             {QStringLiteral("bsc_code"), QStringLiteral("bsc_edi")}, [](db::Query& q) {
+                                 return OwnCode{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
+                                                q.str(QStringLiteral("bsc_office")),
+                                                q.str(QStringLiteral("bsc_jaedivchk"))};
+                             });
+}
+
+int drugOwnCodeCount(form::TForm1& f) {
+    QStringList lines{QStringLiteral("SELECT COUNT(*) AS cnt FROM selfcd")};
+    lines << OwnCodeFilter(f, "3", Mark::Any);
+    Statement s(f.DqSelf, lines.join('\n'));
+    db::Query& q = s.open();
+    return q.eof() ? 0 : q.str(QStringLiteral("cnt")).toInt();
+}
+
+void phase1(form::TForm1& f, const Variant& v, const QString& caption, const QString& danDate) {
+    f.g.setMax(drugOwnCodeCount(f));
+    PurchaseTest bought(f);
+    KeyPages<OwnCode> pages = drugOwnCodes(f);
+    for (QList<OwnCode> codes = pages.next(); !codes.isEmpty(); codes = pages.next()) {
+        for (const OwnCode& c : codes) {
+            Description description;
+            for (const ListRow& r : listRowsOf(f, c.edi)) {
+                f.caption = caption + QStringLiteral(" ") + c.code;
+                if (NoListPrice(r.danga, QStringLiteral("yyaka"), c.edi, r.date, c.code)) continue;
+                convertListRow(f, v, c, r, danDate, bought, &description);
+            }
+            describeOwnCode(f, v, c, description);
+            StepConversionGauges(f);
+        }
+    }
+}
 
 void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
     if (!v.everyDrugInPhase2) f.g.setProgress(0);
-    PriceRowPages pages(f, v);
-    for (QList<PriceRowPages::Row> rows = pages.next(); !rows.isEmpty(); rows = pages.next()) {
-        for (const PriceRowPages::Row& p : rows) {
+    // The drug price rows of the own codes, in the key order of selfcd_danga.
+    struct Row {
+        OwnCode code;
+        QString date, danga;
+    };
+    QStringList select{QStringLiteral("  FROM selfcd, selfcd_danga")};
+    select << OwnCodeFilter(f, "3", v.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
+    select << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
+           << QStringLiteral("   AND bsc_mngrno = bcd_mngrno");
+    KeyPages<Row> pages(f.DqSelf, QStringLiteral("bsc_code, bsc_edi, bcd_code, bcd_edi, bcd_date, bcd_danga"), select,
+                        {QStringLiteral("bcd_code"), QStringLiteral("bcd_edi"), QStringLiteral("bcd_date")},
+                        [](db::Query& q) {
+                            return Row{{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")), {},
+                                        QStringLiteral("Y")},
+                                       q.str(QStringLiteral("bcd_date")),
+                                       q.str(QStringLiteral("bcd_danga"))};
+                        });
+    for (QList<Row> rows = pages.next(); !rows.isEmpty(); rows = pages.next()) {
+        for (const Row& p : rows) {
             if (!v.everyDrugInPhase2) f.caption = caption + QStringLiteral(" ") + p.code.code;
             ListRow r;
             if (listRowAt(f, p.code.edi, p.date, &r) &&
