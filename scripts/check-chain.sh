@@ -20,8 +20,8 @@ unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 VIX_BUILD_DIR="$build" "$here/scripts/make-demo-site.sh" --release 200801 "$work" > /dev/null
 . "$work/settings.sh"   # the demo's certification numbers
 
-buttons="Btn_200802 One20081001 One20090101 One20090401 One20090601 One20090701 One20100101
-One20100401 One20100701 One20101001 One20110101 One20110401 One20110701 One20110901 One201110"
+. "$here/scripts/site-lib.sh"
+buttons=$(for pair in $VIX_BUNDLES; do echo "${pair#*:}"; done)
 script="$work/chain.script"
 {
     echo "default yes"
@@ -30,18 +30,6 @@ script="$work/chain.script"
 
 db="$TAVIX_DRIVE_C/Tavix/Db/Tavix.db"
 fail() { echo "check-chain: $*" >&2; exit 1; }
-
-schema() {
-    "$build/tavixdb" sql "$db" <<'SQL'
-SELECT tname, colno, cname, coltype, length, syslength, nulls, default_value, in_primary_key
-FROM syscolumns ORDER BY tname, colno
-go
-SELECT tname, iname, indextype, colnames FROM sysindexes ORDER BY tname, iname
-go
-SELECT foreign_tname, role, primary_tname, columns FROM sysforeignkeys ORDER BY foreign_tname, role
-go
-SQL
-}
 
 pass() {
     rm -f "$script.log"
@@ -78,9 +66,9 @@ expected="one_verdate
 20111001"
 [ "$rows" = "$expected" ] || fail "run-log rows of kind 20 with their end stamps:
 $rows"
-schema > "$work/schema1.csv"
+vix_schema > "$work/schema1.csv"
 
 pass 2
-schema > "$work/schema2.csv"
+vix_schema > "$work/schema2.csv"
 diff -u "$work/schema1.csv" "$work/schema2.csv" >&2 || fail "the second pass changed the schema"
 echo "check-chain: 15 bundles, 10 run-log rows, a second pass without schema changes"

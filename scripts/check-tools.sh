@@ -8,7 +8,7 @@
 # and the table it would change as it was. Then it is started with the file back (the setting
 # set) and again: each of these must end with 0, no error box, and its row with its end stamp.
 #   scripts/check-tools.sh [BUILD_DIR] [WORK_DIR] [NAME...]
-# NAME picks entries of the list below by their first field (b201002_01, VIX_TOOL_201102_02, ...).
+# NAME picks entries of the tool list (VIX_TOOLS in site-lib.sh) by their first field (b201002_01, VIX_TOOL_201102_02, ...).
 # The sites are made once, each from the one of the release before it; then the entries run,
 # CHECK_TOOLS_JOBS (default 4) at a time, each on a copy of its site in WORK_DIR/runs/NAME.
 set -eu
@@ -30,41 +30,8 @@ work=$(cd "$work" && pwd)
 export QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 
-# Each line: how it starts; the release of the site it runs on; its run-log row (date/kind, "-"
-# for none); the runs of the same release it waits for, started once before it ("march": the
-# unit-price run of the March 2011 lists, which the demo's 2011-10 lists stand in for; this
-# release's drug list needs the 2011 columns of the drug table, which the 2011-04 bundle adds, so
-# the March tools run after it); what its first start goes without ("file:NAME" a file of the
-# data folder, "env:PREFIX" the settings whose names begin so, "-" nothing: no first start); the
-# tables that first start must leave as they were ("-" none).
-list="VIX_TOOL_201001_01 201001 20091219/25 - env:TAVIX_CERTNO_06 simsaadminno
-VIX_TOOL_201001_02 201001 20100101/25 VIX_TOOL_201001_01 - -
-VIX_TOOL_201001_03 201001 20100102/25 VIX_TOOL_201001_01,VIX_TOOL_201001_02 - -
-VIX_TOOL_201001_04 201001 20100104/25 VIX_TOOL_201001_01,VIX_TOOL_201001_02,VIX_TOOL_201001_03 file:tool4jaeryo_20100101.dat -
-b201002_01 201003 20100201/25 - file:hnanchisang2010.dat nanchisang
-b201002_02 201003 20100203/25 b201002_01 - -
-b201003_01 201003 20100223/25 - - -
-b201004_01 201004 20100315/25 - file:yakdouble20111001.dat yakdoublech
-b201004_03 201005 20100404/25 - file:yoyangsuga_20100401.dat ysuga,ysuga2
-b201004_05 201005 20100419/25 - - -
-b201006_01 201007 20100701/25 - file:Jt013.dat jt013_susul
-b201007_01 201008 20100706/25 - file:Jt013.dat jt013_susul
-b201007_02 201008 20100720/25 - file:Jt013.dat jt013_susul
-b201009_01 201010 20100909/25 - - -
-b201010_01 201011 20101020/25 - env:TAVIX_CERTNO_080_ simsaadminno
-b201012_01 201101 20101210/99 - env:TAVIX_CERTNO_080_ simsaadminno
-VIX_TOOL_201101_01 201102 20110124/25 - env:TAVIX_CERTNO_081_ simsaadminno
-VIX_TOOL_201102_01 201103 20110207/25 - file:ysangdel2011.dat -
-VIX_TOOL_201102_02 201103 20110221/25 - file:deljaeryo2011.dat selfcd,selfcd_danga
-VIX_TOOL_201103_01 201105 20110310/25 march file:tmp_yyaka20110301.dat yyaka
-VIX_TOOL_201103_02 201105 20110402/25 march - -
-b201107_ 201108 20110702/25 - - -
-VIX_TOOL_201107_02 201108 20110704/25 - file:dangnyo_20110701.dat yyakaadd
-VIX_TOOL_201108_01 201109 20110805/25 - file:dangnyo_20110701.dat yyakaadd
-VIX_TOOL_201110_01 201111 20111005/25 - env:TAVIX_CERTNO_082_ simsaadminno
-VIX_TOOL_201110_02 201111 20111018/25 - file:tmp_yyaka20111001.dat yyaka
-VIXDIRECT 201111 20091123/40 - - -
-DURLIB 201111 20091216/45 - file:yyaka20111001.dat yyaka"
+. "$here/scripts/site-lib.sh"
+list=$VIX_TOOLS
 
 site() {   # the demo site of a release, made once (from the latest earlier one made) and copied for each run
     [ ! -f "$work/sites/$1/.demo-site" ] || [ "$(tail -n 1 "$work/sites/$1/.demo-site")" != ready ] || return 0
@@ -81,41 +48,19 @@ site() {   # the demo site of a release, made once (from the latest earlier one 
 
 say() { echo "check-tools: $*"; }
 
-sql() { "$build/tavixdb" sql "$TAVIX_DRIVE_C/Tavix/Db/Tavix.db"; }
-
 ended() {   # date/kind: "ended", "open" or "none"
     printf "SELECT CASE WHEN one_acteddate IS NULL OR one_acteddate = '' THEN 'open' ELSE 'ended' END AS e FROM utilmngr WHERE one_verdate = '%s' AND one_vergubun = '%s'\ngo\n" \
-        "${1%/*}" "${1#*/}" | sql | sed -n 2p | grep . || echo none
+        "${1%/*}" "${1#*/}" | vix_sql | sed -n 2p | grep . || echo none
 }
 
-tables() {   # the rows of the tables, in a stable order
-    for t in $(echo "$1" | tr , ' '); do
-        echo "== $t"
-        printf 'SELECT * FROM %s ORDER BY 1, 2\ngo\n' "$t" | sql 2>&1 | sort
-    done
-}
+# shellcheck disable=SC2046
+tables() { vix_rows $(echo "$1" | tr , ' '); }   # the rows of the tables, in a stable order
 
 start() {   # name, pass[, without]
-    rm -f "$run/script.log"
-    case "$1" in
-        b*) printf 'default yes\nclick %s\nclose\n' "$1" > "$run/script"
-            prog="$build/VIXFIELDADD" ;;
-        ZOD_EDURER)   # the drug list's conversion, ticked by hand as the user does
-            printf 'default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n' > "$run/script"
-            prog="$build/ZOD_EDURER" ;;
-        *)  printf 'default yes\n' > "$run/script"
-            mkdir -p "$run/bin"
-            ln -sf "$build/vixfieldadd" "$run/bin/$1"
-            prog="$run/bin/$1" ;;
+    case "${3:-}" in
+        env:*) vix_start "$run" "$1" "$2" "${3#env:}" ;;
+        *) vix_start "$run" "$1" "$2" ;;
     esac
-    rc=0
-    (
-        case "${3:-}" in env:*)
-            for v in $(env | sed -n "s/^\(${3#env:}[A-Za-z0-9_]*\)=.*/\1/p"); do unset "$v"; done ;;
-        esac
-        TAVIX_UI_SCRIPT="$run/script" exec "$prog"
-    ) > "$run/out$2" 2>&1 || rc=$?
-    cp "$run/script.log" "$run/script$2.log" 2>/dev/null || touch "$run/script$2.log"
 }
 
 fail() { say "$name (start $pass): $*"; ok=0; }
@@ -131,7 +76,7 @@ check() {   # one entry of the list: name release row needs without watch
     ok=1
     pass=0
     if [ "$needs" = march ]; then
-        for f in "$data"/*20111001.dat; do mv "$f" "${f%20111001.dat}20110301.dat"; done
+        vix_march "$data"
         needs=ZOD_EDURER
     fi
     for need in $(echo "$needs" | tr , ' '); do

@@ -125,23 +125,18 @@ fi
 # The bundles of the releases before the one asked for, in release order, each through its
 # button in the one-click role, each in a program of its own as each release came with its own:
 # the task boxes a bundle ticks stay ticked for the rest of a program's life.
-script="$demo/release.script"
-for pair in 200801:Btn_200802 200810:One20081001 200901:One20090101 200904:One20090401 \
-            200906:One20090601 200907:One20090701 201001:One20100101 201004:One20100401 \
-            201007:One20100701 201010:One20101001 201101:One20110101 201104:One20110401 \
-            201107:One20110701 201109:One20110901 201110:One201110; do
+. "$here/scripts/site-lib.sh"
+for pair in $VIX_BUNDLES; do
     [ "${pair%%:*}" -lt "$release" ] || break
     [ "${pair%%:*}" -ge "$since" ] || continue
-    printf 'default yes\nclick %s\n' "${pair#*:}" > "$script"
-    rm -f "$script.log"
-    if ! TAVIX_UI_SCRIPT="$script" QT_QPA_PLATFORM=offscreen "$build/SONECLICK20111001" > "$demo/release.out" 2>&1 \
-        || grep -q '^box error' "$script.log"; then
-        cat "$demo/release.out" "$script.log" >&2
+    vix_start "$demo" "${pair#*:}" .release
+    if [ "$rc" -ne 0 ] || grep -q '^box error' "$demo/script.release.log"; then
+        cat "$demo/out.release" "$demo/script.release.log" >&2
         echo "make-demo-site: the one-click bundle ${pair#*:} did not end well" >&2
         exit 1
     fi
 done
-rm -f "$script" "$script.log" "$demo/release.out"
+rm -f "$demo/script" "$demo/script.log" "$demo/script.release.log" "$demo/out.release"
 echo ready >> "$marker"
 
 echo "demo site ready at release $release: TAVIX_DRIVE_C=$drive TAVIX_DB_PASSWORD_FILE=$pwfile; settings: . $settings"

@@ -1,0 +1,133 @@
+#!/bin/sh
+# A site catching up on every release in one day, then doing it all again: every one-click
+# bundle, tool and unit-price conversion, in release order, each in a program of its own as a
+# user starts it, on a demo old site (the level before the first bundle), twice. The second pass
+# must leave every row of every table, and the schema, as the first pass left it. Then the
+# 2010-01 bundle is started alone on the finished site: it must ask first, naming the later
+# release done there; "no" must change nothing, "yes" keep every certification number and
+# holiday.
+#   scripts/check-rerun.sh [BUILD_DIR] [WORK_DIR]
+# BUILD_DIR defaults to ./build; WORK_DIR (kept when given) to a folder removed at the end.
+# It compares the database only (the backups, the backup history and the logs are files). Left
+# out of the comparison, as they differ from run to run by design:
+# - the run log's time stamps (created, started, ended: each run's clock), compared only as set,
+#   empty or NULL;
+# - the sequence number of a run-log row the second pass adds: each run may be recorded in a row
+#   of its own, so the second pass may add rows; every row of the first pass must stay as it
+#   was, and each added row must be like one of the first pass but for its sequence number.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-}" in -h|--help)
+    sed -n '2,/^set -eu/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+    exit 0 ;;
+esac
+build=$(cd "${1:-$here/build}" && pwd)
+work=${2:-}
+if [ -z "$work" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+. "$here/scripts/site-lib.sh"
+
+say() { echo "check-rerun: $*"; }
+failed=0
+fail() { say "$*" >&2; failed=1; }
+
+started=$(date +%Y%m%d)
+export TAVIX_DRIVE_C="$work/site/c" TAVIX_DB_PASSWORD_FILE="$work/site/password" QT_QPA_PLATFORM=offscreen
+unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
+VIX_BUILD_DIR="$build" "$here/scripts/make-demo-site.sh" --release 200801 "$work/site" > /dev/null
+. "$work/site/settings.sh"   # the demo's certification numbers
+data="$TAVIX_DRIVE_C/Tavix/Db/Data"
+
+# The chain in release order: a tool runs on a site of its release, i.e. after the bundles of
+# the releases before it and before its own release's bundle. The March 2011 tools follow the
+# unit-price run of the March lists; the unit-price run of the 2011-10 lists goes last but the
+# direct run and the DUR-list build, which read the lists it converts.
+steps=$({
+    for pair in $VIX_BUNDLES; do echo "${pair%%:*} 1 ${pair#*:}"; done
+    echo "$VIX_TOOLS" | awk '
+        $4 == "march" && !m { print $2, 0, "march"; m = 1 }
+        $4 != "march" && m == 1 { print last, 0, "unmarch"; m = 2 }
+        $1 == "VIXDIRECT" { print $2, 0, "october" }
+        { print $2, 0, $1; last = $2 }'
+} | awk '{ print $1, $2, NR, $3 }' | sort -n -k1,1 -k2,2 -k3,3 | cut -d' ' -f4)
+
+# One pass of the chain; each run must end with 0 and no error box, and leave no work undone.
+pass() {
+    dir="$work/pass$1"
+    rm -rf "$dir"; mkdir -p "$dir"
+    for step in $steps; do
+        case "$step" in
+            march) vix_march "$data"; name=ZOD_EDURER ;;
+            unmarch) vix_unmarch "$data"; continue ;;
+            october) name=ZOD_EDURER ;;
+            *) name=$step ;;
+        esac
+        vix_start "$dir" "$name" "-$step"
+        log="$dir/script-$step.log"
+        if [ "$rc" -ne 0 ] || grep -q '^box error\|이 끝나지 않았습니다' "$log"; then
+            fail "pass $1: $step ended with exit code $rc: $(grep '^box error\|이 끝나지 않았습니다' "$log" | head -1)"
+            tail -n 3 "$dir/out-$step" >&2
+        fi
+    done
+}
+
+pass 1
+vix_schema > "$work/schema1.csv"
+vix_rows > "$work/rows1.csv" || fail "the rows after the first pass could not be read"
+pass 2
+vix_schema > "$work/schema2.csv"
+vix_rows > "$work/rows2.csv" || fail "the rows after the second pass could not be read"
+diff -u "$work/schema1.csv" "$work/schema2.csv" > "$work/schema.diff" || fail "the second pass changed the schema:
+$(cat "$work/schema.diff")"
+# Every table but the run log: as the first pass left it.
+grep -v '^utilmngr|' "$work/rows1.csv" > "$work/data1.csv" || true
+grep -v '^utilmngr|' "$work/rows2.csv" > "$work/data2.csv" || true
+diff -u "$work/data1.csv" "$work/data2.csv" > "$work/rows.diff" || fail "the second pass changed rows:
+$(grep '^[-+][^-+]' "$work/rows.diff" | head -n 200)"
+# The run log: each run of the second pass is recorded in a row of its own (the next sequence
+# number of its date) or in the row of the same run of the first pass; every row of the first
+# pass stays as it was, and each row of the second pass is like one of the first pass but for
+# its sequence number.
+grep '^utilmngr|' "$work/rows1.csv" > "$work/runs1.csv" || true
+grep '^utilmngr|' "$work/rows2.csv" > "$work/runs2.csv" || true
+lost=$(LC_ALL=C comm -23 "$work/runs1.csv" "$work/runs2.csv")
+[ -z "$lost" ] || fail "the second pass changed or took away run-log rows of the first:
+$lost"
+unseq() { sed 's/^\([^,]*,[^,]*,\)[^,]*,/\1,/' "$1" | LC_ALL=C sort -u; }
+unseq "$work/runs1.csv" > "$work/kinds1.csv"
+unseq "$work/runs2.csv" > "$work/kinds2.csv"
+diff -u "$work/kinds1.csv" "$work/kinds2.csv" > "$work/runs.diff" || fail "the second pass wrote run-log rows unlike those of the first:
+$(grep '^[-+][^-+]' "$work/runs.diff")"
+say "$(echo "$steps" | wc -w) runs a pass, $(wc -l < "$work/rows1.csv") rows compared"
+
+# The 2010-01 bundle alone on the finished site: it asks first, naming the later release.
+kept() { printf 'SELECT * FROM simsaadminno\ngo\nSELECT * FROM holiday\ngo\n' | vix_sql | LC_ALL=C sort; }
+dir="$work/alone"; mkdir -p "$dir"
+vix_rows > "$work/alone0.csv"
+printf 'no\ndefault yes\nclick One20100101\n' > "$dir/script"
+rm -f "$dir/script.log"
+rc=0
+TAVIX_UI_SCRIPT="$dir/script" "$build/SONECLICK20111001" > "$dir/out-no" 2>&1 || rc=$?
+first=$(grep '^box' "$dir/script.log" | head -n 1)
+case "$first" in
+    'box question '*2011*) ;;
+    *) fail "the 2010-01 bundle on the finished site did not ask first naming the later release: ${first:-no box}" ;;
+esac
+[ "$rc" -eq 0 ] || fail "the 2010-01 bundle answered \"no\" ended with exit code $rc"
+vix_rows > "$work/alone-no.csv"
+diff -u "$work/alone0.csv" "$work/alone-no.csv" > "$work/alone-no.diff" || fail "the 2010-01 bundle answered \"no\" changed rows:
+$(grep '^[-+][^-+]' "$work/alone-no.diff" | head -n 50)"
+kept > "$work/kept0.csv"
+vix_start "$dir" One20100101 -yes
+if [ "$rc" -ne 0 ] || grep -q '^box error' "$dir/script-yes.log"; then fail "the 2010-01 bundle answered \"yes\" ended with exit code $rc"; fi
+kept > "$work/kept1.csv"
+diff -u "$work/kept0.csv" "$work/kept1.csv" > "$work/kept.diff" || fail "the 2010-01 bundle answered \"yes\" changed the certification numbers or holidays:
+$(grep '^[-+][^-+]' "$work/kept.diff")"
+
+[ "$(date +%Y%m%d)" = "$started" ] || fail "the check ran past midnight: the runs were not of one day; start it again"
+[ "$failed" -eq 0 ] || exit 1
+say "the second pass changed no row; the 2010-01 bundle alone asks first and keeps the numbers and holidays"
