@@ -6,8 +6,12 @@
 # 2010-01 bundle is started alone on the finished site: it must ask first, naming the later
 # release done there; "no" must change nothing, "yes" keep every certification number and
 # holiday.
-#   scripts/check-rerun.sh [BUILD_DIR] [WORK_DIR]
+#   scripts/check-rerun.sh [--open FILE] [BUILD_DIR] [WORK_DIR]
 # BUILD_DIR defaults to ./build; WORK_DIR (kept when given) to a folder removed at the end.
+# --open FILE names differences known to be open, each to be let through and reported: lines
+# "step NAME" (that run may fail), "row LINE" and "schema LINE" (a line of the rows' or the
+# schema's diff, "-" or "+" and the line, as the check prints it), "alone ask", "alone no" and
+# "alone keep" (the three checks of the 2010-01 bundle alone); "#" starts a comment line.
 # It compares the database only (the backups, the backup history and the logs are files). Left
 # out of the comparison, as they differ from run to run by design:
 # - the run log's time stamps (created, started, ended: each run's clock), compared only as set,
@@ -17,10 +21,15 @@
 #   was, and each added row must be like one of the first pass but for its sequence number.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-case "${1:-}" in -h|--help)
-    sed -n '2,/^set -eu/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
-    exit 0 ;;
-esac
+open=/dev/null
+while [ $# -gt 0 ]; do
+    case "$1" in
+        -h|--help) sed -n '2,/^set -eu/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --open) open=${2:?--open takes a file}; shift 2 ;;
+        *) break ;;
+    esac
+done
+[ -r "$open" ] || { echo "check-rerun: $open cannot be read" >&2; exit 2; }
 build=$(cd "${1:-$here/build}" && pwd)
 work=${2:-}
 if [ -z "$work" ]; then
@@ -34,6 +43,14 @@ work=$(cd "$work" && pwd)
 say() { echo "check-rerun: $*"; }
 failed=0
 fail() { say "$*" >&2; failed=1; }
+grep -v '^#' "$open" > "$work/open.txt" || true
+opened=0
+# is_open KIND TEXT: whether the difference is named in the open list (then it is reported).
+is_open() { grep -qxF "$1 $2" "$work/open.txt" && opened=1; }
+# unlisted KIND DIFF: the changed lines of a diff that the open list does not name.
+unlisted() {
+    { grep '^[-+][^-+]' "$2" || true; } | sed "s/^/$1 /" | { grep -vxF -f "$work/open.txt" || true; } | sed "s/^$1 //"
+}
 
 started=$(date +%Y%m%d)
 export TAVIX_DRIVE_C="$work/site/c" TAVIX_DB_PASSWORD_FILE="$work/site/password" QT_QPA_PLATFORM=offscreen
@@ -69,6 +86,10 @@ pass() {
         vix_start "$dir" "$name" "-$step"
         log="$dir/script-$step.log"
         if [ "$rc" -ne 0 ] || grep -q '^box error\|이 끝나지 않았습니다' "$log"; then
+            if is_open step "$step"; then
+                say "open: pass $1: $step ended with exit code $rc"
+                continue
+            fi
             fail "pass $1: $step ended with exit code $rc: $(grep '^box error\|이 끝나지 않았습니다' "$log" | head -1)"
             tail -n 3 "$dir/out-$step" >&2
         fi
@@ -81,13 +102,19 @@ vix_rows > "$work/rows1.csv" || fail "the rows after the first pass could not be
 pass 2
 vix_schema > "$work/schema2.csv"
 vix_rows > "$work/rows2.csv" || fail "the rows after the second pass could not be read"
-diff -u "$work/schema1.csv" "$work/schema2.csv" > "$work/schema.diff" || fail "the second pass changed the schema:
-$(cat "$work/schema.diff")"
+diff -u "$work/schema1.csv" "$work/schema2.csv" > "$work/schema.diff" || true
+[ -z "$(unlisted schema "$work/schema.diff")" ] || fail "the second pass changed the schema:
+$(unlisted schema "$work/schema.diff")"
 # Every table but the run log: as the first pass left it.
 grep -v '^utilmngr|' "$work/rows1.csv" > "$work/data1.csv" || true
 grep -v '^utilmngr|' "$work/rows2.csv" > "$work/data2.csv" || true
-diff -u "$work/data1.csv" "$work/data2.csv" > "$work/rows.diff" || fail "the second pass changed rows:
-$(grep '^[-+][^-+]' "$work/rows.diff" | head -n 200)"
+diff -u "$work/data1.csv" "$work/data2.csv" > "$work/rows.diff" || true
+[ -z "$(unlisted row "$work/rows.diff")" ] || fail "the second pass changed rows:
+$(unlisted row "$work/rows.diff" | head -n 200)"
+for kind in schema rows; do
+    n=$(( $(grep -c '^[-+][^-+]' "$work/$kind.diff" || true) - $(unlisted "${kind%s}" "$work/$kind.diff" | wc -l) ))
+    [ "$n" -eq 0 ] || { say "open: $n changed lines of the $kind (in the open list)"; opened=1; }
+done
 # The run log: each run of the second pass is recorded in a row of its own (the next sequence
 # number of its date) or in the row of the same run of the first pass; every row of the first
 # pass stays as it was, and each row of the second pass is like one of the first pass but for
@@ -113,21 +140,30 @@ rm -f "$dir/script.log"
 rc=0
 TAVIX_UI_SCRIPT="$dir/script" "$build/SONECLICK20111001" > "$dir/out-no" 2>&1 || rc=$?
 first=$(grep '^box' "$dir/script.log" | head -n 1)
+alone() {   # what: the check of the 2010-01 bundle alone that failed, unless it is open
+    if is_open alone "$1"; then say "open: alone $1: $2"; else fail "$2"; fi
+}
 case "$first" in
-    'box question '*2011*) ;;
-    *) fail "the 2010-01 bundle on the finished site did not ask first naming the later release: ${first:-no box}" ;;
+    'box '*' yesno "2011년 10월 '*' -> no') ;;
+    *) alone ask "the 2010-01 bundle on the finished site did not ask first naming the later release: ${first:-no box}" ;;
 esac
-[ "$rc" -eq 0 ] || fail "the 2010-01 bundle answered \"no\" ended with exit code $rc"
 vix_rows > "$work/alone-no.csv"
-diff -u "$work/alone0.csv" "$work/alone-no.csv" > "$work/alone-no.diff" || fail "the 2010-01 bundle answered \"no\" changed rows:
+if [ "$rc" -ne 0 ] || ! diff -u "$work/alone0.csv" "$work/alone-no.csv" > "$work/alone-no.diff"; then
+    alone no "the 2010-01 bundle answered \"no\" ended with exit code $rc, changed rows:
 $(grep '^[-+][^-+]' "$work/alone-no.diff" | head -n 50)"
+fi
 kept > "$work/kept0.csv"
 vix_start "$dir" One20100101 -yes
-if [ "$rc" -ne 0 ] || grep -q '^box error' "$dir/script-yes.log"; then fail "the 2010-01 bundle answered \"yes\" ended with exit code $rc"; fi
 kept > "$work/kept1.csv"
-diff -u "$work/kept0.csv" "$work/kept1.csv" > "$work/kept.diff" || fail "the 2010-01 bundle answered \"yes\" changed the certification numbers or holidays:
+if [ "$rc" -ne 0 ] || grep -q '^box error' "$dir/script-yes.log" || ! diff -u "$work/kept0.csv" "$work/kept1.csv" > "$work/kept.diff"; then
+    alone keep "the 2010-01 bundle answered \"yes\" ended with exit code $rc, changed the certification numbers or holidays:
 $(grep '^[-+][^-+]' "$work/kept.diff")"
+fi
 
 [ "$(date +%Y%m%d)" = "$started" ] || fail "the check ran past midnight: the runs were not of one day; start it again"
 [ "$failed" -eq 0 ] || exit 1
-say "the second pass changed no row; the 2010-01 bundle alone asks first and keeps the numbers and holidays"
+if [ "$opened" -eq 1 ]; then
+    say "no difference but those of the open list ($open)"
+else
+    say "the second pass changed no row; the 2010-01 bundle alone asks first and keeps the numbers and holidays"
+fi
