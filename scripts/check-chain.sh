@@ -7,20 +7,14 @@
 #   scripts/check-chain.sh [BUILD_DIR] [WORK_DIR]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$here/build}" && pwd)
-work=${2:-}
-if [ -z "$work" ]; then
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
+. "$here/scripts/site-lib.sh"
+vix_dirs "${1:-}" "${2:-}"
 
 export TAVIX_DRIVE_C="$work/c" TAVIX_DB_PASSWORD_FILE="$work/password" QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 VIX_BUILD_DIR="$build" "$here/scripts/make-demo-site.sh" --release 200801 "$work" > /dev/null
 . "$work/settings.sh"   # the demo's certification numbers
 
-. "$here/scripts/site-lib.sh"
 buttons=$(for pair in $VIX_BUNDLES; do echo "${pair#*:}"; done)
 script="$work/chain.script"
 {

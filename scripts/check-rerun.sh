@@ -30,15 +30,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ -r "$open" ] || { echo "check-rerun: $open cannot be read" >&2; exit 2; }
-build=$(cd "${1:-$here/build}" && pwd)
-work=${2:-}
-if [ -z "$work" ]; then
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
 . "$here/scripts/site-lib.sh"
+vix_dirs "${1:-}" "${2:-}"
 
 say() { echo "check-rerun: $*"; }
 failed=0

@@ -17,20 +17,14 @@ if [ "${1:-}" = --one ]; then   # one entry, started by this script: --one BUILD
     one=$4
     set -- "$2" "$3"
 fi
-build=$(cd "${1:-$here/build}" && pwd)
-work=${2:-}
+. "$here/scripts/site-lib.sh"
+vix_dirs "${1:-}" "${2:-}"
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] && shift
-if [ -z "$work" ]; then
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
 mkdir -p "$work/sites"
-work=$(cd "$work" && pwd)
 export QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
 
-. "$here/scripts/site-lib.sh"
 list=$VIX_TOOLS
 
 site() {   # the demo site of a release, made once (from the latest earlier one made) and copied for each run

@@ -3,6 +3,19 @@
 # how each is started on a site as a user starts it. Expects $build (the build folder) to be set
 # by the caller before a start.
 
+# vix_dirs [BUILD_DIR] [WORK_DIR]: sets $build (default $here/build) and $work, both as absolute
+# paths; without WORK_DIR a new folder that goes when the script ends.
+vix_dirs() {
+    build=$(cd "${1:-$here/build}" && pwd)
+    work=${2:-}
+    if [ -z "$work" ]; then
+        work=$(mktemp -d)
+        trap 'rm -rf "$work"' EXIT
+    fi
+    mkdir -p "$work"
+    work=$(cd "$work" && pwd)
+}
+
 # The one-click bundles, release:button in release order. A site of release R has had every
 # bundle of a release before R.
 VIX_BUNDLES="200801:Btn_200802 200810:One20081001 200901:One20090101 200904:One20090401
