@@ -117,18 +117,27 @@ grep '^utilmngr|' "$work/rows2.csv" > "$work/runs2.csv" || true
 lost=$(LC_ALL=C comm -23 "$work/runs1.csv" "$work/runs2.csv")
 [ -z "$lost" ] || fail "the second pass changed or took away run-log rows of the first:
 $lost"
+# A unit-price run leaves unticked the lists a run that ended has applied, so the second pass's
+# run may apply none: a row without list dates counts as like a row of the first pass of the
+# same date, kind, stamps, flags and memo.
 unseq() { sed 's/^\([^,]*,[^,]*,\)[^,]*,/\1,/' "$1" | LC_ALL=C sort -u; }
 unseq "$work/runs1.csv" > "$work/kinds1.csv"
 unseq "$work/runs2.csv" > "$work/kinds2.csv"
-diff -u "$work/kinds1.csv" "$work/kinds2.csv" > "$work/runs.diff" || fail "the second pass wrote run-log rows unlike those of the first:
-$(grep '^[-+][^-+]' "$work/runs.diff")"
+unlike=$(awk -F, 'FNR == NR { seen[$0] = 1; memo = $13; for (i = 14; i <= NF; i++) memo = memo "," $i
+                               bare[$1 FS $2 FS $4 FS $5 FS $6 FS $7 FS $8 FS $9 FS memo] = 1; next }
+    !($0 in seen) {
+        memo = $13; for (i = 14; i <= NF; i++) memo = memo "," $i
+        if (!($10 == "" && $11 == "" && $12 == "" && ($1 FS $2 FS $4 FS $5 FS $6 FS $7 FS $8 FS $9 FS memo) in bare)) print
+    }' "$work/kinds1.csv" "$work/kinds2.csv")
+[ -z "$unlike" ] || fail "the second pass wrote run-log rows unlike those of the first:
+$unlike"
 say "$(echo "$steps" | wc -w) runs a pass, $(wc -l < "$work/rows1.csv") rows compared"
 
 # The 2010-01 bundle alone on the finished site: it asks first, naming the later release.
 kept() { printf 'SELECT * FROM simsaadminno\ngo\nSELECT * FROM holiday\ngo\n' | vix_sql | LC_ALL=C sort; }
 dir="$work/alone"; mkdir -p "$dir"
 vix_rows > "$work/alone0.csv"
-printf 'no\ndefault yes\nclick One20100101\n' > "$dir/script"
+printf 'default yes\nclick One20100101\nno\n' > "$dir/script"
 rm -f "$dir/script.log"
 rc=0
 TAVIX_UI_SCRIPT="$dir/script" "$build/SONECLICK20111001" > "$dir/out-no" 2>&1 || rc=$?
