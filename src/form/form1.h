@@ -332,6 +332,23 @@ private:
     bool reported_ = false;
 };
 
+// ---- Reading the run log --------------------------------------------------------------------
+// A day may hold several runs of one kind, each its own row (one_verseq): a check looks across
+// all of them, and only a row with its end stamp is a run that was done.
+
+// A run of one of `kinds` on `date` ended well.
+bool RunEnded(TForm1& f, const QString& date, const QStringList& kinds);
+// A run of `kind` ended well and applied `version` of the list whose version column is
+// `column` (one_actyaka, one_actjaeryo, one_actsuga); any kind when `kind` is empty.
+bool RunEndedWith(TForm1& f, const QString& column, const QString& version, const QString& kind = {});
+// The newest row of those that is open (a run that stopped or left its work undone), named by
+// its table and key with its start time; empty when there is none.
+QString OpenRunRow(TForm1& f, const QString& date, const QStringList& kinds);
+QString OpenRunRowWith(TForm1& f, const QString& column, const QString& version, const QString& kind);
+// For a prerequisite's box: "" or a paragraph naming the open row, so the site sees that the
+// run it needs was started and did not end.
+QString OpenRunNote(const QString& openRow);
+
 // The warning box of a run left undone: "<title>이 끝나지 않았습니다. ..." naming what is missing.
 QString UndoneText(const QString& title, const QStringList& undone);
 

@@ -56,19 +56,23 @@ QString now() { return QDateTime::currentDateTime().toString("yyyyMMdd HH:mm:ss"
 // An empty text is stored as an empty text, not as NULL.
 QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
-// One attempt at the write; throws when a statement fails.
+// One attempt at the write; throws when a statement fails. Each run has its own row: a start
+// takes over the newest row of its date and kind only while that row is open (a run that
+// stopped or left its work undone); after a run that ended, it inserts the next sequence, so
+// the row of the run that ended well keeps its end stamp and the list versions it applied.
 void writeOnce(db::Query& q, const QString& verDate, const QString& verGubun, const QString& status,
                const QString& flags, const QString& actYaka, const QString& actJaeryo,
                const QString& actSuga, const QString& memo) {
-    bool found;
+    bool open = false;
     int seq = 0;
     QString storedYaka, storedJaeryo, storedSuga;
     {
-        Statement s(q, "select * from utilmngr where one_verdate = :verdate and one_vergubun = :vergubun");
+        Statement s(q, "select * from utilmngr where one_verdate = :verdate and one_vergubun = :vergubun"
+                       " order by one_verseq desc");
         s.bind(":verdate", verDate).bind(":vergubun", verGubun);
         db::Query& r = s.open();
-        found = !r.eof();
-        if (found) {
+        if (!r.eof()) {
+            open = r.str("one_acteddate").isEmpty();
             seq = r.field("one_verseq").toInt();
             storedYaka = r.str("one_actyaka");
             storedJaeryo = r.str("one_actjaeryo");
@@ -76,7 +80,8 @@ void writeOnce(db::Query& q, const QString& verDate, const QString& verGubun, co
         }
     }
 
-    if (status == "S" && !found) {
+    const bool start = status == "S";
+    if (start && !open) {
         int last = 0;
         {
             Statement s(q, "select max(one_verseq) as maxseq from utilmngr where one_verdate = :verdate");
@@ -99,21 +104,22 @@ void writeOnce(db::Query& q, const QString& verDate, const QString& verGubun, co
         s.exec();
         return;
     }
+    // An end without an open row of its own (no start, or its row ended) touches no row.
+    if (!open) return;
 
-    // A start whose row exists (a run of the kind again on that date) opens the row for the
-    // run under way: its end is stamped by this run's end call, not before its work. An end
-    // call stamps the end. Both keep the versions already written.
-    const bool start = status == "S";
+    // A start on the open row of a run that did not end: the row is this run's now, with its
+    // start time and its list versions (the stopped run applied none for good). An end stamps
+    // the end and fills in only the versions its start left empty.
     Statement s(q, {start ? QStringLiteral("update utilmngr set one_acteddate = null, one_actstdate = :actstdate,")
                           : QStringLiteral("update utilmngr set one_acteddate = :acteddate,"),
                     " one_actsuga = :actsuga, one_actyaka = :actyaka, one_memo = :memo, one_actjaeryo = :actjaeryo",
-                    " where one_verdate = :verdate and one_verseq = :verseq"});
+                    " where one_verdate = :verdate and one_vergubun = :vergubun and one_verseq = :verseq"});
     s.bind(start ? ":actstdate" : ":acteddate", now());
-    s.bind(":actsuga", text(storedSuga.isEmpty() ? actSuga : storedSuga));
-    s.bind(":actyaka", text(storedYaka.isEmpty() ? actYaka : storedYaka));
-    s.bind(":actjaeryo", text(storedJaeryo.isEmpty() ? actJaeryo : storedJaeryo));
+    s.bind(":actsuga", text(start || storedSuga.isEmpty() ? actSuga : storedSuga));
+    s.bind(":actyaka", text(start || storedYaka.isEmpty() ? actYaka : storedYaka));
+    s.bind(":actjaeryo", text(start || storedJaeryo.isEmpty() ? actJaeryo : storedJaeryo));
     s.bind(":memo", text(memo));
-    s.bind(":verdate", verDate).bind(":verseq", seq);
+    s.bind(":verdate", verDate).bind(":vergubun", verGubun).bind(":verseq", seq);
     s.exec();
 }
 
@@ -134,6 +140,72 @@ void TForm1::Write_UtilMngr(const QString& verDate, const QString& verGubun, con
             // Refused again (a site without the memo column): the run goes on without its row.
         }
     }
+}
+
+namespace {
+
+const QString kEnded = QStringLiteral(" and one_acteddate is not null and one_acteddate <> ''");
+const QString kOpen = QStringLiteral(" and (one_acteddate is null or one_acteddate = '')");
+
+// "one_vergubun in (:k0, :k1, ...)" with its values bound.
+QString kindsIn(const QStringList& kinds) {
+    QStringList marks;
+    for (int i = 0; i < kinds.size(); ++i) marks << QStringLiteral(":k%1").arg(i);
+    return QStringLiteral(" and one_vergubun in (") + marks.join(QStringLiteral(", ")) + ')';
+}
+
+void bindKinds(Statement& s, const QStringList& kinds) {
+    for (int i = 0; i < kinds.size(); ++i) s.bind(QStringLiteral(":k%1").arg(i), kinds[i]);
+}
+
+QString rowName(db::Query& r) {
+    QString key = QStringLiteral("one_verdate %1, one_vergubun %2, one_verseq %3")
+                      .arg(r.str("one_verdate").trimmed(), r.str("one_vergubun"), r.str("one_verseq"));
+    const QString started = r.str("one_actstdate");
+    if (!started.isEmpty()) key += QStringLiteral(", one_actstdate ") + started;
+    return QStringLiteral("utilmngr (") + key + ')';
+}
+
+}  // namespace
+
+bool RunEnded(TForm1& f, const QString& date, const QStringList& kinds) {
+    Statement s(f.Query1, QStringLiteral("select one_verseq from utilmngr where one_verdate = :verdate") +
+                              kindsIn(kinds) + kEnded);
+    s.bind(QStringLiteral(":verdate"), date);
+    bindKinds(s, kinds);
+    return !s.open().eof();
+}
+
+bool RunEndedWith(TForm1& f, const QString& column, const QString& version, const QString& kind) {
+    const QStringList kinds = kind.isEmpty() ? QStringList{} : QStringList{kind};
+    Statement s(f.Query1, QStringLiteral("select one_verseq from utilmngr where %1 = :version").arg(column) +
+                              (kinds.isEmpty() ? QString() : kindsIn(kinds)) + kEnded);
+    s.bind(QStringLiteral(":version"), version);
+    bindKinds(s, kinds);
+    return !s.open().eof();
+}
+
+QString OpenRunRow(TForm1& f, const QString& date, const QStringList& kinds) {
+    Statement s(f.Query1, QStringLiteral("select * from utilmngr where one_verdate = :verdate") + kindsIn(kinds) +
+                              kOpen + QStringLiteral(" order by one_verseq desc"));
+    s.bind(QStringLiteral(":verdate"), date);
+    bindKinds(s, kinds);
+    db::Query& r = s.open();
+    return r.eof() ? QString() : rowName(r);
+}
+
+QString OpenRunRowWith(TForm1& f, const QString& column, const QString& version, const QString& kind) {
+    Statement s(f.Query1, QStringLiteral("select * from utilmngr where %1 = :version").arg(column) +
+                              kindsIn({kind}) + kOpen + QStringLiteral(" order by one_verdate desc, one_verseq desc"));
+    s.bind(QStringLiteral(":version"), version);
+    bindKinds(s, {kind});
+    db::Query& r = s.open();
+    return r.eof() ? QString() : rowName(r);
+}
+
+QString OpenRunNote(const QString& openRow) {
+    if (openRow.isEmpty()) return {};
+    return QStringLiteral("\r\r시작한 작업이 끝나지 않았습니다: ") + openRow;
 }
 
 QString UndoneText(const QString& title, const QStringList& undone) {

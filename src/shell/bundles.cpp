@@ -31,15 +31,6 @@ QString prereqText(const QString& date) {
         .arg(date.left(4), date.mid(4, 2), date.mid(6, 2));
 }
 
-bool bundleRowExists(form::TForm1& f, const QString& date) {
-    Borrowed b(f.Query1);
-    b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
-    b.q.add(QStringLiteral("WHERE one_verdate = :verdate AND one_vergubun = '20'"));
-    b.q.setParam(QStringLiteral("verdate"), date);
-    b.q.open();
-    return !b.q.eof();
-}
-
 void writePatchKey(const QString& release, const QString& value) {
     platform::IniFile(kPatchList).writeString(kPatchSection, PatchKeyName(release), value);
 }
@@ -235,8 +226,12 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
     if (b.reportsOk) f.OneClickOk = true;
     bool missing = false;
     for (const char* date : b.prereqs) {
-        if (bundleRowExists(f, QLatin1String(date))) continue;
-        f.ui.messageBox(platform::MsgType::Error, prereqText(QLatin1String(date)), platform::Buttons::Ok);
+        // Only a bundle run that ended counts; a row left open names the run that stopped.
+        const QStringList kinds{QStringLiteral("20")};
+        if (form::RunEnded(f, QLatin1String(date), kinds)) continue;
+        f.ui.messageBox(platform::MsgType::Error,
+                        prereqText(QLatin1String(date)) + form::OpenRunNote(form::OpenRunRow(f, QLatin1String(date), kinds)),
+                        platform::Buttons::Ok);
         f.OneClickOk = false;
         missing = true;
     }

@@ -13,19 +13,12 @@ namespace {
 const QString kDataDir = QStringLiteral("c:\\tavix\\db\\data\\");
 const QString kNoFile = QStringLiteral("해당파일 없음");
 
-using db::Borrowed;
 
-// Whether a finished run-log row names `date` in `column` (one of the three price-date
-// columns). A run left open, ended by an error or with a list left undone, does not count: its
-// lists are ticked again.
+// Whether a run that ended names `date` in `column` (one of the three price-date columns), on
+// any of its rows. A run left open, ended by an error or with a list left undone, does not
+// count: its lists are ticked again.
 bool runLogNames(form::TForm1& f, const char* column, const QString& date) {
-    Borrowed b(f.Query1);
-    b.q.add(QStringLiteral("SELECT %1 FROM utilmngr").arg(QLatin1String(column)));
-    b.q.add(QStringLiteral("WHERE %1 = :actdate").arg(QLatin1String(column)));
-    b.q.add(QStringLiteral("AND one_acteddate IS NOT NULL AND one_acteddate <> ''"));
-    b.q.setParam(QStringLiteral("actdate"), date);
-    b.q.open();
-    return !b.q.eof();
+    return form::RunEndedWith(f, QLatin1String(column), date);
 }
 
 // One character of the command-line preset: "1" ticks, "0" unticks, anything else keeps.

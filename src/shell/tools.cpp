@@ -44,40 +44,23 @@ QString setting(const char* name, const QString& fallback) {
     return v.isEmpty() ? fallback : QString::fromUtf8(v);
 }
 
-// A run-log row of the date with one of the kinds.
-bool logRow(form::TForm1& f, const QString& date, std::initializer_list<const char*> kinds) {
-    Borrowed b(f.Query1);
-    b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
-    QStringList alts;
-    for (int i = 0; i < int(kinds.size()); ++i) alts << QStringLiteral("one_vergubun = :k%1").arg(i);
-    b.q.add(QStringLiteral("WHERE one_verdate = :verdate AND (%1)").arg(alts.join(QStringLiteral(" OR "))));
-    b.q.setParam(QStringLiteral("verdate"), date);
-    int i = 0;
-    for (const char* k : kinds) b.q.setParam(QStringLiteral("k%1").arg(i++), QLatin1String(k));
-    b.q.open();
-    return !b.q.eof();
+// A run counts as done only by a row with its end stamp, for a tool's own run-once test as for
+// a prerequisite: a row left open by a run that stopped or left its work undone does not.
+
+// For the box of an unmet prerequisite: the open row of the run it needs, when there is one.
+QString openNote(form::TForm1& f, const QString& date, const QStringList& kinds) {
+    return form::OpenRunNote(form::OpenRunRow(f, date, kinds));
 }
 
-// The tool's own row with its end stamp. A row left open by a failed run does not count as
-// done: the next start runs the work again.
-bool finishedRow(form::TForm1& f, const QString& date, const char* kind) {
-    Borrowed b(f.Query1);
-    b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
-    b.q.add(QStringLiteral("WHERE one_verdate = :verdate AND one_vergubun = :kind"));
-    b.q.add(QStringLiteral("AND one_acteddate IS NOT NULL AND one_acteddate <> ''"));
-    b.q.setParam(QStringLiteral("verdate"), date);
-    b.q.setParam(QStringLiteral("kind"), QLatin1String(kind));
-    b.q.open();
-    return !b.q.eof();
+// What a tool names as left undone: the run it needs, and its open row when there is one.
+QString neededRun(form::TForm1& f, const QString& name, const QString& date, const QStringList& kinds) {
+    const QString open = form::OpenRunRow(f, date, kinds);
+    return open.isEmpty() ? name : name + QStringLiteral(" (") + open + ')';
 }
 
-bool marchDrugRun(form::TForm1& f) {
-    Borrowed b(f.Query1);
-    b.q.add(QStringLiteral("SELECT one_verdate FROM utilmngr"));
-    b.q.add(QStringLiteral("WHERE one_actyaka = '20110301' AND one_vergubun = '30'"));
-    b.q.open();
-    return !b.q.eof();
-}
+const QString kMarch = QStringLiteral("20110301");
+
+bool marchDrugRun(form::TForm1& f) { return form::RunEndedWith(f, QStringLiteral("one_actyaka"), kMarch, QStringLiteral("30")); }
 
 void writePatchKey(const QString& key) {
     platform::IniFile(QStringLiteral("PatchList.ini")).writeString(QStringLiteral("PatchFile"), key, QString());
@@ -194,9 +177,10 @@ void updateNanchiFeeClasses(form::TForm1& f) {
 QString installerKey() { return PatchKeyName(QStringLiteral("20100101")); }
 
 // Back to an earlier tool that has not run: its patch program is started and the window closes.
-void stepBack(form::TForm1& f, int tool, const QString& key) {
-    info(f, QStringLiteral("툴작업(%1)이 안됐습니다.\r툴작업(%1)을 실행 합니다. ").arg(tool));
-    f.LeaveUndone(QStringLiteral("툴작업(%1)").arg(tool));
+// date, kinds: the earlier tool's run-log row.
+void stepBack(form::TForm1& f, int tool, const QString& key, const QString& date, const QStringList& kinds) {
+    info(f, QStringLiteral("툴작업(%1)이 안됐습니다.\r툴작업(%1)을 실행 합니다. ").arg(tool) + openNote(f, date, kinds));
+    f.LeaveUndone(neededRun(f, QStringLiteral("툴작업(%1)").arg(tool), date, kinds));
     writePatchKey(key);
     if (!startIfPresent(f, binPath(ToolPatchProgram(tool))))
         info(f, QStringLiteral("툴작업(%1) 파일이 없습니다.\r").arg(tool) + CallCentreLine());
@@ -287,7 +271,8 @@ QString prereqText(const QString& date) {
         .arg(date.left(4), date.mid(4, 2), date.mid(6, 2));
 }
 
-bool oneClickRow(form::TForm1& f, const char* date) { return logRow(f, QLatin1String(date), {"20"}); }
+bool oneClickRow(form::TForm1& f, const char* date) { return form::RunEnded(f, QLatin1String(date), {QStringLiteral("20")}); }
+QString oneClickNote(form::TForm1& f, const char* date) { return openNote(f, QLatin1String(date), {QStringLiteral("20")}); }
 
 QStringList serviceNames(const DatedTool& t) {
     QStringList names;
@@ -299,7 +284,8 @@ QStringList serviceNames(const DatedTool& t) {
 bool marchCheck(form::TForm1& f) {
     if (marchDrugRun(f)) return true;
     f.ui.messageBox(MsgType::Error,
-                    QStringLiteral("2011년03월01일 약가 작업이 안돼어 있습니다.\r본사에 문의 하셔서 3월 약가 작업을 반드시 하시기 바랍니다."),
+                    QStringLiteral("2011년03월01일 약가 작업이 안돼어 있습니다.\r본사에 문의 하셔서 3월 약가 작업을 반드시 하시기 바랍니다.") +
+                        form::OpenRunNote(form::OpenRunRowWith(f, QStringLiteral("one_actyaka"), kMarch, QStringLiteral("30"))),
                     Buttons::Ok);
     return false;
 }
@@ -315,13 +301,13 @@ void runDated(form::TForm1& f, const DatedTool& t) {
     f.setChecked(QStringLiteral("chk_DbSizeAdd"), false);
 
     if (t.prereq && t.mode != Prereq::None && !oneClickRow(f, t.prereq)) {
-        f.ui.messageBox(MsgType::Error, prereqText(QLatin1String(t.prereq)), Buttons::Ok);
+        f.ui.messageBox(MsgType::Error, prereqText(QLatin1String(t.prereq)) + oneClickNote(f, t.prereq), Buttons::Ok);
         if (t.mode == Prereq::Stops) return;
     }
     if (t.before && !t.before(f)) return;
 
     const bool doWork = t.date && (t.pcs != Pcs::ServerWork || f.IsServerPC) &&
-                        !(t.runOnce && finishedRow(f, QLatin1String(t.date), t.kind)) &&
+                        !(t.runOnce && form::RunEnded(f, QLatin1String(t.date), {QLatin1String(t.kind)})) &&
                         (!t.check || t.check(f));
     if (doWork) {
         std::vector<const char*> ticks;
@@ -370,8 +356,9 @@ const std::vector<DatedTool>& datedTools() {
         t.work = {{"Update_JungsinHang"}};
         // Without the rare-disease tool's row the 2010-02 price patch runs first, silently.
         t.before = [](form::TForm1& f) {
-            if (logRow(f, QStringLiteral("20100201"), {"25", "30"})) return true;
-            f.LeaveUndone(QStringLiteral("툴작업20100201_1"));
+            const QStringList kinds{QStringLiteral("25"), QStringLiteral("30")};
+            if (form::RunEnded(f, QStringLiteral("20100201"), kinds)) return true;
+            f.LeaveUndone(neededRun(f, QStringLiteral("툴작업20100201_1"), QStringLiteral("20100201"), kinds));
             writePatchKey(PatchKeyName(QStringLiteral("20100201")));
             if (startIfPresent(f, binPath(setting("TAVIX_PRICEPATCH_201002", QStringLiteral("VIX_PRICE_201002.EXE")))))
                 platform::sleepMs(1000);
@@ -398,8 +385,8 @@ const std::vector<DatedTool>& datedTools() {
         t.gauge = 3; t.work = {{"Del_YoyangSuga8"}};
         t.before = [](form::TForm1& f) {
             if (oneClickRow(f, "20100401")) return true;
-            info(f, QStringLiteral("4월 변경관련 원클릭이 안됐습니다.\r4월 원클릭후에 실행하십시오."));
-            f.LeaveUndone(QStringLiteral("원클릭20100401"));
+            info(f, QStringLiteral("4월 변경관련 원클릭이 안됐습니다.\r4월 원클릭후에 실행하십시오.") + oneClickNote(f, "20100401"));
+            f.LeaveUndone(neededRun(f, QStringLiteral("원클릭20100401"), QStringLiteral("20100401"), {QStringLiteral("20")}));
             return false;
         };
         v.push_back(t);
@@ -426,13 +413,14 @@ const std::vector<DatedTool>& datedTools() {
             requireBuilt(f, {QStringLiteral("Add_Suga20100701"), QStringLiteral("Chk_QualifyDup")});
             if (!oneClickRow(f, "20100701")) {
                 f.ui.messageBox(MsgType::Error,
-                                QStringLiteral("201007원클릭 작업이 안됐습니다.\r본사에 연락하셔서 원클릭 작업을 실행 하십시오."),
+                                QStringLiteral("201007원클릭 작업이 안됐습니다.\r본사에 연락하셔서 원클릭 작업을 실행 하십시오.") +
+                                    oneClickNote(f, "20100701"),
                                 Buttons::Ok);
                 startIfPresent(f, QStringLiteral("C:\\Tavix\\Bin\\") +
                                       setting("TAVIX_ONECLICK_201007", QStringLiteral("VIX_ONE_201007.EXE")));
             }
             // The 2010-07-06 correction, when its tool has not run, without its rows.
-            if (!finishedRow(f, QStringLiteral("20100706"), "25")) {
+            if (!form::RunEnded(f, QStringLiteral("20100706"), {QStringLiteral("25")})) {
                 run(f, QStringLiteral("Add_Suga20100701"));
                 run(f, QStringLiteral("Chk_QualifyDup"));
             }
@@ -640,7 +628,7 @@ void b201001_01ToolClick(form::TForm1& f) {
     form::LoggedRun tool(f, toolTitle(f, "20091219"), QStringLiteral("20091219"), QStringLiteral("25"));
     const bool go = serverPart(f, true, [&f] {
         // A run left open did not do its work: it is asked as a first run.
-        if (!finishedRow(f, QStringLiteral("20091219"), "25")) {
+        if (!form::RunEnded(f, QStringLiteral("20091219"), {QStringLiteral("25")})) {
             if (askYes(f, MsgType::Warning,
                        QStringLiteral("2010년 준비작업1 입니다.\r소요시간이 약20분정도 입니다.\r작업을 진행하시겠습니까?")))
                 return true;
@@ -684,12 +672,13 @@ void b201001_01ToolClick(form::TForm1& f) {
 
 // Tools 3 and 4 need tools 2 and 1 done; a missing one sends the user back to it.
 bool earlierToolsDone(form::TForm1& f) {
-    if (!logRow(f, QStringLiteral("20100101"), {"25", "39"})) {
-        stepBack(f, 2, installerKey());
+    const QStringList tool2{QStringLiteral("25"), QStringLiteral("39")};
+    if (!form::RunEnded(f, QStringLiteral("20100101"), tool2)) {
+        stepBack(f, 2, installerKey(), QStringLiteral("20100101"), tool2);
         return false;
     }
-    if (!logRow(f, QStringLiteral("20091219"), {"25"})) {
-        stepBack(f, 1, installerKey());
+    if (!form::RunEnded(f, QStringLiteral("20091219"), {QStringLiteral("25")})) {
+        stepBack(f, 1, installerKey(), QStringLiteral("20091219"), {QStringLiteral("25")});
         return false;
     }
     return true;
@@ -710,11 +699,11 @@ void b201001_02ToolClick(form::TForm1& f) {
     requireBuilt(f, {QStringLiteral("SpFieldAdd2008Click"), QStringLiteral("btnDanchgClick")});
     form::LoggedRun tool(f, toolTitle(f, "20100101"), QStringLiteral("20100101"), QStringLiteral("25"));
     const bool go = serverPart(f, true, [&f] {
-        if (!logRow(f, QStringLiteral("20091219"), {"25"})) {
-            stepBack(f, 1, ToolPatchProgram(2));
+        if (!form::RunEnded(f, QStringLiteral("20091219"), {QStringLiteral("25")})) {
+            stepBack(f, 1, ToolPatchProgram(2), QStringLiteral("20091219"), {QStringLiteral("25")});
             return false;
         }
-        if (finishedRow(f, QStringLiteral("20100101"), "25") &&
+        if (form::RunEnded(f, QStringLiteral("20100101"), {QStringLiteral("25")}) &&
             !askYes(f, MsgType::Information,
                     QStringLiteral("TOOL_201001_02 버전 자료정리를 이미 실행하였습니다.\r\r다시 한번 실행하시겠습니까? "))) {
             f.Close();
@@ -767,11 +756,13 @@ void b201001_04ToolClick(form::TForm1& f) {
     requireBuilt(f, {QStringLiteral("btnAddTable2008Click")}, {"chkYDrgcal", "chkTool20104"});
     form::LoggedRun tool(f, toolTitle(f, "20100104"), QStringLiteral("20100104"), QStringLiteral("25"));
     const bool go = serverPart(f, false, [&f] {
-        if (!logRow(f, QStringLiteral("20100102"), {"25", "30"})) {
-            f.LeaveUndone(QStringLiteral("툴작업(3)"));
+        const QStringList tool3{QStringLiteral("25"), QStringLiteral("30")};
+        if (!form::RunEnded(f, QStringLiteral("20100102"), tool3)) {
+            f.LeaveUndone(neededRun(f, QStringLiteral("툴작업(3)"), QStringLiteral("20100102"), tool3));
             writePatchKey(ToolPatchProgram(4));
             if (!startIfPresent(f, binPath(ToolPatchProgram(3))))
-                info(f, QStringLiteral("툴작업(3) 파일이 없습니다.\r") + CallCentreLine());
+                info(f, QStringLiteral("툴작업(3) 파일이 없습니다.\r") + CallCentreLine() +
+                            openNote(f, QStringLiteral("20100102"), tool3));
             f.Close();
             return false;
         }

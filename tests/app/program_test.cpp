@@ -437,6 +437,65 @@ TEST(Program, UnitPriceLoadErrorAsksWhetherToStop) {
               QStringList{"20111001,1"});
 }
 
+// Two fee releases converted on one day, as a site catching up does, then a third run that
+// stops: each run that ended keeps its own row with the list it applied.
+TEST(Program, EachPriceConversionOfADayKeepsItsOwnRow) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    // The demo's fee lists again under a later release date.
+    auto release = [&data](const char* date, bool refusedBase) {
+        for (const char* kind : {"tmp_ybsuga", "tmp_ynsuga"}) {
+            QFile from(data + kind + "20111001.dat");
+            ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+            QByteArray rows = from.readAll();
+            rows.replace(",20111001,", QByteArray(",") + date + ",");
+            if (refusedBase && QByteArray(kind) == "tmp_ybsuga") rows = QByteArray("AA157,") + date + ",01\n";
+            QFile to(data + kind + date + ".dat");
+            ASSERT_TRUE(to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            to.write(rows);
+        }
+    };
+    const QString rows = QStringLiteral(
+        "select one_actsuga, case when one_acteddate is null or one_acteddate = '' then 'open' else 'ended' end as e "
+        "from utilmngr where one_vergubun = '30' order by one_verdate, one_verseq");
+
+    EXPECT_EQ(site.run(link("ZOD_EDURER_AUTO"), "default ok\n", false).exitCode, 0);
+    release("20111101", false);
+    EXPECT_EQ(site.run(link("ZOD_EDURER_AUTO"), "default ok\n", false).exitCode, 0);
+    EXPECT_EQ(site.sql(rows).mid(1), (QStringList{"20111001,ended", "20111101,ended"}));
+
+    release("20111201", true);
+    const auto stopped = site.run(link("ZOD_EDURER_AUTO"), "default yes\n", false);
+    EXPECT_EQ(stopped.exitCode, 5) << stopped.err.toStdString();
+    EXPECT_EQ(site.sql(rows).mid(1), (QStringList{"20111001,ended", "20111101,ended", "20111201,open"}));
+}
+
+// The 2010 preparation tools 2 and 3 stopped, their rows open: tool 4 does not take them for
+// done. It sends the user back to tool 3, names its open row, and leaves its work undone.
+TEST(Program, ThePreparationToolAfterOnesThatStoppedIsLeftUndone) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const QString tool = site.path() + "/VIX_TOOL_201001_04";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", tool));
+    site.sql("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate, one_acteddate) "
+             "VALUES ('20091219', '25', 1, '20261201 09:00:00', '20261201 09:20:00')\ngo\n"
+             "INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate) "
+             "VALUES ('20100101', '25', 1, '20261201 10:00:00')\ngo\n"
+             "INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate) "
+             "VALUES ('20100102', '25', 1, '20261201 11:00:00')\n");
+    const auto r = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+    const QString open = QStringLiteral("utilmngr (one_verdate 20100102, one_vergubun 25, one_verseq 1, "
+                                        "one_actstdate 20261201 11:00:00)");
+    const QString log = r.log.join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("툴작업(3) 파일이 없습니다.\\r"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("시작한 작업이 끝나지 않았습니다: ") + open)) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("툴작업(4)이 끝났습니다."))) << log.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("툴작업(3) (") + open)) << r.err.toStdString();
+    EXPECT_EQ(site.sql("select count(*) as n from utilmngr where one_verdate = '20100104'").value(1), "0");
+}
+
 // Both reports from the outside: CP949 bytes, CR LF line ends.
 TEST(Program, ThePriceReportsAreCp949WithCrLf) {
     DemoSite site;
@@ -561,7 +620,14 @@ TEST(RunIntegrity, TheOneClickExitsWithWhatHappened) {
     const auto missing = site.run(link("20111001_patch"), "default yes\n", false);
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_FALSE(boxesOf(missing.log).contains(kOneClickDone));
+    // A row left open by a bundle that stopped is no prerequisite; only one with its end stamp.
     site.sql("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq) VALUES ('20110701', '20', 1)");
+    const auto open = site.run(link("20111001_patch"), "default yes\n", false);
+    EXPECT_EQ(open.exitCode, 2);
+    EXPECT_TRUE(open.log.join('\n').contains(QStringLiteral(
+        "시작한 작업이 끝나지 않았습니다: utilmngr (one_verdate 20110701, one_vergubun 20, one_verseq 1)")))
+        << open.log.join('\n').toStdString();
+    site.sql("UPDATE utilmngr SET one_acteddate = '20110701 09:40:00' WHERE one_verdate = '20110701'");
     const auto good = site.run(link("20111001_patch"), "default yes\n", false);
     EXPECT_EQ(good.exitCode, 0);
     EXPECT_EQ(boxesOf(good.log).value(boxesOf(good.log).size() - 1), kOneClickDone);

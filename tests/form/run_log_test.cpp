@@ -28,32 +28,64 @@ TEST_F(RunLog, FreshDatabaseGetsTheTableWithItsMemo) {
     EXPECT_TRUE(f.TableList.isEmpty());
 }
 
-// A second run of a kind on a day (a one-click started again after it failed, the runner
-// twice) keeps the day's one row, open until its own end call: a start never stamps the end.
-TEST_F(RunLog, ASecondStartReopensTheRowForTheRunUnderWay) {
-    write("30", "S", "first", "000", "Y1", "", "");
-    write("30", "E", "first", "000", "Y1", "J1", "");
-    site.run("UPDATE utilmngr SET one_createdate = '20111020 01:00:00', one_actstdate = '20111020 01:00:00'");
-    const char* const row = "SELECT one_verseq, one_createdate, one_actstdate, one_acteddate, one_actyaka, "
-                            "one_actjaeryo, one_actsuga, one_memo FROM utilmngr";
+// Each run of a kind on a day has its own row: a run that ended keeps its end stamp and its
+// list versions whatever runs after it (a second price release converted the same day, a
+// later run that fails); a run that stopped leaves its row open for the next start to take over.
+TEST_F(RunLog, EachRunThatEndedKeepsItsOwnRow) {
+    const char* const row = "SELECT one_vergubun, one_verseq, one_actyaka, one_actjaeryo, one_actsuga, one_memo, "
+                            "CASE WHEN one_acteddate IS NULL OR one_acteddate = '' THEN 'open' ELSE 'ended' END "
+                            "FROM utilmngr WHERE one_verdate = '20111020' ORDER BY one_verseq";
+    write("30", "S", "단가변환", "000", "20110101", "", "20110101");
+    write("30", "E", "단가변환", "000", "20110101", "J1", "20110101");
+    write("10", "S", "테이블추가");
+    write("10", "E", "테이블추가");
+    // The March list the same day: a row of its own, the January row as it was.
+    write("30", "S", "단가변환", "000", "20110301", "", "");
+    write("30", "E", "단가변환", "000", "20110301", "J3", "");
+    EXPECT_EQ(site.rows(row), (QStringList{"30|1|20110101|J1|20110101|단가변환|ended", "10|2||||테이블추가|ended",
+                                           "30|3|20110301|J3||단가변환|ended"}));
 
-    write("30", "S", "second", "000", "Y2", "J2", "S2");
+    // A later run that stops leaves only its own row open; an end after it ended touches nothing.
+    write("30", "S", "failed", "000", "20110401", "", "");
+    write("10", "E", "late end");
     QStringList rows = site.rows(row);
-    ASSERT_EQ(rows.size(), 1);
-    QStringList c = rows[0].split('|');
-    EXPECT_EQ(c[0], "1");
-    EXPECT_EQ(c[1], "20111020 01:00:00");                  // written once
-    EXPECT_EQ(c[2].size(), 17);                            // this run's start
-    EXPECT_NE(c[2], "20111020 01:00:00");
-    EXPECT_EQ(c[3], "<null>");                             // open: no end before the work
-    EXPECT_EQ(c.mid(4), (QStringList{"Y1", "J1", "S2", "second"}));   // only empty versions filled
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3], "30|4|20110401|||failed|open");
+    EXPECT_EQ(rows.mid(0, 3), (QStringList{"30|1|20110101|J1|20110101|단가변환|ended", "10|2||||테이블추가|ended",
+                                           "30|3|20110301|J3||단가변환|ended"}));
 
-    write("30", "E", "second", "000", "Y3", "J3", "S3");
-    rows = site.rows(row);
-    ASSERT_EQ(rows.size(), 1);
-    c = rows[0].split('|');
-    EXPECT_EQ(c[3].size(), 17);
-    EXPECT_EQ(c.mid(4), (QStringList{"Y1", "J1", "S2", "second"}));
+    // The next start takes the open row over, with its own versions, and its end stamps it.
+    site.run("UPDATE utilmngr SET one_createdate = '20111020 01:00:00', one_actstdate = '20111020 01:00:00' "
+             "WHERE one_verseq = 4");
+    write("30", "S", "again", "000", "20110402", "J4", "");
+    EXPECT_EQ(site.rows(row).value(3), "30|4|20110402|J4||again|open");
+    EXPECT_EQ(site.rows("SELECT one_createdate FROM utilmngr WHERE one_verseq = 4"), QStringList{"20111020 01:00:00"});
+    EXPECT_NE(site.rows("SELECT one_actstdate FROM utilmngr WHERE one_verseq = 4"), QStringList{"20111020 01:00:00"});
+    write("30", "E", "again", "000", "20110402", "J4", "S4");
+    EXPECT_EQ(site.rows(row).value(3), "30|4|20110402|J4|S4|again|ended");
+    EXPECT_EQ(site.rows(row).size(), 4);
+}
+
+// What the checks of the tools, bundles and start-up read: any row of the date and kinds, and
+// only one with its end stamp; the open row is named for the box.
+TEST_F(RunLog, ChecksLookAcrossAllRowsAndCountOnlyEndedOnes) {
+    write("30", "S", "단가변환", "000", "20110101");
+    write("30", "E", "단가변환", "000", "20110101");
+    write("30", "S", "단가변환", "000", "20110301");
+    EXPECT_TRUE(form::RunEnded(f, "20111020", {"30"}));
+    EXPECT_TRUE(form::RunEnded(f, "20111020", {"25", "30"}));
+    EXPECT_FALSE(form::RunEnded(f, "20111020", {"25"}));
+    EXPECT_TRUE(form::RunEndedWith(f, "one_actyaka", "20110101", "30"));
+    EXPECT_TRUE(form::RunEndedWith(f, "one_actyaka", "20110101"));
+    EXPECT_FALSE(form::RunEndedWith(f, "one_actyaka", "20110301", "30"));
+    EXPECT_TRUE(form::OpenRunRowWith(f, "one_actyaka", "20110301", "30")
+                    .startsWith("utilmngr (one_verdate 20111020, one_vergubun 30, one_verseq 2, one_actstdate 2"));
+    EXPECT_TRUE(form::OpenRunRow(f, "20111020", {"25"}).isEmpty());
+    EXPECT_TRUE(form::OpenRunNote({}).isEmpty());
+
+    write("30", "E", "단가변환", "000", "20110301");
+    EXPECT_TRUE(form::RunEndedWith(f, "one_actyaka", "20110301", "30"));
+    EXPECT_TRUE(form::OpenRunRow(f, "20111020", {"30"}).isEmpty());
 }
 
 TEST_F(RunLog, KindsOnOneDayAreNumberedInTurn) {

@@ -244,7 +244,8 @@ TEST_F(DrugConversion, ToolRunConvertsAfterTheIncrementalList) {
     f.GeneralPriceRule.clear();
     f.YakaRate.clear();
     f.Add_UtilMngr();
-    site.exec("insert into utilmngr (one_verdate, one_vergubun, one_verseq) values ('20111001', '20', 1)");
+    site.exec("insert into utilmngr (one_verdate, one_vergubun, one_verseq, one_acteddate) "
+              "values ('20111001', '20', 1, '20111001 09:40:00')");
     f.edit("edt_yyaka_tmp").text = "c:\\tavix\\db\\data\\tmp_yyaka20111006.dat";
     QStringList line(30);
     line[0] = "E_W1";

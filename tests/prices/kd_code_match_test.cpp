@@ -130,7 +130,9 @@ TEST_F(KdCodeMatch, ACodeWithoutEarlierPricesMovesWithoutPriceRowsAndASecondRunW
     runBox();
     EXPECT_EQ(site.rows("select * from selfcd order by bsc_code, bsc_fdate"), own);
     EXPECT_EQ(site.rows("select * from selfcd_danga order by bcd_code, bcd_edi, bcd_date"), rows);
-    EXPECT_EQ(site.value("select count(*) from utilmngr where one_verdate = '20100101' and one_vergubun = '39'"), "1");
+    // Each run that ended keeps its own row.
+    EXPECT_EQ(site.value("select count(*) from utilmngr where one_verdate = '20100101' and one_vergubun = '39' "
+                         "and one_acteddate is not null"), "2");
 }
 
 TEST_F(KdCodeMatch, AMoveBrokenOffPartWayIsCompletedByTheNextRun) {

@@ -35,9 +35,11 @@ protected:
     void TearDown() override { bundleServices() = saved; }
 
     TForm1& f() { return site.f(); }
-    void ranRelease(const char* date) {
-        site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq) VALUES (?, '20', 1)",
-                  {QString::fromLatin1(date)});
+    // The release's bundle ran; `ended` false: it stopped, its row open.
+    void ranRelease(const char* date, bool ended = true) {
+        site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate, one_acteddate) "
+                  "VALUES (?, '20', 1, '20111001 09:00:00', ?)",
+                  {QString::fromLatin1(date), ended ? QVariant(QStringLiteral("20111001 09:30:00")) : QVariant()});
     }
     int rows(const char* date) {
         return site.column("SELECT one_verdate FROM utilmngr WHERE one_verdate = ? AND one_vergubun = '20'",
@@ -101,6 +103,34 @@ TEST_F(Bundles, EveryMissingPrerequisiteIsShownBeforeTheBundleStops) {
     EXPECT_EQ(patchKey("20110101"), "");
     EXPECT_EQ(rows("20110101"), 0);
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A prerequisite bundle that stopped (its row open) is not done: the bundle shows the box of a
+// missing one, naming the open row, and stops. Once it ended, the bundle runs; run again, it
+// adds a row of its own and the first run's row stays as it was.
+TEST_F(Bundles, APrerequisiteThatStoppedIsNotDoneAndEachRunKeepsItsRow) {
+    ranRelease("20110701", false);
+    setPatchKey("20111001", "20111001_patch.exe");
+    One201110Click(f());
+    ASSERT_EQ(site.ui.boxes.size(), 1u);
+    EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Error);
+    EXPECT_EQ(site.ui.boxes[0].text,
+              "2011년07월01일 원클릭 작업이 안됐습니다.\r\r본사에 반드시 문의하셔서 작업을 진행하시기 바랍니다."
+              "\r\r시작한 작업이 끝나지 않았습니다: utilmngr (one_verdate 20110701, one_vergubun 20, one_verseq 1, "
+              "one_actstdate 20111001 09:00:00)");
+    EXPECT_FALSE(f().OneClickOk);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(rows("20111001"), 0);
+
+    site.exec("UPDATE utilmngr SET one_acteddate = '20111001 09:30:00'");
+    site.ui.boxes.clear();
+    One201110Click(f());
+    One201110Click(f());
+    EXPECT_TRUE(site.ui.boxes.empty());
+    EXPECT_EQ(calls.size(), 4);
+    EXPECT_EQ(site.rows("SELECT one_verseq, one_acteddate IS NOT NULL FROM utilmngr WHERE one_verdate = '20111001' "
+                        "AND one_vergubun = '20' ORDER BY one_verseq"),
+              (QStringList{"1|1", "2|1"}));
 }
 
 TEST_F(Bundles, CurrentBundleRunsItsWorkInOrderAndRestoresItsPatchKey) {
@@ -231,7 +261,7 @@ TEST_F(Bundles, DiseaseNameQuestionFollowsTheNewestOptionRow) {
     ASSERT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_EQ(site.ui.boxes[0].text, "사용중인 질병코드 명칭을 2011년 개정된 명칭으로 모두 변경하시겠습니까?");
     EXPECT_TRUE(f().SangNameUpdate);
-    EXPECT_EQ(rows("20110101"), 1);   // a second run adds no second start row
+    EXPECT_EQ(rows("20110101"), 2);   // each run that ended keeps its own row
 
     Update_OptionMed09(f(), "");
     EXPECT_EQ(site.column("SELECT DISTINCT xpt_med09 FROM optioninfo"), QStringList{"0"});

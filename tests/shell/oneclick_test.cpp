@@ -42,7 +42,8 @@ protected:
     }
     TForm1& f() { return site.f(); }
     void ranRelease20110701() {
-        site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq) VALUES ('20110701', '20', 1)");
+        site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_acteddate) "
+                  "VALUES ('20110701', '20', 1, '20110701 09:40:00')");
     }
     bool sent(const QString& prefix) {
         for (const auto& s : server::statementLog())

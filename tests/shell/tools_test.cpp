@@ -81,9 +81,13 @@ protected:
         platform::setProgramHooks({});
     }
     TForm1& f() { return site.f(); }
-    void logged(const char* date, const char* kind) {
-        site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq) VALUES (?, ?, 1)",
-                  {QString::fromLatin1(date), QString::fromLatin1(kind)});
+    // A run of the date and kind that ended well; `ended` false: one that stopped, its row open.
+    void logged(const char* date, const char* kind, bool ended = true) {
+        site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate, one_acteddate) "
+                  "VALUES (?, ?, (SELECT COALESCE(MAX(one_verseq), 0) + 1 FROM utilmngr WHERE one_verdate = ?), "
+                  "'20261215 09:00:00', ?)",
+                  {QString::fromLatin1(date), QString::fromLatin1(kind), QString::fromLatin1(date),
+                   ended ? QVariant(QStringLiteral("20261215 09:10:00")) : QVariant()});
     }
     // "kind|memo|ended" of the rows of a date.
     QStringList rows(const char* date) {
@@ -222,7 +226,7 @@ TEST_F(Tools, IndexToolCatchesUpTheEarlierToolWithoutItsRows) {
     // A row of that tool left open did not do its work: the catch-up runs.
     site.exec("DELETE FROM utilmngr");
     logged("20100701", "20");
-    logged("20100706", "25");
+    logged("20100706", "25", false);
     calls.clear();
     runAs("C:\\TAVIX\\VIX_TOOL_201007_02.EXE");
     EXPECT_EQ(calls, (QStringList{"Add_Suga20100701", "Chk_QualifyDup", "Run_Tool201007_2"}));
@@ -263,7 +267,8 @@ TEST_F(Tools, StepsOnAListThatWasNotLoadedWaitForTheStartThatLoadsIt) {
     };
     f().IsServerPC = true;
     for (const char* d : {"20110101", "20110701", "20111001"}) logged(d, "20");
-    site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actyaka) VALUES ('20110301', '30', 1, '20110301')");
+    site.exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actyaka, one_acteddate) "
+              "VALUES ('20110301', '30', 1, '20110301', '20110301 09:10:00')");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.exe) + " " + c.declines.toStdString());
         site.exec("DELETE FROM utilmngr WHERE one_verdate = ?", {QString::fromLatin1(c.date)});
@@ -366,17 +371,17 @@ TEST_F(Tools, FirstPreparationToolRunsAgainOnlyWhenAsked) {
               QStringList{"TOOL_201001_01 버전 자료정리를 이미 실행하였습니다.\r\r다시 한번 실행하시겠습니까? "});
     EXPECT_EQ(calls.size(), 1);
 
-    // Accepted: everything again, still one start row.
+    // Accepted: everything again, in a row of its own; the first run's row stays as it was.
     site.ui.answers = {Answer::Yes};
     runAs("C:\\TAVIX\\VIX_TOOL_201001_01.EXE");
     EXPECT_EQ(calls.size(), 2);
-    EXPECT_EQ(rows("20091219").size(), 1);
+    EXPECT_EQ(rows("20091219"), (QStringList{"25|툴작업20100101_1|ended", "25|툴작업20100101_1|ended"}));
 }
 
 // A row left open by a run that did not finish is asked about as a first run.
 TEST_F(Tools, FirstPreparationToolWithItsRowOpenAsksAsAFirstRun) {
     f().IsServerPC = true;
-    logged("20091219", "25");
+    logged("20091219", "25", false);
     site.ui.answers = {Answer::Yes};
     runAs("C:\\TAVIX\\VIX_TOOL_201001_01.EXE");
     EXPECT_EQ(site.ui.boxTexts().value(0), "2010년 준비작업1 입니다.\r소요시간이 약20분정도 입니다.\r작업을 진행하시겠습니까?");
@@ -418,6 +423,99 @@ TEST_F(Tools, FourthPreparationToolWithoutTheThirdStartsItsPatch) {
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// A run the tool needs counts only when it ended: a row left open by a run that stopped (an
+// error, work left undone) is an unmet prerequisite. The tool shows the box it shows for a
+// missing run, naming the open row, and does none of its work; without an error box of its
+// own the run is left undone (exit code 5).
+TEST_F(Tools, ARunThatStoppedIsNoPrerequisite) {
+    struct Case {
+        const char* exe;
+        std::vector<std::pair<const char*, const char*>> ended, open;   // date, kind
+        const char* box;       // the start of the first box; nullptr: none
+        const char* undone;    // what is left undone; nullptr: an error box instead
+        const char* ownDate;   // the tool's own row, never written here
+    };
+    const Case cases[] = {
+        // Tools 2 and 3 stopped with their rows open: tool 4 sends the user back to tool 3.
+        {"VIX_TOOL_201001_04.EXE", {{"20091219", "25"}}, {{"20100101", "25"}, {"20100102", "25"}},
+         "툴작업(3) 파일이 없습니다.\r", "툴작업(3)", "20100104"},
+        {"VIX_TOOL_201001_04.EXE", {{"20091219", "25"}, {"20100102", "25"}}, {{"20100101", "25"}},
+         "툴작업(2)이 안됐습니다.\r툴작업(2)을 실행 합니다. ", "툴작업(2)", "20100104"},
+        {"VIX_TOOL_201001_03.EXE", {{"20091219", "25"}}, {{"20100101", "39"}},
+         "툴작업(2)이 안됐습니다.\r툴작업(2)을 실행 합니다. ", "툴작업(2)", "20100102"},
+        {"VIX_TOOL_201001_02.EXE", {}, {{"20091219", "25"}},
+         "툴작업(1)이 안됐습니다.\r툴작업(1)을 실행 합니다. ", "툴작업(1)", "20100101"},
+        {"VIX_TOOL_201004_04.EXE", {}, {{"20100401", "20"}}, "4월 변경관련 원클릭이 안됐습니다.", "원클릭20100401",
+         "20100404"},
+        {"VIX_TOOL_201002_02.EXE", {}, {{"20100201", "25"}}, nullptr, "툴작업20100201_1", "20100203"},
+        {"VIX_TOOL_201101_01.EXE", {}, {{"20110101", "20"}}, "2011년01월01일 원클릭 작업이 안돼어 있습니다.", nullptr,
+         "20110124"},
+        {"VIX_TOOL_201103_02.EXE", {{"20110401", "20"}}, {{"20110401", "30"}},
+         "2011년03월01일 약가 작업이 안돼어 있습니다.", nullptr, "20110402"},
+    };
+    f().IsServerPC = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exe + std::string(" ") + (c.box ? c.box : ""));
+        site.exec("DELETE FROM utilmngr");
+        site.ui.boxes.clear();
+        const int mark = f().UndoneMark();
+        calls.clear();
+        for (const auto& [date, kind] : c.ended) logged(date, kind);
+        for (const auto& [date, kind] : c.open) logged(date, kind, false);
+        // The March drug run of the 2011-03 tool's check, open.
+        site.exec("UPDATE utilmngr SET one_actyaka = '20110301' WHERE one_vergubun = '30'");
+        const QString openDate = QLatin1String(c.open.back().first);
+        const QString openKind = QLatin1String(c.open.back().second);
+        const QString named = QStringLiteral("utilmngr (one_verdate %1, one_vergubun %2, one_verseq ").arg(openDate, openKind);
+
+        runAs((QStringLiteral("C:\\TAVIX\\") + QLatin1String(c.exe)).toLatin1().constData());
+
+        const QStringList boxes = site.ui.boxTexts();
+        const QStringList undone = f().UndoneSince(mark);
+        if (c.box) {
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_TRUE(boxes.first().startsWith(QString::fromUtf8(c.box))) << boxes.first().toStdString();
+            EXPECT_TRUE(boxes.first().contains(QStringLiteral("\r\r시작한 작업이 끝나지 않았습니다: ") + named))
+                << boxes.first().toStdString();
+        } else {
+            EXPECT_TRUE(boxes.isEmpty());
+        }
+        if (c.undone) {
+            ASSERT_EQ(undone.size(), 1);
+            EXPECT_TRUE(undone[0].startsWith(QString::fromUtf8(c.undone) + " (" + named)) << undone[0].toStdString();
+            for (const auto& b : site.ui.boxes) EXPECT_NE(b.type, MsgType::Error);
+        } else {
+            EXPECT_TRUE(undone.isEmpty());
+            ASSERT_FALSE(site.ui.boxes.empty());
+            EXPECT_EQ(site.ui.boxes.front().type, MsgType::Error);
+        }
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_TRUE(rows(c.ownDate).isEmpty());
+    }
+}
+
+// Two price releases converted on one day (a site catching up): the March conversion's row
+// keeps its drug-list date beside the earlier one's, and the 2011-03 tools find it.
+TEST_F(Tools, TheMarchToolFindsTheMarchConversionOfADayWithTwo) {
+    logged("20110101", "20");
+    logged("20110401", "20");
+    for (const char* drug : {"20110101", "20110301"}) {
+        f().Write_UtilMngr("20110405", "30", "S", "000", drug, "", "", "단가변환");
+        f().Write_UtilMngr("20110405", "30", "E", "000", drug, "", "", "단가변환");
+    }
+    // A third run of the day that stops takes nothing away.
+    f().Write_UtilMngr("20110405", "30", "S", "000", "20110401", "", "", "단가변환");
+    EXPECT_EQ(site.rows("SELECT one_actyaka, CASE WHEN one_acteddate IS NULL THEN 'open' ELSE 'ended' END "
+                        "FROM utilmngr WHERE one_verdate = '20110405' ORDER BY one_verseq"),
+              (QStringList{"20110101|ended", "20110301|ended", "20110401|open"}));
+    toolServices().work[QStringLiteral("Update_MtDtDur")] = [this](TForm1&) { calls << "Update_MtDtDur"; };
+    f().IsServerPC = true;
+    runAs("C:\\TAVIX\\VIX_TOOL_201103_02.EXE");
+    EXPECT_TRUE(site.ui.boxes.empty()) << site.ui.boxTexts().join('\n').toStdString();
+    EXPECT_EQ(calls, QStringList{"Update_MtDtDur"});
+    EXPECT_EQ(rows("20110402"), QStringList{"25|처방전 정리작업|ended"});
+}
+
 TEST_F(Tools, RareDiseaseToolMovesFeeClassesEveryStart) {
     for (const char* n : {"Load_NanchiSang2010", "Add_SugaDanwi", "Danchg_Suga"})
         toolServices().work[QLatin1String(n)] = [this, n](TForm1&) { calls << n; };
@@ -439,7 +537,7 @@ TEST_F(Tools, RareDiseaseToolMovesFeeClassesEveryStart) {
             << t;
     runAs("C:\\TAVIX\\VIX_TOOL_201002_01.EXE");
     EXPECT_EQ(calls.size(), 6);
-    EXPECT_EQ(rows("20100201"), QStringList{"25|툴작업20100201_1|ended"});
+    EXPECT_EQ(rows("20100201"), (QStringList{"25|툴작업20100201_1|ended", "25|툴작업20100201_1|ended"}));
 
     // Without the fee tables the error ends the tool; its start row stays open.
     site.exec("DROP TABLE ysuga2");

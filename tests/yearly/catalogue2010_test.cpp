@@ -167,7 +167,8 @@ TEST_F(Catalogue2010, SecondRunKeepsTheSchemaAndRebuildsOnlyWhatItMust) {
     EXPECT_EQ(site.column("select xpt_etc27 from optioninfo order by xpt_date"), QStringList({"3", "7", "5"}));
     EXPECT_EQ(site.column("select jes_sutak from jiwn_examself order by jes_code"), QStringList({"Y", "N"}));
     EXPECT_EQ(site.ui.count(platform::MsgType::Error), 2);
-    EXPECT_EQ(site.value("select count(*) from utilmngr where one_vergubun = '00'"), "1");
+    // Each run that ended keeps its own row.
+    EXPECT_EQ(site.value("select count(*) from utilmngr where one_vergubun = '00' and one_acteddate is not null"), "2");
 }
 
 TEST_F(Catalogue2010, OneClickAndToolRunsLeaveGaugeLogAndBoxAlone) {

@@ -131,8 +131,8 @@ TEST_F(Catalogue2011, LaterRunsAddNothingAndSettleTheRenamedColumns) {
     run();
     EXPECT_EQ(schema(), schema2);
     EXPECT_EQ(site.value("select count(*) from jin_gubun where bjg_code = '16'"), "1");
-    // One run-log row however often the catalogue runs.
-    EXPECT_EQ(site.value("select count(*) from utilmngr where one_vergubun = '00'"), "1");
+    // A row of its own for each run that ended.
+    EXPECT_EQ(site.value("select count(*) from utilmngr where one_vergubun = '00' and one_acteddate is not null"), "3");
     EXPECT_EQ(site.f().g_TableCheck.progress, 3 * 245);
 }
 
