@@ -44,10 +44,9 @@ QString setting(const char* name, const QString& fallback) {
     return v.isEmpty() ? fallback : QString::fromUtf8(v);
 }
 
-// A run counts as done only by a row with its end stamp, for a tool's own run-once test as for
-// a prerequisite: a row left open by a run that stopped or left its work undone does not.
-
-// For the box of an unmet prerequisite: the open row of the run it needs, when there is one.
+// A run counts as done only by a row with its end stamp (form::RunEnded), for a tool's own
+// run-once test as for a prerequisite. For the box of an unmet prerequisite: the open row of
+// the run it needs, when there is one.
 QString openNote(form::TForm1& f, const QString& date, const QStringList& kinds) {
     return form::OpenRunNote(form::OpenRunRow(f, date, kinds));
 }
