@@ -169,7 +169,7 @@ QString rowName(db::Query& r) {
 }  // namespace
 
 bool RunEnded(TForm1& f, const QString& date, const QStringList& kinds) {
-    Statement s(f.Query1, QStringLiteral("select one_verseq from utilmngr where one_verdate = :verdate") +
+    Statement s(f.Query1, QStringLiteral("select one_verdate from utilmngr where one_verdate = :verdate") +
                               kindsIn(kinds) + kEnded);
     s.bind(QStringLiteral(":verdate"), date);
     bindKinds(s, kinds);
@@ -178,7 +178,7 @@ bool RunEnded(TForm1& f, const QString& date, const QStringList& kinds) {
 
 bool RunEndedWith(TForm1& f, const QString& column, const QString& version, const QString& kind) {
     const QStringList kinds = kind.isEmpty() ? QStringList{} : QStringList{kind};
-    Statement s(f.Query1, QStringLiteral("select one_verseq from utilmngr where %1 = :version").arg(column) +
+    Statement s(f.Query1, QStringLiteral("select one_verdate from utilmngr where %1 = :version").arg(column) +
                               (kinds.isEmpty() ? QString() : kindsIn(kinds)) + kEnded);
     s.bind(QStringLiteral(":version"), version);
     bindKinds(s, kinds);

@@ -99,8 +99,8 @@ TEST_F(DirectRun, RunsItsWholeListLogsStartAndEndAndCloses) {
     EXPECT_EQ(patchKey(), QStringLiteral("<none>"));
 }
 
-// No run-once rule: everything runs again, one log row, carried-over amounts stay.
-TEST_F(DirectRun, SecondRunRepeatsTheListButKeepsCarriedAmountsAndOneLogRow) {
+// No run-once rule: everything runs again, in a log row of its own; carried-over amounts stay.
+TEST_F(DirectRun, SecondRunRepeatsTheListButKeepsCarriedAmountsAndARowPerRun) {
     f().setChecked("chk_Baro", true);
     btnBaroClick(f());
     site.exec("UPDATE medclmyy SET clm_totkum = 900");
@@ -108,7 +108,7 @@ TEST_F(DirectRun, SecondRunRepeatsTheListButKeepsCarriedAmountsAndOneLogRow) {
     btnBaroClick(f());
 
     EXPECT_EQ(calls.size(), 2);
-    EXPECT_EQ(logRows(), QStringList{"20091123|40|000|start|end"});
+    EXPECT_EQ(logRows(), (QStringList{"20091123|40|000|start|end", "20091123|40|000|start|end"}));
     EXPECT_EQ(site.rows("SELECT clm_key, clm_totallkum FROM medclmyy ORDER BY clm_key"),
               (QStringList{"A|500", "B|900"}));
 }
