@@ -2,6 +2,7 @@
 // renaming the table. Column types, defaults, NULL rules and keys have no on-disk form in
 // SQLite, so most forms only rewrite the table's CREATE text; no table is rebuilt.
 #include "server/ddl_parse.h"
+#include "server/row_checks.h"
 #include "server/schema_ops.h"
 #include "server/trigger_translate.h"
 
@@ -222,8 +223,10 @@ struct Alter {
         ColumnDef def;
         def.column = t->columns[i];
         const ColumnInfo before = def.column;
-        if (parseType(p, def.column)) def.typeWritten = true;
-        parseColumnAttributes(p, def);
+        if (!parseDefaultChange(p, def)) {
+            if (parseType(p, def.column)) def.typeWritten = true;
+            parseColumnAttributes(p, def);
+        }
         p.expectEnd();
         if (def.primaryKey || def.unique)
             fail(QStringLiteral("A key in MODIFY is not supported by the embedded server"));
@@ -257,6 +260,16 @@ struct Alter {
         const bool widening = isBounded(before) && c.width >= before.width;
         if (typeChanged && isBounded(c) && !widening && anyWider(c))
             fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
+        // A NUMERIC of fewer digits holds only the values that fit it.
+        if (typeChanged && c.type == QLatin1String("numeric") &&
+            !(before.type == c.type && c.scale >= before.scale && c.width - c.scale >= before.width - before.scale)) {
+            currentToRead({c.name});
+            const Result r = runSql(db(), QStringLiteral("SELECT v FROM (SELECT CASE typeof(%1) WHEN 'text' THEN "
+                                                         "CAST(%1 AS NUMERIC) ELSE %1 END AS v FROM main.%2) "
+                                                         "WHERE __vix_numfit(v, %3, %4) <> 0 LIMIT 1")
+                                              .arg(col, table()).arg(c.width).arg(c.scale));
+            if (!r.rows.isEmpty()) fail(violationMessage(c, t->name, r.rows[0][0]));
+        }
         const QString beforeAffinity = affinityType(before);
         const QString afterAffinity = affinityType(c);
         const bool rewriteRows = beforeAffinity != afterAffinity &&

@@ -208,12 +208,33 @@ void parseColumnAttributes(Parser& p, ColumnDef& def) {
             def.primaryKey = true;
         } else if (p.accept("unique")) {
             def.unique = true;
+        } else if (p.peekIs("compute")) {
+            p.fail(QStringLiteral("A computed column (COMPUTE) is not supported by the embedded server"));
+        } else if (p.peekIs("check") || p.peekIs("constraint")) {
+            p.fail(QStringLiteral("A CHECK constraint on a column is not supported by the embedded server"));
         } else {
             break;
         }
     }
     // An autoincrement column never holds NULL.
     if (def.column.autoincrement() && !def.nullWritten) def.column.nullable = false;
+}
+
+bool parseDefaultChange(Parser& p, ColumnDef& def) {
+    if (p.peekIs("set") && p.peekIs("default", 1)) {
+        p.next();
+        p.next();
+        def.column.defaultText = parseDefault(p);
+        if (*def.column.defaultText == QLatin1String("NULL")) def.column.defaultText.reset();
+    } else if (p.peekIs("drop") && p.peekIs("default", 1)) {
+        p.next();
+        p.next();
+        def.column.defaultText.reset();
+    } else {
+        return false;
+    }
+    def.defaultWritten = true;
+    return true;
 }
 
 ColumnDef parseColumnDef(Parser& p) {

@@ -61,6 +61,8 @@ bool parseType(Parser& p, ColumnInfo& c);
 // Parses the attributes after the type (NULL, NOT NULL, DEFAULT ..., PRIMARY KEY, UNIQUE).
 void parseColumnAttributes(Parser& p, ColumnDef& def);
 ColumnDef parseColumnDef(Parser& p);
+// ALTER column SET DEFAULT d | DROP DEFAULT; false when the cursor is at neither.
+bool parseDefaultChange(Parser& p, ColumnDef& def);
 
 // Refuses a default the column cannot take (autoincrement on a text column, a time default on
 // a number ...).

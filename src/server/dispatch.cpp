@@ -355,6 +355,7 @@ Result dispatch(StatementContext& ctx) {
             return *r;
         }
         ctx.tokens = tokenize(ctx.sql);
+        slashCommentsAsDashes(ctx.sql, ctx.tokens);
         if (!ctx.conn.staleTables.isEmpty()) {
             if (std::optional<Result> r = columnsOfStaleTable(ctx)) {
                 logStatement(ctx.conn.number, ctx.sql, true, {});

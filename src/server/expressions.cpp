@@ -55,7 +55,42 @@ struct Source {
     QString name;                      // correlation name
     const TableInfo* info = nullptr;   // a table of the catalogue; null for derived tables
     bool opaque = false;               // derived table, view, CTE: its columns' types unknown
+    QString table;                     // the table or view named in FROM, when one is
 };
+
+// SQL Anywhere's catalogue views that the server does not list, lower case.
+bool unlistedCatalogueView(const QString& name) {
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        const char* const all[] = {
+            "sysarticle", "sysarticlecol", "sysarticlecols", "sysarticles", "syscapabilities", "syscapability",
+            "syscapabilityname", "syscatalog", "syscheck", "syscolauth", "syscollation", "syscollationmappings",
+            "syscolperm", "syscolstat", "syscolstats", "sysconstraint", "sysdbfile", "sysdbspace",
+            "sysdbspaceperm", "sysdependency", "sysdomain", "sysevent", "syseventtype", "sysexternenv",
+            "sysexternenvobject", "sysexternlogin", "sysfile", "sysfkcol", "sysfkey", "sysforeignkey",
+            "sysgroup", "sysgroups", "syshistory", "sysidx", "sysidxcol", "sysindex", "sysinfo", "sysixcol",
+            "sysjar", "sysjarcomponent", "sysjavaclass", "sysloginmap", "sysmvoption", "sysmvoptionname",
+            "sysobject", "sysoption", "sysoptions", "sysoptstat", "sysphysidx", "sysprocauth", "sysprocedure",
+            "sysprocparm", "sysprocparms", "sysprocperm", "sysprocs", "sysproxytab", "syspublication",
+            "syspublications", "sysremark", "sysremoteoption", "sysremoteoptions", "sysremoteoptiontype",
+            "sysremotetype", "sysremotetypes", "sysremoteuser", "sysremoteusers", "sysschedule", "syssequence",
+            "sysserver", "sysservers", "syssource", "syssqlservertype", "sysstatistics", "syssubscription",
+            "syssubscriptions", "syssync", "syssyncs", "syssyncscript", "syssyncscripts", "systabauth",
+            "systableperm", "systextconfig", "systextidx", "systextidxtab", "systriggers", "systypemap",
+            "sysuser", "sysuserauth", "sysuserauthority", "sysuserlist", "sysusermessage", "sysuseroptions",
+            "sysusertype", "sysview", "sysviews", "syswebservice"};
+        for (const char* n : all) out.insert(QString::fromLatin1(n));
+        return out;
+    }();
+    return names.contains(name.toLower());
+}
+
+// Columns of SQL Anywhere's SYSTRIGGER that the server's SYSTRIGGER lacks.
+bool unlistedTriggerColumn(const QString& column) {
+    static const QSet<QString> names = {"trigger_id", "object_id", "event", "trigger_time", "trigger_order",
+                                        "foreign_table_id", "foreign_key_id", "referential_action", "source"};
+    return names.contains(column.toLower());
+}
 
 struct Scope {
     Scope* parent = nullptr;
@@ -387,9 +422,11 @@ private:
         int i = from;
         Expr e = orExpr(i, to, scope);
         if (isDateLike(target)) e = stored(e, target);
-        // DISTINCT tells strings apart ignoring case, as the database compares them.
-        if (distinct && e.type == Ty::String && !e.column)
-            e = made(e.from, e.to, operand(e) + QStringLiteral(" COLLATE NOCASE"), Ty::String);
+        // A string item carries the database's case rule: DISTINCT and UNION tell rows apart
+        // with it, and a derived table, view or common table expression passes it on to
+        // every comparison, sort, grouping and aggregate of its column.
+        if (comparedExactly(e) && e.type != Ty::Unknown) e = ignoringCase(e);
+        else if (distinct && comparedExactly(e)) e = ignoringCase(e);
         int k = i;
         QString alias;
         if (k < to) {
@@ -595,6 +632,8 @@ private:
         if (!cte) info = ctx_.table(name);
         // A view's columns have the types the catalogue lists for them.
         if (!info && !cte) info = ctx_.table(name, true);
+        if (!info && !cte && unlistedCatalogueView(name))
+            unsupported(QStringLiteral("The catalogue view %1").arg(name.toUpper()));
         if (!info && !cte && sameName(name, QStringLiteral("dummy")) &&
             (owner.isEmpty() || sameName(owner, QStringLiteral("sys")))) {
             // SYS.DUMMY: the one-row table of the system catalogue.
@@ -602,7 +641,7 @@ private:
                              QStringLiteral("(SELECT 0 AS dummy_col)") + (alias.isEmpty() ? QStringLiteral(" AS dummy") : QString()));
             scope.sources.append({alias.isEmpty() ? QStringLiteral("dummy") : alias, nullptr, true});
         } else {
-            scope.sources.append({alias.isEmpty() ? name : alias, info, info == nullptr});
+            scope.sources.append({alias.isEmpty() ? name : alias, info, info == nullptr, name});
         }
         j.sources << int(scope.sources.size()) - 1;
         return j;
@@ -694,46 +733,99 @@ private:
         scope.parent = &root_;
         // The type of each value's column.
         QList<Ty> targets;
+        QStringList targetNames;   // as SQL text
         const TableInfo* table = ctx_.table(name);
+        int listOpen = -1, listClose = -1;
         if (punct(i, "(") && !startsQuery(i)) {
             const int close = closeOf(i);
+            listOpen = i;
+            listClose = close;
             for (int k = i + 1; k < close; ++k) {
                 if (!tok(k).isName()) continue;
                 const ColumnInfo* c = table ? table->column(tok(k).value()) : nullptr;
                 targets << (c ? typed(*c).type : Ty::Unknown);
+                targetNames << tok(k).text;
             }
             i = close + 1;
         } else if (table) {
-            for (const ColumnInfo& c : table->columns) targets << typed(c).type;
+            for (const ColumnInfo& c : table->columns) {
+                targets << typed(c).type;
+                targetNames << quoteIdent(c.name);
+            }
         }
         for (int k = i; k < end_; ++k)
             if (depth_[k] == 0 && kw(k, "on") && kw(k + 1, "existing"))
                 unsupported(QStringLiteral("INSERT ... ON EXISTING"));
         if (kw(i, "values")) {
+            const int valuesTok = i;
             ++i;
+            // Each row's values; DEFAULT stands for the column's default, as if the column
+            // were left out, so such columns leave the column list and every row.
+            struct Row { int open, close; QList<Expr> items; QList<bool> isDefault; };
+            QList<Row> rows;
             for (;;) {
                 if (!punct(i, "(")) syntax(i);
-                const int close = closeOf(i);
+                Row row{i, closeOf(i), {}, {}};
                 int k = i + 1;
                 int item = 0;
-                while (k < close) {
+                while (k < row.close) {
                     const int start = k;
-                    if (kw(k, "default") && (punct(k + 1, ",") || k + 1 == close))
-                        unsupported(QStringLiteral("DEFAULT in a VALUES list"));
-                    Expr e = orExpr(k, close, scope);
-                    if (item < targets.size() && isDateLike(targets[item])) e = stored(e, targets[item]);
+                    Expr e;
+                    const bool dflt = kw(k, "default") && (punct(k + 1, ",") || k + 1 == row.close);
+                    if (dflt) {
+                        e.from = k;
+                        e.to = ++k;
+                    } else {
+                        e = orExpr(k, row.close, scope);
+                        if (item < targets.size() && isDateLike(targets[item])) e = stored(e, targets[item]);
+                    }
+                    e.from = start;
+                    row.items << e;
+                    row.isDefault << dflt;
                     ++item;
-                    if (e.changed) edits << replace(start, e.to, e.text);
-                    if (k < close) {
+                    if (k < row.close) {
                         if (!punct(k, ",")) syntax(k);
                         ++k;
                     }
                 }
-                i = close + 1;
+                i = row.close + 1;
+                rows << row;
                 if (punct(i, ",")) { ++i; continue; }
                 break;
             }
             if (i != end_) syntax(i);
+            const bool defaults = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.isDefault.contains(true); });
+            if (!defaults) {
+                for (const Row& r : rows)
+                    for (const Expr& e : r.items)
+                        if (e.changed) edits << replace(e.from, e.to, e.text);
+            } else {
+                if (!table) fail(QStringLiteral("Table '%1' not found").arg(name));
+                for (const Row& r : rows) {
+                    if (r.items.size() != targetNames.size())
+                        fail(QStringLiteral("Wrong number of values for INSERT"));
+                    if (r.isDefault != rows[0].isDefault)
+                        unsupported(QStringLiteral("DEFAULT in some rows only of a VALUES list"));
+                }
+                QStringList kept;
+                for (int c = 0; c < targetNames.size(); ++c)
+                    if (!rows[0].isDefault[c]) kept << targetNames[c];
+                if (kept.isEmpty()) {
+                    if (rows.size() > 1) unsupported(QStringLiteral("DEFAULT for every column of several rows"));
+                    const int from = listOpen >= 0 ? listOpen : valuesTok;
+                    edits << replace(from, rows[0].close + 1, QStringLiteral("DEFAULT VALUES"));
+                } else {
+                    const QString list = '(' + kept.join(QStringLiteral(", ")) + ')';
+                    if (listOpen >= 0) edits << replace(listOpen, listClose + 1, list);
+                    else edits << Edit{tok(valuesTok).pos, 0, list + ' '};
+                    for (const Row& r : rows) {
+                        QStringList values;
+                        for (int c = 0; c < r.items.size(); ++c)
+                            if (!r.isDefault[c]) values << textOf(r.items[c]);
+                        edits << replace(r.open, r.close + 1, '(' + values.join(QStringLiteral(", ")) + ')');
+                    }
+                }
+            }
         } else if (kw(i, "select") || kw(i, "with") || punct(i, "(")) {
             insertTargets_ = targets;
             insertDepth_ = depth_[i];
@@ -763,7 +855,17 @@ private:
             else if (kw(k, "order") && kw(k + 1, "by") && order < 0) order = k;
         }
         const int setEnd = from >= 0 ? from : where >= 0 ? where : order >= 0 ? order : end_;
-        if (from >= 0) fromList(from + 1, where >= 0 ? where : order >= 0 ? order : end_, scope, edits, ons);
+        if (from >= 0) {
+            const int updated = int(scope.sources.size());
+            fromList(from + 1, where >= 0 ? where : order >= 0 ? order : end_, scope, edits, ons);
+            // SQL Anywhere takes the updated table named again in FROM as that same table;
+            // SQLite would join a second copy of it.
+            for (int k = updated; k < scope.sources.size(); ++k)
+                for (int u = 0; u < updated; ++u)
+                    if (sameName(scope.sources[k].name, scope.sources[u].name))
+                        unsupported(QStringLiteral("UPDATE ... FROM naming the updated table '%1' again")
+                                        .arg(scope.sources[u].name));
+        }
         for (const PendingOn& on : ons) condition(on.from, on.to, scope, edits);
         // SET [qualifier.]column = expression, ...
         int k = set + 1;
@@ -826,6 +928,11 @@ private:
     }
 
     // The type of a column named by `parts` (column, table.column, owner.table.column).
+    void lackingCatalogueColumn(const Source& src, const QString& col) const {
+        if (sameName(src.table, QStringLiteral("systrigger")) && unlistedTriggerColumn(col))
+            unsupported(QStringLiteral("The column %1 of SYSTRIGGER").arg(col.toLower()));
+    }
+
     Expr resolveColumn(const QStringList& parts, Scope& scope) {
         const QString col = parts.last();
         const QString qual = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
@@ -833,7 +940,10 @@ private:
             if (!qual.isEmpty()) {
                 for (const Source& src : s->sources) {
                     if (!sameName(src.name, qual)) continue;
-                    if (!src.info) return Expr{};
+                    if (!src.info) {
+                        lackingCatalogueColumn(src, col);
+                        return Expr{};
+                    }
                     if (const ColumnInfo* c = src.info->column(col)) return typed(*c);
                     return Expr{};
                 }
@@ -850,6 +960,8 @@ private:
                 }
             }
             if (found == 1 && !opaque) return e;
+            if (found == 0 && !s->aliases.contains(col.toLower()))
+                for (const Source& src : s->sources) lackingCatalogueColumn(src, col);
             if (found > 0 || opaque) return Expr{};
             if (auto a = s->aliases.constFind(col.toLower()); a != s->aliases.constEnd()) {
                 Expr r;
@@ -899,6 +1011,16 @@ private:
             if (!atomic) e.text = '(' + e.text + ')', e.atomic = true;
         }
         return e;
+    }
+
+    // Strings the database compares ignoring case: SQLite compares a column with its own
+    // collation (NOCASE for every text column, and for a derived table's column made from a
+    // string below) but any other string exactly.
+    static bool comparedExactly(const Expr& e) {
+        return (e.type == Ty::String || e.type == Ty::Unknown) && !e.column;
+    }
+    Expr ignoringCase(const Expr& e) const {
+        return made(e.from, e.to, operand(e) + QStringLiteral(" COLLATE NOCASE"), e.type, e.scale);
     }
 
     // A value in a string context: a NUMERIC shows its scale, a date its canonical form.
@@ -1421,6 +1543,11 @@ private:
                 ++i;
                 return specialValue(from, i, t.text.toLower().mid(8));
             }
+            // USER is a reserved word: the special value, never a column.
+            if (t.is("user") && !punct(i + 1, "(") && !punct(i + 1, ".")) {
+                ++i;
+                return specialValue(from, i, QStringLiteral("user"));
+            }
             if (t.is("true") || t.is("false")) {
                 ++i;
                 e.to = i;
@@ -1676,11 +1803,15 @@ private:
                 if (kw(k, "order") && kw(k + 1, "by")) unsupported(QStringLiteral("LIST with ORDER BY"));
                 args << orExpr(k, close, s);
                 if (k < close) {
+                    if (kw(k, "order") && kw(k + 1, "by")) unsupported(QStringLiteral("LIST with ORDER BY"));
                     if (!punct(k, ",")) syntax(k);
                     ++k;
                 }
             }
             if (args.isEmpty()) wrongCount(written);
+            // MIN, MAX and DISTINCT compare strings with the database's case rule.
+            if ((distinct || name == "min" || name == "max") && comparedExactly(args[0]))
+                args[0] = ignoringCase(args[0]);
             if (name == "list") {
                 if (args.size() > 2) wrongCount(written);
                 if (distinct && args.size() == 2) unsupported(QStringLiteral("LIST(DISTINCT ...) with a delimiter"));

@@ -191,4 +191,22 @@ QString sliceText(const QString& sql, const QList<Token>& tokens, int from, int 
     return sql.mid(start, end - start);
 }
 
+// SQLite knows -- and /* */ comments but not //: each // between the tokens becomes --, of
+// the same length, so the tokens keep their positions.
+bool slashCommentsAsDashes(QString& sql, const QList<Token>& tokens) {
+    if (!sql.contains(QLatin1String("//"))) return false;
+    bool changed = false;
+    int from = 0;
+    for (int k = 0; k <= tokens.size(); ++k) {
+        const int to = k < tokens.size() ? tokens[k].pos : int(sql.size());
+        for (int i = sql.indexOf(QLatin1String("//"), from); i >= 0 && i + 1 < to; i = sql.indexOf(QLatin1String("//"), i + 2)) {
+            sql[i] = '-';
+            sql[i + 1] = '-';
+            changed = true;
+        }
+        if (k < tokens.size()) from = tokens[k].end();
+    }
+    return changed;
+}
+
 }  // namespace server

@@ -39,6 +39,10 @@ struct Token {
 // line, /* ... */). Throws server::Error for an unterminated string, name or comment.
 QList<Token> tokenize(const QString& sql);
 
+// Turns the // comments of a statement into -- comments of the same length, for SQLite.
+// Returns whether there was one.
+bool slashCommentsAsDashes(QString& sql, const QList<Token>& tokens);
+
 // Decodes the body of an SQL Anywhere string literal (without the outer quotes).
 QString decodeStringLiteral(const QString& body);
 

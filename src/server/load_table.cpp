@@ -138,6 +138,8 @@ struct Target {
     bool autoincrement = false;
     qint64 min = 0, max = 0;  // range of an integer column
     int width = 0;            // of a char or varchar column, in code-page bytes; 0: no limit
+    int precision = 0;        // of a numeric or decimal column; 0: a binary number, no limit
+    int scale = 0;
     QString typeWord;
     DateKind dateKind = DateKind::Timestamp;
 };
@@ -163,6 +165,7 @@ Target targetOf(const ColumnInfo& c) {
                w == QLatin1String("double") || w == QLatin1String("float") ||
                w == QLatin1String("real")) {
         t.kind = Kind::Decimal;
+        if (w == QLatin1String("numeric") || w == QLatin1String("decimal")) t.precision = c.width, t.scale = c.scale;
     } else if (dateKindOf(w, &t.dateKind)) {
         t.kind = Kind::Date;
     }
@@ -182,6 +185,24 @@ std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
+}
+
+// Whether a number field fits NUMERIC(precision, scale), read from its digits ("123.450"),
+// or from its value when it has an exponent.
+NumericFit fieldFit(std::string_view n, double value, int precision, int scale) {
+    size_t i = n.empty() || n.front() != '-' ? 0 : 1;
+    while (i < n.size() && n[i] == '0') ++i;
+    int whole = 0, fraction = 0, zeros = 0;
+    for (; i < n.size() && n[i] >= '0' && n[i] <= '9'; ++i) ++whole;
+    if (i < n.size() && n[i] == '.') {
+        for (++i; i < n.size() && n[i] >= '0' && n[i] <= '9'; ++i) {
+            ++fraction;
+            zeros = n[i] == '0' ? zeros + 1 : 0;
+        }
+    }
+    if (i != n.size()) return numericFit(value, precision, scale);
+    if (fraction - zeros > scale) return NumericFit::TooManyDecimals;
+    return whole > precision - scale ? NumericFit::OutOfRange : NumericFit::Fits;
 }
 
 // One failed row: the server's message with the line that caused it.
@@ -250,6 +271,16 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
         double d = 0;
         auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
         if (ec == std::errc() && end == n.data() + n.size() && std::isfinite(d)) {
+            if (t.precision > 0) {
+                const NumericFit fit = fieldFit(n, d, t.precision, t.scale);
+                const QString v = QString::fromUtf8(n.data(), int(n.size()));
+                if (fit == NumericFit::OutOfRange)
+                    failRow(ctx, line, QStringLiteral("Value %1 out of range for destination (column '%2')").arg(v, col.name));
+                if (fit == NumericFit::TooManyDecimals)
+                    failRow(ctx, line, QStringLiteral("Dropping digits of %1 to store it in NUMERIC(%2,%3) (column '%4') "
+                                                      "is not supported by the embedded server")
+                                           .arg(v).arg(t.precision).arg(t.scale).arg(col.name));
+            }
             sqlite3_bind_double(st, p, d);
             return;
         }

@@ -1,6 +1,7 @@
 #include "server/row_checks.h"
 
 #include "server/date_text.h"
+#include "server/sa_functions.h"
 #include "server/statement_cache.h"
 
 #include <QDate>
@@ -21,6 +22,8 @@ bool isIntegerType(const QString& t) {
     return t == QLatin1String("integer") || t == QLatin1String("smallint") ||
            t == QLatin1String("tinyint") || t == QLatin1String("bigint");
 }
+
+bool isDecimalType(const QString& t) { return t == QLatin1String("numeric") || t == QLatin1String("decimal"); }
 
 void integerRange(const QString& t, qint64& lo, qint64& hi) {
     if (t == QLatin1String("smallint")) { lo = -32768; hi = 32767; }
@@ -107,7 +110,10 @@ QString violationSql(const ColumnInfo& c, const QString& col) {
         return QStringLiteral("(%1 IS NOT NULL AND (typeof(%1) <> 'integer' OR %1 NOT BETWEEN %2 AND %3))")
             .arg(col).arg(lo).arg(hi);
     }
-    if (c.type == QLatin1String("numeric") || c.type == QLatin1String("double") || c.type == QLatin1String("float"))
+    if (isDecimalType(c.type))
+        return QStringLiteral("(%1 IS NOT NULL AND (typeof(%1) NOT IN ('integer','real') OR __vix_numfit(%1, %2, %3) <> 0))")
+            .arg(col).arg(c.width).arg(c.scale);
+    if (c.type == QLatin1String("double") || c.type == QLatin1String("float"))
         return QStringLiteral("(%1 IS NOT NULL AND typeof(%1) NOT IN ('integer','real'))").arg(col);
     DateKind kind;
     if (dateKindOf(c.type, &kind))
@@ -118,7 +124,14 @@ QString violationSql(const ColumnInfo& c, const QString& col) {
 QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value) {
     if (c.isText())
         return QStringLiteral("Right truncation of string data (column '%1' of table '%2')").arg(c.name, tableName);
-    if (isIntegerType(c.type) && (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double))
+    const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
+    if (number && isDecimalType(c.type) &&
+        (value.typeId() == QMetaType::LongLong ? numericFit(value.toLongLong(), c.width, c.scale)
+                                               : numericFit(value.toDouble(), c.width, c.scale)) == NumericFit::TooManyDecimals)
+        return QStringLiteral("Dropping digits of %1 to store it in NUMERIC(%2,%3) (column '%4' of table '%5') "
+                              "is not supported by the embedded server")
+            .arg(value.toString()).arg(c.width).arg(c.scale).arg(c.name, tableName);
+    if ((isIntegerType(c.type) || isDecimalType(c.type)) && number)
         return QStringLiteral("Value %1 out of range for destination (column '%2' of table '%3')")
             .arg(value.toString(), c.name, tableName);
     return QStringLiteral("Cannot convert '%1' to a %2 (column '%3' of table '%4')")

@@ -455,9 +455,12 @@ void datePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     else sqlite3_result_int64(ctx, v);
 }
 
-// __vix_dateformat(value, format): DATEFORMAT with the format letters whose meaning is plain:
-// YYYY YY MM MMM DD DDD HH NN SS and S after SS. for fractions. A name's case follows the
-// format's ("Mmm" Jan, "MMM" JAN, "mmm" jan).
+// __vix_dateformat(value, format): DATEFORMAT with the symbols of the timestamp_format option:
+// YYYY YY, MM (minutes after a colon), MMM..., D (day of the week, 0 for Sunday), DD, DDD...,
+// HH NN SS, JJJ and S after "SS." for fractions. A number written in one case is padded with
+// zeros, in mixed case ("Mm", "Dd") not; a name has as many letters as the symbol (up to the
+// whole name), in capitals for "MMM", in small letters for "mmm", as written for "Mmm". The
+// 12-hour symbols AA and PP are not served: their text is not documented.
 void dateFormatFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[1])) { sqlite3_result_null(ctx); return; }
     bool failed = false;
@@ -466,41 +469,46 @@ void dateFormatFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!dt) { sqlite3_result_null(ctx); return; }
     const QString f = textOf(argv[1]);
     QString out;
-    auto name = [](const QString& full, const QString& pattern) {
-        QString s = full.left(pattern.size() >= 4 ? full.size() : 3);
-        if (pattern[0].isLower() && pattern.size() > 1 && pattern[1].isLower()) return s.toLower();
-        if (pattern.size() > 1 && pattern[1].isUpper()) return s.toUpper();
-        return s;
-    };
     int i = 0;
     while (i < f.size()) {
         const QChar c = f[i].toUpper();
         int n = 1;
         while (i + n < f.size() && f[i + n].toUpper() == c) ++n;
         const QString run = f.mid(i, n);
-        auto pad = [](qint64 v, int w) { return QStringLiteral("%1").arg(v, w, 10, QChar('0')); };
+        const bool upper = run == run.toUpper(), lower = run == run.toLower();
+        const bool mixed = !upper && !lower;
+        auto number = [&](qint64 v, int w) { return mixed ? QString::number(v) : QStringLiteral("%1").arg(v, w, 10, QChar('0')); };
+        auto name = [&](const char* full) {
+            const QString s = QLatin1String(full).left(n);
+            return upper ? s.toUpper() : lower ? s.toLower() : s;
+        };
         if (!f[i].isLetter()) {
             out += run;
         } else if (c == 'Y' && (n == 4 || n == 2)) {
-            out += n == 4 ? pad(dt->date.year(), 4) : pad(dt->date.year() % 100, 2);
+            out += n == 4 ? number(dt->date.year(), 4) : number(dt->date.year() % 100, 2);
         } else if (c == 'M' && n == 2) {
-            out += pad(dt->date.month(), 2);
+            const bool minutes = i > 0 && f[i - 1] == ':';
+            out += minutes ? number(dt->usec / 60000000LL % 60, 2) : number(dt->date.month(), 2);
         } else if (c == 'M' && n >= 3) {
-            out += name(QLatin1String(kMonthNames[dt->date.month() - 1]), run);
+            out += name(kMonthNames[dt->date.month() - 1]);
+        } else if (c == 'D' && n == 1) {
+            out += QString::number(weekday(dt->date) - 1);
         } else if (c == 'D' && n == 2) {
-            out += pad(dt->date.day(), 2);
+            out += number(dt->date.day(), 2);
         } else if (c == 'D' && n >= 3) {
-            out += name(QLatin1String(kDayNames[weekday(dt->date) - 1]), run);
+            out += name(kDayNames[weekday(dt->date) - 1]);
         } else if (c == 'H' && n == 2) {
-            out += pad(dt->usec / 3600000000LL, 2);
+            out += number(dt->usec / 3600000000LL, 2);
         } else if (c == 'N' && n == 2) {
-            out += pad(dt->usec / 60000000LL % 60, 2);
+            out += number(dt->usec / 60000000LL % 60, 2);
         } else if (c == 'S' && n == 2) {
-            out += pad(dt->usec / 1000000 % 60, 2);
+            out += number(dt->usec / 1000000 % 60, 2);
         } else if (c == 'S' && n <= 6 && i > 0 && f[i - 1] == '.') {
             qint64 frac = dt->usec % 1000000;
             for (int k = n; k < 6; ++k) frac /= 10;
-            out += pad(frac, n);
+            out += QStringLiteral("%1").arg(frac, n, 10, QChar('0'));
+        } else if (c == 'J' && n == 3) {
+            out += number(dt->date.dayOfYear(), 3);
         } else {
             fail(ctx, QStringLiteral("DATEFORMAT with the format '%1' is not supported by the embedded server").arg(run));
             return;
@@ -676,25 +684,29 @@ void numericFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!numberOf(ctx, argv[0], &x)) return;
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
-    QString digits = x.isInteger ? QString::number(x.i) : decimalText(x.d);
-    if (digits.contains('e') || digits.contains('E')) digits = QString::number(x.d, 'f', 15);
-    if (digits.startsWith('-')) digits.remove(0, 1);
-    const int point = digits.indexOf('.');
-    QString whole = point < 0 ? digits : digits.left(point);
-    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-    while (fraction.endsWith('0')) fraction.chop(1);
-    while (whole.size() > 1 && whole.startsWith('0')) whole.remove(0, 1);
-    if (whole == QLatin1String("0")) whole.clear();
-    if (fraction.size() > scale) {
+    switch (x.isInteger ? numericFit(x.i, precision, scale) : numericFit(x.d, precision, scale)) {
+    case NumericFit::TooManyDecimals:
         fail(ctx, QStringLiteral("Dropping digits of %1 in a conversion to NUMERIC(%2,%3) is not supported by the "
                                  "embedded server").arg(textOf(argv[0])).arg(precision).arg(scale));
         return;
-    }
-    if (whole.size() > precision - scale) {
+    case NumericFit::OutOfRange:
         fail(ctx, QStringLiteral("Value %1 out of range for destination").arg(textOf(argv[0])));
         return;
+    case NumericFit::Fits:
+        resultNumber(ctx, x);
+        return;
     }
-    resultNumber(ctx, x);
+}
+
+// __vix_numfit(x, precision, scale): numericFit of a stored number, 0 when it fits (and for
+// what is no number: the row checks refuse that on their own).
+void numFitFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int precision = sqlite3_value_int(argv[1]);
+    const int scale = sqlite3_value_int(argv[2]);
+    NumericFit fit = NumericFit::Fits;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) fit = numericFit(sqlite3_value_int64(argv[0]), precision, scale);
+    else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) fit = numericFit(sqlite3_value_double(argv[0]), precision, scale);
+    sqlite3_result_int(ctx, int(fit));
 }
 
 // __vix_fmtnum(x, scale): a numeric value as SQL Anywhere shows a NUMERIC of that scale.
@@ -874,6 +886,7 @@ const Registration kFunctions[] = {
     {"__vix_fmtnum", 2, fmtNumFunction, true},
     {"__vix_int", 3, intFunction, true},
     {"__vix_numeric", 3, numericFunction, true},
+    {"__vix_numfit", 3, numFitFunction, true},
     {"__vix_isnumeric", 1, isNumericFunction, true},
     {"__vix_isdatetext", 1, isDateFunction, true},
     {"__vix_concat", -1, concatFunction, true},
@@ -890,6 +903,29 @@ const Registration kFunctions[] = {
 };
 
 }  // namespace
+
+// The decimal digits of the value as it reads in 15 significant digits (what a binary number
+// written in decimal stands for): the whole digits without leading zeros, the fraction
+// without trailing zeros.
+NumericFit numericFit(double v, int precision, int scale) {
+    if (!std::isfinite(v)) return NumericFit::OutOfRange;
+    QString digits = decimalText(v);
+    if (digits.contains('e') || digits.contains('E')) digits = QString::number(v, 'f', 15);
+    if (digits.startsWith('-')) digits.remove(0, 1);
+    const int point = digits.indexOf('.');
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    while (fraction.endsWith('0')) fraction.chop(1);
+    while (whole.startsWith('0')) whole.remove(0, 1);
+    if (fraction.size() > scale) return NumericFit::TooManyDecimals;
+    if (whole.size() > precision - scale) return NumericFit::OutOfRange;
+    return NumericFit::Fits;
+}
+
+NumericFit numericFit(qint64 v, int precision, int scale) {
+    const int digits = v == 0 ? 0 : int(QString::number(v).remove('-').size());
+    return digits > precision - scale ? NumericFit::OutOfRange : NumericFit::Fits;
+}
 
 QString canonicalDateTime(const QString& text, DateTimeKind kind) {
     std::optional<DateTime> dt = parseDateTime(text);

@@ -252,6 +252,8 @@ private:
             if (!condition.isEmpty()) unsupported(QStringLiteral("assignments inside IF"));
             ++i_;
             const QString v = name().toLower();
+            if (at().isPunct(".")) unsupported(QStringLiteral("an assignment to a column of a row (SET %1.%2 = ...)")
+                                                   .arg(v, t_.value(i_ + 1).text));
             if (!punct("=")) syntax();
             const int e = statementEnd();
             const QString value = render(i_, e);

@@ -125,6 +125,10 @@ Result handleCreateView(StatementContext& ctx) {
     if (ctx.catalog().find(name) || !storedView(ctx.db(), name).isEmpty())
         ctx.fail(QStringLiteral("Item '%1' already exists").arg(name));
 
+    int last = int(t.size()) - 1;
+    if (last >= 0 && t[last].isPunct(";")) --last;
+    if (last >= 2 && t[last - 2].is("with") && t[last - 1].is("check") && t[last].is("option"))
+        ctx.fail(QStringLiteral("WITH CHECK OPTION is not supported by the embedded server"));
     const QString select = ctx.sql.mid(t[i].pos);
     const QString body = rewriteQueryText(ctx, select);
     Savepoint sp(ctx.db());

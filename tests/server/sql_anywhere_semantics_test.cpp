@@ -283,6 +283,122 @@ TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
     });
 }
 
+// The symbols of the timestamp_format option, which DATEFORMAT takes: a number in one case is
+// padded with zeros, in mixed case not; a name has the letters of its symbol and its case.
+TEST_F(SqlAnywhereSemantics, DateformatSymbols) {
+    const char* page = "timestamp_format option: symbols; mixed case suppresses zero padding";
+    check({
+        {page, "SELECT DATEFORMAT('2013-01-01', 'yyyy/Mm/Dd')", "2013/1/1"},
+        {page, "SELECT DATEFORMAT('2013-01-01', 'yyyy/mm/dd')", "2013/01/01"},
+        {page, "SELECT DATEFORMAT('1989-01-01', 'Mmm Dd, yyyy')", "Jan 1, 1989"},
+        {page, "SELECT DATEFORMAT('2013-01-01 04:05:06', 'Hh:Nn:Ss')", "4:5:6"},
+        {page, "SELECT DATEFORMAT('2013-01-01 04:05:06', 'HH:NN:SS')", "04:05:06"},
+        {"timestamp_format option: MM is minutes after a colon", "SELECT DATEFORMAT('2013-01-01 04:05:06', 'hh:mm')",
+         "04:05"},
+        {"timestamp_format option: MMM gives JAN, mmm jan", "SELECT DATEFORMAT('1989-01-01', 'MMM mmm Mmm')",
+         "JAN jan Jan"},
+        {"date_format option: as many characters as there are m's", "SELECT DATEFORMAT('1989-09-01', 'Mmmm')", "Sept"},
+        {"date_format option: as many characters as there are m's",
+         "SELECT DATEFORMAT('1989-09-01', 'Mmmmmmmmmmmm')", "September"},
+        {"date_format option: ddd is the day of the week", "SELECT DATEFORMAT('1989-01-01', 'Ddd DDD dddd')",
+         "Sun SUN sund"},
+        {"timestamp_format option: d is the day of the week, 0 = Sunday",
+         "SELECT DATEFORMAT('1989-01-03', 'd')", "2"},
+        {"date_format option: jjj is the day of the year", "SELECT DATEFORMAT('1989-02-01', 'jjj Jjj')", "032 32"},
+        {"timestamp_format option: yy is a two digit year", "SELECT DATEFORMAT('2005-01-01', 'yy Yy')", "05 5"},
+        {"timestamp_format option: SS.SSS", "SELECT DATEFORMAT('2013-01-01 04:05:06.789', 'yyyy-mm-dd hh:nn:ss.sss')",
+         "2013-01-01 04:05:06.789"},
+        {"timestamp_format option: AA and PP (the text they give is not documented)",
+         "SELECT DATEFORMAT('2013-01-01 16:05', 'hh:nn aa')", "refused: DATEFORMAT with the format 'aa'"},
+    });
+}
+
+// The database ignores case (CREATE DATABASE statement, CASE IGNORE by default): so do the
+// comparisons of strings the server computes, as of its columns.
+TEST_F(SqlAnywhereSemantics, ComputedStringsCompareIgnoringCase) {
+    const char* db = "CREATE DATABASE statement: CASE IGNORE by default";
+    const char* ab = "(SELECT 'a' AS v UNION ALL SELECT 'B') q";
+    const char* aA = "(SELECT 'a' AS v UNION ALL SELECT 'A') q";
+    auto q = [](const char* head, const char* from, const char* tail = "") {
+        static QList<QByteArray> keep;
+        keep << QByteArray(head) + " FROM " + from + tail;
+        return keep.last().constData();
+    };
+    check({
+        {"MAX function [Aggregate]; CASE IGNORE", q("SELECT MAX(v)", ab), "B"},
+        {"MIN function [Aggregate]; CASE IGNORE", q("SELECT MIN(v)", ab), "a"},
+        {"MAX function [Aggregate]; CASE IGNORE", q("SELECT MAX(v || '')", ab), "B"},
+        {"MAX function [Aggregate]; CASE IGNORE", q("SELECT MAX(CAST(v AS VARCHAR(5)))", ab), "B"},
+        {"ORDER BY clause; CASE IGNORE", q("SELECT v", ab, " ORDER BY v"), "a\nB"},
+        {"COUNT function: DISTINCT; CASE IGNORE", q("SELECT count(DISTINCT v)", aA), "1"},
+        {"GROUP BY clause; CASE IGNORE", q("SELECT count(*)", aA, " GROUP BY v"), "2"},
+        {"Comparison operators; CASE IGNORE", q("SELECT count(*)", aA, " WHERE v = 'A'"), "2"},
+        {"IN search condition; CASE IGNORE", q("SELECT count(*)", aA, " WHERE v IN ('A')"), "2"},
+        {"CASE expression; CASE IGNORE", q("SELECT CASE v WHEN 'A' THEN 'y' ELSE 'n' END", aA, " ORDER BY 1"), "y\ny"},
+        {"Joins; CASE IGNORE", "SELECT count(*) FROM (SELECT 'a' AS v) q JOIN (SELECT 'A' AS w) r ON q.v = r.w", "1"},
+        {"UNION clause; CASE IGNORE", "SELECT count(*) FROM (SELECT v FROM (SELECT 'a' AS v) q UNION SELECT 'A') r", "1"},
+        {db, "WITH c AS (SELECT 'a' AS v UNION ALL SELECT 'B') SELECT MAX(v) FROM c", "B"},
+        {"CREATE VIEW statement", "CREATE VIEW v_case AS SELECT s || 'x' AS sx FROM typed", ""},
+        {db, "SELECT count(*) FROM v_case WHERE sx = '010X'", "1"},
+        {"LIST function [Aggregate]: ORDER BY", q("SELECT LIST(v ORDER BY v)", ab), "refused: LIST with ORDER BY"},
+    });
+}
+
+// A NUMERIC column holds its precision (all digits) and scale (digits after the point). A
+// value with more whole digits is out of range; whether SQL Anywhere rounds or cuts more
+// decimals than the scale is not documented, so the server refuses them.
+TEST_F(SqlAnywhereSemantics, NumericPrecisionAndScale) {
+    exec("CREATE TABLE \"DBA\".\"amounts\" (k integer NOT NULL, n numeric(10,2) NULL, PRIMARY KEY (k))");
+    drive.writeFile("c:\\tavix\\db\\data\\big.dat", "1,99999999.99\n2,123456789012.50\n");
+    drive.writeFile("c:\\tavix\\db\\data\\fine.dat", "1,1.005\n");
+    drive.writeFile("c:\\tavix\\db\\data\\ok.dat", "3,0012.500\n4,-99999999.99\n5,1e3\n");
+    const char* page = "NUMERIC data type: precision and scale";
+    const char* range = "SQL Anywhere error: Value %1 out of range for destination";
+    check({
+        {page, "INSERT INTO amounts VALUES (1, 99999999.99)", ""},
+        {range, "INSERT INTO amounts VALUES (2, 123456789012.50)", "error: Value 123456789012.5 out of range for destination"},
+        {range, "UPDATE amounts SET n = n * 10 WHERE k = 1", "error: Value 999999999.9"},
+        {page, "INSERT INTO amounts VALUES (3, 1.005)", "refused: Dropping digits of 1.005"},
+        {page, "UPDATE amounts SET n = 1.5 + 0.001 WHERE k = 1", "refused: Dropping digits of 1.501"},
+        {page, "UPDATE amounts SET n = n / 7 WHERE k = 1", "refused: Dropping digits"},
+        {page, "SELECT n FROM amounts", "99999999.99"},
+        {page, "DELETE FROM amounts", ""},
+        {range, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\big.dat'",
+         "error: Value 123456789012.50 out of range for destination (column 'n') (line 2 of the data file)"},
+        {page, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\fine.dat'", "error: Dropping digits of 1.005"},
+        {page, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\ok.dat'", ""},
+        {page, "SELECT k, n FROM amounts ORDER BY k", "3|12.5\n4|-99999999.99\n5|1000"},
+        {"ALTER TABLE statement: a narrower NUMERIC holds only what fits it",
+         "ALTER TABLE amounts MODIFY n numeric(10,0) NULL", "refused: Dropping digits of 12.5"},
+        {range, "ALTER TABLE amounts MODIFY n numeric(6,2) NULL", "error: Value -99999999.99 out of range"},
+        {page, "ALTER TABLE amounts MODIFY n numeric(12,2) NULL", ""},
+    });
+}
+
+// Forms an administrator repairing a database reaches for, served as SQL Anywhere serves them.
+TEST_F(SqlAnywhereSemantics, SmallRepairForms) {
+    check({
+        {"ALTER TABLE statement: ALTER column SET DEFAULT", "ALTER TABLE typed ALTER s SET DEFAULT 'dflt'", ""},
+        {"", "INSERT INTO typed (k) VALUES (3)", ""},
+        {"ALTER TABLE statement: SET DEFAULT", "SELECT s FROM typed WHERE k = 3", "dflt"},
+        {"SYSCOLUMNS system view", "SELECT default_value FROM SYS.SYSCOLUMNS WHERE tname = 'typed' AND cname = 's'",
+         "'dflt'"},
+        {"INSERT statement: DEFAULT in VALUES takes the column's default", "INSERT INTO typed VALUES (4, DEFAULT, NULL, "
+         "NULL, NULL, 1, DEFAULT)", ""},
+        {"INSERT statement: DEFAULT", "SELECT s, c FROM typed WHERE k = 4", "dflt|<null>"},
+        {"INSERT statement: DEFAULT", "INSERT INTO typed (k, s) VALUES (5, DEFAULT), (6, 'x')",
+         "refused: DEFAULT in some rows only"},
+        {"ALTER TABLE statement: ALTER column DROP DEFAULT", "ALTER TABLE typed ALTER s DROP DEFAULT", ""},
+        {"", "INSERT INTO typed (k, s) VALUES (7, DEFAULT)", ""},
+        {"ALTER TABLE statement: DROP DEFAULT", "SELECT s FROM typed WHERE k = 7", "<null>"},
+        {"Comments: // to the end of the line", "SELECT k // the key\nFROM typed WHERE k = 1", "1"},
+        {"Comments: // and -- together", "SELECT k -- one\n// two\nFROM typed WHERE k = 1 // three", "1"},
+        {"Comments: // inside a string is text", "SELECT 'a//b' // c", "a//b"},
+        {"Special values: USER", "SELECT USER", "DBA"},
+        {"Special values: CURRENT USER", "SELECT CURRENT USER", "DBA"},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
     check({
         {"(no such function in SQL Anywhere)", "SELECT typeof(k) FROM typed", "refused: typeof"},
@@ -302,6 +418,23 @@ TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
         {"Syntax errors are the server's", "SELECT k, FROM typed", "error: Syntax error near 'FROM'"},
         {"Syntax errors are the server's", "INSERT INTO typed (k) VALUES (1, 2)", "error: Wrong number of values for INSERT"},
         {"Syntax errors are the server's", "SELECT substr(k) FROM typed", "error: Wrong number of parameters to function 'substr'"},
+        {"UPDATE statement: FROM naming the updated table",
+         "UPDATE typed SET s = 'x' FROM typed, typed t2 WHERE typed.k = t2.k", "refused: UPDATE ... FROM"},
+        {"UPDATE statement: FROM", "UPDATE typed SET s = t2.s FROM typed t2 WHERE typed.k = t2.k + 1", ""},
+        {"CREATE TRIGGER statement: SET of a NEW column in a BEFORE trigger",
+         "CREATE TRIGGER trb BEFORE UPDATE ON typed REFERENCING NEW AS n FOR EACH ROW BEGIN SET n.s = 'z'; END",
+         "refused: SET n.s"},
+        {"CREATE TABLE statement: CHECK on a column",
+         "CREATE TABLE ck (k integer NOT NULL CHECK (k > 0), PRIMARY KEY (k))", "refused: CHECK constraint"},
+        {"CREATE TABLE statement: COMPUTE", "CREATE TABLE cm (k integer NOT NULL, c integer COMPUTE (k + 1))",
+         "refused: COMPUTE"},
+        {"ALTER TABLE statement: COMPUTE", "ALTER TABLE typed ADD c2 integer COMPUTE (k + 1)", "refused: COMPUTE"},
+        {"SYSDOMAIN system view", "SELECT * FROM SYS.SYSDOMAIN", "refused: SYSDOMAIN"},
+        {"SYSINDEX system view", "SELECT count(*) FROM SYSINDEX", "refused: SYSINDEX"},
+        {"SYSTRIGGER system view: event", "SELECT event FROM SYS.SYSTRIGGER", "refused: event of SYSTRIGGER"},
+        {"SYSTRIGGER system view", "SELECT t.trigger_time FROM SYS.SYSTRIGGER t", "refused: trigger_time of SYSTRIGGER"},
+        {"CREATE VIEW statement: WITH CHECK OPTION", "CREATE VIEW vc AS SELECT k FROM typed WITH CHECK OPTION",
+         "refused: WITH CHECK OPTION"},
     });
 }
 
