@@ -273,13 +273,14 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
         if (ec == std::errc() && end == n.data() + n.size() && std::isfinite(d)) {
             if (t.precision > 0) {
                 const NumericFit fit = fieldFit(n, d, t.precision, t.scale);
-                const QString v = QString::fromUtf8(n.data(), int(n.size()));
-                if (fit == NumericFit::OutOfRange)
-                    failRow(ctx, line, QStringLiteral("Value %1 out of range for destination (column '%2')").arg(v, col.name));
-                if (fit == NumericFit::TooManyDecimals)
+                if (fit != NumericFit::Fits) {
+                    const QString v = QString::fromUtf8(n.data(), int(n.size()));
+                    if (fit == NumericFit::OutOfRange)
+                        failRow(ctx, line, QStringLiteral("Value %1 out of range for destination (column '%2')").arg(v, col.name));
                     failRow(ctx, line, QStringLiteral("Dropping digits of %1 to store it in NUMERIC(%2,%3) (column '%4') "
                                                       "is not supported by the embedded server")
                                            .arg(v).arg(t.precision).arg(t.scale).arg(col.name));
+                }
             }
             sqlite3_bind_double(st, p, d);
             return;
