@@ -2,6 +2,7 @@
 
 #include "form/common_routines.h"
 #include "form/form1.h"
+#include "platform/cp949.h"
 #include "platform/drive.h"
 
 #include <QFile>
@@ -9,7 +10,8 @@
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
-#include <iconv.h>
+#include <optional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,38 +50,28 @@ bool readLine(QFile& file, QByteArray& line, int lineNo) {
     return true;
 }
 
-// Valid UTF-8 comes back byte for byte; anything else is replaced on the way in. (A leading
-// byte-order mark is dropped on the way in, so it is left out of the comparison.)
-bool isUtf8(QByteArray bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
 // The Korean double-byte code page, line by line.
 class Cp949 {
 public:
-    Cp949() : cd_(iconv_open("UTF-8", "CP949")) {
-        if (cd_ == iconv_t(-1)) throw Refusal{0, QStringLiteral("CP949 글자표를 쓸 수 없습니다")};
+    Cp949() {
+        try {
+            decoder_.emplace();
+        } catch (const std::runtime_error&) {
+            throw Refusal{0, QStringLiteral("CP949 글자표를 쓸 수 없습니다")};
+        }
     }
-    ~Cp949() { iconv_close(cd_); }
-    Cp949(const Cp949&) = delete;
-    Cp949& operator=(const Cp949&) = delete;
     // False when the bytes are not CP949 text.
     bool decode(const QByteArray& bytes, QString* text) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        QByteArray out(bytes.size() * 2 + 4, '\0');
-        char* in = const_cast<char*>(bytes.constData());
-        size_t inLeft = size_t(bytes.size());
-        char* o = out.data();
-        size_t outLeft = size_t(out.size());
-        if (iconv(cd_, &in, &inLeft, &o, &outLeft) == size_t(-1) || inLeft != 0) return false;
-        out.truncate(out.size() - qsizetype(outLeft));
-        if (text) *text = QString::fromUtf8(out);
+        std::string out;
+        if (decoder_->decode(std::string_view(bytes.constData(), size_t(bytes.size())), text ? &out : nullptr) !=
+            std::string::npos)
+            return false;
+        if (text) *text = QString::fromStdString(out);
         return true;
     }
 
 private:
-    iconv_t cd_;
+    std::optional<platform::Cp949Decoder> decoder_;
 };
 
 // Blanks and control characters at either end go.
@@ -204,7 +196,7 @@ void readInto(const QString& path, const ReleaseList& list, ReleaseRead& out) {
     while ((list.linesRead == 0 || lines < list.linesRead) && readLine(file, bytes, lines + 1)) {
         ++lines;
         if (lines > 2 * kMaxRows) throw Refusal{lines, QStringLiteral("줄이 너무 많습니다")};
-        const bool utf8 = isUtf8(bytes), cp = cp949.decode(bytes, nullptr);
+        const bool utf8 = platform::isUtf8(bytes), cp = cp949.decode(bytes, nullptr);
         if (!utf8 && !cp) throw Refusal{lines, QStringLiteral("UTF-8도 CP949도 아닌 글자가 있습니다")};
         if (!utf8 && !firstNotUtf8) firstNotUtf8 = lines;
         if (!cp && !firstNotCp949) firstNotCp949 = lines;

@@ -1,18 +1,15 @@
 #include "server/load_file.h"
 
+#include "platform/cp949.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <unistd.h>
 
 namespace server::loadfile {
 
 namespace {
-
-int lineOfOffset(std::string_view bytes, size_t offset) {
-    return 1 + int(std::count(bytes.begin(), bytes.begin() + std::min(offset, bytes.size()), '\n'));
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -24,72 +21,6 @@ int hexValue(char c) {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
-
-bool isValidUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        // Most data-file bytes are ASCII: skip eight of them at a time.
-        while (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ULL) break;
-            p += 8;
-        }
-        if (p >= end) break;
-        unsigned char c = *p;
-        if (c < 0x80) { ++p; continue; }
-        int n;
-        uint32_t cp;
-        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
-        else return false;
-        if (end - p <= n) return false;
-        for (int i = 1; i <= n; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += n + 1;
-    }
-    return true;
-}
-
-std::string_view decodeToUtf8(std::string_view bytes, std::string& storage, std::string* encoding) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.remove_prefix(3);
-    if (isValidUtf8(bytes)) {
-        if (encoding) *encoding = "UTF-8";
-        return bytes;
-    }
-    iconv_t cd = iconv_open("UTF-8", "CP949");
-    if (cd == iconv_t(-1)) throw ParseError("the CP949 code page is not available", 0);
-    storage.assign(bytes.size() * 3 / 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());  // iconv does not write through it
-    size_t inLeft = bytes.size();
-    char* o = storage.data();
-    size_t outLeft = storage.size();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1)) break;
-        if (errno == E2BIG) {
-            size_t used = size_t(o - storage.data());
-            storage.resize(storage.size() * 2);
-            o = storage.data() + used;
-            outLeft = storage.size() - used;
-            continue;
-        }
-        size_t at = size_t(in - bytes.data());
-        iconv_close(cd);
-        throw ParseError("the file is neither UTF-8 nor CP949 text", lineOfOffset(bytes, at));
-    }
-    iconv_close(cd);
-    storage.resize(size_t(o - storage.data()));
-    if (encoding) *encoding = "CP949";
-    return storage;
-}
 
 Reader::Reader(std::string_view data, Format format)
     : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()), format_(format) {}
@@ -303,26 +234,6 @@ size_t readAppend(int fd, std::string& out, size_t size) {
 
 bool startsWithBom(std::string_view s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
-// Converts CP949 bytes to UTF-8 appended to `out`. Returns the offset of the first byte that
-// is not CP949 (an incomplete character at the end counts when `final`), or npos.
-size_t convertCp949(iconv_t cd, std::string_view in, std::string* out, bool final) {
-    char* src = const_cast<char*>(in.data());  // iconv does not write through it
-    size_t left = in.size();
-    char scratch[1 << 16];
-    while (left > 0) {
-        char* o = scratch;
-        size_t room = sizeof scratch;
-        const size_t rc = iconv(cd, &src, &left, &o, &room);
-        if (out) out->append(scratch, size_t(o - scratch));
-        if (rc != size_t(-1)) break;
-        if (errno == E2BIG) continue;
-        if (errno == EINVAL && !final) break;
-        return size_t(src - in.data());
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    return std::string::npos;
-}
-
 }  // namespace
 
 FileRows::FileRows(int fd, Format format, size_t chunkSize)
@@ -336,15 +247,18 @@ FileRows::FileRows(int fd, Format format, size_t chunkSize)
     refill(0);
 }
 
-FileRows::~FileRows() {
-    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
-}
+FileRows::~FileRows() = default;
 
-// Decides as decodeToUtf8 does, one chunk at a time: UTF-8 when every byte is, otherwise
-// CP949 when every byte is; a byte of neither is reported with its line before any row.
+// UTF-8 when every byte is, otherwise CP949 when every byte is, decided one chunk at a time
+// before any row is read. A file of neither is refused with the line that holds the bad bytes:
+// those where the file stops being text of the encoding that reads furthest into it (a UTF-8
+// file with a stray byte on line 3 is not reported at its first Hangul, which CP949 does not
+// read).
 void FileRows::detectEncoding() {
     std::string buf;
-    bool first = true, utf8 = true;
+    bool first = true;
+    size_t consumed = 0;              // bytes of the file (after a mark) before buf
+    size_t notUtf8 = std::string::npos;
     for (;;) {
         const bool more = readAppend(fd_, buf, chunkSize_) > 0;
         if (first && startsWithBom(buf)) buf.erase(0, 3);
@@ -353,25 +267,31 @@ void FileRows::detectEncoding() {
         const size_t cut = more ? buf.rfind('\n') : buf.size();
         if (cut == std::string::npos) continue;
         const size_t upto = more ? cut + 1 : buf.size();
-        if (!isValidUtf8(std::string_view(buf).substr(0, upto))) {
-            utf8 = false;
+        const size_t bad = platform::utf8ErrorAt(std::string_view(buf).substr(0, upto));
+        if (bad != std::string::npos) {
+            notUtf8 = consumed + bad;
             break;
         }
         buf.erase(0, upto);
+        consumed += upto;
         if (!more) break;
     }
-    if (utf8) {
+    if (notUtf8 == std::string::npos) {
         encoding_ = "UTF-8";
         return;
     }
-    iconv_t cd = iconv_open("UTF-8", "CP949");
-    if (cd == iconv_t(-1)) throw ParseError("the CP949 code page is not available", 0);
-    iconv_ = cd;
+    try {
+        cp949_ = std::make_unique<platform::Cp949Decoder>();
+    } catch (const std::runtime_error& e) {
+        throw ParseError(e.what(), 0);
+    }
     if (::lseek(fd_, 0, SEEK_SET) < 0)
         throw std::runtime_error(std::string("the file cannot be read: ") + std::strerror(errno));
     buf.clear();
     first = true;
-    int lines = 0;
+    consumed = 0;
+    int lines = 0, notUtf8Line = 0, notCp949Line = 0;
+    size_t notCp949 = std::string::npos;
     for (;;) {
         const bool more = readAppend(fd_, buf, chunkSize_) > 0;
         if (first && startsWithBom(buf)) buf.erase(0, 3);
@@ -380,14 +300,25 @@ void FileRows::detectEncoding() {
         if (cut == std::string::npos) continue;
         const size_t upto = more ? cut + 1 : buf.size();
         const std::string_view part = std::string_view(buf).substr(0, upto);
-        const size_t bad = convertCp949(cd, part, nullptr, true);
-        if (bad != std::string::npos)
-            throw ParseError("the file is neither UTF-8 nor CP949 text",
-                             lines + 1 + int(std::count(part.begin(), part.begin() + bad, '\n')));
+        const auto lineAt = [&](size_t offset) {
+            return lines + 1 + int(std::count(part.begin(), part.begin() + (offset - consumed), '\n'));
+        };
+        if (!notUtf8Line && notUtf8 < consumed + upto) notUtf8Line = lineAt(notUtf8);
+        if (notCp949 == std::string::npos) {
+            const size_t bad = cp949_->decode(part, nullptr);
+            if (bad != std::string::npos) {
+                notCp949 = consumed + bad;
+                notCp949Line = lineAt(notCp949);
+            }
+        }
+        if (notCp949 != std::string::npos && notUtf8Line) break;
         lines += int(std::count(part.begin(), part.end(), '\n'));
+        consumed += upto;
         buf.erase(0, upto);
         if (!more) break;
     }
+    if (notCp949 != std::string::npos)
+        throw ParseError("the file is neither UTF-8 nor CP949 text", std::max(notUtf8Line, notCp949Line));
     encoding_ = "CP949";
 }
 
@@ -406,7 +337,7 @@ void FileRows::refill(size_t keep) {
         while (cut == std::string::npos && readChunk()) cut = raw_.rfind('\n');
         const size_t upto = eof_ ? raw_.size() : cut + 1;
         const std::string_view part = std::string_view(raw_).substr(0, upto);
-        if (iconv_) convertCp949(static_cast<iconv_t>(iconv_), part, &text_, eof_);
+        if (cp949_) cp949_->decode(part, &text_);
         else text_.append(part);
         raw_.erase(0, upto);
         if (eof_) decodedAll_ = true;

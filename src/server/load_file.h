@@ -6,10 +6,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class Cp949Decoder;
+}
 
 namespace server::loadfile {
 
@@ -37,15 +42,6 @@ public:
 private:
     int line_;
 };
-
-// The file's bytes as UTF-8: a UTF-8 byte-order mark is skipped; valid UTF-8 is returned as
-// a view of `bytes` itself; anything else is read as the Korean double-byte code page (CP949)
-// and converted into `storage`, which the returned view then points into.
-// Throws ParseError when the bytes are neither. `encoding` receives "UTF-8" or "CP949".
-std::string_view decodeToUtf8(std::string_view bytes, std::string& storage,
-                              std::string* encoding = nullptr);
-
-bool isValidUtf8(std::string_view bytes);
 
 // Reads rows one after the other from [begin, end). Lines end with LF or CR LF; a quoted
 // field may run over a line end. Empty lines and a trailing end-of-file mark (0x1A) are
@@ -95,9 +91,9 @@ private:
     std::vector<Pending> pending_;
 };
 
-// The rows of a data file read in chunks. The encoding is decided over the whole file first,
-// as decodeToUtf8 decides it (a file that is not valid UTF-8 is CP949, and one of neither is
-// refused before any row is read); then each chunk is decoded up to its last line end, so a
+// The rows of a data file read in chunks; a UTF-8 byte-order mark is skipped. The encoding is
+// decided over the whole file first (a file that is not valid UTF-8 is CP949, and one of
+// neither is refused before any row is read); then each chunk is decoded up to its last line end, so a
 // character is never cut, and a row that runs over a chunk's end is read again once the next
 // chunk is there. Memory: a few chunks plus the longest row.
 class FileRows {
@@ -125,7 +121,7 @@ private:
     int fd_;
     size_t chunkSize_;
     std::string encoding_;
-    void* iconv_ = nullptr;       // iconv_t of CP949 files
+    std::unique_ptr<platform::Cp949Decoder> cp949_;  // for CP949 files
     std::string raw_;             // bytes read and not yet decoded
     std::string text_;            // UTF-8 text the reader works on
     bool eof_ = false;            // the file is read to its end

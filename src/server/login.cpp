@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <nettle/memops.h>
 #include <nettle/pbkdf2.h>
 
 namespace server {
@@ -14,12 +15,9 @@ namespace {
 constexpr int kIterations = 600000;
 constexpr int kKeyLength = 32;
 
-// Constant-time comparison, so that a wrong password learns nothing from timing.
+// Compared in constant time, so that a wrong password learns nothing from timing.
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return a.size() == b.size() && memeql_sec(a.constData(), b.constData(), size_t(a.size()));
 }
 }  // namespace
 

@@ -31,4 +31,36 @@ TEST(Cp949, LongTextComesOutWhole) {
     EXPECT_EQ(out.right(2).toHex(), QByteArray("b0a1"));
 }
 
+// The one decoder of the site's files: CP949 part by part, and where bytes stop being text.
+TEST(Cp949, DecodesPartsAndNamesTheFirstByteThatIsNoCp949) {
+    platform::Cp949Decoder decoder;
+    std::string out;
+    EXPECT_EQ(decoder.decode("1,\xC7\xD1\xB1\xDB\n", &out), std::string::npos);
+    EXPECT_EQ(decoder.decode("a\xB0\xA1", &out), std::string::npos);
+    EXPECT_EQ(out, "1,한글\na가");
+    out.clear();
+    EXPECT_EQ(decoder.decode("ab\xFF\xFFc", &out), 2u);
+    EXPECT_EQ(out, "ab");
+    EXPECT_EQ(decoder.decode("ab\xB0", nullptr), 2u);  // cut off at the end
+    EXPECT_EQ(decoder.decode("\xB0\xA1", nullptr), std::string::npos);  // no state left over
+    bool ok = true;
+    EXPECT_EQ(platform::fromCp949(QByteArray("\xB0\xA1\xFFz"), &ok), QString::fromUtf8("가\xEF\xBF\xBDz"));
+    EXPECT_FALSE(ok);
+}
+
+TEST(Cp949, Utf8Check) {
+    using platform::utf8ErrorAt;
+    const size_t none = std::string::npos;
+    EXPECT_EQ(utf8ErrorAt("plain ascii that is longer than eight bytes"), none);
+    EXPECT_EQ(utf8ErrorAt("\xEF\xBB\xBF가\xF0\x9F\x98\x80"), none);
+    EXPECT_EQ(utf8ErrorAt("abcdefghij\xC0\xAF"), 10u);     // overlong
+    EXPECT_EQ(utf8ErrorAt("\xED\xA0\x80"), 0u);           // surrogate
+    EXPECT_EQ(utf8ErrorAt("abc\xEA\xB0"), 3u);             // cut short
+    EXPECT_EQ(utf8ErrorAt("abc\xEA\xB0", true), none);     // ... where the file was read in part
+    EXPECT_EQ(utf8ErrorAt("abc\xEAx", true), 3u);
+    EXPECT_EQ(utf8ErrorAt("a\xC7\xD1"), 1u);               // CP949 Hangul
+    EXPECT_FALSE(platform::isUtf8(QByteArray("\xB0\xA1")));
+    EXPECT_TRUE(platform::isUtf8(QByteArray("가")));
+}
+
 }  // namespace

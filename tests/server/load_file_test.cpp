@@ -7,10 +7,8 @@
 #include <iconv.h>
 #include <unistd.h>
 
-using server::loadfile::decodeToUtf8;
 using server::loadfile::Field;
 using server::loadfile::FileRows;
-using server::loadfile::isValidUtf8;
 using server::loadfile::ParseError;
 using server::loadfile::Reader;
 
@@ -93,36 +91,6 @@ TEST(LoadFileReader, EscapedFieldsSurviveLongRows) {
     EXPECT_EQ(rows[0][199], "v\\199");
 }
 
-TEST(LoadFileDecode, KeepsUtf8AndConvertsCp949) {
-    std::string enc, storage;
-    const std::string utf8 = "\xEF\xBB\xBF" "가,b";
-    const std::string_view same = decodeToUtf8(utf8, storage, &enc);
-    EXPECT_EQ(same, "가,b");
-    EXPECT_EQ(same.data(), utf8.data() + 3);  // no copy of a UTF-8 file
-    EXPECT_EQ(enc, "UTF-8");
-    // "한글" in CP949.
-    EXPECT_EQ(decodeToUtf8("1,\xC7\xD1\xB1\xDB\n", storage, &enc), "1,한글\n");
-    EXPECT_EQ(enc, "CP949");
-}
-
-TEST(LoadFileDecode, RefusesBytesOfNeitherEncodingWithTheLine) {
-    try {
-        std::string storage;
-        decodeToUtf8("ok\nok\n\xFF\xFF\n", storage);
-        FAIL() << "no error";
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.line(), 3);
-    }
-}
-
-TEST(LoadFileDecode, Utf8Validation) {
-    EXPECT_TRUE(isValidUtf8("plain ascii that is longer than eight bytes"));
-    EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80"));
-    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));          // overlong
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));      // surrogate
-    EXPECT_FALSE(isValidUtf8("abc\xEA\xB0"));       // cut short
-}
-
 // A data file read in chunks gives what the whole file read at once gives, wherever the
 // chunks end: inside a CP949 or UTF-8 character, a quoted field over a line end, an escape,
 // a CR LF pair.
@@ -181,22 +149,41 @@ TEST(LoadFileChunks, EveryChunkSizeReadsTheFileExactly) {
     }
 }
 
-TEST(LoadFileChunks, RefusesBytesOfNeitherEncodingBeforeAnyRow) {
-    std::string bytes;
-    for (int i = 0; i < 30; ++i) bytes += "1,\xC7\xD1\xB1\xDB\n";  // CP949 "한글"
-    bytes += "2,\xFF\xFF\n";
-    QTemporaryFile file;
-    ASSERT_TRUE(file.open());
-    file.write(bytes.data(), qint64(bytes.size()));
-    file.flush();
-    const int fd = ::open(file.fileName().toLocal8Bit().constData(), O_RDONLY);
-    try {
-        FileRows rows(fd, {}, 16);
-        FAIL() << "no error";
-    } catch (const ParseError& e) {
-        EXPECT_EQ(e.line(), 31);
+// A file of neither encoding is refused before any row, with the line that holds the bad
+// bytes: in a CP949 file or in a UTF-8 one, in the first chunk or far into the file.
+TEST(LoadFileChunks, RefusesBytesOfNeitherEncodingWithTheirLine) {
+    std::string cp949Lines, utf8Lines;
+    for (int i = 0; i < 30; ++i) {
+        cp949Lines += "1,\xC7\xD1\xB1\xDB\n";  // CP949 "한글"
+        utf8Lines += "1,한글\n";
     }
-    ::close(fd);
+    const struct {
+        std::string bytes;
+        int line;
+    } cases[] = {
+        {cp949Lines + "2,\xFF\xFF\n", 31},
+        {utf8Lines + "2,\xFF\xFF\n", 31},
+        {"1,한글\nok\n2,\xFF\n", 3},
+        {"\xEF\xBB\xBF" "1,한글\nok\nok\n2,\xFF\n", 4},
+        {"1,\xC7\xD1\n2,\xC7\n", 2},  // a character cut off at the end
+    };
+    for (const auto& c : cases) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(c.bytes.data(), qint64(c.bytes.size()));
+        file.flush();
+        for (size_t chunk : {16, 4096}) {
+            const int fd = ::open(file.fileName().toLocal8Bit().constData(), O_RDONLY);
+            try {
+                FileRows rows(fd, {}, chunk);
+                ADD_FAILURE() << "no error for line " << c.line;
+            } catch (const ParseError& e) {
+                EXPECT_EQ(e.line(), c.line) << "in chunks of " << chunk;
+                EXPECT_STREQ(e.what(), "the file is neither UTF-8 nor CP949 text");
+            }
+            ::close(fd);
+        }
+    }
 }
 
 }  // namespace
