@@ -13,7 +13,9 @@ here="$PWD"
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
+# The program, its modules, the password provider, tavixdb and the role links; ./test.sh builds
+# the rest (tests, benchmarks) in the same build folder.
+cmake --build --preset default --target program
 
 demo="$here/demo"
 # The one-click this starts is the 2011-10 one; it needs the releases before it on the site.

@@ -8,10 +8,10 @@
 // peak memory of this process, which is that of the loads (the file is written in pieces and
 // the shell is another process).
 //
-//   load_table_bench [lines] [rounds] [cp949]   (default 1000000 and 3; needs the sqlite3 shell)
-//   cp949: the file is written in the Korean code page (the shell imports its bytes as they are)
+// Usage: kUsage below (--help prints it).
 #include "platform/drive.h"
 #include "server/server.h"
+#include "support/usage.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,7 +82,12 @@ double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; 
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: load_table_bench [lines] [rounds] [cp949]   (default 1000000 and 3; needs the sqlite3 shell)\n"
+    "  cp949: the file is written in the Korean code page (the shell imports its bytes as they are)\n";
+
 int main(int argc, char** argv) {
+    if (bench::helpAsked(argc, argv, kUsage)) return 0;
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir drive;
     qputenv("TAVIX_DRIVE_C", drive.path().toUtf8());

@@ -6,22 +6,12 @@
 // with 115 foreign keys, and 13 large tables (those the one-click alters) holding
 // 62,500 x factor rows each, loaded through LOAD TABLE.
 //
-//   oneclick_bench [max-factor] [rounds] [catalogue-rounds]
-//   oneclick_bench --site DRIVE FACTOR [TABLES]   only makes the site's drive folder (database,
-//     INI files, password file, an unattended script "default yes") for timing a role by hand
-//   oneclick_bench --startup RUNS   times the start-up: VIXFIELDADD with the script "close" on
-//     sites without rows of 300 and of 1000 tables in turn, RUNS times, each on a fresh copy
-//   oneclick_bench --startup RUNS OTHER-BUILD OTHER-DRIVE   the same on the 312-table site, in
-//     turn with another build folder and a drive folder made by that build's --site DRIVE 0
-//     (its login hash is that build's); prints the median of the pairs' ratios
-//     max-factor: the one-click runs at 1x, 4x, ... up to it (default 4; 16 for 1x, 4x, 16x)
-//     rounds: one-click runs per factor, each on a fresh copy of the site (default 3)
-//     catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables, three
-//     processes each as a user starts them (default 3; 0 leaves them out)
+// Usage: kUsage below (--help prints it).
 // The sites are made first; each round then runs every size in turn, and the ratios 4x/1x,
 // 16x/1x and 1000/300 tables are the medians of the rounds' own ratios (a shared machine's
 // speed moves during a benchmark). Prints every round, the medians and the ratios.
 #include "support/fixtures.h"
+#include "support/usage.h"
 #include "platform/drive.h"
 #include "server/server.h"
 
@@ -440,7 +430,22 @@ int startUp(const QString& work, int runs, const QString& otherBuild, const QStr
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: oneclick_bench [max-factor] [rounds] [catalogue-rounds]\n"
+    "usage: oneclick_bench --site DRIVE FACTOR [TABLES]   only makes the site's drive folder (database,\n"
+    "    INI files, password file, an unattended script \"default yes\") for timing a role by hand\n"
+    "usage: oneclick_bench --startup RUNS   times the start-up: VIXFIELDADD with the script \"close\" on\n"
+    "    sites without rows of 300 and of 1000 tables in turn, RUNS times, each on a fresh copy\n"
+    "usage: oneclick_bench --startup RUNS OTHER-BUILD OTHER-DRIVE   the same on the 312-table site, in\n"
+    "    turn with another build folder and a drive folder made by that build's --site DRIVE 0\n"
+    "    (its login hash is that build's); prints the median of the pairs' ratios\n"
+    "    max-factor: the one-click runs at 1x, 4x, ... up to it (default 4; 16 for 1x, 4x, 16x)\n"
+    "    rounds: one-click runs per factor, each on a fresh copy of the site (default 3)\n"
+    "    catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables, three\n"
+    "    processes each as a user starts them (default 3; 0 leaves them out)\n";
+
 int main(int argc, char** argv) {
+    if (bench::helpAsked(argc, argv, kUsage)) return 0;
     QCoreApplication app(argc, argv);
     const int maxFactor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;

@@ -17,12 +17,11 @@
 // their types), and prints the whole-process times, the ratios, the growth against 1x and the
 // peak memory of each run.
 //
-//   price_conversion_bench [max-factor] [rounds]   (default 16 and 3: 1x, 4x, 16x)
-//   price_conversion_bench --site DRIVE FACTOR     only makes a site's drive folder, with the
-//     UI scripts and the set-based SQL of both runs (sqlite3 DB < DRIVE/full.sql)
+// Usage: kUsage below (--help prints it).
 // Needs the sqlite3 shell. A run that ends badly, or tables that differ, end the benchmark
 // with exit code 1.
 #include "support/fixtures.h"
+#include "support/usage.h"
 #include "platform/drive.h"
 #include "prices/drug_lists.h"
 #include "prices/dur_lists.h"
@@ -833,7 +832,13 @@ Sample runBoth(const Site& site, const QString& drive, const QString& work, cons
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: price_conversion_bench [max-factor] [rounds]   (default 16 and 3: 1x, 4x, 16x)\n"
+    "usage: price_conversion_bench --site DRIVE FACTOR     only makes a site's drive folder, with the\n"
+    "    UI scripts and the set-based SQL of both runs (sqlite3 DB < DRIVE/full.sql)\n";
+
 int main(int argc, char** argv) {
+    if (bench::helpAsked(argc, argv, kUsage)) return 0;
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
     if (argc >= 4 && QByteArray(argv[1]) == "--site") {

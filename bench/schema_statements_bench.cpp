@@ -2,8 +2,9 @@
 // them (column additions, modifies, key drops and adds, foreign keys) to a database of a few
 // hundred tables. Prints the time per statement of each kind.
 //
-//   schema_statements_bench [tables]      (default 300 tables of 20 columns, 200 rows each third)
+// Usage: kUsage below (--help prints it).
 #include "server/server.h"
+#include "support/usage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,7 +24,11 @@ void timeKind(server::Connection& c, const char* kind, const QStringList& statem
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: schema_statements_bench [tables]      (default 300 tables of 20 columns, 200 rows each third)\n";
+
 int main(int argc, char** argv) {
+    if (bench::helpAsked(argc, argv, kUsage)) return 0;
     QCoreApplication app(argc, argv);
     const int tables = argc > 1 ? std::max(2, atoi(argv[1])) : 300;
     QTemporaryDir dir;

@@ -6,6 +6,10 @@
 # no schema.
 #   scripts/check-chain.sh [BUILD_DIR] [WORK_DIR]
 set -eu
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the usage
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/site-lib.sh"
 vix_dirs "${1:-}" "${2:-}"

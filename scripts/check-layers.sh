@@ -4,7 +4,12 @@
 # and platform under all of them. Tasks may include each other (the calls sideways that the
 # system allows); everything else points down. SQLite stays inside server, widgets inside gui
 # and app.
+#   scripts/check-layers.sh
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the usage
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
 cd "$(dirname "$0")/.."
 
 bad=0

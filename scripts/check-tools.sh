@@ -12,6 +12,10 @@
 # The sites are made once, each from the one of the release before it; then the entries run,
 # CHECK_TOOLS_JOBS (default 4) at a time, each on a copy of its site in WORK_DIR/runs/NAME.
 set -eu
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the usage
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = --one ]; then   # one entry, started by this script: --one BUILD WORK NAME
     one=$4

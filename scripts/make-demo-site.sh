@@ -16,18 +16,50 @@
 # only the bundles from its release on run; DEMO_DIR must then be new or empty.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+usage() {
+    cat <<'USAGE'
+usage: scripts/make-demo-site.sh [--release YYYYMM] [--from EARLIER_DIR] [DEMO_DIR]
+       scripts/make-demo-site.sh --help
+
+Makes a demo site in DEMO_DIR (default ./demo): DEMO_DIR/c stands for drive C:, with a demo
+database, the INI files and the data files; DEMO_DIR/password holds its password and
+DEMO_DIR/settings.sh its settings. Nothing outside DEMO_DIR is touched, and the TAVIX_...
+settings of your environment are dropped.
+  --release YYYYMM     the release whose one-click the site is ready for: the one-clicks of
+                       the earlier releases are run on it. One of:
+                       200801 (default: an old site) 200810 200901 200904 200906 200907
+                       201001 201004 201007 201010 201101 201104 201107 201109 201110
+                       201111 (after the last one-click)
+  --from EARLIER_DIR   start from a copy of a finished demo site of an earlier release
+The programs are taken from $VIX_BUILD_DIR (default ./build).
+exit status: 0 ready, 1 a one-click did not end well, 2 wrong use or a site not made here
+USAGE
+}
 release=200801
 from=
 while [ $# -gt 0 ]; do
     case "$1" in
+        --help|-h) usage; exit 0 ;;
         --release) release=${2:-}; shift 2 || true ;;
         --from) from=${2:-}; shift 2 || true ;;
+        -*) echo "make-demo-site: unknown option $1" >&2; usage >&2; exit 2 ;;
         *) break ;;
     esac
 done
-case "$release" in
-    [12][0-9][0-9][0-9][01][0-9]) ;;
-    *) echo "make-demo-site: --release takes a release as YYYYMM, e.g. 200801" >&2; exit 2 ;;
+if [ $# -gt 1 ]; then
+    echo "make-demo-site: one DEMO_DIR only" >&2; usage >&2; exit 2
+fi
+# Each release with a one-click, the button of that one-click in the one-click-on-request role
+# (SONECLICK20111001); 201111 is the site after the last one.
+bundles="200801:Btn_200802 200810:One20081001 200901:One20090101 200904:One20090401
+200906:One20090601 200907:One20090701 201001:One20100101 201004:One20100401
+201007:One20100701 201010:One20101001 201101:One20110101 201104:One20110401
+201107:One20110701 201109:One20110901 201110:One201110"
+button=
+case " $(echo $bundles) 201111:" in
+    *" $release:"*) button=$(echo $bundles | tr ' ' '\n' | sed -n "s/^$release://p") ;;
+    *) echo "make-demo-site: there is no release $release; --release takes one of: $(echo $bundles | sed 's/:[A-Za-z0-9_]*//g') 201111" >&2
+       exit 2 ;;
 esac
 demo=${1:-$here/demo}
 build=${VIX_BUILD_DIR:-$here/build}
@@ -140,3 +172,10 @@ rm -f "$demo/script" "$demo/script.log" "$demo/script.release.log" "$demo/out.re
 echo ready >> "$marker"
 
 echo "demo site ready at release $release: TAVIX_DRIVE_C=$drive TAVIX_DB_PASSWORD_FILE=$pwfile; settings: . $settings"
+if [ "$release" = 201110 ]; then
+    echo "its one-click: $build/20111001_patch (or the button $button in $build/SONECLICK20111001)"
+elif [ -n "$button" ]; then
+    echo "its one-click: the button $button in $build/SONECLICK20111001 (UI script line \"click $button\")"
+else
+    echo "every one-click has run on it; the current one is $build/20111001_patch"
+fi

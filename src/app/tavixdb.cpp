@@ -18,7 +18,7 @@ namespace {
 const char kUsage[] =
     "usage: tavixdb init FILE\n"
     "       tavixdb sql FILE [SCRIPT]\n"
-    "       tavixdb --help\n"
+    "       tavixdb --help | --version\n"
     "\n"
     "commands:\n"
     "  init FILE          create an empty database; its dba password is the database password\n"
@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     const QString command = args[0];
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == QLatin1String("--version") && args.size() == 1) {
+        std::printf("tavixdb %s\n", VIX_VERSION);
         return 0;
     }
     // Wrong use is told before any password is looked for.
