@@ -73,6 +73,10 @@ bool serverRefusalText(QString m) {
         "|Cannot convert .*"
         "|Value .* out of range for destination.*"
         "|The row has \\d+ fields but table '.*' has \\d+ columns"
+        // a data file that cannot be read as rows
+        "|a quoted field is not closed"
+        "|text follows a closing quote"
+        "|the file is neither UTF-8 nor CP949 text"
         ")$"));
     m.remove(fileLine);
     return words.match(m).hasMatch();

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ const Case kCases[] = {
     {"", "Table 'x' not found", FailureKind::Refusal},
     {"", "Item 'x' already exists", FailureKind::Refusal},
     {"", "Primary key or unique index for table 'x' is not unique (line 2 of the data file)", FailureKind::Refusal},
+    // A data file that cannot be read as rows is refused as a row that does not fit is.
+    {"", "a quoted field is not closed (line 3 of the data file)", FailureKind::Refusal},
+    {"", "text follows a closing quote (line 1 of the data file)", FailureKind::Refusal},
+    {"", "the file is neither UTF-8 nor CP949 text (line 3 of the data file)", FailureKind::Refusal},
+    {"", "the CP949 code page is not available (line 0 of the data file)", FailureKind::Other},
     {"", "Syntax error near 'tabel'", FailureKind::Other},
     {"", "IF NOT EXISTS is not supported by the embedded server", FailureKind::Other},
     {"", "internal error: overlapping rewrite", FailureKind::Other},
@@ -193,19 +199,27 @@ TEST(ErrorClassEmbedded, TheServersRefusalsAreRefusalsAndEverythingElseAFailure)
 // a lock held past its timeout falls in the class it means.
 constexpr char kSqliteOdbcDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
+// The data source "TavixTest" on the SQLite file, in an odbc.ini of `dir` (ODBCINI); the driver
+// waits `lockWaitMs` for another program's lock.
+bool useSqliteDataSource(const QString& dir, const QString& file, int lockWaitMs) {
+    QFile ini(dir + "/odbc.ini");
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write(QStringLiteral("[TavixTest]\nDriver = %1\nDatabase = %2\nTimeout = %3\n")
+                  .arg(QLatin1String(kSqliteOdbcDriver), file)
+                  .arg(lockWaitMs)
+                  .toUtf8());
+    ini.close();
+    qputenv("ODBCINI", (dir + "/odbc.ini").toLocal8Bit());
+    return true;
+}
+
 class OdbcDriver : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo::exists(QLatin1String(kSqliteOdbcDriver)))
             GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh installs it)";
         file_ = dir_.path() + "/site.db";
-        QFile ini(dir_.path() + "/odbc.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[TavixTest]\nDriver = %1\nDatabase = %2\nTimeout = 300\n")
-                      .arg(QLatin1String(kSqliteOdbcDriver), file_)
-                      .toUtf8());
-        ini.close();
-        qputenv("ODBCINI", (dir_.path() + "/odbc.ini").toLocal8Bit());
+        ASSERT_TRUE(useSqliteDataSource(dir_.path(), file_, 300));
         db::ConnectionSettings s;
         s.kind = db::ConnectionSettings::Kind::Odbc;
         s.dataSource = QStringLiteral("TavixTest");
@@ -253,6 +267,80 @@ TEST_F(OdbcDriver, ItsRefusalsAreRefusalsAndItsFailuresFailures) {
     EXPECT_TRUE(lastState_ == "HY000" || lastState_ == "S1000") << lastState_.toStdString();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+}
+
+// The SQLite ODBC driver accepts a query timeout, reads it back as 0 and waits for a lock as long
+// as its data source says (here 100 s); it ignores a login timeout too. The statement and the
+// login past their limits end in about that time, as the timeouts they are.
+class OdbcTimeouts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(QLatin1String(kSqliteOdbcDriver)))
+            GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh installs it)";
+        file_ = dir_.path() + "/site.db";
+        ASSERT_TRUE(useSqliteDataSource(dir_.path(), file_, 100000));
+        settings_.kind = db::ConnectionSettings::Kind::Odbc;
+        settings_.dataSource = QStringLiteral("TavixTest");
+        settings_.loginTimeout = 2;
+        settings_.statementTimeout = 2;
+        ASSERT_EQ(sqlite3_open(file_.toUtf8().constData(), &other_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other_, "CREATE TABLE jin_gubun (jg_code varchar(2))", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void TearDown() override {
+        if (other_) {
+            sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other_);
+        }
+        qunsetenv("ODBCINI");
+    }
+
+    QTemporaryDir dir_;
+    QString file_;
+    db::ConnectionSettings settings_;
+    sqlite3* other_ = nullptr;
+};
+
+TEST_F(OdbcTimeouts, AStatementPastItsTimeoutIsCancelledAndReportedAsTheTimeout) {
+    auto backend = db::makeOdbcBackend(QStringLiteral("AAA"), settings_, QStringLiteral("unused"));
+    backend->execute(QStringLiteral("insert into jin_gubun values ('01')"), {});
+    ASSERT_EQ(sqlite3_exec(other_, "BEGIN IMMEDIATE; INSERT INTO jin_gubun VALUES ('02')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QElapsedTimer t;
+    t.start();
+    try {
+        backend->execute(QStringLiteral("insert into jin_gubun values ('03')"), {});
+        ADD_FAILURE() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(db::failureKind(e), FailureKind::Timeout) << e.message().toStdString();
+        EXPECT_EQ(e.sqlState(), "HYT00");
+        EXPECT_TRUE(e.message().contains("TAVIX_ODBC_STATEMENT_TIMEOUT")) << e.message().toStdString();
+    }
+    EXPECT_GE(t.elapsed(), 1900);
+    EXPECT_LT(t.elapsed(), 8000);
+    // A connection whose request was given up takes no more: each says so at once.
+    t.restart();
+    try {
+        backend->execute(QStringLiteral("select count(*) from jin_gubun"), {});
+    } catch (const db::Error& e) {
+        EXPECT_EQ(db::failureKind(e), FailureKind::ConnectionLost) << e.message().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+TEST_F(OdbcTimeouts, ALoginPastItsTimeoutFailsAsTheTimeout) {
+    ASSERT_EQ(sqlite3_exec(other_, "BEGIN EXCLUSIVE; INSERT INTO jin_gubun VALUES ('02')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QElapsedTimer t;
+    t.start();
+    try {
+        db::makeOdbcBackend(QStringLiteral("AAA"), settings_, QStringLiteral("unused"));
+        ADD_FAILURE() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.sqlState(), "08001");
+        EXPECT_TRUE(e.message().contains("TAVIX_ODBC_LOGIN_TIMEOUT")) << e.message().toStdString();
+    }
+    EXPECT_GE(t.elapsed(), 1900);
+    EXPECT_LT(t.elapsed(), 8000);
 }
 
 }  // namespace
