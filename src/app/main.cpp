@@ -6,11 +6,13 @@
 #include "platform/headless_ui.h"
 #include "platform/own_library.h"
 #include "platform/private_files.h"
+#include "platform/stop_report.h"
 #include "shell/script_actions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -50,8 +52,9 @@ int runHeadless(platform::HeadlessUi& ui, const QString& exeName, const QStringL
     return f.ReportExit();
 }
 
-// Whether Qt can reach a window system: an explicit platform other than X11 and Wayland
-// (offscreen, vnc, ...) needs none; otherwise DISPLAY or WAYLAND_DISPLAY must be set.
+// Whether someone can see the window and answer it: X11 and Wayland need DISPLAY or
+// WAYLAND_DISPLAY; the offscreen and minimal platforms show nothing to anyone, so a run there
+// would wait for ever at its first box; another platform (vnc, ...) is a screen of its own.
 bool displayReachable() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
@@ -59,8 +62,36 @@ bool displayReachable() {
     if (platform.isEmpty()) return x11 || wayland;
     if (platform.startsWith("xcb")) return x11;
     if (platform.startsWith("wayland")) return wayland;
-    return true;
+    return !platform.startsWith("offscreen") && !platform.startsWith("minimal");
 }
+
+const char kHelp[] =
+    "usage: NAME [PRESETS]\n"
+    "       NAME --help | --version\n"
+    "\n"
+    "Upgrades and maintains the clinic's database. The name the program is started under\n"
+    "chooses its role (the links in the program's folder, README \"Roles\"):\n"
+    "  VIXFIELDADD         the window: task boxes, \"테이블추가실행\", field catalogues\n"
+    "  ZOD_EDURER          the unit-price conversion (server PC)\n"
+    "  ZOD_EDURER_AUTO     the unit-price conversion at once\n"
+    "  DANCHG              starts ZOD_EDURER\n"
+    "  VIXDIRECT           the direct run\n"
+    "  DURLIB              the DUR-list build\n"
+    "  VIX_TOOL_yyyymm_nn  a dated tool\n"
+    "  BACKONLY            the backup only\n"
+    "  SONECLICKyyyymmdd   the one-click on request (\"원클릭작업\", or a bundle's button)\n"
+    "  any other name      the current one-click upgrade at once (20111001_patch)\n"
+    "\n"
+    "PRESETS, up to five characters, tick (1) or untick (0) the price boxes in this order: fee\n"
+    "list, drug list, material list, low-dose list, DUR list; any other character leaves a box.\n"
+    "\n"
+    "Without a display set TAVIX_UI_SCRIPT to a script file (the one line \"default yes\" answers\n"
+    "every question yes; README \"Unattended runs\"). The database, password and site come from\n"
+    "settings (README \"Settings\": TAVIX_DRIVE_C, TAVIX_DB_PASSWORD_FILE, ...).\n"
+    "\n"
+    "exit status: 0 done, 1 start-up failed, 2 an error box, 3 the UI script, 4 another run,\n"
+    "5 work left undone, 6 no display, 7 no answer for the closing box, 128+N stopped by signal N\n"
+    "(README \"Exit codes\").\n";
 
 // Without its module the program cannot show a window: it says so and ends as a failed start.
 int runWindowModule(int* argc, char** argv) {
@@ -78,6 +109,17 @@ int runWindowModule(int* argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::restrictNewFiles();   // the clinic's data is its owner's only
+    // Alone, these two are asked of the program, not of a run; any other first argument is
+    // the price presets.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vixfieldadd %s\n", VIX_VERSION);
+        return 0;
+    }
+    platform::installStopReport(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     if (qEnvironmentVariable("TAVIX_UI_SCRIPT").isEmpty()) {
         // Started from a scheduler without a display: say what to set, instead of Qt's abort.
         if (!displayReachable()) {

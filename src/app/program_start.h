@@ -24,7 +24,8 @@ using WindowEntry = int (*)(int* argc, char** argv);
 // What a start without a display says on stderr (exit code kExitNoDisplay).
 inline constexpr char kNoDisplayText[] =
     "no display to show the window on: set TAVIX_UI_SCRIPT=<script file> to run unattended "
-    "(README \"Unattended runs\"), or QT_QPA_PLATFORM=offscreen";
+    "(a file holding the one line \"default yes\" answers every question yes; README "
+    "\"Unattended runs\")";
 
 struct Started {
     std::unique_ptr<form::TForm1> form;

@@ -1,5 +1,6 @@
 #include "form/form1.h"
 
+#include "form/run_steps.h"
 #include "form/task_box_list.h"
 #include "platform/run_report.h"
 
@@ -35,7 +36,7 @@ void NotBuilt(const QString& name) {
     throw RunError(name + QStringLiteral(": 이 작업은 아직 구현되지 않았습니다."));
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { ForgetForm(this); }
 
 QString TForm1::RunContext() const {
     QStringList parts;
@@ -51,7 +52,8 @@ QString TForm1::RunContext() const {
 
 int TForm1::ReportExit() const {
     const int code = ExitCode();
-    const QString where = RunContext();
+    // Work left undone names the tasks that lacked their input, not the progress text.
+    const QString where = code == kExitUndone ? ContextWithStep(*this, UndoneTasks(*this, undone_)) : RunContext();
     const QString tail = where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']';
     if (code == kExitJobFailed)
         platform::reportToStderr(QStringLiteral("the run failed (exit code %1): ").arg(code) +
@@ -70,6 +72,7 @@ void TForm1::ShowClosingBox(const QString& text) {
 }
 
 void TForm1::LeaveUndone(const QString& what) {
+    NoteUndone(*this, what);
     undoneCalls_ << what;
     if (!undone_.contains(what)) undone_ << what;
 }

@@ -3,6 +3,7 @@
 #include "form/form1.h"
 #include "db/error_class.h"
 #include "form/task_frame.h"
+#include "form/run_steps.h"
 #include "platform/run_report.h"
 
 #include <QDateTime>
@@ -217,10 +218,12 @@ LoggedRun::LoggedRun(TForm1& f, QString title, QString date, QString kind)
     : f_(f), title_(std::move(title)), date_(std::move(date)), kind_(std::move(kind)),
       mark_(f.UndoneMark()), outermost_(f.runDepth_ == 0) {
     ++f_.runDepth_;
+    EnterTask(f_, title_, date_.isEmpty() || kind_.isEmpty() ? QString() : date_ + '/' + kind_);
 }
 
 LoggedRun::~LoggedRun() {
     --f_.runDepth_;
+    LeaveTask(f_);
     if (reported_) return;
     try {
         Report();
@@ -236,7 +239,7 @@ void LoggedRun::Report() {
     QString line = QStringLiteral("%1 left undone: missing %2").arg(title_, undone.join(QStringLiteral(", ")));
     if (row)
         line += QStringLiteral("; run-log row %1/%2 stays open, the next start repeats it").arg(date_, kind_);
-    const QString where = f_.RunContext();
+    const QString where = ContextWithStep(f_, UndoneTasks(f_, undone));
     if (!where.isEmpty()) line += QStringLiteral(" [") + where + ']';
     platform::reportToStderr(line);
 }

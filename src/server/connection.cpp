@@ -4,6 +4,7 @@
 #include "server/schema_ops.h"
 #include "server/dml_rewrite.h"
 #include "server/statement_cache.h"
+#include "platform/private_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,18 @@ struct Connection::Impl {
     }
 };
 
+namespace {
+// A statement log that was asked for and cannot be written refuses the connection, rather than
+// a run going on without it.
+void checkStatementLog() {
+    const QString path = qEnvironmentVariable("TAVIX_STATEMENT_LOG");
+    if (path.isEmpty()) return;
+    QFile f(path);
+    if (!platform::openPrivateAppend(f))
+        throw Error(QStringLiteral("TAVIX_STATEMENT_LOG cannot be written: %1: %2").arg(path, f.errorString()));
+}
+}  // namespace
+
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Connection::~Connection() = default;
 
@@ -43,6 +56,7 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
                                                 const QString& password, const QString& appName) {
     if (!QFileInfo(file).isFile())
         throw Error(QStringLiteral("Specified database not found: %1").arg(file));
+    checkStatementLog();
     auto impl = std::make_unique<Impl>();
     impl->engine = Engine::open(file);
     int textEdits = -1;

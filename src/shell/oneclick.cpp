@@ -4,9 +4,9 @@
 
 #include "shell/bundles.h"
 #include "form/form1.h"
+#include "form/run_steps.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
-#include "platform/run_report.h"
 
 namespace shell {
 
@@ -92,9 +92,7 @@ void btn_OneclickClick(form::TForm1& f) {
         }
     } else {
         // Nothing shows on the window; a scheduler reads why nothing was done.
-        platform::reportToStderr(QStringLiteral(
-            "one-click: nothing was done: this PC is not the database server PC (no database server "
-            "process here with C:\\Tavix\\Db\\Tavix.db; F9 in the window makes it one)"));
+        form::ReportNotServerPC(f, QStringLiteral("one-click"));
     }
     // 13.
     f.RunMode.clear();

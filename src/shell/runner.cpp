@@ -3,6 +3,7 @@
 #include "shell/runner.h"
 
 #include "form/form1.h"
+#include "form/run_steps.h"
 #include "shell/task_boxes.h"
 #include "form/task_frame.h"
 
@@ -84,7 +85,10 @@ void btnAddTable2008Click(form::TForm1& f) {
     // An error in a task ends the run here: no end stamp, no end message, gg1 stays shown.
     for (const TaskBox& b : taskBoxes()) {
         if (!f.checked(b.name)) continue;
-        b.task(f);
+        {
+            form::TaskScope task(f, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.caption), QLatin1String(b.name)));
+            b.task(f);
+        }
         form::gaugeStep(f);
     }
 

@@ -1,7 +1,9 @@
 // Whether the database server runs on this computer.
 #include "form/form1.h"
+#include "form/run_steps.h"
 
 void form::TForm1::DecideServerPC() {
+    MarkServerPcTested(*this);
     Memo1 = hooks.processes();
     const QString server = DbVer == "1" ? QStringLiteral("DBSRV12.EXE") : QStringLiteral("DBSRV6.EXE");
     // The embedded server runs inside this program, so it counts as the running server.

@@ -1,6 +1,7 @@
 // Start-up and the window's life: the start-up handler, activation, keys and closing.
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/run_steps.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
 #include "shell/oneclick.h"
@@ -59,6 +60,10 @@ void form::reportConnectionCause(const std::exception& e, const QString& passwor
     QString cause = (se ? se->message() : errorText(e)).trimmed();
     if (password.size() >= 1) cause.replace(password, QStringLiteral("****"));
     if (cause.isEmpty()) cause = QStringLiteral("unknown cause");
+    // Without a password the server's refusal says nothing of the cause: the provider gave none.
+    if (password.isEmpty())
+        cause = QStringLiteral("the password provider gave no password (TAVIX_DB_PASSWORD_FILE or "
+                               "TAVIX_DB_PASSWORD; README \"Settings\"): ") + cause;
     std::fprintf(stderr, "DataBase Connection Error: %s\n", cause.toLocal8Bit().constData());
     std::fflush(stderr);
 }
@@ -233,6 +238,7 @@ void form::TForm1::ApplyLayout() {
         }
     } else if (checked("chk_Danchg")) {
         if (!IsServerPC) {
+            form::ReportNotServerPC(*this, QStringLiteral("unit-price conversion"));
             ui.messageBox(platform::MsgType::Warning,
                           QStringLiteral("클라이언트 에서는 단가작업을 하실수 없습니다."),
                           platform::Buttons::Ok);
@@ -301,13 +307,14 @@ const ActivationRow kActivation[] = {
     {[](const form::TForm1& f) { return f.checked("chkTool"); }, [](form::TForm1& f) { shell::btn_ToolClick(f); }, true},
     {[](const form::TForm1& f) { return f.checked("chk_Nbackup_Only"); },
      [](form::TForm1& f) {
-         if (!f.IsServerPC) return;
+         if (!f.IsServerPC) return form::ReportNotServerPC(f, QStringLiteral("backup"));
          f.ui.messageBox(platform::MsgType::Information, kBackupNotice, platform::Buttons::Ok);
          shell::Make_DbBackup(f);
      }},
     {[](const form::TForm1& f) { return f.checked("chk_DanchgAuto"); },
      [](form::TForm1& f) {
          if (f.IsServerPC) shell::btnDanchgClick(f);
+         else form::ReportNotServerPC(f, QStringLiteral("unit-price conversion"));
      }},
 };
 }  // namespace

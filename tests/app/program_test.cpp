@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <optional>
 #include <QThread>
@@ -20,8 +21,10 @@
 #include "support/lock_holder.h"
 #include <memory>
 #include <sqlite3.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 
 using testing_support::binaryDir;
 using testing_support::sourceDir;
@@ -301,14 +304,21 @@ TEST(Program, AnUnattendedRunLoadsNoWindowNorOdbcLibrary) {
 TEST(Program, TheWindowAndTheOdbcPathAreModulesOfTheProgramsFolder) {
     DemoSite site;
     ASSERT_TRUE(site.ok());
+    // A window needs a screen: a virtual X server of its own (xvfb-run -a picks a free display).
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    ASSERT_FALSE(xvfb.isEmpty()) << "xvfb-run is missing (scripts/install-deps.sh installs it)";
     QProcessEnvironment window;
     window.insert("TAVIX_UI_SCRIPT", "");
-    window.insert("QT_QPA_PLATFORM", "offscreen");
+    window.insert("QT_QPA_PLATFORM", "xcb");
+    const auto runWindow = [&](const QString& program) {
+        auto p = site.start(xvfb, "", true, window, "run.script", {"-a", program});
+        return site.finish(*p);
+    };
     QProcessEnvironment odbc;
     odbc.insert("TAVIX_SERVER", "odbc");
     odbc.insert("TAVIX_ODBC_DSN", "vix-no-such-source");
     {
-        const auto r = site.run(link("BACKONLY"), "", true, window);
+        const auto r = runWindow(link("BACKONLY"));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_FALSE(QDir(site.path() + "/client/Tavix/Db/Backup").exists());
         const auto o = site.run(link("BACKONLY"), "default ok\n", true, odbc);
@@ -323,7 +333,7 @@ TEST(Program, TheWindowAndTheOdbcPathAreModulesOfTheProgramsFolder) {
     QFile(bin + "/BACKONLY").setPermissions(QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
     window.insert("LD_LIBRARY_PATH", binaryDir());
     odbc.insert("LD_LIBRARY_PATH", binaryDir());
-    const auto r = site.run(bin + "/BACKONLY", "", true, window);
+    const auto r = runWindow(bin + "/BACKONLY");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(bin + "/libvix_window.so")) << r.err.toStdString();
     const auto o = site.run(bin + "/BACKONLY", "default ok\n", true, odbc);
@@ -1042,7 +1052,7 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         ASSERT_TRUE(QFile::rename(file, aside));
         const auto r = site.run(link("DURLIB"), "default yes\n", false);
         expectOnStderr(r, 5, {"DURLIB: DUR 라이브러리 구축작업 left undone: missing yyaka20*.dat",
-                              "run-log row 20091216/45 stays open", "role: DUR list",
+                              "run-log row 20091216/45 stays open", "role: DUR list; step: DUR 라이브러리 구축작업]",
                               "the run left work undone (exit code 5): yyaka20*.dat"});
         ASSERT_TRUE(QFile::rename(aside, file));
         EXPECT_EQ(site.run(link("DURLIB"), "default yes\n", false).exitCode, 0);
@@ -1073,28 +1083,137 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                                   "role: one-click at once; step: ", "the run failed (exit code 2)"});
         }
     }
+    const auto openRows = [&site](const char* date, const char* kind) {
+        return site.sql(QStringLiteral("SELECT count(*) FROM utilmngr WHERE one_verdate = '%1' AND one_vergubun = '%2' "
+                                       "AND (one_acteddate IS NULL OR one_acteddate = '')").arg(date, kind)).value(1);
+    };
+    {
+        // Stopped while the one-click's bundle runs (its run-log row written, its next write
+        // waiting on another program's lock): the signal's code, the run and step named, the
+        // row left open; the next start does the run.
+        const struct {
+            int sig;
+            const char* name;
+        } signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+        for (const auto& c : signals) {
+            SCOPED_TRACE(c.name);
+            const QString log = site.path() + "/statements.log";
+            QFile::remove(log);
+            QProcessEnvironment env;
+            env.insert("TAVIX_STATEMENT_LOG", log);
+            env.insert("TAVIX_LOCK_TIMEOUT", "60");
+            auto p = site.start(program, "default yes\n", false, env);
+            QElapsedTimer waited;
+            waited.start();
+            bool rowWritten = false;
+            while (!rowWritten && waited.elapsed() < 120000 && p->state() != QProcess::NotRunning) {
+                QFile f(log);
+                if (f.open(QIODevice::ReadOnly)) {
+                    const QByteArray text = f.readAll();
+                    rowWritten = text.contains("insert into utilmngr") || text.contains("update utilmngr set one_acteddate = null");
+                }
+                if (!rowWritten) QThread::msleep(5);
+            }
+            ASSERT_TRUE(rowWritten) << "the one-click wrote no run-log row";
+            LockHolder holder(site.database(), std::chrono::seconds(30));
+            ASSERT_TRUE(holder.ok());
+            QThread::msleep(300);
+            ::kill(pid_t(p->processId()), c.sig);
+            const auto r = site.finish(*p);
+            expectOnStderr(r, 128 + c.sig,
+                           {QStringLiteral("20111001_patch: stopped by %1 (exit code %2): the run \"").arg(c.name).arg(128 + c.sig),
+                            "\" was stopped at the step \"", "its run-log row 20111001/20 stays open",
+                            "[role: one-click at once]"});
+            holder.release();
+            EXPECT_EQ(openRows("20111001", "20"), "1");
+        }
+    }
     {
         SCOPED_TRACE("no display");
-        for (const char* display : {"", ":97"}) {
+        for (const char* display : {"", ":97", "offscreen"}) {
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             for (const char* k : {"TAVIX_UI_SCRIPT", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) env.remove(k);
-            if (*display) env.insert("DISPLAY", display);   // a display no server answers on
+            // A display no server answers on; a screen no one sees.
+            if (QByteArray(display) == "offscreen") env.insert("QT_QPA_PLATFORM", display);
+            else if (*display) env.insert("DISPLAY", display);
             env.insert("TAVIX_DRIVE_C", site.serverDrive());
             env.insert("TAVIX_DB_PASSWORD_FILE", site.path() + "/password");
             p.setProcessEnvironment(env);
+            QElapsedTimer t;
+            t.start();
             p.start(program, {});
             ASSERT_TRUE(p.waitForFinished(60000));
             DemoSite::Run r;
             r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
             r.err = QString::fromUtf8(p.readAllStandardError());
-            expectOnStderr(r, 6, {"20111001_patch: no display", "TAVIX_UI_SCRIPT", "QT_QPA_PLATFORM=offscreen"});
+            expectOnStderr(r, 6, {"20111001_patch: no display", "TAVIX_UI_SCRIPT", "\"default yes\""});
+            EXPECT_FALSE(r.err.contains("QT_QPA_PLATFORM")) << r.err.toStdString();
         }
+    }
+    {
+        SCOPED_TRACE("no password setting");
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD_FILE", "");
+        expectOnStderr(site.run(program, "default yes\n", false, env), 1,
+                       {"PwdCall: no password setting was found: set TAVIX_DB_PASSWORD_FILE",
+                        "DataBase Connection Error: the password provider gave no password"});
+    }
+    {
+        SCOPED_TRACE("an unwritable statement log");
+        QProcessEnvironment env;
+        env.insert("TAVIX_STATEMENT_LOG", site.path() + "/no-such-folder/statements.log");
+        expectOnStderr(site.run(program, "default yes\n", false, env), 1,
+                       {"DataBase Connection Error: TAVIX_STATEMENT_LOG cannot be written: " + site.path() +
+                        "/no-such-folder/statements.log"});
+    }
+    {
+        // A fee list that cannot be read as rows is refused as a bad row is: the load-error
+        // question, the work left undone, the run-log row open.
+        const QString file = site.serverDrive() + "/Tavix/Db/Data/tmp_ybsuga20111001.dat";
+        QFile original(file);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray kept = original.readAll();
+        original.close();
+        for (const QByteArray& bad : {QByteArray("AA157,\"20111001,01\n"), QByteArray("AA157,\"2011\"1001,01\n"),
+                                      QByteArray("AA157,20111001,01\nAA158,\xEA\xB0\x80,\xFF\n")}) {
+            SCOPED_TRACE(bad.toStdString());
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bad);
+            f.close();
+            site.sql("DELETE FROM utilmngr WHERE one_vergubun = '30'");
+            const auto r = site.run(link("ZOD_EDURER_AUTO"), "default no\n", false);
+            expectOnStderr(r, 5, {"left undone: missing tmp_ybsuga20111001.dat",
+                                  "the run left work undone (exit code 5): tmp_ybsuga20111001.dat"});
+            EXPECT_TRUE(r.log.join('\n').contains(QStringLiteral("청구수가를 로딩하는중 오류가 발생하였습니다."))) << r.log.join('\n').toStdString();
+            EXPECT_EQ(site.sql("SELECT count(*) FROM utilmngr WHERE one_vergubun = '30' AND one_acteddate IS NULL").value(1), "1");
+        }
+        ASSERT_TRUE(original.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        original.write(kept);
+        original.close();
+        site.sql("DELETE FROM utilmngr WHERE one_vergubun = '30'");
     }
     {
         SCOPED_TRACE("a client PC does nothing and says so");
         const auto r = site.run(program, "default yes\n", true);
         expectOnStderr(r, 0, {"one-click: nothing was done: this PC is not the database server PC"});
+        for (const auto& [role, job] : {std::pair{"ZOD_EDURER", "unit-price conversion"},
+                                        std::pair{"ZOD_EDURER_AUTO", "unit-price conversion"},
+                                        std::pair{"BACKONLY", "backup"}}) {
+            SCOPED_TRACE(role);
+            expectOnStderr(site.run(link(role), "default ok\n", true), 0,
+                           {QStringLiteral("%1: %2: nothing was done: this PC is not the database server PC").arg(role, job)});
+        }
+    }
+    {
+        SCOPED_TRACE("no optioninfo table: start-up ends at its error before the server-PC test");
+        site.sql("ALTER TABLE optioninfo RENAME optioninfo_aside");
+        const auto r = site.run(program, "default yes\n", false);
+        site.sql("ALTER TABLE optioninfo_aside RENAME optioninfo");
+        expectOnStderr(r, 2, {"error box: ", "optioninfo",
+                              "one-click: nothing was done: start-up ended at an error before this PC was tested"});
+        EXPECT_FALSE(r.err.contains("this PC is not the database server PC")) << r.err.toStdString();
     }
     {
         SCOPED_TRACE("no answer for the closing box of a finished one-click");
@@ -1292,4 +1411,144 @@ TEST(Program, AnOlderReleaseStartedAgainAsksFirstAndKeepsWhatLaterReleasesWrote)
         EXPECT_EQ(r.log.contains(question + " -> yes"), c.asks) << r.log.join('\n').toStdString();
         EXPECT_EQ(kept(), before);
     }
+}
+
+// --help and --version alone are asked of the program, under every name, and of tavixdb: their
+// text and exit code 0, before anything of a run (here no display and no script: a run would
+// end with 6). The scripts and benchmarks answer --help with their usage and run nothing.
+TEST(CommandLine, HelpAndVersionStartNoRun) {
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", home.path());
+    env.insert("TAVIX_DRIVE_C", home.path() + "/c");
+    const auto call = [&](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+        return std::tuple{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    for (const char* name : {"vixfieldadd", "VIXFIELDADD", "ZOD_EDURER", "ZOD_EDURER_AUTO", "DANCHG", "VIXDIRECT",
+                             "DURLIB", "VIX_TOOL_201107_02", "VIX_TOOL_201001_01", "BACKONLY", "SONECLICK20111001",
+                             "TOOL_DODUDARUZE", "20111001_patch"}) {
+        SCOPED_TRACE(name);
+        const auto [code, out, err] = call(link(name), {"--help"});
+        EXPECT_EQ(code, 0) << err.toStdString();
+        EXPECT_TRUE(out.startsWith("usage: NAME [PRESETS]")) << out.toStdString();
+        EXPECT_TRUE(out.contains("TAVIX_UI_SCRIPT"));
+        const auto [vcode, vout, verr] = call(link(name), {"--version"});
+        EXPECT_EQ(vcode, 0) << verr.toStdString();
+        EXPECT_TRUE(vout.startsWith("vixfieldadd ")) << vout.toStdString();
+    }
+    EXPECT_FALSE(QDir(home.path() + "/c").exists()) << "a run started";
+    // Another first argument keeps its meaning (the price presets): a run, here refused for want
+    // of a display.
+    EXPECT_EQ(std::get<0>(call(link("20111001_patch"), {"10000"})), 6);
+    EXPECT_EQ(std::get<0>(call(link("20111001_patch"), {"--help", "x"})), 6);
+
+    for (const char* arg : {"--help", "--version"}) {
+        const auto [code, out, err] = call(binaryDir() + "/tavixdb", {arg});
+        EXPECT_EQ(code, 0) << arg;
+        EXPECT_TRUE(out.startsWith(QByteArray(arg) == "--help" ? "usage: tavixdb" : "tavixdb ")) << out.toStdString();
+    }
+    for (const QString& script : QDir(sourceDir() + "/scripts").entryList({"*.sh"}, QDir::Files)) {
+        SCOPED_TRACE(script.toStdString());
+        const auto [code, out, err] = call(sourceDir() + "/scripts/" + script, {"--help"});
+        EXPECT_EQ(code, 0) << err.toStdString();
+        EXPECT_TRUE(out.contains("scripts/" + script)) << out.toStdString();
+    }
+    for (const char* bench : {"load_table_bench", "oneclick_bench", "price_conversion_bench", "schema_statements_bench"}) {
+        const QString program = binaryDir() + "/" + QLatin1String(bench);
+        if (!QFileInfo(program).isExecutable()) continue;   // built where Google Benchmark is installed
+        SCOPED_TRACE(bench);
+        const auto [code, out, err] = call(program, {"--help"});
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(out.startsWith(QStringLiteral("usage: ") + QLatin1String(bench))) << out.toStdString();
+    }
+}
+
+// The demo script refuses a release that has no one-click, and names what runs the one-click of
+// the release it made a site for.
+TEST(CommandLine, TheDemoScriptKnowsItsReleases) {
+    QTemporaryDir dir;
+    const auto make = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIX_BUILD_DIR", binaryDir());
+        p.setProcessEnvironment(env);
+        p.start(sourceDir() + "/scripts/make-demo-site.sh", args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::tuple{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const auto [code, out, err] = make({"--release", "201113", dir.path() + "/new"});
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(err.contains("there is no release 201113")) << err.toStdString();
+    EXPECT_FALSE(QDir(dir.path() + "/new").exists());
+    const auto [mcode, mout, merr] = make({"--release", "200801", dir.path() + "/old"});
+    EXPECT_EQ(mcode, 0) << merr.toStdString();
+    EXPECT_TRUE(mout.contains("its one-click: the button Btn_200802 in " + binaryDir() + "/SONECLICK20111001"))
+        << mout.toStdString();
+}
+
+// Through ODBC to a data source whose driver ignores the statement timeout (SQLite's): a run
+// whose statement waits on another program's lock ends in about TAVIX_ODBC_STATEMENT_TIMEOUT
+// with the timeout's box and exit code 2, not when the driver's own wait (100 s) ends.
+TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+    if (!QFileInfo::exists(driver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/site.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE hosinfo (bhi_hosnum, bhi_hos34, bhi_mngrno, bhi_hos41, bhi_hos42, bhi_hos52, bhi_stdate);"
+                           "INSERT INTO hosinfo VALUES ('12345678', '1', 'M1', 'N', '', 'N', '20080101');"
+                           "CREATE TABLE optioninfo (xpt_papr33, xpt_date);"
+                           "INSERT INTO optioninfo VALUES ('1', '20080101');"
+                           "CREATE TABLE utilmngr (one_verdate, one_vergubun, one_verseq, one_createdate, one_actstdate,"
+                           " one_acteddate, one_actfield, one_acttalbe, one_actbackup, one_actsuga, one_actyaka,"
+                           " one_actjaeryo, one_memo)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QFile ini(dir.path() + "/odbc.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[TavixTest]\nDriver = %1\nDatabase = %2\nTimeout = 100000\n").arg(driver, file).toUtf8());
+    ini.close();
+    QFile script(dir.path() + "/run.script");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("default ok\nclick btnAddTable2008\n");
+    script.close();
+    QDir().mkpath(dir.path() + "/c/windows");
+
+    // Another program holds the write lock: the run reads, and its first write waits.
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO optioninfo VALUES ('1', '19990101')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("TAVIX_DB_PASSWORD_FILE");
+    env.insert("TAVIX_DB_PASSWORD", "unused");
+    env.insert("TAVIX_DRIVE_C", dir.path() + "/c");
+    env.insert("TAVIX_SERVER", "odbc");
+    env.insert("TAVIX_ODBC_DSN", "TavixTest");
+    env.insert("TAVIX_ODBC_STATEMENT_TIMEOUT", "3");
+    env.insert("ODBCINI", dir.path() + "/odbc.ini");
+    env.insert("TAVIX_UI_SCRIPT", dir.path() + "/run.script");
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(link("VIXFIELDADD"), {});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const qint64 took = t.elapsed();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("VIXFIELDADD: error box: 데이터베이스 서버가 정해진 시간 안에 응답하지 않아 "
+                                            "작업을 멈췄습니다. / Timeout expired")))
+        << err.toStdString();
+    EXPECT_GE(took, 3000);
+    EXPECT_LT(took, 20000) << "the run waited for the driver's own lock wait";
 }

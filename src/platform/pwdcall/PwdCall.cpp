@@ -81,5 +81,9 @@ extern "C" __attribute__((visibility("default"))) const char* PasswordCall() {
     }
     const char* file = std::getenv("TAVIX_DB_PASSWORD_FILE");
     if (file && *file) value = readFile(file);
+    else
+        std::fprintf(stderr, "PwdCall: no password setting was found: set TAVIX_DB_PASSWORD_FILE to a file "
+                             "of yours holding the password that no one else may read (chmod 600), or "
+                             "TAVIX_DB_PASSWORD\n");
     return value.c_str();
 }
