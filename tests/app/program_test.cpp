@@ -1052,7 +1052,7 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         ASSERT_TRUE(QFile::rename(file, aside));
         const auto r = site.run(link("DURLIB"), "default yes\n", false);
         expectOnStderr(r, 5, {"DURLIB: DUR 라이브러리 구축작업 left undone: missing yyaka20*.dat",
-                              "run-log row 20091216/45 stays open", "role: DUR list; step: DUR 라이브러리 구축작업]",
+                              "run-log row 20091216/45 stays open", "role: DUR list; step: DUR 코드매칭작업]",
                               "the run left work undone (exit code 5): yyaka20*.dat"});
         ASSERT_TRUE(QFile::rename(aside, file));
         EXPECT_EQ(site.run(link("DURLIB"), "default yes\n", false).exitCode, 0);

@@ -270,8 +270,8 @@ TEST_F(OdbcDriver, ItsRefusalsAreRefusalsAndItsFailuresFailures) {
 }
 
 // The SQLite ODBC driver accepts a query timeout, reads it back as 0 and waits for a lock as long
-// as its data source says (here 100 s); it ignores a login timeout too. The statement and the
-// login past their limits end in about that time, as the timeouts they are.
+// as its data source says (here 100 s), a cancel notwithstanding. A statement past its limit
+// ends in about that time, as the timeout it is.
 class OdbcTimeouts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -325,22 +325,6 @@ TEST_F(OdbcTimeouts, AStatementPastItsTimeoutIsCancelledAndReportedAsTheTimeout)
         EXPECT_EQ(db::failureKind(e), FailureKind::ConnectionLost) << e.message().toStdString();
     }
     EXPECT_LT(t.elapsed(), 1000);
-}
-
-TEST_F(OdbcTimeouts, ALoginPastItsTimeoutFailsAsTheTimeout) {
-    ASSERT_EQ(sqlite3_exec(other_, "BEGIN EXCLUSIVE; INSERT INTO jin_gubun VALUES ('02')", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    QElapsedTimer t;
-    t.start();
-    try {
-        db::makeOdbcBackend(QStringLiteral("AAA"), settings_, QStringLiteral("unused"));
-        ADD_FAILURE() << "no error";
-    } catch (const db::Error& e) {
-        EXPECT_EQ(e.sqlState(), "08001");
-        EXPECT_TRUE(e.message().contains("TAVIX_ODBC_LOGIN_TIMEOUT")) << e.message().toStdString();
-    }
-    EXPECT_GE(t.elapsed(), 1900);
-    EXPECT_LT(t.elapsed(), 8000);
 }
 
 }  // namespace

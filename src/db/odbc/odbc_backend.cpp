@@ -75,6 +75,10 @@ Error statementError(const QSqlQuery& q, const QString& sql) {
     return Error(q.lastError().text(), sql, state);
 }
 
+// Set once a request was given up: its thread is left in the driver, which may keep the other
+// connections' requests waiting until it returns.
+std::atomic<bool> anyGivenUp{false};
+
 // The process ends at once once a request was given up: the thread left in the driver must
 // not meet the driver's and Qt's clean-up at exit (which would wait for it, or crash).
 void endAtOnce(int status, void*) {
@@ -107,6 +111,7 @@ public:
     }
     // The thread is left in the driver: it is let go, and this object with it (never freed).
     void abandon() {
+        anyGivenUp = true;
         thread_.detach();
         static std::once_flag registered;
         std::call_once(registered, [] { on_exit(endAtOnce, nullptr); });
@@ -144,6 +149,7 @@ public:
         struct Login {
             QString failure;
             bool requestTimeoutKept = false;
+            QSqlDatabase* kept = nullptr;
         };
         auto login = std::make_shared<Login>();
         const bool inTime = await(
@@ -163,6 +169,10 @@ public:
                     return;
                 }
                 login->requestTimeoutKept = connectionTimeoutKept(d);
+                // One more handle on the connection, let go only by a clean close: Qt's own
+                // clean-up at exit then never disconnects a connection that was given up
+                // (that would wait for the request left in the driver).
+                login->kept = new QSqlDatabase(d);
             },
             s.loginTimeout, false, [] {});
         if (!inTime)
@@ -175,11 +185,19 @@ public:
             throw Error(login->failure, {}, QStringLiteral("08001"));
         }
         requestTimeoutKept_ = login->requestTimeoutKept;
+        kept_ = login->kept;
     }
     ~OdbcBackend() override {
         if (!worker_) return;   // given up: its thread and connection stay as they are
+        if (anyGivenUp) {
+            // Closing could wait for the request left in the driver: the connection is left
+            // for the end of the process.
+            worker_->abandon();
+            return;
+        }
         const bool inTime = await(
-            [name = connName_] {
+            [name = connName_, kept = kept_] {
+                delete kept;
                 { QSqlDatabase::database(name, false).close(); }
                 QSqlDatabase::removeDatabase(name);
             },
@@ -354,6 +372,7 @@ private:
     int statementTimeout_;
     bool requestTimeoutKept_ = false;
     Worker* worker_;   // null once given up
+    QSqlDatabase* kept_ = nullptr;
     int depth_ = 0;
 };
 
