@@ -26,10 +26,10 @@ database, the INI files and the data files; DEMO_DIR/password holds its password
 DEMO_DIR/settings.sh its settings. Nothing outside DEMO_DIR is touched, and the TAVIX_...
 settings of your environment are dropped.
   --release YYYYMM     the release whose one-click the site is ready for: the one-clicks of
-                       the earlier releases are run on it. One of:
-                       200801 (default: an old site) 200810 200901 200904 200906 200907
-                       201001 201004 201007 201010 201101 201104 201107 201109 201110
-                       201111 (after the last one-click)
+                       the earlier releases are run on it. A month from 200801 (the default:
+                       an old site) to 201111 (after the last one-click); the releases with a
+                       one-click: 200801 200810 200901 200904 200906 200907 201001 201004
+                       201007 201010 201101 201104 201107 201109 201110
   --from EARLIER_DIR   start from a copy of a finished demo site of an earlier release
 The programs are taken from $VIX_BUILD_DIR (default ./build).
 exit status: 0 ready, 1 a one-click did not end well, 2 wrong use or a site not made here
@@ -55,12 +55,14 @@ bundles="200801:Btn_200802 200810:One20081001 200901:One20090101 200904:One20090
 200906:One20090601 200907:One20090701 201001:One20100101 201004:One20100401
 201007:One20100701 201010:One20101001 201101:One20110101 201104:One20110401
 201107:One20110701 201109:One20110901 201110:One201110"
-button=
-case " $(echo $bundles) 201111:" in
-    *" $release:"*) button=$(echo $bundles | tr ' ' '\n' | sed -n "s/^$release://p") ;;
-    *) echo "make-demo-site: there is no release $release; --release takes one of: $(echo $bundles | sed 's/:[A-Za-z0-9_]*//g') 201111" >&2
-       exit 2 ;;
+known=no
+case "$release" in
+    20[01][0-9]0[1-9]|20[01][0-9]1[0-2]) [ "$release" -lt 200801 ] || [ "$release" -gt 201111 ] || known=yes ;;
 esac
+if [ "$known" = no ]; then
+    echo "make-demo-site: there is no release $release; --release takes a month YYYYMM from 200801 to 201111" >&2
+    exit 2
+fi
 demo=${1:-$here/demo}
 build=${VIX_BUILD_DIR:-$here/build}
 # The release the bundles start from: that of the earlier site, or before the first bundle.
@@ -172,10 +174,18 @@ rm -f "$demo/script" "$demo/script.log" "$demo/script.release.log" "$demo/out.re
 echo ready >> "$marker"
 
 echo "demo site ready at release $release: TAVIX_DRIVE_C=$drive TAVIX_DB_PASSWORD_FILE=$pwfile; settings: . $settings"
-if [ "$release" = 201110 ]; then
-    echo "its one-click: $build/20111001_patch (or the button $button in $build/SONECLICK20111001)"
-elif [ -n "$button" ]; then
-    echo "its one-click: the button $button in $build/SONECLICK20111001 (UI script line \"click $button\")"
-else
+# The one-click that comes next on this site: that of its release, or of the first one after it.
+next=
+for pair in $bundles; do
+    if [ "${pair%%:*}" -ge "$release" ]; then next=$pair; break; fi
+done
+if [ -z "$next" ]; then
     echo "every one-click has run on it; the current one is $build/20111001_patch"
+else
+    [ "${next%%:*}" = "$release" ] || echo "release $release has no one-click of its own; the next is that of ${next%%:*}"
+    if [ "${next%%:*}" = 201110 ]; then
+        echo "its one-click: $build/20111001_patch (or the button ${next#*:} in $build/SONECLICK20111001)"
+    else
+        echo "its one-click: the button ${next#*:} in $build/SONECLICK20111001 (UI script line \"click ${next#*:}\")"
+    fi
 fi
