@@ -44,8 +44,10 @@ void checkStatementLog() {
     const QString path = qEnvironmentVariable("TAVIX_STATEMENT_LOG");
     if (path.isEmpty()) return;
     QFile f(path);
-    if (!platform::openPrivateAppend(f))
-        throw Error(QStringLiteral("TAVIX_STATEMENT_LOG cannot be written: %1: %2").arg(path, f.errorString()));
+    QString why;
+    if (!platform::openPrivateAppend(f, &why))
+        throw Error(QStringLiteral("TAVIX_STATEMENT_LOG cannot be written: %1: %2")
+                        .arg(path, why.isEmpty() ? f.errorString() : why));
 }
 }  // namespace
 
