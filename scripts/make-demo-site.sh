@@ -49,12 +49,8 @@ done
 if [ $# -gt 1 ]; then
     echo "make-demo-site: one DEMO_DIR only" >&2; usage >&2; exit 2
 fi
-# Each release with a one-click, the button of that one-click in the one-click-on-request role
-# (SONECLICK20111001); 201111 is the site after the last one.
-bundles="200801:Btn_200802 200810:One20081001 200901:One20090101 200904:One20090401
-200906:One20090601 200907:One20090701 201001:One20100101 201004:One20100401
-201007:One20100701 201010:One20101001 201101:One20110101 201104:One20110401
-201107:One20110701 201109:One20110901 201110:One201110"
+# The one-click bundles of the releases (VIX_BUNDLES).
+. "$here/scripts/site-lib.sh"
 known=no
 case "$release" in
     20[01][0-9]0[1-9]|20[01][0-9]1[0-2]) [ "$release" -lt 200801 ] || [ "$release" -gt 201111 ] || known=yes ;;
@@ -159,7 +155,6 @@ fi
 # The bundles of the releases before the one asked for, in release order, each through its
 # button in the one-click role, each in a program of its own as each release came with its own:
 # the task boxes a bundle ticks stay ticked for the rest of a program's life.
-. "$here/scripts/site-lib.sh"
 for pair in $VIX_BUNDLES; do
     [ "${pair%%:*}" -lt "$release" ] || break
     [ "${pair%%:*}" -ge "$since" ] || continue
@@ -176,7 +171,7 @@ echo ready >> "$marker"
 echo "demo site ready at release $release: TAVIX_DRIVE_C=$drive TAVIX_DB_PASSWORD_FILE=$pwfile; settings: . $settings"
 # The one-click that comes next on this site: that of its release, or of the first one after it.
 next=
-for pair in $bundles; do
+for pair in $VIX_BUNDLES; do
     if [ "${pair%%:*}" -ge "$release" ]; then next=$pair; break; fi
 done
 if [ -z "$next" ]; then
