@@ -881,7 +881,7 @@ TEST(RunIntegrity, TheNextBackupRemovesWhatAKilledBackupLeft) {
 // No file the program writes is written through a symbolic link: each link is refused with its
 // path on stderr, and the file it points to stays as it was. PatchList.ini and its saved keys
 // end the one-click before it changes anything; the UI script's log ends the program before
-// anything runs; a linked statement log is left unwritten and the run goes on.
+// anything runs; a linked statement log refuses the connection, as a log that cannot be written.
 TEST(RunIntegrity, NoFileIsWrittenThroughALink) {
     DemoSite site;
     ASSERT_TRUE(readyForTheOneClick(site));
@@ -908,7 +908,7 @@ TEST(RunIntegrity, NoFileIsWrittenThroughALink) {
         {windows + "PatchList.ini", "20111001_patch", nullptr, 2},
         {windows + "PatchList.saved.ini", "20111001_patch", nullptr, 2},
         {script + ".log", "VIXFIELDADD", "TAVIX_UI_SCRIPT", 3},
-        {site.path() + "/statements.log", "VIXFIELDADD", "TAVIX_STATEMENT_LOG", 0},
+        {site.path() + "/statements.log", "VIXFIELDADD", "TAVIX_STATEMENT_LOG", 2},
     };
     const QStringList before = stateOf(site.database());
     for (const Case& c : cases) {
@@ -1453,7 +1453,8 @@ TEST(CommandLine, HelpAndVersionStartNoRun) {
         EXPECT_EQ(code, 0) << arg;
         EXPECT_TRUE(out.startsWith(QByteArray(arg) == "--help" ? "usage: tavixdb" : "tavixdb ")) << out.toStdString();
     }
-    for (const QString& script : QDir(sourceDir() + "/scripts").entryList({"*.sh"}, QDir::Files)) {
+    // Every script a user starts (a sourced library is not executable).
+    for (const QString& script : QDir(sourceDir() + "/scripts").entryList({"*.sh"}, QDir::Files | QDir::Executable)) {
         SCOPED_TRACE(script.toStdString());
         const auto [code, out, err] = call(sourceDir() + "/scripts/" + script, {"--help"});
         EXPECT_EQ(code, 0) << err.toStdString();
