@@ -30,9 +30,9 @@ struct Connection::Impl {
     ~Impl() {
         if (state) {
             sqlite3* db = state->db;
-            if (engine->connections().size() == 1) dropAutoIndexesAtClose(*engine, db);
+            if (db && !engine->otherHandleOpen(state)) dropAutoIndexesAtClose(*engine, db);
             engine->unregisterConnection(state);
-            Engine::closeHandle(db);
+            if (db) Engine::closeHandle(db);
         }
     }
 };
@@ -61,6 +61,15 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
     checkStatementLog();
     auto impl = std::make_unique<Impl>();
     impl->engine = Engine::open(file);
+    const QByteArray login = processLoginKey(user, password);
+    if (impl->engine->loginStands(login)) {
+        // Every handle parses the whole schema on its first statement: a further connection
+        // with a login another open one verified opens its own when it is first used. Its
+        // settings are refused now, as the handle's would be.
+        lockTimeoutMs();
+        impl->state = impl->engine->registerConnection(nullptr, user.toLower(), appName, -1);
+        return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+    }
     int textEdits = -1;
     sqlite3* db = impl->engine->openHandle(&textEdits);
     try {
@@ -71,16 +80,36 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         throw;
     }
     impl->state = impl->engine->registerConnection(db, user.toLower(), appName, textEdits);
+    impl->engine->loginVerified(login);
     return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 
 namespace {
+
+// The connection's handle, opened now if connect() left that to its first use.
+sqlite3* handleOf(Connection::Impl& impl) {
+    ConnectionState& st = *impl.state;
+    if (!st.db) {
+        int textEdits = -1;
+        sqlite3* db = impl.engine->openHandle(&textEdits);
+        std::lock_guard lock(impl.engine->mutex());
+        st.db = db;
+        st.knownTextEdits = textEdits;
+    }
+    return st.db;
+}
 
 Result runStatement(Connection::Impl& impl, const QString& sql, const QVariantList& params, bool packRows) {
     ConnectionState& st = *impl.state;
     if (st.dropped) {
         logStatement(st.number, sql, false, connectionDroppedMessage());
         throw Error(connectionDroppedMessage(), sql, QLatin1String(kStateDropped));
+    }
+    try {
+        handleOf(impl);
+    } catch (const Error& e) {
+        logStatement(st.number, sql, false, e.message());
+        throw;
     }
     StatementContext ctx{*impl.engine, st, sql, params, {}};
     ctx.packRows = packRows;
@@ -176,6 +205,8 @@ void forgetUndone(Engine& engine, ConnectionState& st, int level) {
 
 void Connection::begin() {
     ConnectionState& st = *impl_->state;
+    refuseDropped(st, "BEGIN");
+    handleOf(*impl_);
     std::lock_guard lock(impl_->engine->mutex());
     refuseDropped(st, "BEGIN");
     if (st.transactionDepth == 0) {
@@ -242,6 +273,7 @@ QStringList Connection::tableNames() {
     ConnectionState& st = *impl_->state;
     if (st.dropped) throw Error(connectionDroppedMessage(), {}, QLatin1String(kStateDropped));
     QStringList out;
+    handleOf(*impl_);
     std::lock_guard lock(impl_->engine->mutex());
     for (const QString& name : impl_->engine->catalog(st.db).tableNames())
         out << QStringLiteral("DBA.") + name;

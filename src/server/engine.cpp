@@ -644,6 +644,23 @@ QList<ConnectionState*> Engine::connections() const {
     return connections_;
 }
 
+bool Engine::otherHandleOpen(const ConnectionState* self) const {
+    std::lock_guard lock(mutex_);
+    for (const ConnectionState* c : connections_)
+        if (c != self && c->db) return true;
+    return false;
+}
+
+void Engine::loginVerified(const QByteArray& key) {
+    std::lock_guard lock(mutex_);
+    verifiedLogins_.insert(key);
+}
+
+bool Engine::loginStands(const QByteArray& key) const {
+    std::lock_guard lock(mutex_);
+    return verifiedLogins_.contains(key) && otherHandleOpen(nullptr);
+}
+
 ConnectionState* Engine::findConnection(int number) const {
     std::lock_guard lock(mutex_);
     for (ConnectionState* c : connections_)

@@ -35,7 +35,7 @@ struct ConnectionState {
     QString name;            // the application name given at connect
     QString userid;          // "dba"
     bool dropped = false;    // set by DROP CONNECTION: every later statement fails
-    sqlite3* db = nullptr;   // this connection's own handle
+    sqlite3* db = nullptr;   // this connection's own handle; null until its first use
     Engine* engine = nullptr;
     // Global temporary tables this connection has a private copy of, with the definition
     // generation the copy was made from.
@@ -165,11 +165,17 @@ public:
     int tempGeneration(const QString& table) const;
     void bumpTempGeneration(const QString& table);
 
-    // The connection registry.
+    // The connection registry. `db` may be null: the handle is opened at first use.
     ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName, int textEdits);
     void unregisterConnection(ConnectionState* c);
     QList<ConnectionState*> connections() const;
     ConnectionState* findConnection(int number) const;
+    // Whether a connection other than `self` has its handle open.
+    bool otherHandleOpen(const ConnectionState* self) const;
+    // Logins (processLoginKey) a connection of this engine verified. While a handle is open,
+    // the file is known to be a database of this server and such a login stands.
+    void loginVerified(const QByteArray& key);
+    bool loginStands(const QByteArray& key) const;
 
     std::recursive_mutex& mutex() { return mutex_; }
 
@@ -192,6 +198,7 @@ private:
     int userTriggersVersion_ = -1;
     bool userTriggersValid_ = false;
     QList<ConnectionState*> connections_;
+    QSet<QByteArray> verifiedLogins_;
     quint64 generation_ = 1;
     mutable std::recursive_mutex mutex_;
 };

@@ -70,6 +70,20 @@ QByteArray store(sqlite3* db, const QString& user, const QString& password) {
 
 void storeLogin(sqlite3* db, const QString& user, const QString& password) { store(db, user, password); }
 
+QByteArray processLoginKey(const QString& user, const QString& password) {
+    static const QByteArray salt = [] {
+        QByteArray s(16, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(s.data()), 4);
+        return s;
+    }();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(user.toUtf8());
+    h.addData(QByteArrayView("\0", 1));
+    h.addData(password.toUtf8());
+    return h.result();
+}
+
 bool verifyLogin(sqlite3* db, const QString& user, const QString& password) {
     const Result r = runSql(db, QStringLiteral(
         "SELECT salt, iterations, hash FROM main.__vix_user WHERE user_name = ?"), {user});

@@ -15,6 +15,9 @@ void storeLogin(sqlite3* db, const QString& user, const QString& password);
 // True when `user` exists and `password` is its password. A login stored with fewer than
 // loginIterations() iterations is stored again with that count.
 bool verifyLogin(sqlite3* db, const QString& user, const QString& password);
+// A digest of `user` and `password` under a salt drawn once per process, by which a process
+// remembers a login it verified without keeping the password.
+QByteArray processLoginKey(const QString& user, const QString& password);
 
 // PBKDF2 with HMAC-SHA256 (RFC 8018) through Nettle, `length` bytes of derived key.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);

@@ -115,6 +115,24 @@ TEST_F(ConnectionTest, ConnectionsSeeEachOthersCommittedRows) {
     EXPECT_EQ(conn->tableNames(), QStringList({"DBA.t"}));
 }
 
+// A further connection of a login an open one verified opens its handle at its first use: it
+// must see the schema and the rows as they are then, whatever changed since its connect.
+TEST_F(ConnectionTest, AFurtherConnectionTakesTheSchemaAsItIsAtItsFirstUse) {
+    EXPECT_THROW(server::Connection::connect(file, "dba", "wrong"), server::Error);
+    auto reader = connect("reader");
+    auto writer = connect("writer");
+    exec("create table t (a integer, c varchar(5))");
+    exec("insert into t values (1, 'abc')");
+    exec("alter table t add b varchar(5) default 'x'");   // edits the table's text in place
+    exec("alter table t modify c varchar(10)");
+    EXPECT_EQ(reader->execute("select a, b, c from t").rows, (QList<QVariantList>{{1, "x", "abc"}}));
+    writer->begin();   // its first use
+    writer->execute("insert into t (a, c) values (2, 'abcdefgh')");
+    writer->commit();
+    EXPECT_EQ(one("select count(*) from t where b = 'x'"), "2");
+    EXPECT_EQ(writer->tableNames(), QStringList({"DBA.t"}));
+}
+
 TEST_F(ConnectionTest, StatementLogKeepsEveryStatementWithItsOutcome) {
     const QString logFile = drive.root() + "/statements.log";
     qputenv("TAVIX_STATEMENT_LOG", logFile.toUtf8());

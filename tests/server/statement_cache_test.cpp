@@ -126,6 +126,7 @@ TEST_F(StatementCache, ARepeatedLookupOverAWholeTableGetsAnIndexOfTheServersOwn)
     exec("alter table own add o_edi varchar(8) null default 'x'");
     for (int i = 0; i < 20; ++i) rows(lookup, {"x"});
     EXPECT_EQ(autoIndexes(), "__vix_auto_own_o_edi");
+    auto unused = connect("unused");   // a connection that never ran a statement keeps none
     conn.reset();
     EXPECT_EQ(autoIndexes(), "");
 }
