@@ -1,6 +1,7 @@
 #include "refcodes/code_reloads.h"
 
 #include "refcodes/disease_tables.h"
+#include "refcodes/sang2011.h"
 #include "refcodes/steps.h"
 #include "refcodes/vcode_assign.h"
 #include "form/form1.h"
@@ -49,7 +50,9 @@ void Sang2009Box(form::TForm1& f) {
     form::progress(f, QString::fromUtf8(kSangProgress), form::Labels::MainOneTool);
     ReloadOptions indexAfter;
     indexAfter.indexesAfterLoad = true;
-    if (reloadTable(f, f.qry_Field, ysang2009Shape(), QStringLiteral("ysang20090101.dat"),
+    // Over a 2011 list the 2009 one, and the validity the own codes would take from it, would
+    // take the site back.
+    if (!Sang2011Done(f) && reloadTable(f, f.qry_Field, ysang2009Shape(), QStringLiteral("ysang20090101.dat"),
                     QStringLiteral("ysang 관련된 파일이 없습니다."), indexAfter)) {
         // The own codes take the validity of their national code; one without keeps none.
         run(f.qry_Field, {"UPDATE selfsang SET",

@@ -41,11 +41,25 @@ bool ownCodeStep(form::TForm1& f, const QString& code, const QString& name, cons
     }
 }
 
-void reloadYsang(form::TForm1& f) {
+// The 2011-02 tool loads the 2011 list again and closes the codes deleted at the turn of the
+// year; once its run has ended, the list in place is that later one.
+bool correctedListDone(form::TForm1& f) {
+    return form::RunEnded(f, QStringLiteral("20110207"), {QStringLiteral("25")});
+}
+
+bool hasOldList(form::TForm1& f) {
+    Reader r(f.Query1, {"SELECT count(*) AS n FROM systable WHERE table_name = 'ysang_old'"});
+    return r.str("n") != QLatin1String("0");
+}
+
+bool reloadYsang(form::TForm1& f) {
+    // ysang_old holds the list the first 2011 load replaced, the names from before 2011: a
+    // later load (the 2011-02 tool's, a rerun's) replaces ysang alone.
     ReloadOptions keepOld;
-    keepOld.beforeDrop = {QStringLiteral("drop table ysang_old"), QStringLiteral("alter table ysang rename ysang_old")};
-    reloadTable(f, f.qry_Field, ysang2011Shape(), QStringLiteral("ysang2011.dat"),
-                QStringLiteral("2011년 상병 파일(ysang2011.dat)이 없습니다."), keepOld);
+    if (!hasOldList(f))
+        keepOld.beforeDrop = {QStringLiteral("drop table ysang_old"), QStringLiteral("alter table ysang rename ysang_old")};
+    return reloadTable(f, f.qry_Field, ysang2011Shape(), QStringLiteral("ysang2011.dat"),
+                       QStringLiteral("2011년 상병 파일(ysang2011.dat)이 없습니다."), keepOld);
 }
 
 void reloadNanchisang(form::TForm1& f) {
@@ -130,10 +144,25 @@ QStringList deletedCodes(form::TForm1& f) {
     return codes;
 }
 
+// The codes of the line list closed in ysang, as the 2011-02 tool closes them.
+void closeDeletedCodes(form::TForm1& f) {
+    f.DataFile = form::dataFolder() + QLatin1String(kDeletedSangFile);
+    for (const QString& code : deletedCodes(f))
+        run(f.qry_tmp, {"update ysang set byb_perdate2= '20101231', ", "  byb_deldate='20110101' ",
+                        " WHERE byb_code = :code"},
+            {{"code", code}});
+}
+
 }  // namespace
 
+bool Sang2011Done(form::TForm1& f) {
+    return form::RunEnded(f, QStringLiteral("20110101"), {QStringLiteral("20")}) || correctedListDone(f);
+}
+
 void Load_Sang2011(form::TForm1& f) {
-    reloadYsang(f);
+    // Loaded again after the 2011-02 tool, the list takes back that tool's closes; the own
+    // codes follow it below.
+    if (reloadYsang(f) && correctedListDone(f)) closeDeletedCodes(f);
     form::guarded(f.qry_Field, QStringLiteral("CREATE INDEX \"selfsang_idx2\" ON \"DBA\".\"selfsang\" ( \"bss_edi\" ASC )"));
     run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
                     " WHERE (bss_perfect='' OR bss_perfect IS NULL)"});

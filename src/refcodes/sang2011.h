@@ -16,6 +16,9 @@ void Update_SelfSangNm2011(form::TForm1& f);  // box chkSelfSangNm2011
 void Update_EdiCode2011(form::TForm1& f);     // box chkEdiCodeUpdate
 void Update_PerfectSang2011(form::TForm1& f); // box chkSangCode2011; first step of Del_Sang20111007
 
+// Whether a run that ended has loaded the 2011 list: the 2011-01 one-click or the 2011-02 tool.
+bool Sang2011Done(form::TForm1& f);
+
 // The line list of codes deleted on 2011-01-01, in the data folder, and how many lines of it
 // are read.
 extern const char* const kDeletedSangFile;

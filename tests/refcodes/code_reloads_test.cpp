@@ -59,6 +59,35 @@ TEST(CodeReloads, Sang2009WithoutItsFileLeavesTheCodesButStillReloadsAndAssigns)
     EXPECT_EQ(site.national("E701", u("이름가")), "|<null>");
 }
 
+// Where a run that ended has loaded the 2011 list, the 2009 list and the validity the own codes
+// would take from it stay out; the V-code tables still follow.
+TEST(CodeReloads, Sang2009KeepsA2011ListLoadedByARunThatEnded) {
+    const struct {
+        const char* row;   // the run-log row of a 2011 load
+        bool kept;
+    } cases[] = {
+        {"'20110101', '20', 1, '20110101 09:00:00', '20110101 09:30:00'", true},   // the 2011-01 one-click
+        {"'20110207', '25', 1, '20110207 09:00:00', '20110207 09:30:00'", true},   // the 2011-02 tool
+        {"'20110101', '20', 1, '20110101 09:00:00', ''", false},                   // stopped
+    };
+    for (const auto& c : cases) {
+        SangSite site;
+        site.sampleFile("ysang20090101.dat");
+        site.sampleFile("sangvcode20090101.dat");
+        site.run("INSERT INTO selfsang (bss_code, bss_edi, bss_perdate1) VALUES ('S-K358', 'K358', '20110101')");
+        site.run(QStringLiteral("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate, "
+                                "one_acteddate) VALUES (%1)").arg(QLatin1String(c.row)));
+        const QStringList ysang = site.rows("SELECT byb_seq, byb_code, byb_perdate1, byb_perdate2 FROM ysang");
+        const QStringList own = site.rows("SELECT bss_code, bss_perdate1, bss_perdate2, bss_deldate FROM selfsang");
+        site.runBoxes({"chkSang2009"});
+        EXPECT_TRUE(site.warnings().isEmpty()) << c.row;
+        EXPECT_EQ(site.rows("SELECT byb_seq, byb_code, byb_perdate1, byb_perdate2 FROM ysang") == ysang, c.kept) << c.row;
+        EXPECT_EQ(site.rows("SELECT bss_code, bss_perdate1, bss_perdate2, bss_deldate FROM selfsang") == own, c.kept)
+            << c.row;
+        EXPECT_EQ(site.value("SELECT count(*) FROM sangvcode"), "1") << c.row;
+    }
+}
+
 TEST(CodeReloads, JinkwaShortNames) {
     SangSite site;
     site.run("INSERT INTO yjinkwa VALUES ('7AO', '비뇨기과', '')");

@@ -50,10 +50,51 @@ TEST_F(Sang2011, NewTableBesideTheOldAndOwnCodesInStep) {
     // An own code without the flag and without a national code is valid for ever.
     EXPECT_EQ(ownRow("E700", "bss_perdate1, bss_perdate2"), "19990101|99991231");
 
-    // A second run keeps the first run's table as the old one and adds no own code twice.
+    // A second run keeps the list from before 2011 as the old one and adds no own code twice.
     site.runBoxes({"chkSang2011"});
-    EXPECT_EQ(site.value("SELECT count(*) FROM ysang_old"), "12");
+    EXPECT_EQ(site.rows("SELECT * FROM ysang_old ORDER BY byb_seq"), old);
     EXPECT_EQ(site.value("SELECT count(*) FROM selfsang WHERE bss_edi = 'K358'"), "1");
+}
+
+// The 2011-02 tool loads the list again and closes the deleted codes. Its load keeps the list
+// from before 2011 as the old one; a later 2011 load closes them again once the tool's run has
+// ended, not while its row is open (the tool then runs again).
+TEST_F(Sang2011, LoadsAfterTheToolKeepTheOldListAndItsCloses) {
+    const struct {
+        const char* what;
+        const char* ended;   // the tool's end stamp
+        const char* n180;    // validity and delete date of N180 after the second 2011 load
+    } cases[] = {
+        {"tool done", "20110207 10:00:00", "20101231|20110101"},
+        {"tool stopped", "", "99991231|<null>"},
+    };
+    for (const auto& c : cases) {
+        SangSite s;
+        s.run("INSERT INTO selfsang (bss_code, bss_edi, bss_perfect) VALUES ('S-N180', 'N180', 'Y')");
+        s.sampleFile("ysang2011.dat");
+        s.sampleFile("anchisang2011.dat");
+        s.sampleFile("ysangdel2011.dat");
+        const QStringList old = s.rows("SELECT * FROM ysang ORDER BY byb_seq");
+        s.runBoxes({"chkSang2011"});
+        s.runBoxes({"chkEdiCodeUpdate"});
+        EXPECT_EQ(s.rows("SELECT * FROM ysang_old ORDER BY byb_seq"), old) << c.what;
+        EXPECT_EQ(s.value("SELECT byb_perdate2 || '|' || byb_deldate FROM ysang WHERE byb_code = 'N180'"),
+                  "20101231|20110101") << c.what;
+
+        s.run(QStringLiteral("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate, "
+                             "one_acteddate) VALUES ('20110207', '25', 1, '20110207 09:00:00', '%1')")
+                  .arg(QLatin1String(c.ended)));
+        const QStringList own = s.rows("SELECT * FROM selfsang ORDER BY bss_code");
+        s.runBoxes({"chkSang2011"});
+        EXPECT_TRUE(s.warnings().isEmpty()) << c.what;
+        EXPECT_EQ(s.rows("SELECT * FROM ysang_old ORDER BY byb_seq"), old) << c.what;
+        EXPECT_EQ(s.rows("SELECT byb_perdate2, byb_deldate FROM ysang WHERE byb_code = 'N180'"), QStringList{c.n180})
+            << c.what;
+        EXPECT_EQ(s.rows("SELECT byb_perdate2, byb_deldate FROM ysang WHERE byb_code = 'M1300'"),
+                  QStringList{"20101231|20110101"}) << c.what;   // closed by the list itself
+        if (QLatin1String(c.ended).isEmpty()) continue;
+        EXPECT_EQ(s.rows("SELECT * FROM selfsang ORDER BY bss_code"), own) << c.what;
+    }
 }
 
 TEST_F(Sang2011, NamesFollowOnlyUnderSangNameUpdate) {
