@@ -1,6 +1,7 @@
 #include "server/engine.h"
 
 #include "server/catalog_views.h"
+#include "server/sa_functions.h"
 #include "server/statement_cache.h"
 
 #include <QDate>
@@ -131,7 +132,7 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(st, i)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
+        return QVariant(shownNumber(sqlite3_column_double(st, i)));
     case SQLITE_TEXT:
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
                                           sqlite3_column_bytes(st, i)));

@@ -384,7 +384,7 @@ private:
         int item = 0;
         for (int k = i; k <= listEnd; ++k) {
             if (k < listEnd && !(depth_[k] == d && punct(k, ","))) continue;
-            const Ty target = inserting && item < insertTargets_.size() ? insertTargets_[item] : Ty::Unknown;
+            const Expr target = inserting && item < insertTargets_.size() ? insertTargets_[item] : Expr();
             Expr typedItem;
             if (!selectItem(itemStart, k, scope, edits, collecting ? &typedItem : item == 0 ? first : nullptr, target,
                             distinct)) {
@@ -415,13 +415,13 @@ private:
     }
 
     // False for * and t.*, whose columns the server does not count here.
-    bool selectItem(int from, int to, Scope& scope, QList<Edit>& edits, Expr* first, Ty target, bool distinct) {
+    bool selectItem(int from, int to, Scope& scope, QList<Edit>& edits, Expr* first, const Expr& target, bool distinct) {
         if (from >= to) syntax(from);
         if (punct(from, "*") && to == from + 1) return false;
         if (to - from >= 3 && punct(to - 1, "*") && punct(to - 2, ".")) return false;   // t.* and owner.t.*
         int i = from;
         Expr e = orExpr(i, to, scope);
-        if (isDateLike(target)) e = stored(e, target);
+        e = storedAs(e, target);
         // A string item carries the database's case rule: DISTINCT and UNION tell rows apart
         // with it, and a derived table, view or common table expression passes it on to
         // every comparison, sort, grouping and aggregate of its column.
@@ -442,6 +442,28 @@ private:
         if (alias.isEmpty()) text += QStringLiteral(" AS ") + quoteIdent(slice(from, e.to));
         edits << replace(from, e.to, text);
         return true;
+    }
+
+    // A value written into a column typed as `column` (typed()), in the form the server keeps.
+    Expr storedAs(const Expr& e, const Expr& column) const {
+        if (isDateLike(column.type)) return stored(e, column.type);
+        if (column.type == Ty::Numeric && column.scale >= 0) return storedNumber(e, column.scale);
+        return e;
+    }
+
+    // A value written into a NUMERIC column, its digits beyond the column's scale cut.
+    Expr storedNumber(const Expr& e, int scale) const {
+        if (e.type == Ty::Null || e.type == Ty::Integer || e.type == Ty::Bool) return e;
+        if (e.type == Ty::Numeric && e.scale >= 0 && e.scale <= scale) return e;
+        if (e.literal && !e.changed && e.type == Ty::Numeric) {
+            Expr d = e;
+            d.value = decimalAtScale(e.value, scale);
+            d.text = d.value;
+            d.changed = true;
+            d.scale = scale;
+            return d;
+        }
+        return made(e.from, e.to, QStringLiteral("__vix_numstore(%1, %2)").arg(textOf(e)).arg(scale), Ty::Numeric, scale);
     }
 
     // A value written into a date or time column, in the form the server keeps: a date
@@ -732,7 +754,7 @@ private:
         Scope scope;
         scope.parent = &root_;
         // The type of each value's column.
-        QList<Ty> targets;
+        QList<Expr> targets;
         QStringList targetNames;   // as SQL text
         const TableInfo* table = ctx_.table(name);
         int listOpen = -1, listClose = -1;
@@ -743,13 +765,13 @@ private:
             for (int k = i + 1; k < close; ++k) {
                 if (!tok(k).isName()) continue;
                 const ColumnInfo* c = table ? table->column(tok(k).value()) : nullptr;
-                targets << (c ? typed(*c).type : Ty::Unknown);
+                targets << (c ? typed(*c) : Expr());
                 targetNames << tok(k).text;
             }
             i = close + 1;
         } else if (table) {
             for (const ColumnInfo& c : table->columns) {
-                targets << typed(c).type;
+                targets << typed(c);
                 targetNames << quoteIdent(c.name);
             }
         }
@@ -777,7 +799,7 @@ private:
                         e.to = ++k;
                     } else {
                         e = orExpr(k, row.close, scope);
-                        if (item < targets.size() && isDateLike(targets[item])) e = stored(e, targets[item]);
+                        if (item < targets.size()) e = storedAs(e, targets[item]);
                     }
                     e.from = start;
                     row.items << e;
@@ -878,8 +900,7 @@ private:
             QStringList target;
             for (int n = k; n < c; ++n)
                 if (tok(n).isName()) target << tok(n).value();
-            const Ty type = resolveColumn(target, scope).type;
-            if (isDateLike(type)) e = stored(e, type);
+            e = storedAs(e, resolveColumn(target, scope));
             if (e.changed) edits << replace(c + 1, e.to, e.text);
             k = v;
             if (k < setEnd) {
@@ -2079,7 +2100,7 @@ private:
     bool distinctSet_ = false;  // the SELECT being read is part of a UNION, EXCEPT or INTERSECT
     bool collect_ = false;      // keep the items of the first select list
     QList<Expr> items_;
-    QList<Ty> insertTargets_;   // the column types of INSERT ... SELECT
+    QList<Expr> insertTargets_;   // the column types of INSERT ... SELECT
     int insertDepth_ = -1;      // the level of its select lists
 };
 

@@ -272,15 +272,19 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
         auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
         if (ec == std::errc() && end == n.data() + n.size() && std::isfinite(d)) {
             if (t.precision > 0) {
-                const NumericFit fit = fieldFit(n, d, t.precision, t.scale);
-                if (fit != NumericFit::Fits) {
-                    const QString v = QString::fromUtf8(n.data(), int(n.size()));
-                    if (fit == NumericFit::OutOfRange)
-                        failRow(ctx, line, QStringLiteral("Value %1 out of range for destination (column '%2')").arg(v, col.name));
-                    failRow(ctx, line, QStringLiteral("Dropping digits of %1 to store it in NUMERIC(%2,%3) (column '%4') "
-                                                      "is not supported by the embedded server")
-                                           .arg(v).arg(t.precision).arg(t.scale).arg(col.name));
+                NumericFit fit = fieldFit(n, d, t.precision, t.scale);
+                if (fit == NumericFit::TooManyDecimals) {
+                    // Stored at the column's scale, the digits beyond it cut.
+                    const size_t point = n.find('.');
+                    const bool plain = point != std::string_view::npos && n.find_first_of("eE") == std::string_view::npos;
+                    const std::string_view kept = plain ? n.substr(0, t.scale == 0 ? point : point + 1 + size_t(t.scale)) : n;
+                    if (plain) std::from_chars(kept.data(), kept.data() + kept.size(), d);
+                    else d = numericAtScale(d, t.scale);
+                    fit = fieldFit(kept, d, t.precision, t.scale);
                 }
+                if (fit != NumericFit::Fits)
+                    failRow(ctx, line, QStringLiteral("Value %1 out of range for destination (column '%2')")
+                                           .arg(QString::fromUtf8(n.data(), int(n.size())), col.name));
             }
             sqlite3_bind_double(st, p, d);
             return;

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -675,26 +677,39 @@ void intFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, x.i);
 }
 
-// __vix_numeric(x, precision, scale): CAST to NUMERIC(p,s). Which of rounding and cutting
-// the server applies to digits beyond the scale is not documented, so a value that has
-// such digits is refused; one with too many whole digits is out of range, as on the server.
+// __vix_numeric(x, precision, scale): CAST to NUMERIC(p,s). Digits beyond the scale are cut
+// (numericAtScale); a value with too many whole digits is out of range, as on the server.
 void numericFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
     Number x;
     if (!numberOf(ctx, argv[0], &x)) return;
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
-    switch (x.isInteger ? numericFit(x.i, precision, scale) : numericFit(x.d, precision, scale)) {
-    case NumericFit::TooManyDecimals:
-        fail(ctx, QStringLiteral("Dropping digits of %1 in a conversion to NUMERIC(%2,%3) is not supported by the "
-                                 "embedded server").arg(textOf(argv[0])).arg(precision).arg(scale));
-        return;
-    case NumericFit::OutOfRange:
+    if (!x.isInteger) x.d = numericAtScale(x.d, scale);
+    if ((x.isInteger ? numericFit(x.i, precision, scale) : numericFit(x.d, precision, scale)) != NumericFit::Fits) {
         fail(ctx, QStringLiteral("Value %1 out of range for destination").arg(textOf(argv[0])));
         return;
-    case NumericFit::Fits:
-        resultNumber(ctx, x);
+    }
+    resultNumber(ctx, x);
+}
+
+// __vix_numstore(x, scale): a value written into a NUMERIC column of that scale, its digits
+// beyond the scale cut. What is no number stays as it is, for the row checks to refuse.
+void numStoreFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int scale = sqlite3_value_int(argv[1]);
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_FLOAT:
+        sqlite3_result_double(ctx, numericAtScale(sqlite3_value_double(argv[0]), scale));
         return;
+    case SQLITE_TEXT:
+        if (const std::optional<Number> n = parseNumber(textOf(argv[0]))) {
+            if (n->isInteger) sqlite3_result_int64(ctx, n->i);
+            else sqlite3_result_double(ctx, numericAtScale(n->d, scale));
+            return;
+        }
+        [[fallthrough]];
+    default:
+        sqlite3_result_value(ctx, argv[0]);
     }
 }
 
@@ -886,6 +901,7 @@ const Registration kFunctions[] = {
     {"__vix_fmtnum", 2, fmtNumFunction, true},
     {"__vix_int", 3, intFunction, true},
     {"__vix_numeric", 3, numericFunction, true},
+    {"__vix_numstore", 2, numStoreFunction, true},
     {"__vix_numfit", 3, numFitFunction, true},
     {"__vix_isnumeric", 1, isNumericFunction, true},
     {"__vix_isdatetext", 1, isDateFunction, true},
@@ -903,6 +919,24 @@ const Registration kFunctions[] = {
 };
 
 }  // namespace
+
+double numericAtScale(double value, int scale) {
+    if (!std::isfinite(value) || numericFit(value, 1000, scale) != NumericFit::TooManyDecimals) return value;
+    return roundDecimal(value, scale, true);
+}
+
+QString decimalAtScale(const QString& literal, int scale) {
+    const int point = int(literal.indexOf('.'));
+    if (point < 0 || literal.contains('e') || literal.contains('E') || literal.size() - point - 1 <= scale) return literal;
+    return scale == 0 ? literal.left(point) : literal.left(point + 1 + scale);
+}
+
+double shownNumber(double value) {
+    if (!std::isfinite(value)) return value;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return std::strtod(buf, nullptr);
+}
 
 // The decimal digits of the value as it reads in 15 significant digits (what a binary number
 // written in decimal stands for): the whole digits without leading zeros, the fraction

@@ -1,6 +1,7 @@
 #include "server/statement_cache.h"
 
 #include "server/lexer.h"
+#include "server/sa_functions.h"
 
 #include <sqlite3.h>
 
@@ -97,7 +98,7 @@ Result PreparedStatement::run(StatementContext& ctx) {
                     for (int c = 0; c < ncol; ++c) {
                         switch (sqlite3_column_type(st, c)) {
                         case SQLITE_INTEGER: r.packed.addInt(sqlite3_column_int64(st, c)); break;
-                        case SQLITE_FLOAT: r.packed.addDouble(sqlite3_column_double(st, c)); break;
+                        case SQLITE_FLOAT: r.packed.addDouble(shownNumber(sqlite3_column_double(st, c))); break;
                         case SQLITE_TEXT:
                             r.packed.addText(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
                             break;

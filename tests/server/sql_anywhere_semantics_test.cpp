@@ -345,27 +345,43 @@ TEST_F(SqlAnywhereSemantics, ComputedStringsCompareIgnoringCase) {
 }
 
 // A NUMERIC column holds its precision (all digits) and scale (digits after the point). A
-// value with more whole digits is out of range; whether SQL Anywhere rounds or cuts more
-// decimals than the scale is not documented, so the server refuses them.
+// value with more whole digits is out of range; digits beyond the scale are cut, not rounded:
+// SQL Anywhere's precision and scale options say a decimal result is truncated, and the
+// Sybase servers' page on rounded or truncated results says a conversion to a lower scale on
+// an insert truncates (2.456 becomes 2.45).
 TEST_F(SqlAnywhereSemantics, NumericPrecisionAndScale) {
     exec("CREATE TABLE \"DBA\".\"amounts\" (k integer NOT NULL, n numeric(10,2) NULL, PRIMARY KEY (k))");
     drive.writeFile("c:\\tavix\\db\\data\\big.dat", "1,99999999.99\n2,123456789012.50\n");
-    drive.writeFile("c:\\tavix\\db\\data\\fine.dat", "1,1.005\n");
+    drive.writeFile("c:\\tavix\\db\\data\\fine.dat", "1,1.005\n2,-2.789\n3,0.0999e1\n4,99999999.999\n");
     drive.writeFile("c:\\tavix\\db\\data\\ok.dat", "3,0012.500\n4,-99999999.99\n5,1e3\n");
     const char* page = "NUMERIC data type: precision and scale";
     const char* range = "SQL Anywhere error: Value %1 out of range for destination";
+    const char* cut = "precision option [database]: a decimal result is truncated; Rounded or truncated results "
+                      "(an insert converting to a lower scale truncates: 2.456 becomes 2.45)";
     check({
         {page, "INSERT INTO amounts VALUES (1, 99999999.99)", ""},
         {range, "INSERT INTO amounts VALUES (2, 123456789012.50)", "error: Value 123456789012.5 out of range for destination"},
         {range, "UPDATE amounts SET n = n * 10 WHERE k = 1", "error: Value 999999999.9"},
-        {page, "INSERT INTO amounts VALUES (3, 1.005)", "refused: Dropping digits of 1.005"},
-        {page, "UPDATE amounts SET n = 1.5 + 0.001 WHERE k = 1", "refused: Dropping digits of 1.501"},
-        {page, "UPDATE amounts SET n = n / 7 WHERE k = 1", "refused: Dropping digits"},
-        {page, "SELECT n FROM amounts", "99999999.99"},
+        {cut, "INSERT INTO amounts VALUES (3, 1.005)", ""},
+        {cut, "INSERT INTO amounts VALUES (4, -2.789), (5, '7.4999'), (6, 99999999.999)", ""},
+        {cut, "INSERT INTO amounts SELECT 7, 2.456", ""},
+        {cut, "SELECT k, n FROM amounts WHERE k > 1 ORDER BY k", "3|1\n4|-2.78\n5|7.49\n6|99999999.99\n7|2.45"},
+        {cut, "UPDATE amounts SET n = 1.5 + 0.001 WHERE k = 1", ""},
+        {cut, "SELECT n FROM amounts WHERE k = 1", "1.5"},
+        {cut, "UPDATE amounts SET n = n / 7 WHERE k = 1", ""},
+        {cut, "SELECT n FROM amounts WHERE k = 1", "0.21"},
+        {cut, "UPDATE amounts SET n = 3.50 * 1.1 WHERE k = 1", ""},
+        {"NUMERIC data type: exact to the least significant digit", "SELECT n, n || '' FROM amounts WHERE k = 1",
+         "3.85|3.85"},
+        {"NUMERIC data type: exact to the least significant digit", "SELECT 3.50 * 1.1, 0.1 + 0.2", "3.85|0.3"},
+        {cut, "SELECT CAST(1.005 AS NUMERIC(10,2)), CAST(-2.789 AS NUMERIC(5,1))", "1|-2.7"},
+        {range, "SELECT CAST(123456.5 AS NUMERIC(5,1))", "error: Value 123456.5 out of range for destination"},
         {page, "DELETE FROM amounts", ""},
         {range, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\big.dat'",
          "error: Value 123456789012.50 out of range for destination (column 'n') (line 2 of the data file)"},
-        {page, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\fine.dat'", "error: Dropping digits of 1.005"},
+        {cut, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\fine.dat'", ""},
+        {cut, "SELECT k, n FROM amounts ORDER BY k", "1|1\n2|-2.78\n3|0.99\n4|99999999.99"},
+        {page, "DELETE FROM amounts", ""},
         {page, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\ok.dat'", ""},
         {page, "SELECT k, n FROM amounts ORDER BY k", "3|12.5\n4|-99999999.99\n5|1000"},
         {"ALTER TABLE statement: a narrower NUMERIC holds only what fits it",
