@@ -6,6 +6,7 @@
 #include "server/schema_ops.h"
 #include "server/trigger_translate.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
 #include <optional>
@@ -167,6 +168,8 @@ struct Alter {
         ColumnInfo c = def.column;
         if (def.primaryKey || def.unique)
             fail(QStringLiteral("A key in ADD column is not supported by the embedded server"));
+        if (!def.checks.isEmpty())
+            fail(QStringLiteral("A CHECK constraint in ALTER TABLE is not supported by the embedded server"));
         if (t->column(c.name)) fail(QStringLiteral("Item '%1' already exists").arg(c.name));
         checkDefaultFits(ctx, c);
         const bool rows = tableHasRows(db(), t->name);
@@ -230,6 +233,8 @@ struct Alter {
         p.expectEnd();
         if (def.primaryKey || def.unique)
             fail(QStringLiteral("A key in MODIFY is not supported by the embedded server"));
+        if (!def.checks.isEmpty())
+            fail(QStringLiteral("A CHECK constraint in ALTER TABLE is not supported by the embedded server"));
         if (!def.typeWritten && !def.nullWritten && !def.defaultWritten) p.syntaxError();
         ColumnInfo c = def.column;
         checkDefaultFits(ctx, c);
@@ -300,6 +305,9 @@ struct Alter {
         if (!use.isEmpty())
             fail(QStringLiteral("Cannot delete column '%1': it is in %2; delete the key first").arg(colName, use));
         if (t->columns.size() == 1) fail(QStringLiteral("Cannot delete the only column of table '%1'").arg(t->name));
+        if (t->checkNames(colName))
+            fail(QStringLiteral("Deleting column '%1', which a CHECK constraint names, is not supported by the "
+                                "embedded server").arg(colName));
         for (const IndexInfo& ix : t->indexes) {
             bool uses = false;
             for (const IndexColumn& c : ix.columns) uses = uses || c.name.compare(colName, Qt::CaseInsensitive) == 0;
@@ -339,6 +347,9 @@ struct Alter {
             const QString old = t->columns[i].name;
             if (t->column(to) && to.compare(old, Qt::CaseInsensitive) != 0)
                 fail(QStringLiteral("Item '%1' already exists").arg(to));
+            if (t->checkNames(old) && to.compare(old, Qt::CaseInsensitive) != 0)
+                fail(QStringLiteral("Renaming column '%1', which a CHECK constraint names, is not supported by the "
+                                    "embedded server").arg(old));
             Savepoint sp(db());
             // Views and triggers of the database keep their own texts, which only SQLite rewrites.
             const bool byText = schemaTextsOnlyOfTheServer(db(), cat);
@@ -385,6 +396,9 @@ struct Alter {
             (cat.find(to) || sqliteObjectExists(db(), to)))
             fail(QStringLiteral("Item '%1' already exists").arg(to));
         if (isPrivateName(to)) fail(QStringLiteral("Table name '%1' is reserved").arg(to));
+        if (t->checkNames(t->name) && to.compare(t->name, Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("Renaming table '%1', which its CHECK constraint names, is not supported by the "
+                                "embedded server").arg(t->name));
         Savepoint sp(db());
         const QString old = t->name;
         execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table(), quoteIdent(to)), ctx.sql);
@@ -647,6 +661,8 @@ Result handleAlterTable(StatementContext& ctx) {
         } else if (p.peekIs("unique")) {
             p.next();
             a.addUnique({});
+        } else if (p.peekIs("check") || (p.peekIs("constraint") && p.peekIs("check", 2))) {
+            ctx.fail(QStringLiteral("A CHECK constraint in ALTER TABLE is not supported by the embedded server"));
         } else if (p.accept("constraint")) {
             const QString name = p.name("constraint name");
             if (p.peekIs("foreign") && p.peekIs("key", 1)) {
@@ -680,6 +696,9 @@ Result handleAlterTable(StatementContext& ctx) {
             if (a.t->foreignKeyIndex(name) >= 0) {
                 p.seek(p.position() - 1);
                 a.deleteForeignKey();
+            } else if (std::any_of(a.t->checks.begin(), a.t->checks.end(),
+                                   [&](const CheckInfo& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; })) {
+                ctx.fail(QStringLiteral("Deleting a CHECK constraint is not supported by the embedded server"));
             } else {
                 ctx.fail(QStringLiteral("Constraint '%1' not found").arg(name));
             }

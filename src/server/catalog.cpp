@@ -2,6 +2,11 @@
 
 #include "server/engine.h"
 
+#include "server/lexer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <sqlite3.h>
 
 namespace server {
@@ -273,6 +278,20 @@ void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>
         ix.columns = parseColnames(ixs.text(4));
         out[*it].indexes << ix;
     }
+    // The checks of a table are one row of __vix_meta ("checks <table id>"), which every
+    // database has: older databases need no new private table.
+    Rows checks(db, onlyId ? "SELECT key, value FROM main.__vix_meta WHERE key = 'checks ' || ?1"
+                           : "SELECT key, value FROM main.__vix_meta WHERE key GLOB 'checks *'");
+    if (onlyId) checks.bind(1, *onlyId);
+    while (checks.next()) {
+        auto it = pos.constFind(checks.text(0).mid(7).toLongLong());
+        if (it == pos.constEnd()) continue;
+        for (const QJsonValue& v : QJsonDocument::fromJson(checks.text(1).toUtf8()).array()) {
+            const QJsonObject o = v.toObject();
+            out[*it].checks << CheckInfo{o.value(QLatin1String("name")).toString(), o.value(QLatin1String("column")).toString(),
+                                         o.value(QLatin1String("condition")).toString()};
+        }
+    }
     Rows fks(db, "SELECT table_id, role, parent_table, columns, parent_columns, on_update, on_delete "
                  "FROM main.__vix_fkey" + where + " ORDER BY table_id, seq");
     if (onlyId) fks.bind(1, *onlyId);
@@ -386,6 +405,7 @@ void Catalog::deleteTable(sqlite3* db, qint64 id) {
     runSql(db, QStringLiteral("DELETE FROM main.__vix_column WHERE table_id=?"), p);
     runSql(db, QStringLiteral("DELETE FROM main.__vix_index WHERE table_id=?"), p);
     runSql(db, QStringLiteral("DELETE FROM main.__vix_fkey WHERE table_id=?"), p);
+    runSql(db, QStringLiteral("DELETE FROM main.__vix_meta WHERE key = 'checks ' || ?"), p);
 }
 
 void Catalog::saveTable(sqlite3* db, const TableInfo& t) {
@@ -418,6 +438,21 @@ void Catalog::saveTable(sqlite3* db, const TableInfo& t) {
                {t.id, i + 1, fk.role, fk.parentTable, fk.columns.join(','), fk.parentColumns.join(','),
                 fk.onUpdate, fk.onDelete});
     }
+    if (!t.checks.isEmpty()) {
+        QJsonArray list;
+        for (const CheckInfo& c : t.checks)
+            list.append(QJsonObject{{QStringLiteral("name"), c.name}, {QStringLiteral("column"), c.column},
+                                    {QStringLiteral("condition"), c.condition}});
+        runSql(db, QStringLiteral("INSERT INTO main.__vix_meta(key, value) VALUES ('checks ' || ?, ?)"),
+               {t.id, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    }
+}
+
+bool TableInfo::checkNames(const QString& name) const {
+    for (const CheckInfo& c : checks)
+        for (const Token& k : tokenize(c.condition))
+            if (k.isName() && k.value().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

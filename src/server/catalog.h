@@ -61,6 +61,15 @@ struct ForeignKeyInfo {
     QString onDelete;
 };
 
+// A CHECK constraint of CREATE TABLE: on a column, or on the table when `column` is empty.
+// The condition is kept as written (its tokens joined by blanks) and checked on the rows each
+// statement writes, as the widths are.
+struct CheckInfo {
+    QString name;            // as CONSTRAINT named it; empty when it was not named
+    QString column;
+    QString condition;
+};
+
 struct TableInfo {
     qint64 id = 0;
     QString name;
@@ -68,6 +77,7 @@ struct TableInfo {
     QList<ColumnInfo> columns;                // in column order
     QList<IndexInfo> indexes;                 // primary key (kind P) included
     QList<ForeignKeyInfo> foreignKeys;        // where this table is the child
+    QList<CheckInfo> checks;
 
     bool isGlobalTemporary() const { return type == QLatin1String("GBL TEMP"); }
     int columnIndex(const QString& column) const;          // ignoring case; -1 when absent
@@ -75,6 +85,8 @@ struct TableInfo {
     const IndexInfo* primaryKey() const;
     int indexIndex(const QString& name) const;              // user-visible name, ignoring case
     int foreignKeyIndex(const QString& role) const;
+    // Whether a check's condition names `name` (a column or the table), ignoring case.
+    bool checkNames(const QString& name) const;
 };
 
 class Catalog {

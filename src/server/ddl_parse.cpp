@@ -56,6 +56,34 @@ QualifiedName Parser::qualifiedName(const char* what) {
     return q;
 }
 
+QString Parser::parenthesized() {
+    expectPunct("(");
+    QStringList words;
+    for (int depth = 1;;) {
+        const Token& t = next();
+        if (t.isPunct("(")) ++depth;
+        else if (t.isPunct(")") && --depth == 0) break;
+        words << t.text;
+    }
+    if (words.isEmpty()) syntaxError();
+    return words.join(' ');
+}
+
+std::optional<CheckInfo> parseCheck(Parser& p) {
+    CheckInfo c;
+    const int start = p.position();
+    if (p.accept("constraint")) {
+        c.name = p.name("constraint name");
+        if (!p.peekIs("check")) {
+            p.seek(start);
+            return std::nullopt;
+        }
+    }
+    if (!p.accept("check")) return std::nullopt;
+    c.condition = p.parenthesized();
+    return c;
+}
+
 QStringList Parser::nameList() {
     QStringList out;
     expectPunct("(");
@@ -210,8 +238,11 @@ void parseColumnAttributes(Parser& p, ColumnDef& def) {
             def.unique = true;
         } else if (p.peekIs("compute")) {
             p.fail(QStringLiteral("A computed column (COMPUTE) is not supported by the embedded server"));
-        } else if (p.peekIs("check") || p.peekIs("constraint")) {
-            p.fail(QStringLiteral("A CHECK constraint on a column is not supported by the embedded server"));
+        } else if (std::optional<CheckInfo> c = parseCheck(p)) {
+            c->column = def.column.name;
+            def.checks << *c;
+        } else if (p.peekIs("constraint")) {
+            p.fail(QStringLiteral("This constraint on a column is not supported by the embedded server"));
         } else {
             break;
         }

@@ -34,6 +34,8 @@ public:
     QualifiedName qualifiedName(const char* what = "table name");
     // ( a, b, c )
     QStringList nameList();
+    // ( ... ): the tokens inside the parentheses as written, joined by blanks.
+    QString parenthesized();
     void expectEnd();
 
     [[noreturn]] void syntaxError() const;
@@ -53,7 +55,11 @@ struct ColumnDef {
     bool typeWritten = false;
     bool primaryKey = false;        // column-level PRIMARY KEY
     bool unique = false;            // column-level UNIQUE
+    QList<CheckInfo> checks;        // [CONSTRAINT name] CHECK (condition)
 };
+
+// [CONSTRAINT name] CHECK (condition) at the cursor; none (the cursor unmoved) otherwise.
+std::optional<CheckInfo> parseCheck(Parser& p);
 
 // Parses a type word at the cursor into column.type/width/scale. Returns false when the
 // cursor is not at a type word.

@@ -126,7 +126,7 @@ public:
                 open.append(k);
             }
         }
-        for (const RowName& r : rows) root_.sources.append({r.name, ctx_.table(r.table), false});
+        for (const RowName& r : rows) root_.sources.append({r.name, r.info ? r.info : ctx_.table(r.table), false});
         end_ = int(t_.size());
         while (end_ > 0 && t_[end_ - 1].isPunct(";")) --end_;
     }

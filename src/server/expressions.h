@@ -24,6 +24,7 @@ namespace server {
 struct RowName {
     QString name;
     QString table;
+    const TableInfo* info = nullptr;   // the table itself, when the catalogue does not hold it yet
 };
 
 // The statement (SELECT, INSERT, UPDATE or DELETE in SQL Anywhere's dialect) with its

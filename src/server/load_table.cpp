@@ -39,6 +39,7 @@ struct LoadClause {
     QString table;
     QStringList columns;     // as listed; empty: every column in order
     bool defaults = false;   // DEFAULTS ON
+    bool checks = true;      // CHECK CONSTRAINTS ON
     QString path;
     loadfile::Format format;
 };
@@ -116,7 +117,8 @@ LoadClause parseClause(StatementContext& ctx) {
             c.defaults = v;
             i += 2;
         } else if (w.is("check") && at(i + 1) && at(i + 1)->is("constraints") && at(i + 2) && isOnOff(t[i + 2], &v)) {
-            i += 3;   // the server keeps no check constraints
+            c.checks = v;
+            i += 3;
         } else if (w.is("with") && at(i + 1) && at(i + 1)->is("checkpoint") && at(i + 2) && isOnOff(t[i + 2], &v)) {
             i += 3;   // every statement is committed durably anyway
         } else if (w.is("escape") || w.is("skip") || w.is("comments") || w.is("row") || w.is("encoding") ||
@@ -343,6 +345,9 @@ Result handleLoadTable(StatementContext& ctx) {
     const TableInfo* table = ctx.catalog().find(clause.table);
     if (!table) ctx.fail(QStringLiteral("Table '%1' not found").arg(clause.table));
     const TableInfo tableCopy = *table;  // the cache may be reloaded while we run
+    if (!clause.checks && !tableCopy.checks.isEmpty())
+        ctx.fail(QStringLiteral("LOAD TABLE with CHECK CONSTRAINTS OFF on a table with CHECK constraints is not "
+                                "supported by the embedded server"));
 
     // The server reads only regular files of its drive folder, where the path leads once its
     // links are resolved: a link out of the folder, a FIFO or a device is refused.
@@ -464,7 +469,7 @@ Result handleLoadTable(StatementContext& ctx) {
     // Every row was checked while it was bound. Rows that triggers wrote (an autoincrement
     // number) were not, nor values a column took from its default: those the dispatcher checks
     // after the load.
-    ctx.rowsChecked = loaded.size() == tableCopy.columns.size() &&
+    ctx.rowsChecked = loaded.size() == tableCopy.columns.size() && tableCopy.checks.isEmpty() &&
                       scalar(ctx.db(), QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE "
                                                       "type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE"),
                              {tableCopy.name})

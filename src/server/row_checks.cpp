@@ -1,6 +1,7 @@
 #include "server/row_checks.h"
 
 #include "server/date_text.h"
+#include "server/expressions.h"
 #include "server/sa_functions.h"
 #include "server/statement_cache.h"
 
@@ -199,6 +200,13 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
             c->columns << i;
             whens << QStringLiteral("WHEN %1 THEN %2").arg(v).arg(c->columns.size());
         }
+        // CHECK constraints hold unless their condition is false (NOT of unknown is unknown).
+        for (int k = 0; k < t->checks.size(); ++k) {
+            c->columns << -(k + 1);
+            whens << QStringLiteral("WHEN NOT (%1) THEN %2")
+                         .arg(translateCondition(ctx, t->checks[k].condition, {RowName{t->name, t->name}}))
+                         .arg(c->columns.size());
+        }
         if (!whens.isEmpty()) {
             c->test = QStringLiteral("CASE %1 ELSE 0 END").arg(whens.join(' '));
             const QByteArray sql = QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
@@ -254,6 +262,13 @@ void RowCheck::validate() {
             }
         }
         const TableInfo* t = bad > 0 ? ctx_.table(table) : nullptr;
+        if (t && check->columns[bad - 1] < 0) {
+            const CheckInfo& c = t->checks[-check->columns[bad - 1] - 1];
+            if (c.column.isEmpty())
+                ctx_.fail(QStringLiteral("Constraint '%1' violated: Invalid value in table '%2'").arg(c.name, t->name));
+            ctx_.fail(QStringLiteral("Constraint '%1' violated: Invalid value for column '%2' in table '%3'")
+                          .arg(c.name, c.column, t->name));
+        }
         if (t) {
             const ColumnInfo& c = t->columns[check->columns[bad - 1]];
             const QVariant value = scalar(ctx_.db(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")

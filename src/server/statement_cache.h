@@ -82,7 +82,7 @@ struct RowCheckStatement {
 
     sqlite3_stmt* stmt = nullptr;
     QString test;             // the CASE expression, for a pass over the whole table
-    QList<int> columns;       // catalogue index of the column each CASE result names
+    QList<int> columns;       // catalogue index of the column each CASE result names (-k: check k)
     qint64 schemaVersion = 0;
     quint64 generation = 0;
 };

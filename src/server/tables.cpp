@@ -1,8 +1,10 @@
 // CREATE TABLE, DROP TABLE, CREATE INDEX, DROP INDEX.
 #include "server/ddl_parse.h"
+#include "server/expressions.h"
 #include "server/schema_ops.h"
 
 #include <QSet>
+#include <sqlite3.h>
 
 namespace server {
 
@@ -79,7 +81,9 @@ Result handleCreateTable(StatementContext& ctx) {
         } else if (p.peekIs("unique") && p.peekPunct("(", 1)) {
             p.next();
             uniques << p.nameList();
-        } else if (p.peekIs("foreign") || p.peekIs("constraint") || p.peekIs("check")) {
+        } else if (std::optional<CheckInfo> c = parseCheck(p)) {
+            t.checks << *c;
+        } else if (p.peekIs("foreign") || p.peekIs("constraint")) {
             p.fail(QStringLiteral("%1 inside CREATE TABLE is not supported by the embedded server "
                                   "(add it with ALTER TABLE)").arg(p.peek().text));
         } else {
@@ -93,6 +97,7 @@ Result handleCreateTable(StatementContext& ctx) {
             }
             if (def.unique) uniques << QStringList{def.column.name};
             t.columns << def.column;
+            t.checks += def.checks;
         }
     } while (p.acceptPunct(","));
     p.expectPunct(")");
@@ -110,6 +115,10 @@ Result handleCreateTable(StatementContext& ctx) {
     }
     p.expectEnd();
     if (t.columns.isEmpty()) p.syntaxError();
+    // A condition the server cannot evaluate as SQL Anywhere does is refused now, naming what
+    // it lacks, not at the table's first write.
+    QStringList conditions;
+    for (const CheckInfo& c : t.checks) conditions << translateCondition(ctx, c.condition, {RowName{t.name, t.name, &t}});
 
     Catalog cat = ctx.catalog();
     if (cat.find(t.name) || sqliteObjectExists(ctx.db(), t.name)) alreadyExists(ctx, t.name);
@@ -141,6 +150,15 @@ Result handleCreateTable(StatementContext& ctx) {
     QString create = physicalCreateSql(t);
     create.replace(0, int(strlen("CREATE TABLE ")), QStringLiteral("CREATE TABLE main."));
     execSql(ctx.db(), create, ctx.sql);
+    for (const QString& c : conditions) {
+        // A condition naming a column the table lacks fails here, as SQL Anywhere refuses it.
+        const QByteArray sql = QStringLiteral("SELECT NOT (%1) FROM main.%2").arg(c, quoteIdent(t.name)).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(ctx.db(), sql.constData(), int(sql.size()), &st, nullptr);
+        const QString m = QString::fromUtf8(sqlite3_errmsg(ctx.db()));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) ctx.fail(translateSqliteError(m));
+    }
     for (const IndexInfo& ix : t.indexes) execSql(ctx.db(), createIndexSql(t, ix), ctx.sql);
     syncAutoincrementTriggers(ctx.db(), t);
     Catalog::saveTable(ctx.db(), t);

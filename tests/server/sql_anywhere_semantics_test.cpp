@@ -415,6 +415,45 @@ TEST_F(SqlAnywhereSemantics, SmallRepairForms) {
     });
 }
 
+// CHECK constraints of CREATE TABLE, on a column or on the table, hold for every row a
+// statement or a load writes; a condition that is unknown (NULL) holds.
+TEST_F(SqlAnywhereSemantics, CheckConstraints) {
+    const char* create = "CREATE TABLE statement: CHECK conditions";
+    const char* col = "SQL Anywhere error 209: Constraint '%1' violated: Invalid value for column '%2' in table '%3'";
+    const char* tab = "SQL Anywhere error 1091 (SQLE_TABLE_CONSTRAINT_VIOLATED): constraint and table";
+    drive.writeFile("c:\\tavix\\db\\data\\ck.dat", "5,b,1\n0,a,\n");
+    check({
+        {create, "CREATE TABLE ck (k integer NOT NULL CHECK (k > 0), s varchar(5) NULL CONSTRAINT s_ab "
+                 "CHECK (s IN ('a', 'b')), n numeric(5,2) NULL, CHECK (n < k), PRIMARY KEY (k))", ""},
+        {create, "INSERT INTO ck VALUES (1, 'a', 0.5)", ""},
+        {col, "INSERT INTO ck VALUES (0, 'a', NULL)", "error: Constraint '' violated: Invalid value for column 'k' in table 'ck'"},
+        {"CHECK conditions; CREATE DATABASE statement: CASE IGNORE", "INSERT INTO ck VALUES (2, 'A', NULL)", ""},
+        {col, "INSERT INTO ck VALUES (3, 'c', NULL)", "error: Constraint 's_ab' violated: Invalid value for column 's' in table 'ck'"},
+        {"SQL Anywhere error 209: a CHECK is deemed to hold when UNKNOWN", "INSERT INTO ck VALUES (4, NULL, NULL)", ""},
+        {tab, "UPDATE ck SET n = 5 WHERE k = 1", "error: Constraint '' violated: Invalid value in table 'ck'"},
+        {col, "UPDATE ck SET k = k - 1", "error: Constraint '' violated: Invalid value for column 'k'"},
+        {"LOAD TABLE statement: CHECK CONSTRAINTS ON by default", "LOAD TABLE ck FROM 'c:\\tavix\\db\\data\\ck.dat'",
+         "error: Constraint '' violated: Invalid value for column 'k' in table 'ck'"},
+        {create, "SELECT k, s, n FROM ck ORDER BY k", "1|a|0.5\n2|A|<null>\n4|<null>|<null>"},
+        {"LOAD TABLE statement: CHECK CONSTRAINTS OFF",
+         "LOAD TABLE ck FROM 'c:\\tavix\\db\\data\\ck.dat' CHECK CONSTRAINTS OFF", "refused: CHECK CONSTRAINTS OFF"},
+        {create, "CREATE TABLE ck2 (k integer NULL CHECK (nosuch > 0))", "error: Column 'nosuch' not found"},
+        {create, "CREATE TABLE ck3 (k integer NULL CHECK (typeof(k) = 'integer'))", "refused: typeof"},
+        {"ALTER TABLE statement: ADD CHECK", "ALTER TABLE ck ADD CHECK (k < 100)", "refused: CHECK constraint in ALTER TABLE"},
+        {"ALTER TABLE statement: ADD column CHECK", "ALTER TABLE ck ADD x integer NULL CHECK (x > 0)",
+         "refused: CHECK constraint in ALTER TABLE"},
+        {"ALTER TABLE statement: DROP CONSTRAINT", "ALTER TABLE ck DROP CONSTRAINT s_ab", "refused: Deleting a CHECK constraint"},
+        {"ALTER TABLE statement: RENAME", "ALTER TABLE ck RENAME s TO s2", "refused: Renaming column 's'"},
+        {"ALTER TABLE statement: DELETE", "ALTER TABLE ck DELETE n", "refused: Deleting column 'n'"},
+        {"ALTER TABLE statement: a column no check names", "ALTER TABLE ck ADD memo varchar(5) NULL", ""},
+        {"ALTER TABLE statement: RENAME table", "ALTER TABLE ck RENAME ck_new", ""},
+        {col, "INSERT INTO ck_new (k) VALUES (-1)", "error: Constraint '' violated: Invalid value for column 'k' in table 'ck_new'"},
+        {"DROP TABLE statement", "DROP TABLE ck_new", ""},
+        {create, "CREATE TABLE ck_new (k integer NOT NULL, PRIMARY KEY (k))", ""},
+        {"DROP TABLE statement: its constraints go with it", "INSERT INTO ck_new VALUES (-1)", ""},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
     check({
         {"(no such function in SQL Anywhere)", "SELECT typeof(k) FROM typed", "refused: typeof"},
@@ -440,8 +479,6 @@ TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
         {"CREATE TRIGGER statement: SET of a NEW column in a BEFORE trigger",
          "CREATE TRIGGER trb BEFORE UPDATE ON typed REFERENCING NEW AS n FOR EACH ROW BEGIN SET n.s = 'z'; END",
          "refused: SET n.s"},
-        {"CREATE TABLE statement: CHECK on a column",
-         "CREATE TABLE ck (k integer NOT NULL CHECK (k > 0), PRIMARY KEY (k))", "refused: CHECK constraint"},
         {"CREATE TABLE statement: COMPUTE", "CREATE TABLE cm (k integer NOT NULL, c integer COMPUTE (k + 1))",
          "refused: COMPUTE"},
         {"ALTER TABLE statement: COMPUTE", "ALTER TABLE typed ADD c2 integer COMPUTE (k + 1)", "refused: COMPUTE"},
