@@ -696,6 +696,9 @@ Result handleAlterTable(StatementContext& ctx) {
             if (a.t->foreignKeyIndex(name) >= 0) {
                 p.seek(p.position() - 1);
                 a.deleteForeignKey();
+            } else if (const int ix = a.t->indexIndex(name);
+                       ix >= 0 && a.t->indexes[ix].kind == IndexInfo::UniqueConstraint) {
+                ctx.fail(QStringLiteral("Deleting a UNIQUE constraint is not supported by the embedded server"));
             } else if (std::any_of(a.t->checks.begin(), a.t->checks.end(),
                                    [&](const CheckInfo& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; })) {
                 ctx.fail(QStringLiteral("Deleting a CHECK constraint is not supported by the embedded server"));

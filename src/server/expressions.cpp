@@ -75,7 +75,7 @@ bool unlistedCatalogueView(const QString& name) {
             "syspublications", "sysremark", "sysremoteoption", "sysremoteoptions", "sysremoteoptiontype",
             "sysremotetype", "sysremotetypes", "sysremoteuser", "sysremoteusers", "sysschedule", "syssequence",
             "sysserver", "sysservers", "syssource", "syssqlservertype", "sysstatistics", "syssubscription",
-            "syssubscriptions", "syssync", "syssyncs", "syssyncscript", "syssyncscripts", "systabauth",
+            "syssubscriptions", "syssync", "syssyncs", "syssyncscript", "syssyncscripts", "systab", "systabauth",
             "systableperm", "systextconfig", "systextidx", "systextidxtab", "systriggers", "systypemap",
             "sysuser", "sysuserauth", "sysuserauthority", "sysuserlist", "sysusermessage", "sysuseroptions",
             "sysusertype", "sysview", "sysviews", "syswebservice"};
@@ -572,7 +572,13 @@ private:
             } else if (kw(i, "using")) {
                 if (!punct(i + 1, "(")) syntax(i + 1);
                 i = closeOf(i + 1) + 1;
-            } else if (!natural && !cross) {
+            } else if (natural) {
+                // A NATURAL JOIN is the join ON each pair of columns of the same name (SQLite's
+                // would show each pair once, and join tables without one as a cross product).
+                const QString terms = naturalJoinTerms(left, right, scope);
+                edits << replace(keyTok, keyTok + 1, QString());
+                edits << Edit{t_[i - 1].end(), 0, QStringLiteral(" ON (") + terms + ')'};
+            } else if (!cross) {
                 // A KEY JOIN, or a JOIN without ON, which SQL Anywhere takes for one.
                 const QString terms = keyJoinTerms(left, right, scope);
                 if (key) edits << replace(keyTok, keyTok + 1, QString());
@@ -693,6 +699,21 @@ private:
     // The ON terms of a key join: the one foreign key between the tables of the two sides (a
     // key named like a correlation name decides between several); for a parenthesised list on
     // the left, one key for each of its tables.
+    QString naturalJoinTerms(const Joined& left, const Joined& right, const Scope& scope) {
+        if (left.sources.size() != 1 || right.sources.size() != 1 || !scope.sources[left.sources[0]].info ||
+            !scope.sources[right.sources[0]].info)
+            unsupported(QStringLiteral("A NATURAL JOIN of a join, a list, a view or a derived table"));
+        const Source& a = scope.sources[left.sources[0]];
+        const Source& b = scope.sources[right.sources[0]];
+        QStringList terms;
+        for (const ColumnInfo& c : a.info->columns)
+            if (b.info->column(c.name))
+                terms << QStringLiteral("%1.%2 = %3.%2").arg(quoteIdent(a.name), quoteIdent(c.name), quoteIdent(b.name));
+        if (terms.isEmpty())
+            fail(QStringLiteral("There is no way to join '%1' to '%2'").arg(a.info->name, b.info->name));
+        return terms.join(QStringLiteral(" AND "));
+    }
+
     QString keyJoinTerms(const Joined& left, const Joined& right, const Scope& scope) {
         QList<QList<int>> groups;
         if (left.list) {
@@ -1419,10 +1440,16 @@ private:
             }
             const Expr a = asNumber(l), b = asNumber(r);
             const bool safeDivisor = b.literal && isNumber(b.type) && b.value.toDouble() != 0 && !a.changed && !b.changed;
-            if (safeDivisor && isNumber(a.type)) {
+            // A NUMERIC keeps a whole value as an SQLite integer: its quotient keeps the fraction.
+            const bool fractional = a.type == Ty::Numeric || a.type == Ty::Float || b.type == Ty::Numeric ||
+                                    b.type == Ty::Float;
+            if (safeDivisor && isNumber(a.type) && !fractional) {
                 l = rebuilt(from, i, {&a, &b}, wider(a, b), false);
+            } else if (safeDivisor && isNumber(a.type)) {
+                l = made(from, i, QStringLiteral("(%1 * 1.0 / %2)").arg(operand(a), operand(b)), wider(a, b));
             } else {
-                l = made(from, i, QStringLiteral("__vix_div(%1, %2)").arg(textOf(a), textOf(b)), wider(a, b));
+                l = made(from, i, QStringLiteral("__vix_div(%1%2, %3)").arg(operand(a), fractional ? " * 1.0" : "", textOf(b)),
+                         wider(a, b));
             }
         }
         return l;

@@ -130,6 +130,9 @@ TEST_F(SqlAnywhereSemantics, PlusOfStringsAndNumbers) {
         {"CREATE DATABASE statement: CASE IGNORE, also for GROUP BY",
          "SELECT count(*) FROM (SELECT x || '' AS y FROM (SELECT 'ab' AS x UNION ALL SELECT 'AB') q GROUP BY x || '') r",
          "1"},
+        {"NUMERIC data type: a whole value of a NUMERIC column divides with its fraction",
+         "SELECT n / 3, n / k, n / 8.0, 100 / 8 FROM typed WHERE k = 2", "33.3333333333333|50|12.5|12"},
+        {"NUMERIC data type", "SELECT sum(n) / 8 FROM typed WHERE k = 2", "12.5"},
         {"Arithmetic operators: NULL gives NULL", "SELECT 1 + NULL", "<null>"},
         {"divide_by_zero_error option: On by default", "SELECT 5 / 0", "error: Division by zero"},
         {"Arithmetic operators: % needs percent_as_comment Off", "SELECT 5 % 2", "refused: %"},
@@ -258,6 +261,8 @@ TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
     exec("INSERT INTO kj_b VALUES (20, 2)");
     exec("INSERT INTO kj_c VALUES (100, 10)");
     exec("INSERT INTO kj_c VALUES (200, 20)");
+    exec("CREATE TABLE \"DBA\".\"nj\" (a_k integer NOT NULL, label varchar(5) NULL, PRIMARY KEY (a_k))");
+    exec("INSERT INTO nj VALUES (2, 'two')");
     check({
         {"SYSDUMMY system view", "SELECT * FROM SYS.DUMMY", "0"},
         {"SYSDUMMY system view", "SELECT dummy_col + 1 FROM dummy", "1"},
@@ -273,6 +278,12 @@ TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
         {"ALTER TABLE statement", "SELECT count(*) FROM SYS.SYSCOLUMNS WHERE tname = 'typed' AND cname = 'memo'", "1"},
         {"ALTER TABLE statement: one alteration a statement here",
          "ALTER TABLE typed ADD m1 integer NULL, ADD m2 integer NULL", "refused: More than one alteration"},
+        {"Natural joins: the join condition compares the columns of the same name",
+         "SELECT count(*) FROM kj_a NATURAL JOIN (SELECT 1 AS a_k) x", "refused: NATURAL JOIN of a join"},
+        {"Natural joins: equivalent to JOIN ... ON kj_a.a_k = nj.a_k", "SELECT * FROM kj_a NATURAL JOIN nj",
+         "2|2|two"},
+        {"Natural joins: no common column name is an error", "SELECT count(*) FROM kj_a NATURAL JOIN kj_b",
+         "error: There is no way to join 'kj_a' to 'kj_b'"},
         {"Key joins of table expressions that do not contain commas",
          "SELECT a_k, c_k FROM (kj_c KEY JOIN kj_b) KEY JOIN kj_a ORDER BY c_k", "1|100\n2|200"},
         {"Key joins of table expression lists", "SELECT count(*) FROM (kj_a, kj_c) KEY JOIN kj_b", "2"},
@@ -484,6 +495,10 @@ TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
         {"ALTER TABLE statement: COMPUTE", "ALTER TABLE typed ADD c2 integer COMPUTE (k + 1)", "refused: COMPUTE"},
         {"SYSDOMAIN system view", "SELECT * FROM SYS.SYSDOMAIN", "refused: SYSDOMAIN"},
         {"SYSINDEX system view", "SELECT count(*) FROM SYSINDEX", "refused: SYSINDEX"},
+        {"SYSTAB system view", "SELECT count(*) FROM SYS.SYSTAB", "refused: SYSTAB"},
+        {"ALTER TABLE statement: ADD CONSTRAINT ... UNIQUE", "ALTER TABLE typed ADD CONSTRAINT u_s UNIQUE (k, s)", ""},
+        {"ALTER TABLE statement: DROP CONSTRAINT", "ALTER TABLE typed DROP CONSTRAINT u_s",
+         "refused: Deleting a UNIQUE constraint"},
         {"SYSTRIGGER system view: event", "SELECT event FROM SYS.SYSTRIGGER", "refused: event of SYSTRIGGER"},
         {"SYSTRIGGER system view", "SELECT t.trigger_time FROM SYS.SYSTRIGGER t", "refused: trigger_time of SYSTRIGGER"},
         {"CREATE VIEW statement: WITH CHECK OPTION", "CREATE VIEW vc AS SELECT k FROM typed WITH CHECK OPTION",
