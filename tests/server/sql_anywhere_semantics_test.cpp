@@ -426,6 +426,31 @@ TEST_F(SqlAnywhereSemantics, SmallRepairForms) {
     });
 }
 
+// Query forms and functions an administrator reaches for, with the results their pages give.
+TEST_F(SqlAnywhereSemantics, SelectFormsAndFunctions) {
+    exec("INSERT INTO typed (k, s, n) VALUES (3, 'Chin', 38500.75)");
+    check({
+        {"SELECT statement: TOP and START AT", "SELECT TOP 2 START AT 2 k FROM typed ORDER BY k", "2\n3"},
+        {"SELECT statement: FIRST", "SELECT FIRST k FROM typed ORDER BY k DESC", "3"},
+        {"INTERSECT clause; CASE IGNORE", "SELECT count(*) FROM (SELECT s FROM typed INTERSECT SELECT 'CHIN') q", "1"},
+        {"EXCEPT clause; CASE IGNORE", "SELECT s FROM typed WHERE s IS NOT NULL EXCEPT SELECT 'chin'", "010"},
+        {"LOCATE function: a negative start searches from the end", "SELECT LOCATE('abcabc', 'b', -1)", "5"},
+        {"DATENAME function", "SELECT DATENAME(month, '1998-02-13'), DAYNAME('1998-02-13')", "February|Friday"},
+        {"DATEPART function", "SELECT DATEPART(quarter, '1998-07-13'), DATEPART(hour, '1998-07-13 21:45')", "3|21"},
+        {"DATEDIFF function", "SELECT DATEDIFF(minute, '10:00', '11:30'), DATEDIFF(week, '1998-07-13', '1998-07-27')",
+         "90|2"},
+        {"ROUND function: NUMERIC result", "SELECT ROUND(n / 3, 2) FROM typed WHERE k = 2", "33.33"},
+        {"AVG function", "SELECT avg(n) FROM typed WHERE k > 1", "19300.375"},
+        {"Arithmetic operators: a NUMERIC times a NUMERIC", "SELECT n * 1.05 FROM typed WHERE k = 3", "40425.7875"},
+        {"DATEPART function: the date parts", "SELECT DATEPART(wk, '1998-07-13')", "refused: DATEPART with the date part 'wk'"},
+        {"GROUP BY clause: ROLLUP", "SELECT k, count(*) FROM typed GROUP BY ROLLUP (k)", "refused: ROLLUP"},
+        {"REVERSE function", "SELECT REVERSE('abc')", "refused: REVERSE"},
+        {"Comparison with ALL", "SELECT k FROM typed WHERE k <> ALL (SELECT 2)", "refused: ALL"},
+        {"CALL statement", "CALL sa_table_page_usage()", "refused: CALL"},
+        {"Global variables", "SELECT @@rowcount", "refused: @@rowcount"},
+    });
+}
+
 // CHECK constraints of CREATE TABLE, on a column or on the table, hold for every row a
 // statement or a load writes; a condition that is unknown (NULL) holds.
 TEST_F(SqlAnywhereSemantics, CheckConstraints) {
