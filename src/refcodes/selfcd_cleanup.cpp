@@ -49,17 +49,88 @@ void Copy_Table(db::Table& table, const QString& newName, bool overwrite) {
     if (!wasActive) table.close();
 }
 
-void Del_NotUsedSelfcd(form::TForm1& f) {
-    form::guarded(f.qry_Field, QStringLiteral("DROP TABLE bak_selfcd"));
-    form::guarded(f.qry_Field, QStringLiteral("DROP TABLE bak_selfcd_danga"));
+namespace {
 
-    f.Tbl_chk.tableName = QStringLiteral("selfcd");
-    Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd"), true);
-    f.Tbl_chk.tableName = QStringLiteral("selfcd_danga");
-    Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd_danga"), true);
+struct Column {
+    QString name, type;
+    bool key;
+};
+
+// The columns of a table as the catalogue holds them, in order; empty for a missing table.
+QList<Column> columnsOf(db::Query& q, const QString& table) {
+    form::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
+    s.bind(QStringLiteral("tname"), table);
+    QList<Column> out;
+    for (db::Query& r = s.open(); !r.eof(); r.next())
+        out << Column{r.str("cname"), yearly::yearColumnType(r.str("coltype"), r.str("length"), r.str("syslength")),
+                      r.str("in_primary_key") == QLatin1String("Y")};
+    return out;
+}
+
+bool hasColumn(const QList<Column>& columns, const QString& name) {
+    for (const Column& c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The rows of each own-code table that the deletes below remove (the table's alias is cd).
+const char* const kDeletedDanga =
+    "EXISTS (SELECT 1 FROM selfcode_use_view2 vw WHERE vw.bsc_gubun2='1' AND cd.bcd_code=vw.bsc_code"
+    " AND cd.bcd_edi=vw.bsc_edi)";
+const char* const kDeletedSelfcd =
+    "cd.bsc_gubun2='1' AND EXISTS (SELECT 1 FROM selfcode_use_view2 vw WHERE cd.bsc_code=vw.bsc_code"
+    " AND cd.bsc_edi=vw.bsc_edi)";
+
+// A backup kept from an earlier run gains the rows this run is about to delete and it lacks,
+// matched by the table's key (by every column they share where the table has none). Columns
+// the table has and the backup lacks are added to the backup first, empty on its old rows, so
+// that no value of a row it gains is lost. Nothing changes when there is no row to add.
+void addToBackup(db::Query& q, const QString& source, const QString& backup, const QString& deleted) {
+    const QList<Column> from = columnsOf(q, source), to = columnsOf(q, backup);
+    QStringList match, columns;
+    for (const Column& c : from)
+        if (c.key && hasColumn(to, c.name)) match << QStringLiteral("b.%1 = cd.%1").arg(c.name);
+    if (match.isEmpty())
+        for (const Column& c : from)
+            if (hasColumn(to, c.name))
+                match << QStringLiteral("(b.%1 = cd.%1 OR (b.%1 IS NULL AND cd.%1 IS NULL))").arg(c.name);
+    for (const Column& c : from) columns << c.name;
+    const QString missing = QStringLiteral(" FROM %1 cd WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 b WHERE %4)")
+                                .arg(source, deleted, backup, match.join(QStringLiteral(" AND ")));
+    const auto lacking = [&] {
+        form::Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt") + missing);
+        return s.open().field(QStringLiteral("cnt")).toLongLong();
+    };
+    if (lacking() == 0) return;
+    for (const Column& c : from)
+        if (!hasColumn(to, c.name))
+            form::exec(q, QStringLiteral("ALTER TABLE %1 ADD %2 %3 NULL").arg(backup, c.name, c.type));
+    form::exec(q, QStringLiteral("INSERT INTO %1 (%2) SELECT cd.%3").arg(backup, columns.join(','),
+                                                                        columns.join(QStringLiteral(",cd."))) +
+                      missing);
+    // Nothing is deleted that the backup does not hold.
+    if (lacking() != 0)
+        throw form::RunError(backup + QStringLiteral(": 지울 행을 복사본에 모두 넣지 못했습니다."));
+}
+
+}  // namespace
+
+void Del_NotUsedSelfcd(form::TForm1& f) {
+    // The copies of the first run are the only way back to the codes as they were before the
+    // first clean-up: a later run keeps them and adds only what it deletes.
+    const bool keptSelfcd = !columnsOf(f.qry_Field, QStringLiteral("bak_selfcd")).isEmpty();
+    const bool keptDanga = !columnsOf(f.qry_Field, QStringLiteral("bak_selfcd_danga")).isEmpty();
+    if (!keptSelfcd) {
+        f.Tbl_chk.tableName = QStringLiteral("selfcd");
+        Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd"), true);
+    }
+    if (!keptDanga) {
+        f.Tbl_chk.tableName = QStringLiteral("selfcd_danga");
+        Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd_danga"), true);
+    }
 
     // Each step guarded: a missing order table leaves the views uncreated and nothing deleted.
-    auto step = [&f](const QStringList& lines) { form::guarded(f.qry_Field, lines.join('\n')); };
+    auto step = [&f](const QStringList& lines) { return form::guarded(f.qry_Field, lines.join('\n')); };
     step({"CREATE VIEW dba.selfcode_use_view as",
           "  select distinct(upper(owc_code)) as code,owc_edi_code as edi from dba.ocswch2009 where",
           "    owc_gubun2 = '1' union",
@@ -77,6 +148,15 @@ void Del_NotUsedSelfcd(form::TForm1& f) {
           "  from selfcd",
           " where view_code is null",
           "   and bsc_gubun2='1'"});
+    // Without the view the deletes below do nothing, so there is nothing to keep.
+    if ((keptSelfcd || keptDanga) && step({"SELECT COUNT(*) FROM selfcode_use_view2"})) {
+        if (keptSelfcd)
+            addToBackup(f.qry_Field, QStringLiteral("selfcd"), QStringLiteral("bak_selfcd"),
+                        QLatin1String(kDeletedSelfcd));
+        if (keptDanga)
+            addToBackup(f.qry_Field, QStringLiteral("selfcd_danga"), QStringLiteral("bak_selfcd_danga"),
+                        QLatin1String(kDeletedDanga));
+    }
     // The price rows first: once the own codes are gone, the view no longer lists them.
     step({"delete selfcd_danga cd", " from selfcode_use_view2 vw", "where bsc_gubun2='1'",
           "  and cd.bcd_code=vw.bsc_code", "  and cd.bcd_edi=vw.bsc_edi"});

@@ -14,9 +14,11 @@ class TForm1;
 
 namespace refcodes {
 
-// Box chkSelfcdDel. The copies bak_selfcd and bak_selfcd_danga are made first and are not
-// guarded: a failed copy ends the run before anything is deleted. The views and deletes that
-// follow are guarded: without one of the five order tables nothing is deleted.
+// Box chkSelfcdDel. The first run copies both tables whole to bak_selfcd and bak_selfcd_danga
+// before anything else; a later run keeps those copies and adds to them only the rows it is
+// about to delete that they lack (by key), with any column they lack. Neither is guarded: a
+// failed copy ends the run before anything is deleted. The views and deletes are guarded:
+// without one of the five order tables nothing is deleted.
 void Del_NotUsedSelfcd(form::TForm1& f);
 
 // Copies the table `table` names (columns, primary key and every row) to newName in the same

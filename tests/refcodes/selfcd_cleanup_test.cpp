@@ -75,11 +75,57 @@ TEST_F(SelfcdCleanup, UnusedFeeCodesGoAfterFullBackupsAndUsedOnesStay) {
     EXPECT_THROW(site.run("SELECT * FROM selfcode_use_view"), std::exception);
     EXPECT_THROW(site.run("SELECT * FROM selfcode_use_view2"), std::exception);
 
-    // A second run copies the cleaned tables and deletes nothing more.
-    const QStringList cleaned = all("selfcd");
+    // A second run deletes nothing more and keeps the first copies as they are.
     runBox();
     EXPECT_EQ(codes(), kept);
-    EXPECT_EQ(all("bak_selfcd"), cleaned);
+    EXPECT_EQ(all("bak_selfcd"), selfcd);
+    EXPECT_EQ(all("bak_selfcd_danga"), danga);
+}
+
+// After the first clean-up the site goes on: a later release adds a column, a kept code
+// changes, a new own code that no order line uses is added. A rerun deletes only the new code
+// and adds it, with the new column, to the first copies, which keep every row they had.
+TEST_F(SelfcdCleanup, ARerunKeepsTheFirstCopiesAndAddsWhatItDeletes) {
+    const QStringList selfcd = all("selfcd");
+    const QStringList danga = all("selfcd_danga");
+    runBox();
+    const QStringList backupColumns = site.columns("bak_selfcd");
+    site.run("ALTER TABLE selfcd ADD bsc_later varchar(4) NULL DEFAULT 'L'");
+    site.run("UPDATE selfcd SET bsc_name = 'changed' WHERE bsc_code = 'USED08'");
+    ownCode("NEW10", "E8", "1", 1);
+    site.run("UPDATE selfcd SET bsc_later = 'N' WHERE bsc_code = 'NEW10'");
+
+    runBox();
+    EXPECT_EQ(codes(), (QStringList{"DRUG", "IN09", "MAT", "USED08"}));
+    EXPECT_EQ(site.columns("bak_selfcd"), backupColumns + QStringList{"bsc_later"});
+    QStringList firstRows;   // the first copy's rows, the added column empty
+    for (const QString& row : selfcd) firstRows << row + "|<null>";
+    EXPECT_EQ(site.rows("SELECT * FROM bak_selfcd WHERE bsc_code <> 'NEW10' ORDER BY 1, 2, 3"), firstRows);
+    EXPECT_EQ(site.rows("SELECT bsc_fdate, bsc_edi, bsc_later FROM bak_selfcd WHERE bsc_code = 'NEW10'"),
+              QStringList{"20010101|E8|N"});
+    EXPECT_EQ(site.rows("SELECT * FROM bak_selfcd_danga WHERE bcd_code <> 'NEW10' ORDER BY 1, 2, 3"), danga);
+    EXPECT_EQ(site.rows("SELECT bcd_edi, bcd_date, bcd_danga FROM bak_selfcd_danga WHERE bcd_code = 'NEW10'"),
+              QStringList{"E8|20010101|100"});
+
+    // A rerun that deletes nothing changes nothing.
+    const QStringList backup = all("bak_selfcd"), backupDanga = all("bak_selfcd_danga");
+    runBox();
+    EXPECT_EQ(all("bak_selfcd"), backup);
+    EXPECT_EQ(all("bak_selfcd_danga"), backupDanga);
+    EXPECT_EQ(site.columns("bak_selfcd"), backupColumns + QStringList{"bsc_later"});
+}
+
+// A rerun whose additions the backup refuses ends before anything is deleted.
+TEST_F(SelfcdCleanup, ABackupThatRefusesTheRowsToDeleteEndsTheRunBeforeAnyDelete) {
+    runBox();
+    site.run("ALTER TABLE bak_selfcd_danga MODIFY bcd_mngrno varchar(1)");
+    ownCode("NEW10", "E8", "1", 1);
+    site.run("UPDATE selfcd_danga SET bcd_mngrno = '123' WHERE bcd_code = 'NEW10'");
+    const QStringList selfcd = all("selfcd"), danga = all("selfcd_danga");
+    f.setChecked("chkSelfcdDel", true);
+    EXPECT_THROW(shell::btnAddTable2008Click(f), std::exception);
+    EXPECT_EQ(all("selfcd"), selfcd);
+    EXPECT_EQ(all("selfcd_danga"), danga);
 }
 
 TEST_F(SelfcdCleanup, WithoutAnOrderTableNothingIsDeleted) {
