@@ -58,6 +58,22 @@ int ColumnWidth(TForm1& f, const QString& table, const QString& column) {
     }
 }
 
+QString ServerWords(const db::Error& e) {
+    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
+    return e.message().section(lineEnd, 0, 0).trimmed();
+}
+
+bool RowStep(TForm1& f, const QString& row, const std::function<void()>& statement) {
+    try {
+        statement();
+        return true;
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
+        f.LeaveUndone(row + QStringLiteral(" (") + ServerWords(e) + ')');
+        return false;
+    }
+}
+
 void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }
 
 namespace {

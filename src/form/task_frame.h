@@ -40,6 +40,15 @@ private:
 // The width of a character column as the catalogue gives it; 0 when it cannot be read.
 int ColumnWidth(TForm1& f, const QString& table, const QString& column);
 
+// The server's own words of an error, without the row a refused value names after them: what
+// a run left undone says after the table and key of a refused row.
+QString ServerWords(const db::Error& e);
+
+// Runs `statement`, a step of a list of rows; when the server refuses it, names the row
+// ("<row> (<the server's words>)") as work left undone, so that the run's next start repeats
+// it, and answers false. A failure of the server reaches the caller.
+bool RowStep(TForm1& f, const QString& row, const std::function<void()>& statement);
+
 // A step whose failure ends the run: the server's error reaches the caller.
 void exec(db::Query& q, const QString& sql);
 

@@ -5,6 +5,7 @@
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/release_data.h"
+#include "form/task_frame.h"
 #include "prices/needed_columns.h"
 
 #include <QHash>
@@ -229,15 +230,16 @@ void Update_Pojang201107(form::TForm1& f) {
     const QList<form::ReleaseRow> codes = form::ReadReleaseData(f, list);
     if (codes.isEmpty()) return;
     if (!HasNeededColumns(f, QStringLiteral("포장단위 의약품"), {{"selfcd", "bsc_pack"}, {"yyaka", "byy_pack"}})) return;
-    try {
-        for (const form::ReleaseRow& c : codes) {
-            f.ProcessMessages();
+    // A refused update is named and leaves the run undone, so that its next start marks the
+    // code; the list goes on. A failure of the server ends the run.
+    for (const form::ReleaseRow& c : codes) {
+        f.ProcessMessages();
+        form::RowStep(f, QStringLiteral("selfcd ") + c.code, [&] {
             exec(f.DqSelf, {"UPDATE selfcd SET bsc_pack = 'Y'", " WHERE bsc_edi = :code"}, {{"code", c.code}});
+        });
+        form::RowStep(f, QStringLiteral("yyaka ") + c.code, [&] {
             exec(f.DqSelf, {"UPDATE yyaka SET byy_pack = 'Y'", " WHERE byy_code = :code"}, {{"code", c.code}});
-        }
-    } catch (const std::exception& e) {
-        if (!db::isRefusal(e)) throw;
-        // The remaining lines are not applied.
+        });
     }
 }
 

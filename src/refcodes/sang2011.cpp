@@ -190,19 +190,20 @@ void Update_EdiCode2011(form::TForm1& f) {
     Load_Ysang2011(f);
 
     f.DataFile = form::dataFolder() + QLatin1String(kDeletedSangFile);
-    // The list ends at its first refused update; the codes before it stay changed.
-    try {
-        for (const QString& code : deletedCodes(f)) {
-            f.ProcessMessages();
+    // A refused update is named and leaves the run undone, so that its next start dates the
+    // code; the list goes on. A failure of the server ends the run.
+    for (const QString& code : deletedCodes(f)) {
+        f.ProcessMessages();
+        form::RowStep(f, QStringLiteral("selfsang ") + code, [&] {
             run(f.qry_tmp, {"update selfsang set bss_perdate2 = '20101231', ", "  bss_deldate='20110101' ",
                             " WHERE bss_edi = :code"},
                 {{"code", code}});
+        });
+        form::RowStep(f, QStringLiteral("ysang ") + code, [&] {
             run(f.qry_tmp, {"update ysang set byb_perdate2= '20101231', ", "  byb_deldate='20110101' ",
                             " WHERE byb_code = :code"},
                 {{"code", code}});
-        }
-    } catch (const db::Error& e) {
-        if (!db::isRefusal(e)) throw;
+        });
     }
 }
 

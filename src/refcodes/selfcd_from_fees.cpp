@@ -74,9 +74,9 @@ FeeRow readFeeRow(const db::Query& q) {
     return r;
 }
 
-// One insert of named columns, every value bound; a refusal is ignored, a failure of the server
-// ends the run.
-void insertGuarded(db::Query& q, const QString& table, const Values& values) {
+// One insert of named columns, every value bound; a failure of the server ends the run.
+// Answers the server's words when it refused the row (a duplicate among others), else empty.
+QString insertGuarded(db::Query& q, const QString& table, const Values& values) {
     QStringList cols, marks;
     for (std::size_t i = 0; i < values.size(); ++i) {
         cols << values[i].first;
@@ -89,7 +89,34 @@ void insertGuarded(db::Query& q, const QString& table, const Values& values) {
         s.exec();
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;   // a code or price row already there, or one the table refuses
+        const QString words = form::ServerWords(e);
+        return words.isEmpty() ? QStringLiteral("refused") : words;
     }
+    return {};
+}
+
+bool ownCodeExists(form::TForm1& f, const QString& code) {
+    form::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code"));
+    s.bind(QStringLiteral("code"), code);
+    return !s.open().eof();
+}
+
+bool ownCodeRowExists(form::TForm1& f, const QString& code, const QString& date) {
+    form::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code AND bsc_fdate = :date"));
+    s.bind(QStringLiteral("code"), code).bind(QStringLiteral("date"), date);
+    return !s.open().eof();
+}
+
+bool priceRowExists(form::TForm1& f, const QString& code, const QString& date) {
+    form::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd_danga WHERE bcd_code = :code AND bcd_date = :date"));
+    s.bind(QStringLiteral("code"), code).bind(QStringLiteral("date"), date);
+    return !s.open().eof();
+}
+
+// A row the table refused and does not hold (a row already there is no refusal) is named, and
+// the run is left undone so that its next start puts it.
+void refusedRow(form::TForm1& f, const QString& table, const FeeRow& r, const QString& words) {
+    f.LeaveUndone(QStringLiteral("%1 %2 %3 (%4)").arg(table, r.code, r.date, words));
 }
 
 void insertOwnCode(form::TForm1& f, Member m, const FeeRow& r, const Institution& inst) {
@@ -122,7 +149,8 @@ void insertOwnCode(form::TForm1& f, Member m, const FeeRow& r, const Institution
         v.push_back({"bsc_sugrade", inst.grade});
         v.push_back({"bsc_special", QStringLiteral("OutExam")});
     }
-    insertGuarded(f.DqSelf, QStringLiteral("selfcd"), v);
+    const QString refused = insertGuarded(f.DqSelf, QStringLiteral("selfcd"), v);
+    if (!refused.isEmpty() && !ownCodeRowExists(f, r.code, r.date)) refusedRow(f, QStringLiteral("selfcd"), r, refused);
 }
 
 void insertPriceRow(form::TForm1& f, Member m, const FeeRow& r) {
@@ -134,19 +162,9 @@ void insertPriceRow(form::TForm1& f, Member m, const FeeRow& r) {
                 {"bcd_mngrno", f.MngrNo}, {"bcd_danga", r.danga},   {"bcd_idanga", general},
                 {"bcd_jumsu", r.gajum}};
     if (priced) v.push_back({"bcd_maxdan", r.danga});
-    insertGuarded(f.DqSelf, QStringLiteral("selfcd_danga"), v);
-}
-
-bool ownCodeExists(form::TForm1& f, const QString& code) {
-    form::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd WHERE bsc_code = :code"));
-    s.bind(QStringLiteral("code"), code);
-    return !s.open().eof();
-}
-
-bool priceRowExists(form::TForm1& f, const QString& code, const QString& date) {
-    form::Statement s(f.DqSelf, QStringLiteral("SELECT * FROM selfcd_danga WHERE bcd_code = :code AND bcd_date = :date"));
-    s.bind(QStringLiteral("code"), code).bind(QStringLiteral("date"), date);
-    return !s.open().eof();
+    const QString refused = insertGuarded(f.DqSelf, QStringLiteral("selfcd_danga"), v);
+    if (!refused.isEmpty() && !priceRowExists(f, r.code, r.date))
+        refusedRow(f, QStringLiteral("selfcd_danga"), r, refused);
 }
 
 // The pattern members: every fee row the condition selects, in the server's order.
@@ -189,13 +207,15 @@ void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {
         f.LeaveUndone(name);
         return;
     }
-    // Whatever is refused (the fee table, a look-up) ends this list quietly; a failure of the
-    // server ends the run.
+    // A row the table refuses, or a look-up refused (the fee table missing), is named and
+    // leaves the run undone, so that its next start makes the rows; a row already there is
+    // no refusal. A refused look-up ends the list. A failure of the server ends the run.
+    QString code;
     try {
         for (int left = lineCount; left >= 0; --left) {
             const QString line = QString::fromUtf8(file.readLine());
             f.ProcessMessages();
-            const QString code = line.trimmed();
+            code = line.trimmed();
             if (code.isEmpty()) continue;
             form::Statement s(f.qry_tmp, QStringLiteral("SELECT * FROM ") + feeTable(f) +
                                                QStringLiteral(" WHERE bys_code = :code"));
@@ -208,6 +228,7 @@ void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {
         }
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
+        f.LeaveUndone(QStringLiteral("%1 %2 (%3)").arg(feeTable(f), code, form::ServerWords(e)));
     }
 }
 

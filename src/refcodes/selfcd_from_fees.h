@@ -1,6 +1,7 @@
 // Own codes made from fee codes of the site's fee table (ysuga for a clinic, else ysuga2): the
 // own code carries the fee code as its code and its claim code, valid from the fee row's date
-// with an open end, and has a price row of the same date.
+// with an open end, and has a price row of the same date. An own-code or price row the table
+// refuses, and does not hold already, is named and leaves the run undone.
 #pragma once
 
 #include <QString>
@@ -13,8 +14,9 @@ class TForm1;
 namespace refcodes {
 
 // Box chk200807suga, twice: the fee codes of a line-list file, one code a line, at most
-// lineCount + 1 lines read. A missing file warns and leaves the run's work undone; any other
-// refusal ends the task quietly; a refused insert is skipped.
+// lineCount + 1 lines read. A missing file warns and leaves the run's work undone. A row the
+// table refuses (one already there aside) is named and leaves the run undone, and so does a
+// refused look-up, which ends the list.
 void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount);
 // The box's two calls with the files of the 2008-07 release.
 void Add_Selfcd200807(form::TForm1& f);

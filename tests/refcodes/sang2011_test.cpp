@@ -151,6 +151,28 @@ TEST_F(Sang2011, EdiCodeUpdateClosesTheListedCodes) {
     EXPECT_EQ(site.rows("SELECT byb_deldate FROM ysang WHERE byb_code = 'A000'"), QStringList{"<null>"});
 }
 
+// An own code whose update the table refuses is named, the list goes on, and the run stays
+// undone until a start dates it.
+TEST_F(Sang2011, EdiCodeRefusedUpdateIsNamedAndLeavesTheRunUndone) {
+    site.run("INSERT INTO selfsang (bss_code, bss_edi, bss_name) VALUES ('S-M1300', 'M1300', '다발관절염')");
+    samples();
+    site.dataFile("ysangdel2011.dat", "M1300\nN180\n");
+    site.run("ALTER TABLE selfsang MODIFY bss_deldate varchar(4) NULL");
+    site.runBoxes({"chkEdiCodeUpdate"});
+    EXPECT_EQ(site.warnings(),
+              QStringList{SangSite::runnerUndone(
+                  {"selfsang M1300 (Right truncation of string data (column 'bss_deldate' of table 'selfsang'))"})});
+    EXPECT_EQ(site.rows("SELECT byb_perdate2, byb_deldate FROM ysang WHERE byb_code IN ('M1300', 'N180')"),
+              QStringList({"20101231|20110101", "20101231|20110101"}));
+    EXPECT_EQ(site.value("SELECT one_acteddate FROM utilmngr WHERE one_vergubun = '10'"), "");
+
+    site.run("ALTER TABLE selfsang MODIFY bss_deldate varchar(8) NULL");
+    site.ui.boxes.clear();
+    site.runBoxes({"chkEdiCodeUpdate"});
+    EXPECT_TRUE(site.warnings().isEmpty());
+    EXPECT_EQ(ownRow("S-M1300", "bss_perdate2, bss_deldate"), "20101231|20110101");
+}
+
 TEST_F(Sang2011, EdiCodeListReadsItsFirst207LinesOnly) {
     QByteArray list;
     for (int i = 0; i < 206; ++i) list += (i % 50 == 0) ? "  \n" : "\n";

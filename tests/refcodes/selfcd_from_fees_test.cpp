@@ -182,14 +182,60 @@ TEST_F(SelfcdFromFees, ListFilesAreReadUpToTheirCountAndFailuresStayQuiet) {
     EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);
 }
 
-TEST_F(SelfcdFromFees, MissingListFileWarnsAndAMissingFeeTableEndsTheListQuietly) {
+TEST_F(SelfcdFromFees, MissingListFileWarnsAndAMissingFeeTableEndsTheListNamed) {
     site.run("DROP TABLE ysuga2");
-    site.drive.writeFile(kData + "selfcd20080707.dat", "L0001\n");
+    site.drive.writeFile(kData + "selfcd20080707.dat", "L0001\nL0002\n");
     runBox("chk200807suga");   // no first file, and no fee table for the second
     EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);
     EXPECT_EQ(site.ui.boxTexts(),
               (QStringList{QString::fromUtf8("2008년7월 자체코드 파일(selfcd20080701.dat)이 없습니다."),
-                           testing_support::runnerUndone({"selfcd20080701.dat"})}));
+                           testing_support::runnerUndone(
+                               {"selfcd20080701.dat", "ysuga2 L0001 (Table 'ysuga2' not found)"})}));
+}
+
+// Rows the own-code table refuses are each named, the rest of the list goes on, and the run
+// stays undone until a start makes them; rows already there on a rerun are no refusal.
+TEST_F(SelfcdFromFees, RefusedListRowsAreNamedAndTheRunStaysUndoneUntilTheyGoIn) {
+    fee("L0001", "20090101", 100);
+    fee("L0002", "20090101", 200);
+    site.drive.writeFile(kData + "selfcd20080701.dat", "L0001\nL0002\n");
+    site.drive.writeFile(kData + "selfcd20080707.dat", "");
+    site.run("ALTER TABLE selfcd MODIFY bsc_name varchar(4) NULL");
+    runBox("chk200807suga");
+    const QString box = site.ui.boxTexts().value(0);
+    EXPECT_TRUE(box.startsWith(QString::fromUtf8("테이블추가 작업이 끝나지 않았습니다.")) &&
+                box.contains("selfcd L0001 20090101 (Right truncation of string data (column 'bsc_name' of table "
+                             "'selfcd'))") &&
+                box.contains("selfcd L0002 20090101 ("))
+        << box.toStdString();
+    EXPECT_TRUE(own("L0001").isEmpty());
+    EXPECT_EQ(prices("L0002"), QStringList{"L0002|20090101|7|200|200|0|1.25"});
+
+    site.run("ALTER TABLE selfcd MODIFY bsc_name varchar(150) NULL");
+    site.ui.boxes.clear();
+    runBox("chk200807suga");
+    EXPECT_EQ(site.ui.boxTexts(), QStringList{QString::fromUtf8("테이블추가 작업이 끝났습니다.")});
+    EXPECT_EQ(own("L0001").size(), 1);
+    EXPECT_EQ(own("L0002").size(), 1);
+}
+
+// The pattern members name a refused own code the same way, each run, until it goes in.
+TEST_F(SelfcdFromFees, PatternMembersNameARefusedOwnCode) {
+    fee("AB100", "20090101", 100);
+    site.run("ALTER TABLE selfcd MODIFY bsc_name varchar(4) NULL");
+    for (const char* box : {"chk5Selfcd", "chkSuga_5"}) {
+        site.ui.boxes.clear();
+        runBox(box);
+        EXPECT_TRUE(site.ui.boxTexts().value(0).contains(
+            "selfcd AB100 20090101 (Right truncation of string data (column 'bsc_name' of table 'selfcd'))"))
+            << box << site.ui.boxTexts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(own("AB100").isEmpty());
+    site.run("ALTER TABLE selfcd MODIFY bsc_name varchar(150) NULL");
+    site.ui.boxes.clear();
+    runBox("chkSuga_5");
+    EXPECT_EQ(site.ui.boxTexts(), QStringList{QString::fromUtf8("테이블추가 작업이 끝났습니다.")});
+    EXPECT_EQ(own("AB100").size(), 1);
 }
 
 }  // namespace
