@@ -3,6 +3,7 @@
 #include "server/engine.h"
 
 #include "server/lexer.h"
+#include "server/sa_functions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -492,6 +493,8 @@ QString physicalDefault(const ColumnInfo& c) {
     const QString d = c.defaultText->trimmed();
     const QString lower = d.toLower().simplified();
     const bool dateLike = c.type == QLatin1String("timestamp") || c.type == QLatin1String("datetime");
+    // A NUMERIC's rows hold the default at the column's scale, as a value written there.
+    const bool numeric = c.type == QLatin1String("numeric") || c.type == QLatin1String("decimal");
     if (lower == QLatin1String("current time"))
         return dateLike ? QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))")
                         : QStringLiteral("(strftime('%H:%M:%f','now','localtime'))");
@@ -504,9 +507,9 @@ QString physicalDefault(const ColumnInfo& c) {
         const QString value = decodeStringLiteral(d.mid(1, d.size() - 2));
         // The empty string converted to a whole number is 0 (the catalogue keeps '').
         if (value.isEmpty() && isIntegerType(c.type)) return QStringLiteral("0");
-        return quoteString(value);
+        return quoteString(numeric ? decimalAtScale(value.trimmed(), c.scale) : value);
     }
-    return d;  // a number as written
+    return numeric ? decimalAtScale(d, c.scale) : d;  // a number as written
 }
 
 // Physical column definition: affinity, collation, NOT NULL, default. Widths and number ranges

@@ -399,6 +399,11 @@ TEST_F(SqlAnywhereSemantics, NumericPrecisionAndScale) {
          "ALTER TABLE amounts MODIFY n numeric(10,0) NULL", "refused: Dropping digits of 12.5"},
         {range, "ALTER TABLE amounts MODIFY n numeric(6,2) NULL", "error: Value -99999999.99 out of range"},
         {page, "ALTER TABLE amounts MODIFY n numeric(12,2) NULL", ""},
+        {cut, "ALTER TABLE amounts ADD d numeric(6,1) NULL DEFAULT 2.56", ""},
+        {cut, "INSERT INTO amounts (k) VALUES (9)", ""},
+        {cut, "SELECT DISTINCT d FROM amounts", "2.5"},
+        {"SYSCOLUMNS system view: the default as written", "SELECT default_value FROM SYS.SYSCOLUMNS WHERE tname = 'amounts' AND cname = 'd'",
+         "2.56"},
     });
 }
 
