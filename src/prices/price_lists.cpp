@@ -239,17 +239,12 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 }
 
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) {
-    QList<QStringList> rows;
+    qint64 rows = 0;
     {
-        Statement s(f.adoQry, QStringLiteral("SELECT * FROM ") + from);
-        db::Query& q = s.open();
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList row;
-            for (const ListColumn& c : into.columns) row << q.str(QLatin1String(c.name));
-            rows << row;
-        }
+        Statement s(f.adoQry, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + from);
+        rows = s.open().str(QStringLiteral("cnt")).toLongLong();
     }
-    if (rows.isEmpty()) return 0;
+    if (rows == 0) return 0;
 
     // A list of a site that has not taken a later release lacks the columns that release adds
     // (the drug list's byy_pack and byy_jungsin). They are left out while the staging rows
@@ -260,18 +255,49 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
     table.tableName = name;
     table.open();
     for (const QString& c : table.fieldNames()) present.insert(c.toLower());
-    for (const QStringList& row : rows)
-        for (size_t i = 2; i < into.columns.size(); ++i) {
-            const QString column = QString::fromLatin1(into.columns[i].name);
-            if (!present.contains(column.toLower()) && !row.value(int(i)).isEmpty())
-                throw form::RunError(QStringLiteral("%1 테이블에 %2 컬럼이 없어 %3 의 %4 %5 행을 옮길 수 없습니다.")
-                                          .arg(name, column, from, row.value(0), row.value(1)));
-        }
+    QStringList missing;
+    for (size_t i = 2; i < into.columns.size(); ++i)
+        if (!present.contains(QString::fromLatin1(into.columns[i].name).toLower()))
+            missing << QString::fromLatin1(into.columns[i].name);
+    const QString code = QLatin1String(into.columns[0].name), date = QLatin1String(into.columns[1].name);
+    if (!missing.isEmpty()) {
+        Statement s(f.adoQry, QStringLiteral("SELECT %1, %2, %3 FROM %4")
+                                  .arg(code, date, missing.join(QStringLiteral(", ")), from));
+        db::Query& q = s.open();
+        for (q.first(); !q.eof(); q.next())
+            for (const QString& column : missing)
+                if (!q.str(column).isEmpty())
+                    throw form::RunError(QStringLiteral("%1 테이블에 %2 컬럼이 없어 %3 의 %4 %5 행을 옮길 수 없습니다.")
+                                              .arg(name, column, from, q.str(code), q.str(date)));
+    }
+
+    // Each staging row replaces the list's row of its code and date, or is added: one update of
+    // the rows the list holds, one insert of the others. The staging table's key is the list's,
+    // so no row meets another of its own key. A NULL text is stored as the empty text; a number
+    // column holds numbers or NULL only (the server refuses an empty text there).
+    QStringList sets, cols, values;
+    for (size_t i = 0; i < into.columns.size(); ++i) {
+        const ListColumn& c = into.columns[i];
+        const QString column = QLatin1String(c.name);
+        if (i >= 2 && !present.contains(column.toLower())) continue;
+        const QString value = i < 2 ? QStringLiteral("t.") + column
+                              : c.number() ? QStringLiteral("t.") + column
+                                           : QStringLiteral("COALESCE(t.%1, '')").arg(column);
+        cols << column;
+        values << value;
+        if (i >= 2) sets << QStringLiteral("%1.%2 = %3").arg(name, column, value);
+    }
     // The merge whole or not at all: a failure or a killed run leaves the list as it was.
     db::Transaction tx(f.Db2002);
-    for (const QStringList& row : rows) PutListRow(f.adoIns, into, row, -1, &present);
+    if (!sets.isEmpty())
+        form::exec(f.adoIns, QStringLiteral("UPDATE %1, %2 t SET %3 WHERE %1.%4 = t.%4 AND %1.%5 = t.%5")
+                                 .arg(name, from, sets.join(QStringLiteral(", ")), code, date));
+    form::exec(f.adoIns, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 t WHERE NOT EXISTS"
+                                        " (SELECT 1 FROM %1 x WHERE x.%5 = t.%5 AND x.%6 = t.%6)")
+                             .arg(name, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from,
+                                  code, date));
     tx.commit();
-    return int(rows.size());
+    return int(rows);
 }
 
 }  // namespace prices

@@ -117,8 +117,8 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
 void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int width = -1,
                 const QSet<QString>* present = nullptr);
 
-// Calls PutListRow for every row of `from` (all columns read as texts), in no order. Columns
-// of the list that `into` lacks are left out while every row leaves them empty; a row with a
+// Replaces or adds every row of `from` in `into` as PutListRow does, in two statements over
+// the whole staging table (whose key is the list's). Columns of the list that `into` lacks are left out while every row leaves them empty; a row with a
 // value for one throws RunError naming the column before any row is copied. Answers the
 // number of rows copied. Not guarded.
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
