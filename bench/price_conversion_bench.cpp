@@ -6,8 +6,10 @@
 // 2,000 fees, 1,000 materials) with their price rows, a drug list of about 20,000 rows, fee
 // lists of 10,000 rows, a material list of 15,000 rows, incremental fee lists of 1,000 rows,
 // DUR, low-dose and non-covered drug lists, all x factor, and 125,000 x factor order lines.
+// The clinic-shaped site is the same with a clinic's price history: every own drug holds 24
+// older price rows (2004 to 2009, a quarter apart) besides those of the hospital's shape.
 //
-// Each round runs, for each size in turn and each on a fresh copy of the site:
+// Each round runs, for each shape and size in turn and each on a fresh copy of the site:
 //   - ZOD_EDURER, every list loaded in full and every kind converted (a script ticks the boxes
 //     and presses the button), and the same work as one sqlite3 shell run of set-based SQL
 //     (the lists imported with .import, each conversion a few statements per list date);
@@ -76,13 +78,18 @@ double median(std::vector<double> v) {
 
 // ---- Sizes and generated values ----------------------------------------------------------
 
+// A hospital's site, or the same with many price rows for each own drug.
+enum class Shape { Hospital, Clinic };
+const char* shapeName(Shape s) { return s == Shape::Clinic ? "clinic" : "hospital"; }
+
 struct Sizes {
     int drugCodes, drugOwn, feeCodes, feeOwn, materialCodes, materialOwn, biRows, durRows, doubleRows;
     qint64 orderLines;
-    explicit Sizes(int k)
+    int drugHistory;   // older price rows of each own drug
+    Sizes(int k, Shape shape)
         : drugCodes(9000 * k), drugOwn(3000 * k), feeCodes(5000 * k), feeOwn(2000 * k),
           materialCodes(7500 * k), materialOwn(1000 * k), biRows(1000 * k), durRows(2000 * k),
-          doubleRows(500 * k), orderLines(125000LL * k) {}
+          doubleRows(500 * k), orderLines(125000LL * k), drugHistory(shape == Shape::Clinic ? 24 : 0) {}
 };
 
 QByteArray drugCode(int j) { return "6" + QByteArray::number(j).rightJustified(8, '0'); }
@@ -356,6 +363,11 @@ void writeOwnCodes(server::Connection& c, const QString& selfcdPath, const QStri
         code(oc, edi, "3", i % 10 < 7 ? "Y" : i % 10 < 9 ? "N" : "", i % 23 != 0);
         const int p0 = 100 + (j * 37) % 5000;
         const QByteArray kind = j % 13 == 0 ? "전문" : "급여";
+        for (int h = 0; h < s.drugHistory; ++h) {
+            const QByteArray date = num(2004 + h / 4) + num(1 + 3 * (h % 4)).rightJustified(2, '0') + "01";
+            const int old = p0 / 2 + h * 3 + 1;
+            price(oc, edi, date.constData(), old, h % 5 == 0 ? 0 : old + 10, old, drugOutkum(j), "0.00", kind);
+        }
         switch (i % 4) {
         case 1:   // the site charges the upper limit
             price(oc, edi, "20100101", p0, i % 8 == 1 ? 0 : p0 + 20, p0, drugOutkum(j), "0.00", kind);
@@ -398,13 +410,14 @@ void writeOwnCodes(server::Connection& c, const QString& selfcdPath, const QStri
 
 struct Site {
     int factor = 0;
+    Shape shape = Shape::Hospital;
     QString dir;     // the database and the list files
     QString file;    // the database
 };
 
 // Builds the site of `factor` in `dir`: the database and the release's list files.
-Site makeSite(const QString& dir, const QString& drive, int factor) {
-    Site site{factor, dir, dir + "/site.db"};
+Site makeSite(const QString& dir, const QString& drive, int factor, Shape shape) {
+    Site site{factor, shape, dir, dir + "/site.db"};
     QDir().mkpath(dir + "/data");
     QFile::remove(site.file);
     server::createDatabase(site.file, kPassword);
@@ -438,7 +451,7 @@ Site makeSite(const QString& dir, const QString& drive, int factor) {
         for (const QString& index : t.indexTexts()) run(index);
     }
 
-    const Sizes s(factor);
+    const Sizes s(factor, shape);
     const QString data = platform::mapPath(QStringLiteral("C:\\Tavix\\Db\\Data"));
     QDir().mkpath(data);
     writeOwnCodes(*c, data + "/b_selfcd.dat", data + "/b_danga.dat", data + "/b_purchase.dat", s);
@@ -826,16 +839,19 @@ Sample runBoth(const Site& site, const QString& drive, const QString& work, cons
         die("the set-based SQL failed: " + QString::fromUtf8(out.readAll()));
     }
     const QString diff = differences(db, copy);
-    if (!diff.isEmpty()) die(QStringLiteral("%1 at %2x: the price tables differ\n%3").arg(role).arg(site.factor).arg(diff));
+    if (!diff.isEmpty())
+        die(QStringLiteral("%1 on the %2 site at %3x: the price tables differ\n%4")
+                .arg(role, QLatin1String(shapeName(site.shape))).arg(site.factor).arg(diff));
     return s;
 }
 
 }  // namespace
 
 const char kUsage[] =
-    "usage: price_conversion_bench [max-factor] [rounds]   (default 16 and 3: 1x, 4x, 16x)\n"
-    "usage: price_conversion_bench --site DRIVE FACTOR     only makes a site's drive folder, with the\n"
-    "    UI scripts and the set-based SQL of both runs (sqlite3 DB < DRIVE/full.sql)\n";
+    "usage: price_conversion_bench [max-factor] [rounds]   (default 16 and 3: 1x, 4x, 16x, on the\n"
+    "    hospital-shaped and the clinic-shaped site)\n"
+    "usage: price_conversion_bench --site DRIVE FACTOR [clinic]   only makes a site's drive folder,\n"
+    "    with the UI scripts and the set-based SQL of both runs (sqlite3 DB < DRIVE/full.sql)\n";
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
@@ -843,8 +859,9 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     if (argc >= 4 && QByteArray(argv[1]) == "--site") {
         const QString drive = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+        const Shape shape = argc >= 5 && QByteArray(argv[4]) == "clinic" ? Shape::Clinic : Shape::Hospital;
         qputenv("TAVIX_DRIVE_C", drive.toUtf8());
-        const Site site = makeSite(work.path() + "/site", drive, std::max(1, std::atoi(argv[3])));
+        const Site site = makeSite(work.path() + "/site", drive, std::max(1, std::atoi(argv[3])), shape);
         makeDrive(drive, site);
         freshDatabase(site, drive + "/Tavix/Db/Tavix.db");
         QFile::copy(site.file, drive + "/site.db");
@@ -854,41 +871,48 @@ int main(int argc, char** argv) {
             f.open(QIODevice::WriteOnly);
             f.write(text.toUtf8());
         }
-        std::printf("%s: site of %dx (a copy in site.db); password in password; UI scripts full.script and "
+        std::printf("%s: %s site of %dx (a copy in site.db); password in password; UI scripts full.script and "
                     "auto.script; the set-based SQL in full.sql and auto.sql\n",
-                    qPrintable(drive), site.factor);
+                    qPrintable(drive), shapeName(shape), site.factor);
         return 0;
     }
     const int maxFactor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 16;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-    // The sites first; then each round runs every size in turn, so that the machine's changing
-    // speed falls on all sizes alike.
-    std::map<int, Site> sites;
-    std::map<int, QString> drives;
-    for (int factor = 1; factor <= maxFactor; factor *= 4) {
-        QElapsedTimer gen;
-        gen.start();
-        const QString drive = work.path() + QStringLiteral("/c%1").arg(factor);
-        qputenv("TAVIX_DRIVE_C", drive.toUtf8());
-        QDir().mkpath(drive);
-        sites[factor] = makeSite(work.path() + QStringLiteral("/site%1").arg(factor), drive, factor);
-        drives[factor] = makeDrive(drive, sites[factor]);
-        std::printf("site %2dx: %.0f MB (made in %.1f s)\n", factor, QFileInfo(sites[factor].file).size() / 1e6,
-                    double(gen.nsecsElapsed()) / 1e9);
-        std::fflush(stdout);
+    // The sites first; then each round runs every size of both shapes in turn, so that the
+    // machine's changing speed falls on all of them alike.
+    using Key = std::pair<Shape, int>;
+    std::map<Key, Site> sites;
+    std::map<Key, QString> drives;
+    for (const Shape shape : {Shape::Hospital, Shape::Clinic}) {
+        for (int factor = 1; factor <= maxFactor; factor *= 4) {
+            QElapsedTimer gen;
+            gen.start();
+            const Key key{shape, factor};
+            const QString name = QStringLiteral("%1%2").arg(QLatin1String(shapeName(shape))).arg(factor);
+            const QString drive = work.path() + "/c_" + name;
+            qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+            QDir().mkpath(drive);
+            sites[key] = makeSite(work.path() + "/site_" + name, drive, factor, shape);
+            drives[key] = makeDrive(drive, sites[key]);
+            std::printf("%s site %2dx: %.0f MB (made in %.1f s)\n", shapeName(shape), factor,
+                        QFileInfo(sites[key].file).size() / 1e6, double(gen.nsecsElapsed()) / 1e9);
+            std::fflush(stdout);
+        }
     }
     struct Series {
         std::vector<double> program, sql, ratio, programCpu, sqlCpu, cpuRatio, growth, cpuGrowth, peak;
     };
-    std::map<int, Series> full, automatic;
+    std::map<Key, Series> full, automatic;
     for (int r = 1; r <= rounds; ++r) {
-        for (const auto& [factor, site] : sites) {
-            qputenv("TAVIX_DRIVE_C", drives[factor].toUtf8());
-            const QString data = drives[factor] + "/Tavix/Db/Data";
-            const Sample a = runBoth(site, drives[factor], work.path(), "ZOD_EDURER", "full.script", fullScript(data));
-            const Sample b = runBoth(site, drives[factor], work.path(), "ZOD_EDURER_AUTO", "auto.script", autoScript(data));
-            for (auto [series, s] : {std::pair{&full[factor], a}, std::pair{&automatic[factor], b}}) {
+        for (const auto& [key, site] : sites) {
+            const auto [shape, factor] = key;
+            const Key first{shape, 1};
+            qputenv("TAVIX_DRIVE_C", drives[key].toUtf8());
+            const QString data = drives[key] + "/Tavix/Db/Data";
+            const Sample a = runBoth(site, drives[key], work.path(), "ZOD_EDURER", "full.script", fullScript(data));
+            const Sample b = runBoth(site, drives[key], work.path(), "ZOD_EDURER_AUTO", "auto.script", autoScript(data));
+            for (auto [series, s] : {std::pair{&full[key], a}, std::pair{&automatic[key], b}}) {
                 series->program.push_back(s.program.wall);
                 series->sql.push_back(s.sql.wall);
                 series->ratio.push_back(s.program.wall / s.sql.wall);
@@ -898,28 +922,31 @@ int main(int argc, char** argv) {
                 series->peak.push_back(s.program.peakMb);
             }
             if (factor > 1) {
-                full[factor].growth.push_back(a.program.wall / full[1].program.back());
-                automatic[factor].growth.push_back(b.program.wall / automatic[1].program.back());
-                full[factor].cpuGrowth.push_back(a.program.cpu / full[1].programCpu.back());
-                automatic[factor].cpuGrowth.push_back(b.program.cpu / automatic[1].programCpu.back());
+                full[key].growth.push_back(a.program.wall / full[first].program.back());
+                automatic[key].growth.push_back(b.program.wall / automatic[first].program.back());
+                full[key].cpuGrowth.push_back(a.program.cpu / full[first].programCpu.back());
+                automatic[key].cpuGrowth.push_back(b.program.cpu / automatic[first].programCpu.back());
             }
-            std::printf("  round %d %2dx: full %.2f s wall, %.2f s CPU, %.0f MB against SQL %.2f s, %.2f s CPU"
+            std::printf("  round %d %s %2dx: full %.2f s wall, %.2f s CPU, %.0f MB against SQL %.2f s, %.2f s CPU"
                         " (CPU x%.2f); automatic %.2f s, %.2f s CPU, %.0f MB against SQL %.2f s, %.2f s CPU"
                         " (CPU x%.2f); tables equal\n",
-                        r, factor, a.program.wall, a.program.cpu, a.program.peakMb, a.sql.wall, a.sql.cpu,
-                        a.program.cpu / a.sql.cpu, b.program.wall, b.program.cpu, b.program.peakMb, b.sql.wall,
-                        b.sql.cpu, b.program.cpu / b.sql.cpu);
+                        r, shapeName(shape), factor, a.program.wall, a.program.cpu, a.program.peakMb, a.sql.wall,
+                        a.sql.cpu, a.program.cpu / a.sql.cpu, b.program.wall, b.program.cpu, b.program.peakMb,
+                        b.sql.wall, b.sql.cpu, b.program.cpu / b.sql.cpu);
             std::fflush(stdout);
         }
     }
     for (const auto& [name, table] : {std::pair{"full conversion", &full}, std::pair{"automatic role", &automatic}}) {
-        for (const auto& [factor, s] : *table) {
-            std::printf("%s %2dx: CPU %.2f s against set-based SQL %.2f s, ratio %.2f; wall %.2f s against %.2f s,"
-                        " ratio %.2f; peak %.0f MB", name, factor, median(s.programCpu), median(s.sqlCpu),
-                        median(s.cpuRatio), median(s.program), median(s.sql), median(s.ratio), median(s.peak));
-            if (factor > 1)
+        for (const auto& [key, s] : *table) {
+            const auto [shape, factor] = key;
+            std::printf("%s, %s %2dx: CPU %.2f s against set-based SQL %.2f s, ratio %.2f; wall %.2f s against %.2f s,"
+                        " ratio %.2f; peak %.0f MB", name, shapeName(shape), factor, median(s.programCpu),
+                        median(s.sqlCpu), median(s.cpuRatio), median(s.program), median(s.sql), median(s.ratio),
+                        median(s.peak));
+            if (factor > 1) {
                 std::printf(", growth %dx/1x CPU %.2f, wall %.2f", factor, median(s.cpuGrowth), median(s.growth));
-            if (factor > 1) std::printf(", peak %dx/1x %.2f", factor, median(s.peak) / median((*table)[1].peak));
+                std::printf(", peak %dx/1x %.2f", factor, median(s.peak) / median((*table)[Key{shape, 1}].peak));
+            }
             std::printf("\n");
         }
     }
