@@ -219,6 +219,12 @@ struct StatementContext {
     bool cacheable = true;
     // The client reads the rows once: a query keeps them packed (server.h).
     bool packRows = false;
+    // An UPDATE of one table: the table, the columns it sets (lower case) and the rows it
+    // changed itself. When those are all the rows the statement wrote, only those columns
+    // are checked: its other columns kept values that fitted already.
+    QString updatedTable{};
+    QStringList updatedColumns{};
+    qint64 updatedRows = -1;
 
     sqlite3* db() const { return conn.db; }
     // The cached catalogue. Schema handlers change a copy and hand it to commitSchemaChange,

@@ -160,6 +160,7 @@ void RowCheck::hook(void* p, int op, const char* schema, const char* table, long
         self->changed_.push_back({QByteArray(schema), QByteArray(table), {}, false});
         ch = &self->changed_.back();
     }
+    ++ch->writes;
     if (ch->many) return;
     if (ch->rowids.size() >= kManyRows) {
         // A bulk write: its table is checked whole, so no rowid needs keeping.
@@ -172,8 +173,10 @@ void RowCheck::hook(void* p, int op, const char* schema, const char* table, long
 
 namespace {
 
-// The check of one table's rows, made once for each form of the table.
-RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const QString& table) {
+// The check of one table's rows, made once for each form of the table; of the columns `only`
+// (lower case) when it is not empty.
+RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const QString& table,
+                           const QStringList& only) {
     StatementCache& cache = cacheOf(ctx.conn);
     const qint64 version = schemaVersionOf(ctx.db());
     const quint64 generation = ctx.engine.generation();
@@ -187,6 +190,7 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
         lacking.sort();
         key += QStringLiteral(" without ") + lacking.join(',');
     }
+    if (!only.isEmpty()) key += QStringLiteral(" only ") + only.join(',');
     if (RowCheckStatement* c = cache.rowCheck(key, version, generation)) return c;
     auto c = std::make_unique<RowCheckStatement>();
     c->schemaVersion = version;
@@ -195,6 +199,7 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
         QStringList whens;
         for (int i = 0; i < t->columns.size(); ++i) {
             if (unknown.contains(t->columns[i].name.toLower())) continue;
+            if (!only.isEmpty() && !only.contains(t->columns[i].name.toLower())) continue;
             const QString v = violationSql(t->columns[i], quoteIdent(t->columns[i].name));
             if (v.isEmpty()) continue;
             c->columns << i;
@@ -228,9 +233,14 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
 
 void RowCheck::validate() {
     sqlite3_update_hook(ctx_.db(), nullptr, nullptr);
+    // An UPDATE that wrote no row but its own (no trigger, no key action wrote one) changed
+    // only the columns it sets.
+    const bool onlySet = changed_.size() == 1 && !ctx_.updatedTable.isEmpty() &&
+                         changed_[0].writes == ctx_.updatedRows &&
+                         QString::fromUtf8(changed_[0].table).compare(ctx_.updatedTable, Qt::CaseInsensitive) == 0;
     for (const Changed& ch : changed_) {
         const QString schema = QString::fromUtf8(ch.schema), table = QString::fromUtf8(ch.table);
-        const RowCheckStatement* check = checkOf(ctx_, schema, table);
+        const RowCheckStatement* check = checkOf(ctx_, schema, table, onlySet ? ctx_.updatedColumns : QStringList());
         if (check->test.isEmpty()) continue;
         const QString from = quoteIdent(schema) + '.' + quoteIdent(table);
         int bad = 0;

@@ -49,6 +49,7 @@ private:
         QByteArray schema, table;
         std::vector<long long> rowids;
         bool many = false;
+        qint64 writes = 0;   // rows inserted or updated, also past kManyRows
     };
     std::vector<Changed> changed_;
 };

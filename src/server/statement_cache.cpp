@@ -28,11 +28,63 @@ struct Reset {
 
 // ---- PreparedStatement ---------------------------------------------------------------------
 
+namespace {
+
+// The table and the columns an UPDATE of SQLite's text sets, when it names one table and only
+// plain columns; nothing otherwise.
+void setColumnsOf(const QString& sql, QString* table, QStringList* columns) {
+    QList<Token> t;
+    try {
+        t = tokenize(sql);
+    } catch (const Error&) {
+        return;   // SQLite's text the server's lexer does not read: every column is checked
+    }
+    int i = 0;
+    if (t.isEmpty() || !t[0].is("UPDATE")) return;
+    ++i;
+    if (i + 1 < t.size() && t[i].is("OR")) i += 2;
+    if (i >= t.size() || !t[i].isName()) return;
+    QString name = t[i++].value();
+    if (i + 1 < t.size() && t[i].isPunct(".") && t[i + 1].isName()) {
+        name = t[i + 1].value();
+        i += 2;
+    }
+    if (i < t.size() && t[i].is("AS")) ++i;
+    if (i < t.size() && t[i].isName() && !t[i].is("SET")) ++i;   // an alias
+    if (i >= t.size() || !t[i].is("SET")) return;
+    ++i;
+    QStringList set;
+    int depth = 0;
+    bool itemStart = true;
+    for (; i < t.size(); ++i) {
+        const Token& k = t[i];
+        if (k.isPunct("(")) ++depth;
+        else if (k.isPunct(")")) --depth;
+        if (depth > 0) continue;
+        if (k.isPunct(",")) {
+            itemStart = true;
+            continue;
+        }
+        if (k.is("FROM") || k.is("WHERE") || k.is("RETURNING") || k.is("ORDER") || k.is("LIMIT") || k.isPunct(";"))
+            break;
+        if (!itemStart) continue;
+        if (!k.isName() || i + 1 >= t.size() || !t[i + 1].isPunct("=")) return;   // (a, b) = ..., and the like
+        set << k.value().toLower();
+        itemStart = false;
+    }
+    if (set.isEmpty()) return;
+    *table = name;
+    *columns = set;
+}
+
+}  // namespace
+
 PreparedStatement::PreparedStatement(StatementContext& ctx, const DmlPlan& plan, bool writes)
     : db_(ctx.db()), writes_(writes) {
     try {
         if (plan.snapshot.isEmpty()) {
             steps_.push_back({compile(db_, plan.text, ctx.sql), true, true});
+            if (writes) setColumnsOf(plan.text, &updatedTable_, &updatedColumns_);
             return;
         }
         // Its own table, so that the statement can be kept while others of its kind run.
@@ -123,6 +175,11 @@ Result PreparedStatement::run(StatementContext& ctx) {
     }
     ++runs_;
     if (r.isQuery) r.rowsAffected = 0;
+    if (!updatedTable_.isEmpty()) {
+        ctx.updatedTable = updatedTable_;
+        ctx.updatedColumns = updatedColumns_;
+        ctx.updatedRows = r.rowsAffected;
+    }
     return r;
 }
 

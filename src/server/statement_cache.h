@@ -65,6 +65,8 @@ private:
 
     int runs_ = 0;
     qint64 fullScanSteps_ = 0;
+    QString updatedTable_;          // a one-table UPDATE: its table and the columns it sets
+    QStringList updatedColumns_;
     bool indexAsked_ = false;
     sqlite3* db_;
     bool writes_;

@@ -39,4 +39,23 @@ TEST_F(RowChecks, AFewRowsOrManyTheFirstThatDoesNotFitRefusesTheStatement) {
     }
 }
 
+// An update checks the columns it sets; a row a trigger wrote besides is checked whole, the
+// updated table's own rows included.
+TEST_F(RowChecks, AnUpdateChecksWhatItSetsAndWhatItsTriggersWrote) {
+    exec("insert into dst (d_n, d_name, d_small) values (1, 'a', 1)");
+    exec("insert into dst (d_n, d_name, d_small) values (2, 'b', 2)");
+    for (int round = 0; round < 2; ++round) {   // compiled, then kept
+        EXPECT_EQ(refused("update dst set d_name = ? where d_n = ?", {"toolong", 1}),
+                  "Right truncation of string data (column 'd_name' of table 'dst')");
+        exec("update dst set d_name = ? where d_n = ?", {"ok", 1});
+        EXPECT_TRUE(refused("update dst set d_small = ? where d_n = ?", {70000, 1}).contains("out of range"));
+    }
+    exec("create trigger tr_dst after update of d_small on dst referencing new as n for each row begin "
+         "update dst set d_name = 'waytoolong' where d_n = n.d_n + 1; end");
+    EXPECT_EQ(refused("update dst set d_small = ? where d_n = ?", {5, 1}),
+              "Right truncation of string data (column 'd_name' of table 'dst')");
+    EXPECT_EQ(one("select d_name || '/' || d_small from dst where d_n = 1"), "ok/1");
+    EXPECT_EQ(one("select d_name from dst where d_n = 2"), "b");
+}
+
 }  // namespace

@@ -35,9 +35,9 @@ protected:
         return conn->execute(sql, params);
     }
     // Runs a statement that must fail; returns the server's message.
-    QString refused(const QString& sql) {
+    QString refused(const QString& sql, const QVariantList& params = {}) {
         try {
-            conn->execute(sql);
+            conn->execute(sql, params);
         } catch (const server::Error& e) {
             return e.message();
         }
