@@ -63,15 +63,21 @@ QString ServerWords(const db::Error& e) {
     return e.message().section(lineEnd, 0, 0).trimmed();
 }
 
-bool RowStep(TForm1& f, const QString& row, const std::function<void()>& statement) {
+QString Refusal(const std::function<void()>& statement) {
     try {
         statement();
-        return true;
+        return {};
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
-        f.LeaveUndone(row + QStringLiteral(" (") + ServerWords(e) + ')');
-        return false;
+        const QString words = ServerWords(e);
+        return words.isEmpty() ? QStringLiteral("refused") : words;
     }
+}
+
+bool RowStep(TForm1& f, const QString& row, const std::function<void()>& statement) {
+    const QString refused = Refusal(statement);
+    if (!refused.isEmpty()) f.LeaveUndone(row + QStringLiteral(" (") + refused + ')');
+    return refused.isEmpty();
 }
 
 void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }

@@ -44,6 +44,10 @@ int ColumnWidth(TForm1& f, const QString& table, const QString& column);
 // a run left undone says after the table and key of a refused row.
 QString ServerWords(const db::Error& e);
 
+// Runs `statement`; answers the server's words when it refused it, else empty. A failure of
+// the server reaches the caller.
+QString Refusal(const std::function<void()>& statement);
+
 // Runs `statement`, a step of a list of rows; when the server refuses it, names the row
 // ("<row> (<the server's words>)") as work left undone, so that the run's next start repeats
 // it, and answers false. A failure of the server reaches the caller.

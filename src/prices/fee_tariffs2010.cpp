@@ -177,15 +177,22 @@ void Update_Flu20100315(form::TForm1& f) {
                 if (q.eof()) continue;
                 general = q.field(QStringLiteral("bcd_idanga"));
             }
-            // A second run finds its row there; the key refuses it.
-            form::guarded(f.DqSelf,
-                            QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,"
-                                           "bcd_idanga,bcd_jumsu,bcd_maxdan)\n"
-                                           " VALUES (:code, :edi, '20100315', :mngrno, 0, :idanga, '0', 0)"),
-                            {{QStringLiteral("code"), owner},
-                             {QStringLiteral("edi"), code},
-                             {QStringLiteral("mngrno"), f.MngrNo},
-                             {QStringLiteral("idanga"), general}});
+            // A second run finds its row there; the key refuses it. Any other refusal is named and
+            // leaves the run undone, so that its next start puts the row.
+            const QString refused = form::Refusal([&] {
+                Statement s(f.DqSelf, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,"
+                                                      "bcd_danga,bcd_idanga,bcd_jumsu,bcd_maxdan)"),
+                                       QStringLiteral(" VALUES (:code, :edi, '20100315', :mngrno, 0, :idanga, '0', 0)")});
+                s.bind(QStringLiteral("code"), owner).bind(QStringLiteral("edi"), code);
+                s.bind(QStringLiteral("mngrno"), f.MngrNo).bind(QStringLiteral("idanga"), general);
+                s.exec();
+            });
+            if (refused.isEmpty()) continue;
+            Statement there(f.DqSelf, {QStringLiteral("SELECT 1 FROM selfcd_danga"),
+                                       QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = '20100315'")});
+            there.bind(QStringLiteral("code"), owner).bind(QStringLiteral("edi"), code);
+            if (there.open().eof())
+                f.LeaveUndone(QStringLiteral("selfcd_danga %1 %2 20100315 (%3)").arg(owner, code, refused));
         }
     }
 }

@@ -18,6 +18,14 @@ struct Moving {
     QString code, fdate, edi, mngrno;
 };
 
+// Whether the query (binding :code and :newcode) finds a row.
+bool rowThere(form::TForm1& f, const QString& sql, const QString& code, const QString& newCode) {
+    Statement s(f.qry_tmp, sql);
+    if (sql.contains(QLatin1String(":newcode"))) s.bind(QStringLiteral("newcode"), newCode);
+    s.bind(QStringLiteral("code"), code);
+    return !s.open().eof();
+}
+
 }  // namespace
 
 QString ObstetricNewCode(const QString& old) {
@@ -61,33 +69,52 @@ void Update_Obgy201007(form::TForm1& f) {
         // The release prices the moved codes by the drug percentage, although they are fee codes.
         const QString general = GeneralPrice(price, false, 0, f.GeneralPriceRule, f.YakaRate, NoEarlierRow::ListPrice);
 
+        // The new period and its price go in before the old period closes. A row the server
+        // refuses, and that is not there already, is named and the own code stays open on its
+        // old code, so that the run's next start moves it.
+        const QString copyRefused = form::Refusal([&] {
+            Statement s(f.qry_tmp, OwnCodeCopy({{QStringLiteral("bsc_fdate"), QStringLiteral("'20100701'")},
+                                                {QStringLiteral("bsc_edi"), QStringLiteral(":newcode")},
+                                                {QStringLiteral("bsc_tdate"), QStringLiteral("'99991231'")}}));
+            s.bind(QStringLiteral("newcode"), newCode).bind(QStringLiteral("src_code"), m.code);
+            s.bind(QStringLiteral("src_fdate"), m.fdate);
+            s.exec();
+        });
+        // A row of the own code that begins on 2010-07-01 already counts as the new period.
+        if (!copyRefused.isEmpty() &&
+            !rowThere(f, QStringLiteral("SELECT 1 FROM selfcd WHERE bsc_code = :code AND bsc_fdate = '20100701'"),
+                      m.code, newCode)) {
+            f.LeaveUndone(QStringLiteral("selfcd %1 20100701 (%2)").arg(m.code, copyRefused));
+            continue;
+        }
+        const QString priceRefused = form::Refusal([&] {
+            Statement s(f.qry_tmp,
+                        {QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,"
+                                        "bcd_idanga,bcd_outkum,bcd_jumsu,bcd_kind,bcd_maxdan)"),
+                         QStringLiteral(" SELECT :code, :newcode, '20100701', :mngrno, :danga, :idanga, 0, bys_gajum, '',"
+                                        " :maxdan"),
+                         QStringLiteral("   FROM ysuga WHERE bys_code = :edi AND bys_date = '20100701'")});
+            s.bind(QStringLiteral("code"), m.code).bind(QStringLiteral("newcode"), newCode);
+            s.bind(QStringLiteral("mngrno"), m.mngrno).bind(QStringLiteral("danga"), price);
+            s.bind(QStringLiteral("idanga"), general).bind(QStringLiteral("maxdan"), price);
+            s.bind(QStringLiteral("edi"), m.edi);
+            s.exec();
+        });
+        if (!priceRefused.isEmpty() &&
+            !rowThere(f,
+                      QStringLiteral("SELECT 1 FROM selfcd_danga WHERE bcd_code = :code AND bcd_edi = :newcode"
+                                     " AND bcd_date = '20100701'"),
+                      m.code, newCode)) {
+            f.LeaveUndone(QStringLiteral("selfcd_danga %1 %2 20100701 (%3)").arg(m.code, newCode, priceRefused));
+            continue;
+        }
+
         QStringList close = {QStringLiteral("UPDATE selfcd SET bsc_tdate = :daybefore"),
                              QStringLiteral(" WHERE bsc_code = :code AND bsc_edi = :edi AND bsc_tdate = '99991231'")};
         if (f.checked(QStringLiteral("chk_Notdemand"))) close << QStringLiteral("   AND bsc_gubun3 = '0'");
-        {
-            Statement s(f.qry_tmp, close.join(QLatin1Char('\n')));
-            s.bind(QStringLiteral("daybefore"), dayBefore).bind(QStringLiteral("code"), m.code).bind(QStringLiteral("edi"), m.edi);
-            s.exec();
-        }
-        form::guarded(f.qry_tmp,
-                        OwnCodeCopy({{QStringLiteral("bsc_fdate"), QStringLiteral("'20100701'")},
-                                     {QStringLiteral("bsc_edi"), QStringLiteral(":newcode")},
-                                     {QStringLiteral("bsc_tdate"), QStringLiteral("'99991231'")}}),
-                        {{QStringLiteral("newcode"), newCode},
-                         {QStringLiteral("src_code"), m.code},
-                         {QStringLiteral("src_fdate"), m.fdate}});
-        form::guarded(f.qry_tmp,
-                        QStringLiteral("INSERT INTO selfcd_danga (bcd_code,bcd_edi,bcd_date,bcd_mngrno,bcd_danga,bcd_idanga,"
-                                       "bcd_outkum,bcd_jumsu,bcd_kind,bcd_maxdan)\n"
-                                       " SELECT :code, :newcode, '20100701', :mngrno, :danga, :idanga, 0, bys_gajum, '', :maxdan\n"
-                                       "   FROM ysuga WHERE bys_code = :edi AND bys_date = '20100701'"),
-                        {{QStringLiteral("code"), m.code},
-                         {QStringLiteral("newcode"), newCode},
-                         {QStringLiteral("mngrno"), m.mngrno},
-                         {QStringLiteral("danga"), price},
-                         {QStringLiteral("idanga"), general},
-                         {QStringLiteral("maxdan"), price},
-                         {QStringLiteral("edi"), m.edi}});
+        Statement s(f.qry_tmp, close.join(QLatin1Char('\n')));
+        s.bind(QStringLiteral("daybefore"), dayBefore).bind(QStringLiteral("code"), m.code).bind(QStringLiteral("edi"), m.edi);
+        s.exec();
     }
 }
 

@@ -93,26 +93,33 @@ void syncRow(form::TForm1& f, const Reader& r) {
     }
     // Only an update that went through and found no own code says that none links here.
     if (changed != 0 || r.str("byb_perdate1") != QLatin1String("20110101")) return;
-    tryRun(f.qry_tmp,
-           {"INSERT INTO selfsang (bss_code,bss_mngrno,bss_edi,bss_kwa,bss_kwaname,bss_name,bss_ename,",
-            " bss_usename,bss_lkind,bss_mkind,bss_vcode,bss_sex,bss_perfect,bss_perdate1,bss_perdate2,",
-            " bss_deldate,bss_jeonyeom",
-            " ) VALUES (:code, '1', :code, :kwa, '내과', :name, :ename,",
-            " :name, :lkind, :mkind, :vcode, :sex, :perfect, :perdate1, :perdate2,",
-            " :deldate, :jeonyeom)"},
-           {{"code", code},
-            {"kwa", r.str("byb_kwa")},
-            {"name", name},
-            {"ename", r.str("byb_ename")},
-            {"lkind", r.str("byb_lkind")},
-            {"mkind", r.str("byb_mkind")},
-            {"vcode", r.str("byb_vcode")},
-            {"sex", r.str("byb_sex")},
-            {"perfect", r.str("byb_perfect")},
-            {"perdate1", r.str("byb_perdate1")},
-            {"perdate2", r.str("byb_perdate2")},
-            {"deldate", r.str("byb_deldate")},
-            {"jeonyeom", r.str("byb_jeonyeom")}});
+    // A new own code the table refuses, and that is not there already, is named and leaves
+    // the run undone, so that its next start makes it.
+    const QString refused = form::Refusal([&] {
+        run(f.qry_tmp,
+            {"INSERT INTO selfsang (bss_code,bss_mngrno,bss_edi,bss_kwa,bss_kwaname,bss_name,bss_ename,",
+             " bss_usename,bss_lkind,bss_mkind,bss_vcode,bss_sex,bss_perfect,bss_perdate1,bss_perdate2,",
+             " bss_deldate,bss_jeonyeom",
+             " ) VALUES (:code, '1', :code, :kwa, '내과', :name, :ename,",
+             " :name, :lkind, :mkind, :vcode, :sex, :perfect, :perdate1, :perdate2,",
+             " :deldate, :jeonyeom)"},
+            {{"code", code},
+             {"kwa", r.str("byb_kwa")},
+             {"name", name},
+             {"ename", r.str("byb_ename")},
+             {"lkind", r.str("byb_lkind")},
+             {"mkind", r.str("byb_mkind")},
+             {"vcode", r.str("byb_vcode")},
+             {"sex", r.str("byb_sex")},
+             {"perfect", r.str("byb_perfect")},
+             {"perdate1", r.str("byb_perdate1")},
+             {"perdate2", r.str("byb_perdate2")},
+             {"deldate", r.str("byb_deldate")},
+             {"jeonyeom", r.str("byb_jeonyeom")}});
+    });
+    if (refused.isEmpty()) return;
+    Reader there(f.qry_tmp, {"SELECT 1 FROM selfsang WHERE bss_code = :code"}, {{"code", code}});
+    if (there.eof()) f.LeaveUndone(QStringLiteral("selfsang %1 (%2)").arg(code, refused));
 }
 
 // Names of the own codes from each row read, in the reader's order: the last row of a code

@@ -82,17 +82,13 @@ QString insertGuarded(db::Query& q, const QString& table, const Values& values) 
         cols << values[i].first;
         marks << QStringLiteral(":v%1").arg(i);
     }
-    try {
+    // A code or price row already there is refused too.
+    return form::Refusal([&] {
         form::Statement s(q, {QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(',') + ')',
-                                QStringLiteral(" VALUES (") + marks.join(',') + ')'});
+                              QStringLiteral(" VALUES (") + marks.join(',') + ')'});
         for (std::size_t i = 0; i < values.size(); ++i) s.bind(QStringLiteral("v%1").arg(i), values[i].second);
         s.exec();
-    } catch (const db::Error& e) {
-        if (!db::isRefusal(e)) throw;   // a code or price row already there, or one the table refuses
-        const QString words = form::ServerWords(e);
-        return words.isEmpty() ? QStringLiteral("refused") : words;
-    }
-    return {};
+    });
 }
 
 bool ownCodeExists(form::TForm1& f, const QString& code) {

@@ -187,6 +187,25 @@ insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga) va
               QStringList({"FLU1|C5968006|1|0|160|0|0", "FLU3|C5968006|1|0|95|0|0", "FLU4|C5968006|1|0|170|0|0"}));
 }
 
+// A zero price row the table refuses is named and leaves the run undone until it goes in.
+TEST_F(FeeTariffs2010, FluTestPriceRowRefusedIsNamedUntilItGoesIn) {
+    site.script(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2, bsc_gubun3) values ('FLU1', '20090101', 'C5968006', '1', '0');
+insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga) values ('FLU1', 'C5968006', '20090101', 100, 150);
+)");
+    site.f().MngrNo = "12345";   // wider than bcd_mngrno
+    runBox("chkFlu20100315");
+    EXPECT_TRUE(site.ui.boxTexts().join('|').contains(
+        "selfcd_danga FLU1 C5968006 20100315 (Right truncation of string data (column 'bcd_mngrno'"))
+        << site.ui.boxTexts().join('|').toStdString();
+    site.f().MngrNo = "1";
+    site.ui.boxes.clear();
+    runBox("chkFlu20100315");
+    EXPECT_FALSE(site.ui.boxTexts().join('|').contains(QString::fromUtf8("끝나지 않았습니다")));
+    EXPECT_EQ(site.rows("select bcd_code, bcd_idanga from selfcd_danga where bcd_date = '20100315'"),
+              QStringList{"FLU1|150"});
+}
+
 TEST_F(FeeTariffs2010, NursingHospitalClassesMoveAndGrade8RowsGo) {
     site.script(R"(
 insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mok) values ('S1', '20090101', 'AB001', '01');

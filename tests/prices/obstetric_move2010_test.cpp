@@ -105,6 +105,27 @@ TEST_F(ObstetricMove, AnOwnCodeWaitsUntilTheListHoldsItsNewCode) {
               "30000/36000/12");
 }
 
+// A price row the table refuses: the new period is there but the old one stays open, the row is
+// named and the run left undone; once the site's column takes it, the next run ends the move.
+TEST_F(ObstetricMove, ARefusedPriceRowLeavesTheOldPeriodOpenUntilItGoesIn) {
+    site.exec("alter table selfcd_danga modify bcd_jumsu varchar(3) null");
+    runBox();
+    EXPECT_TRUE(site.ui.boxTexts().join('|').contains(
+        "selfcd_danga OB1 R4321300 20100701 (Right truncation of string data (column 'bcd_jumsu' of table "
+        "'selfcd_danga'))"))
+        << site.ui.boxTexts().join('|').toStdString();
+    EXPECT_EQ(site.rows("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = 'OB1' and bsc_fdate >= '20090101' "
+                       "order by 1"),
+              QStringList({"20090101|99991231|R4321500", "20100701|99991231|R4321300"}));
+    site.exec("alter table selfcd_danga modify bcd_jumsu varchar(10) null");
+    runBox();
+    EXPECT_EQ(site.rows("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = 'OB1' and bsc_fdate >= '20090101' "
+                       "order by 1"),
+              QStringList({"20090101|20100630|R4321500", "20100701|99991231|R4321300"}));
+    EXPECT_EQ(site.rows("select bcd_edi, bcd_danga, bcd_jumsu from selfcd_danga where bcd_code = 'OB1'"),
+              QStringList{"R4321300|52000|345.6"});
+}
+
 TEST_F(ObstetricMove, ARateThatIsNotAWholeNumberEndsTheRun) {
     site.f().YakaRate = "";
     EXPECT_THROW(runBox(), form::RunError);

@@ -134,6 +134,22 @@ TEST_F(Sang2011, RefusedOwnCodeUpdateShowsCodeAndNameAndGoesOn) {
     EXPECT_EQ(ownRow("S-D560", "bss_perfect, bss_perdate2"), "Y|20301231");
 }
 
+// A new own code the table refuses is named and leaves the run undone until a start makes it.
+TEST_F(Sang2011, RefusedNewOwnCodeIsNamedUntilItGoesIn) {
+    samples();
+    site.run("ALTER TABLE selfsang MODIFY bss_kwaname varchar(1) NULL");
+    site.runBoxes({"chkSang2011"});
+    EXPECT_EQ(site.warnings(),
+              QStringList{SangSite::runnerUndone(
+                  {"selfsang K358 (Right truncation of string data (column 'bss_kwaname' of table 'selfsang'))"})});
+    EXPECT_EQ(site.value("SELECT count(*) FROM selfsang WHERE bss_code = 'K358'"), "0");
+    site.run("ALTER TABLE selfsang MODIFY bss_kwaname varchar(20) NULL");
+    site.ui.boxes.clear();
+    site.runBoxes({"chkSang2011"});
+    EXPECT_TRUE(site.warnings().isEmpty());
+    EXPECT_EQ(site.value("SELECT count(*) FROM selfsang WHERE bss_code = 'K358'"), "1");
+}
+
 TEST_F(Sang2011, EdiCodeUpdateClosesTheListedCodes) {
     site.run("INSERT INTO selfsang (bss_code, bss_edi, bss_name) VALUES ('S-M1300', 'M1300', '다발관절염')");
     site.run("INSERT INTO selfsang (bss_code, bss_edi, bss_name) VALUES ('S-A000', 'A000', '콜레라')");
