@@ -4,6 +4,7 @@
 #include "platform/drive.h"
 #include "platform/own_library.h"
 
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
@@ -209,16 +210,34 @@ QString rowOfStatement(const QString& statement, const QStringList& names, const
     return QStringLiteral("행: %1 (%2)").arg(t, shown.join(QStringLiteral(", ")));
 }
 
+// A text with its markers replaced, and their names in lower case (as setParam keeps them).
+struct MarkedText {
+    QString sql;
+    QStringList names;
+};
+
+// The tasks send a few texts again and again with other values, through query components
+// that alternate between them: each text's markers are replaced once.
+const MarkedText& markedText(const QString& text) {
+    static thread_local QHash<QString, MarkedText> known;
+    if (auto it = known.constFind(text); it != known.cend()) return *it;
+    if (known.size() >= 1024) known.clear();
+    MarkedText m;
+    QStringList names;
+    m.sql = bindNamedParams(text, &names);
+    for (const QString& n : names) m.names << n.toLower();
+    return *known.insert(text, std::move(m));
+}
+
 }  // namespace
 
 server::Result Query::run(bool query) {
     if (!db_) throw Error(QStringLiteral("Query has no database"));
     const QString sent = text();
     if (sent != lastText_) {
-        QStringList names;
-        lastSql_ = bindNamedParams(sent, &names);
-        lastNames_.clear();
-        for (const QString& n : names) lastNames_ << n.toLower();   // as setParam keeps them
+        const MarkedText& m = markedText(sent);
+        lastSql_ = m.sql;
+        lastNames_ = m.names;
         lastText_ = sent;
     }
     const QString& sql = lastSql_;
