@@ -177,6 +177,16 @@ bool parseType(Parser& p, ColumnInfo& c) {
     } else if (p.accept("float") || p.accept("real")) {
         fixed("float", 4);
     } else {
+        // SQL Anywhere's other types, named in the refusal rather than as a syntax error.
+        static const char* const others[] = {"bit", "binary", "varbinary", "image", "text", "ntext", "nchar",
+                                             "nvarchar", "uniqueidentifier", "uniqueidentifierstr", "money",
+                                             "smallmoney", "smalldatetime", "datetimeoffset", "xml", "unsigned",
+                                             "varbit", "st_geometry"};
+        const bool longType = p.peekIs("long") && (p.peekIs("binary", 1) || p.peekIs("nvarchar", 1) || p.peekIs("varbit", 1));
+        for (const char* o : others)
+            if (p.peekIs(o) || longType)
+                p.fail(QStringLiteral("The type %1 is not supported by the embedded server")
+                           .arg(longType ? QStringLiteral("LONG ") + p.peek(1).text.toUpper() : p.peek().text.toUpper()));
         return false;
     }
     return true;
@@ -211,6 +221,8 @@ QString parseDefault(Parser& p) {
         p.fail(QStringLiteral("The default CURRENT %1 is not supported by the embedded server").arg(p.peek().text.toUpper()));
     }
     if (p.peekIs("global")) p.fail(QStringLiteral("The default GLOBAL AUTOINCREMENT is not supported by the embedded server"));
+    if (p.peekIs("user") || p.peekIs("last") || p.peekIs("utc"))
+        p.fail(QStringLiteral("The default %1 is not supported by the embedded server").arg(p.peek().text.toUpper()));
     p.syntaxError();
 }
 

@@ -132,6 +132,8 @@ Result classify(StatementContext& ctx) {
         if (at(1, "VIEW")) return handleCreateView(ctx);
         if (at(1, "FUNCTION")) return handleCreateFunction(ctx);
     } else if (at(0, "DROP")) {
+        if (at(2, "IF") && at(3, "EXISTS"))
+            ctx.fail(QStringLiteral("DROP %1 IF EXISTS is not supported by the embedded server").arg(t[1].text.toUpper()));
         if (at(1, "TABLE")) return handleDropTable(ctx);
         if (at(1, "INDEX")) return handleDropIndex(ctx);
         if (at(1, "TRIGGER")) return handleDropTrigger(ctx);

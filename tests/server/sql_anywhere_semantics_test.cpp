@@ -453,6 +453,10 @@ TEST_F(SqlAnywhereSemantics, SelectFormsAndFunctions) {
         {"Comparison with ALL", "SELECT k FROM typed WHERE k <> ALL (SELECT 2)", "refused: ALL"},
         {"CALL statement", "CALL sa_table_page_usage()", "refused: CALL"},
         {"Global variables", "SELECT @@rowcount", "refused: @@rowcount"},
+        {"CREATE TABLE statement: DEFAULT USER", "CREATE TABLE du (a integer NULL DEFAULT USER)", "refused: default USER"},
+        {"BIT data type", "CREATE TABLE db (a bit NOT NULL)", "refused: type BIT"},
+        {"LONG BINARY data type", "ALTER TABLE typed ADD b long binary NULL", "refused: type LONG BINARY"},
+        {"DROP TABLE statement: IF EXISTS", "DROP TABLE IF EXISTS typed", "refused: DROP TABLE IF EXISTS"},
     });
 }
 
