@@ -309,7 +309,8 @@ Result runStatement(StatementContext& ctx) {
 // A data statement this connection ran before, under the same schema: run as compiled then.
 std::optional<Result> runPrepared(StatementContext& ctx) {
     if (!ctx.conn.staleTables.isEmpty()) return std::nullopt;
-    PreparedStatement* p = cacheOf(ctx.conn).find(ctx.sql, schemaVersionOf(ctx.db()), ctx.engine.generation());
+    const qint64 version = schemaVersionOf(ctx.db());
+    PreparedStatement* p = cacheOf(ctx.conn).find(ctx.sql, version, ctx.engine.generation());
     if (!p) return std::nullopt;
     if (!p->writes()) {
         meetInjectedFault(ctx.sql);
@@ -317,6 +318,7 @@ std::optional<Result> runPrepared(StatementContext& ctx) {
         if (p->wantsIndex()) indexRepeatedScan(ctx);
         return r;
     }
+    if (ctx.conn.transactionDepth > 0) ctx.schemaVersion = version;   // the row check's too
     WriteTransaction tx(ctx);
     Result r = writingRows(ctx, [&] { return p->run(ctx); });
     tx.commit();

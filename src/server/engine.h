@@ -225,6 +225,10 @@ struct StatementContext {
     QString updatedTable{};
     QStringList updatedColumns{};
     qint64 updatedRows = -1;
+    // The schema version a kept data statement was found under inside the client's transaction
+    // (BEGIN IMMEDIATE: no other connection changes the schema, and a data statement does not);
+    // -1 when it has to be read.
+    qint64 schemaVersion = -1;
 
     sqlite3* db() const { return conn.db; }
     // The cached catalogue. Schema handlers change a copy and hand it to commitSchemaChange,

@@ -178,7 +178,7 @@ namespace {
 RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const QString& table,
                            const QStringList& only) {
     StatementCache& cache = cacheOf(ctx.conn);
-    const qint64 version = schemaVersionOf(ctx.db());
+    const qint64 version = ctx.schemaVersion >= 0 ? ctx.schemaVersion : schemaVersionOf(ctx.db());
     const quint64 generation = ctx.engine.generation();
     // Columns this handle's older form of the table lacks: a row it writes lacks them too and
     // reads their defaults, checked when they were added. The check without them is its own.
@@ -242,13 +242,13 @@ void RowCheck::validate() {
         const QString schema = QString::fromUtf8(ch.schema), table = QString::fromUtf8(ch.table);
         const RowCheckStatement* check = checkOf(ctx_, schema, table, onlySet ? ctx_.updatedColumns : QStringList());
         if (check->test.isEmpty()) continue;
-        const QString from = quoteIdent(schema) + '.' + quoteIdent(table);
+        auto from = [&] { return quoteIdent(schema) + '.' + quoteIdent(table); };
         int bad = 0;
         qint64 badRow = 0;
         if (ch.many) {
             // Many rows: one pass over the table (rows written earlier fitted already).
             const Result r = runSql(ctx_.db(), QStringLiteral("SELECT k, rid FROM (SELECT %1 AS k, rowid AS rid FROM %2) WHERE k > 0")
-                                                   .arg(check->test, from));
+                                                   .arg(check->test, from()));
             if (!r.rows.isEmpty()) {
                 bad = r.rows[0][0].toInt();
                 badRow = r.rows[0][1].toLongLong();
@@ -282,7 +282,7 @@ void RowCheck::validate() {
         if (t) {
             const ColumnInfo& c = t->columns[check->columns[bad - 1]];
             const QVariant value = scalar(ctx_.db(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                                         .arg(quoteIdent(c.name), from), {badRow});
+                                                         .arg(quoteIdent(c.name), from()), {badRow});
             ctx_.fail(violationMessage(c, t->name, value));
         }
     }
