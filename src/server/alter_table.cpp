@@ -564,7 +564,9 @@ struct Alter {
         if (k < 0) fail(QStringLiteral("Foreign key '%1' for table '%2' not found").arg(role, t->name));
         Savepoint sp(db());
         t->foreignKeys.removeAt(k);
-        rewriteTableSchema(db(), *t);
+        // This handle keeps the older form with the key until it needs the new one
+        // (olderFormsServe sees the key on a write to its parent).
+        rewriteTableSchemaDeferred(ctx.conn, *t, hasAutoincrement(*t));
         finish(sp);
     }
 
@@ -647,7 +649,12 @@ Result handleAlterTable(StatementContext& ctx) {
                             p.peekIs("modify") || p.peekIs("alter");
     const bool keyEdit = (p.peekIs("add") || p.peekIs("delete") || p.peekIs("drop")) &&
                          p.peekIs("primary", 1) && p.peekIs("key", 2);
-    if (!columnEdit && !keyEdit && !p.peekIs("rename")) refreshSchema(ctx.conn);
+    // A foreign key's deletion needs no table's present form either.
+    const bool keyDelete = (p.peekIs("delete") || p.peekIs("drop")) &&
+                           ((p.peekIs("foreign", 1) && p.peekIs("key", 2)) ||
+                            (p.peekIs("constraint", 1) && p.peek(2).isName() &&
+                             a.t->foreignKeyIndex(p.peek(2).value()) >= 0));
+    if (!columnEdit && !keyEdit && !keyDelete && !p.peekIs("rename")) refreshSchema(ctx.conn);
 
     if (p.accept("add")) {
         if (p.peekIs("primary") && p.peekIs("key", 1)) {

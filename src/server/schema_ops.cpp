@@ -234,6 +234,17 @@ bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringLis
                     takeDefaults.insert(other.name.toLower());
             }
     }
+    // A table held in an older form may still have a key the present form lost, which SQLite
+    // would check or act on when the write reaches that key's parent.
+    for (const QString& stale : conn.staleTables) {
+        if (reach.contains(stale)) continue;
+        const Result keys = runSql(conn.db, QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(quoteIdent(stale)));
+        for (const QVariantList& r : keys.rows)
+            if (reach.contains(r[2].toString().toLower())) {
+                reach.insert(stale);
+                break;
+            }
+    }
     bool anyStale = false;
     for (const QString& name : reach) anyStale = anyStale || conn.staleTables.contains(name);
     if (!anyStale) return true;

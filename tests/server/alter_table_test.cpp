@@ -519,6 +519,24 @@ TEST_F(AlterTableTest, ForeignKeyRefusalsAndDelete) {
     EXPECT_TRUE(refused("insert into child2 values (5, 'Z')").contains("Foreign key"));
 }
 
+// Writes to a parent right after its keys were deleted: the children's rows neither hold the
+// parent's rows back nor follow them.
+TEST_F(AlterTableTest, WritesToAParentRightAfterItsKeysWereDeleted) {
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, primary key (c_regno))");
+    exec("create table child2 (c_regno integer not null, c_kind char(2) not null)");
+    exec("alter table child add foreign key fk1 (c_regno, c_kind) references naewon");
+    exec("alter table child2 add constraint fk2 foreign key (c_regno, c_kind) references naewon on delete cascade");
+    exec("insert into child values (1, 'A')");
+    exec("insert into child2 values (2, 'B')");
+    exec("alter table child delete foreign key fk1");
+    exec("alter table child2 drop constraint fk2");
+    exec("delete from naewon where onw_regno = 1");
+    exec("delete from naewon where onw_regno = 2");
+    EXPECT_EQ(one("select count(*) from naewon"), "0");
+    EXPECT_EQ(rows("select c_regno from child union all select c_regno from child2"), QStringList({"1", "2"}));
+    EXPECT_EQ(one("select count(*) from sysforeignkeys"), "0");
+}
+
 TEST_F(AlterTableTest, AddUnique) {
     exec("create table res (AccessNumber varchar(20) null, k integer not null, primary key (k))");
     exec("insert into res values ('a', 1)");
