@@ -28,7 +28,13 @@ const char* const kPerfectCodes[] = {
 constexpr int kRowsPerRepaint = 500;
 
 // An own-code update that the server refuses shows the national code and name, and the pass
-// goes on; a failure of the server ends the run.
+// goes on; the run is left undone, naming the row, so that its next start updates it. A
+// failure of the server ends the run.
+void refusedOwnCode(form::TForm1& f, const QString& code, const QString& name, const db::Error& e) {
+    f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
+    f.LeaveUndone(QStringLiteral("selfsang %1 (%2)").arg(code, form::ServerWords(e)));
+}
+
 bool ownCodeStep(form::TForm1& f, const QString& code, const QString& name, const Lines& lines,
                  Values values) {
     try {
@@ -36,7 +42,7 @@ bool ownCodeStep(form::TForm1& f, const QString& code, const QString& name, cons
         return true;
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
-        f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
+        refusedOwnCode(f, code, name, e);
         return false;
     }
 }
@@ -89,7 +95,7 @@ void syncRow(form::TForm1& f, const Reader& r) {
                        {"code", code}});
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
-        f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
+        refusedOwnCode(f, code, name, e);
     }
     // Only an update that went through and found no own code says that none links here.
     if (changed != 0 || r.str("byb_perdate1") != QLatin1String("20110101")) return;

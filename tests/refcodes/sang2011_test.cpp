@@ -132,6 +132,15 @@ TEST_F(Sang2011, RefusedOwnCodeUpdateShowsCodeAndNameAndGoesOn) {
     EXPECT_EQ(site.ui.boxes[0].text, u("I420\r확장성 심근병증"));
     EXPECT_EQ(ownRow("S-I420", "bss_perdate2"), "99991231");
     EXPECT_EQ(ownRow("S-D560", "bss_perfect, bss_perdate2"), "Y|20301231");
+    // The run is left undone, naming the row, until a start updates it.
+    EXPECT_EQ(site.warnings().last(),
+              SangSite::runnerUndone(
+                  {"selfsang I420 (Right truncation of string data (column 'bss_jeonyeom' of table 'selfsang'))"}));
+    site.run("ALTER TABLE selfsang MODIFY bss_jeonyeom varchar(20) NULL");
+    site.ui.boxes.clear();
+    site.runBoxes({"chkSang2011"});
+    EXPECT_TRUE(site.warnings().isEmpty());
+    EXPECT_EQ(ownRow("S-I420", "bss_perfect, bss_perdate2"), "Y|20301231");
 }
 
 // A new own code the table refuses is named and leaves the run undone until a start makes it.
