@@ -6,6 +6,7 @@
 #include "form/form1.h"
 #include "form/release_data.h"
 #include "form/task_frame.h"
+#include "yearly/catalogue_frame.h"
 
 #include <QStringList>
 
@@ -53,16 +54,11 @@ bool correctedListDone(form::TForm1& f) {
     return form::RunEnded(f, QStringLiteral("20110207"), {QStringLiteral("25")});
 }
 
-bool hasOldList(form::TForm1& f) {
-    Reader r(f.Query1, {"SELECT count(*) AS n FROM systable WHERE table_name = 'ysang_old'"});
-    return r.str("n") != QLatin1String("0");
-}
-
 bool reloadYsang(form::TForm1& f) {
     // ysang_old holds the list the first 2011 load replaced, the names from before 2011: a
     // later load (the 2011-02 tool's, a rerun's) replaces ysang alone.
     ReloadOptions keepOld;
-    if (!hasOldList(f))
+    if (!yearly::TableExists(f, QStringLiteral("ysang_old")))
         keepOld.beforeDrop = {QStringLiteral("drop table ysang_old"), QStringLiteral("alter table ysang rename ysang_old")};
     return reloadTable(f, f.qry_Field, ysang2011Shape(), QStringLiteral("ysang2011.dat"),
                        QStringLiteral("2011년 상병 파일(ysang2011.dat)이 없습니다."), keepOld);

@@ -51,24 +51,11 @@ void Copy_Table(db::Table& table, const QString& newName, bool overwrite) {
 
 namespace {
 
-struct Column {
-    QString name, type;
-    bool key;
-};
+using yearly::CatalogueColumn;
+using Columns = std::vector<CatalogueColumn>;
 
-// The columns of a table as the catalogue holds them, in order; empty for a missing table.
-QList<Column> columnsOf(db::Query& q, const QString& table) {
-    form::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
-    s.bind(QStringLiteral("tname"), table);
-    QList<Column> out;
-    for (db::Query& r = s.open(); !r.eof(); r.next())
-        out << Column{r.str("cname"), yearly::yearColumnType(r.str("coltype"), r.str("length"), r.str("syslength")),
-                      r.str("in_primary_key") == QLatin1String("Y")};
-    return out;
-}
-
-bool hasColumn(const QList<Column>& columns, const QString& name) {
-    for (const Column& c : columns)
+bool hasColumn(const Columns& columns, const QString& name) {
+    for (const CatalogueColumn& c : columns)
         if (c.name.compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
@@ -86,15 +73,16 @@ const char* const kDeletedSelfcd =
 // the table has and the backup lacks are added to the backup first, empty on its old rows, so
 // that no value of a row it gains is lost. Nothing changes when there is no row to add.
 void addToBackup(db::Query& q, const QString& source, const QString& backup, const QString& deleted) {
-    const QList<Column> from = columnsOf(q, source), to = columnsOf(q, backup);
+    const Columns from = yearly::readColumns(q, source), to = yearly::readColumns(q, backup);
     QStringList match, columns;
-    for (const Column& c : from)
-        if (c.key && hasColumn(to, c.name)) match << QStringLiteral("b.%1 = cd.%1").arg(c.name);
+    for (const CatalogueColumn& c : from)
+        if (c.inKey == QLatin1String("Y") && hasColumn(to, c.name))
+            match << QStringLiteral("b.%1 = cd.%1").arg(c.name);
     if (match.isEmpty())
-        for (const Column& c : from)
+        for (const CatalogueColumn& c : from)
             if (hasColumn(to, c.name))
                 match << QStringLiteral("(b.%1 = cd.%1 OR (b.%1 IS NULL AND cd.%1 IS NULL))").arg(c.name);
-    for (const Column& c : from) columns << c.name;
+    for (const CatalogueColumn& c : from) columns << c.name;
     const QString missing = QStringLiteral(" FROM %1 cd WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 b WHERE %4)")
                                 .arg(source, deleted, backup, match.join(QStringLiteral(" AND ")));
     const auto lacking = [&] {
@@ -102,9 +90,10 @@ void addToBackup(db::Query& q, const QString& source, const QString& backup, con
         return s.open().field(QStringLiteral("cnt")).toLongLong();
     };
     if (lacking() == 0) return;
-    for (const Column& c : from)
+    for (const CatalogueColumn& c : from)
         if (!hasColumn(to, c.name))
-            form::exec(q, QStringLiteral("ALTER TABLE %1 ADD %2 %3 NULL").arg(backup, c.name, c.type));
+            form::exec(q, QStringLiteral("ALTER TABLE %1 ADD %2 %3 NULL")
+                                .arg(backup, c.name, yearly::yearColumnType(c.coltype, c.length, c.scale)));
     form::exec(q, QStringLiteral("INSERT INTO %1 (%2) SELECT cd.%3").arg(backup, columns.join(','),
                                                                         columns.join(QStringLiteral(",cd."))) +
                       missing);
@@ -118,8 +107,8 @@ void addToBackup(db::Query& q, const QString& source, const QString& backup, con
 void Del_NotUsedSelfcd(form::TForm1& f) {
     // The copies of the first run are the only way back to the codes as they were before the
     // first clean-up: a later run keeps them and adds only what it deletes.
-    const bool keptSelfcd = !columnsOf(f.qry_Field, QStringLiteral("bak_selfcd")).isEmpty();
-    const bool keptDanga = !columnsOf(f.qry_Field, QStringLiteral("bak_selfcd_danga")).isEmpty();
+    const bool keptSelfcd = !yearly::readColumns(f.qry_Field, QStringLiteral("bak_selfcd")).empty();
+    const bool keptDanga = !yearly::readColumns(f.qry_Field, QStringLiteral("bak_selfcd_danga")).empty();
     if (!keptSelfcd) {
         f.Tbl_chk.tableName = QStringLiteral("selfcd");
         Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd"), true);

@@ -10,21 +10,6 @@ namespace yearly {
 
 namespace {
 
-struct CatalogueColumn {
-    QString name, coltype, length, scale, defaultText, nulls, inKey;
-};
-
-// The columns of `table` in column order, read on `q`.
-std::vector<CatalogueColumn> readColumns(db::Query& q, const QString& table) {
-    form::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
-    s.bind(QStringLiteral("tname"), table);
-    std::vector<CatalogueColumn> out;
-    for (db::Query& r = s.open(); !r.eof(); r.next())
-        out.push_back({r.str("cname"), r.str("coltype"), r.str("length"), r.str("syslength"),
-                       r.str("default_value"), r.str("nulls"), r.str("in_primary_key")});
-    return out;
-}
-
 QString createTableText(const QString& newName, const std::vector<CatalogueColumn>& columns) {
     QString sql = QStringLiteral("CREATE TABLE ") + newName + '(';
     QStringList key;
@@ -60,6 +45,16 @@ constexpr Addition kAdditions2012[] = {
 };
 
 }  // namespace
+
+std::vector<CatalogueColumn> readColumns(db::Query& q, const QString& table) {
+    form::Statement s(q, QStringLiteral("select * from syscolumns where tname = :tname order by colno"));
+    s.bind(QStringLiteral("tname"), table);
+    std::vector<CatalogueColumn> out;
+    for (db::Query& r = s.open(); !r.eof(); r.next())
+        out.push_back({r.str("cname"), r.str("coltype"), r.str("length"), r.str("syslength"),
+                       r.str("default_value"), r.str("nulls"), r.str("in_primary_key")});
+    return out;
+}
 
 QString yearTableName(const QString& table, const QString& year, const QString& otherYear) {
     const int at = table.indexOf(year);

@@ -4,11 +4,24 @@
 
 #include <QString>
 
+#include <vector>
+
+namespace db {
+class Query;
+}
 namespace form {
 class TForm1;
 }
 
 namespace yearly {
+
+// A column as the catalogue (syscolumns) holds it; `scale` is its syslength.
+struct CatalogueColumn {
+    QString name, coltype, length, scale, defaultText, nulls, inKey;
+};
+
+// The columns of `table` in column order, read on `q`; empty for a missing table.
+std::vector<CatalogueColumn> readColumns(db::Query& q, const QString& table);
 
 // The table of the same stem in another year: the part of `table` before the first
 // occurrence of `year`, followed by `otherYear` ("ocswch2010", "2010", "2011" -> "ocswch2011").
