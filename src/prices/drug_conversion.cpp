@@ -1,5 +1,6 @@
 #include "prices/drug_conversion.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "prices/change_log.h"
@@ -387,8 +388,7 @@ void phase1(form::TForm1& f, const Variant& v, const QString& caption, const QSt
     }
 }
 
-void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
-    if (!v.everyDrugInPhase2) f.g.setProgress(0);
+void phase2RowByRow(form::TForm1& f, const Variant& v, const QString& caption) {
     // The drug price rows of the own codes, in the key order of selfcd_danga.
     struct Row {
         OwnCode code;
@@ -444,6 +444,147 @@ void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
             if (!v.everyDrugInPhase2) StepConversionGauges(f);
         }
     }
+}
+
+// ---- Phase 2 in two statements -------------------------------------------------------------
+// The per-row rule of phase 2 (the list row valid at the row's date, else the newest; the
+// upper limit set to its price; the own price lowered to it and logged when above) as one
+// query of the lowered prices, logged one by one, and one update of every row. They give the
+// rule's result where the rule meets nothing odd: whole numbers in the prices it compares
+// (integer columns), a price in every list row, one list row to each code and date, no trigger
+// that would see the rows written at once. Where any of that is not certain, or the server
+// refuses the update, the rows go one by one as before.
+
+// Whether the prices the rule reads as whole numbers, and the upper limit it writes, are
+// integer columns: their values are then whole numbers as the rule reads them.
+bool pricesAreWholeNumbers(form::TForm1& f) {
+    Statement s(f.qry_tmp, {QStringLiteral("SELECT tname, cname, coltype FROM syscolumns"),
+                            QStringLiteral(" WHERE (tname = 'yyaka' AND cname = 'byy_danga')"),
+                            QStringLiteral("    OR (tname = 'selfcd_danga' AND cname IN ('bcd_danga', 'bcd_maxdan'))")});
+    db::Query& q = s.open();
+    int whole = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString type = q.str(QStringLiteral("coltype"));
+        for (const char* t : {"integer", "int", "smallint", "tinyint", "bigint"})
+            if (type.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) ++whole;
+    }
+    return whole == 3;
+}
+
+bool anyRow(form::TForm1& f, const QStringList& lines) {
+    Statement s(f.qry_tmp, lines.join('\n'));
+    return !s.open().eof();
+}
+
+// Nothing on the site that the rule would meet row by row otherwise.
+bool plainRows(form::TForm1& f) {
+    if (!pricesAreWholeNumbers(f)) return false;
+    // A list row without a price is reported and passed by, row by row.
+    if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka WHERE byy_danga IS NULL")})) return false;
+    // Two list rows of one code and date: the rule takes whichever comes first.
+    if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka"), QStringLiteral(" GROUP BY byy_code, byy_date"),
+                   QStringLiteral(" HAVING COUNT(*) > 1")}))
+        return false;
+    return !anyRow(f, {QStringLiteral("SELECT TOP 1 trigger_name FROM systrigger, systable"),
+                       QStringLiteral(" WHERE systrigger.table_id = systable.table_id"),
+                       QStringLiteral("   AND systable.table_name = 'selfcd_danga'")});
+}
+
+// The conditions that choose the price rows of phase 2 from selfcd and selfcd_danga, as the
+// rows one by one are chosen (a price row of a code that selfcd holds twice comes twice), and
+// join each to its list row y: the one valid at the row's date, else the code's newest.
+QStringList phase2Rows(form::TForm1& f, const Variant& v) {
+    QStringList lines = OwnCodeFilter(f, "3", v.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
+    lines << QStringLiteral("   AND bsc_code = bcd_code AND bsc_edi = bcd_edi AND bsc_mngrno = bcd_mngrno");
+    lines << QStringLiteral("   AND y.byy_code = bsc_edi");
+    lines << QStringLiteral("   AND y.byy_date = COALESCE((SELECT MAX(l.byy_date) FROM yyaka l"
+                            " WHERE l.byy_code = bsc_edi AND l.byy_date <= bcd_date),");
+    lines << QStringLiteral("       (SELECT MAX(l.byy_date) FROM yyaka l WHERE l.byy_code = bsc_edi))");
+    return lines;
+}
+
+// The log rows of the lowered prices, then the prices. The lowered prices are few (the rows of
+// a list date are lowered in phase 1): each is logged by the log's own writer, which decides
+// whether a row logged before stays, a page of them at a time.
+void writePhase2(form::TForm1& f, const Variant& v, const QString& caption) {
+    if (v.log) {
+        QStringList select{QStringLiteral("  FROM selfcd, selfcd_danga, yyaka y")};
+        select << phase2Rows(f, v) << QStringLiteral("   AND ISNULL(bcd_danga, 0) > y.byy_danga");
+        KeyPages<ChangeRow> pages(
+            f.DqSelf,
+            QStringLiteral("bcd_code, bcd_edi, bcd_date, bcd_danga, y.byy_date, y.byy_danga, y.byy_outkum,"
+                           " y.byy_kind, y.byy_name, y.byy_office, bsc_code, bsc_edi"),
+            select, {QStringLiteral("bsc_code"), QStringLiteral("bsc_edi"), QStringLiteral("bcd_date")},
+            [&f](db::Query& q) {
+                auto c = [&q](const char* name) { return q.str(QLatin1String(name)); };
+                ChangeRow row;
+                row.code = c("bsc_code");
+                row.edi = c("bsc_edi");
+                row.name = c("byy_name");
+                row.date = c("bcd_date");
+                row.danDate = LogDateKey(c("byy_date"));
+                row.mngrNo = f.MngrNo;
+                row.gubun = QStringLiteral("3");
+                row.danga = c("bcd_danga");
+                row.afDanga = c("byy_danga");
+                row.outkum = row.afOutkum = c("byy_outkum");
+                row.kind = row.afKind = c("byy_kind");
+                row.office = row.afOffice = c("byy_office");
+                row.chk = QStringLiteral("Y");
+                return row;
+            });
+        for (QList<ChangeRow> rows = pages.next(); !rows.isEmpty(); rows = pages.next()) {
+            for (const ChangeRow& row : rows) {
+                // A row the log refuses ends the run with the caption on its code, as row by row.
+                f.caption = caption + QStringLiteral(" ") + row.code;
+                Write_SelfcdChange(f, row);
+            }
+        }
+    }
+    QStringList lines{QStringLiteral("UPDATE selfcd_danga, selfcd, yyaka y"),
+                      QStringLiteral("   SET bcd_maxdan = y.byy_danga,"),
+                      QStringLiteral("       bcd_danga = CASE WHEN ISNULL(bcd_danga, 0) > y.byy_danga"
+                                     " THEN y.byy_danga ELSE bcd_danga END")};
+    lines << phase2Rows(f, v);
+    Statement s(f.adoQry, lines.join('\n'));
+    s.exec();
+}
+
+// Phase 2 at once; false when its rows go one by one instead (nothing of it is then written).
+bool phase2AtOnce(form::TForm1& f, const Variant& v, const QString& caption) {
+    if (!plainRows(f)) return false;
+    {
+        db::Transaction part(f.Db2002);
+        try {
+            writePhase2(f, v, caption);
+        } catch (const db::Error& e) {
+            // A refused value: the rows one by one name it as the rule does.
+            if (!db::isRefusal(e)) throw;
+            return false;
+        }
+        part.commit();
+    }
+    if (v.everyDrugInPhase2) return true;
+    // The caption and gauges as the rows one by one leave them.
+    QStringList lines{QStringLiteral("SELECT COUNT(*) AS cnt, MAX(bsc_code) AS last_code FROM selfcd, selfcd_danga")};
+    lines << OwnCodeFilter(f, "3", Mark::Follows);
+    lines << QStringLiteral("   AND bsc_code = bcd_code AND bsc_edi = bcd_edi AND bsc_mngrno = bcd_mngrno");
+    Statement s(f.DqSelf, lines.join('\n'));
+    db::Query& q = s.open();
+    const int rows = q.eof() ? 0 : q.str(QStringLiteral("cnt")).toInt();
+    if (rows == 0) return true;
+    f.caption = caption + QStringLiteral(" ") + q.str(QStringLiteral("last_code"));
+    f.g.addProgress(rows);
+    f.g_Danchg.addProgress(rows);
+    f.gg_Tool.addProgress(rows);
+    f.ProcessMessages();
+    return true;
+}
+
+void phase2(form::TForm1& f, const Variant& v, const QString& caption) {
+    if (!v.everyDrugInPhase2) f.g.setProgress(0);
+    if (phase2AtOnce(f, v, caption)) return;
+    phase2RowByRow(f, v, caption);
 }
 
 void convert(form::TForm1& f, const Variant& v) {

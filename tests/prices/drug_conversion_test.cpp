@@ -1,5 +1,6 @@
 #include "prices/drug_conversion.h"
 
+#include "form/err_log.h"
 #include "prices/change_log.h"
 #include "prices/drug_lists.h"
 #include "prices/own_code_prices.h"
@@ -8,6 +9,9 @@
 #include "support/site_form.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 using testing_support::SiteForm;
 
@@ -258,6 +262,98 @@ TEST_F(DrugConversion, ToolRunConvertsAfterTheIncrementalList) {
     EXPECT_EQ(site.value("select count(*) from utilmngr where one_verdate = '20111018' and one_vergubun = '25' "
                          "and one_acteddate is not null"),
               "1");
+}
+
+// Phase 2 on what the rule meets besides a priced list row: an own code whose claim code has
+// no list row (its rows stay, yet count on the gauges), one that selfcd holds twice (each of
+// its price rows visited twice, lowered and logged once), and log keys taken before (a
+// proposal that the lowered price replaces, an applied row that stays).
+TEST_F(DrugConversion, PhaseTwoOnCodesWithoutListRowsHeldTwiceAndLoggedBefore) {
+    prices::Add_SelfcdChange(site.f());
+    site.script(QStringLiteral(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_office)
+  values ('M1', '20100101', 'E_M1', '1', '3', '0', 'Y', '');
+insert into selfcd_danga values ('M1', 'E_M1', '20100101', '1', 1000, 1100, NULL, '0.00', '급여', 1000);
+insert into selfcd (bsc_code, bsc_fdate, bsc_tdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_office)
+  values ('D1', '20070101', '20081231', 'E_D1', '1', '3', '0', 'Y', '');
+insert into selfcd (bsc_code, bsc_fdate, bsc_tdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, bsc_office)
+  values ('D1', '20090101', '99991231', 'E_D1', '1', '3', '0', 'Y', '');
+insert into selfcd_danga values ('D1', 'E_D1', '20080101', '1', 1000, 1100, NULL, '0.00', '급여', 1000);
+insert into selfcd_danga values ('D1', 'E_D1', '20080601', '1', 1200, 1300, NULL, '0.00', '급여', 1000);
+insert into selfcd_change (bch_code, bch_edi, bch_name, bch_date, bch_dandate, bch_mngrno, bch_gubun, bch_danga,
+  bch_afdanga, bch_chk, bch_jaeryosanghan) values ('Z1', 'E_Z1', 'p', '20100101', '20090101', '1', '3', 1, 2, '', '');
+insert into selfcd_change (bch_code, bch_edi, bch_name, bch_date, bch_dandate, bch_mngrno, bch_gubun, bch_danga,
+  bch_afdanga, bch_chk, bch_jaeryosanghan) values ('D1', 'E_D1', 'p', '20080601', '20090101', '1', '3', 5, 6, 'Y', '');
+)"));
+    listRow(site, "E_D1", "20090101", 900);
+    prices::Danchg_Yaka(site.f());
+
+    EXPECT_EQ(prices("M1"), QStringList({"20100101|1000|1100|1000|1"}));
+    // The rows before the list take its newest price, which lowers both own prices.
+    EXPECT_EQ(prices("D1"), QStringList({"20080101|900|1100|900|1", "20080601|900|1300|900|1",
+                                         "20090101|900|990|900|1"}));
+    EXPECT_EQ(prices("Z1"), QStringList({"20090101|900|990|900|1", "20100101|900|1100|900|1",
+                                         "20110301|950|1045|950|1"}));
+    EXPECT_EQ(site.rows("select bch_code, bch_date, bch_dandate, bch_name, bch_danga, bch_afdanga, bch_chk from selfcd_change "
+                        "where bch_code in ('D1', 'M1', 'Z1') order by 1, 2"),
+              QStringList({QStringLiteral("D1|20080101|20090101|약 E_D1|1000|900|Y"), "D1|20080601|20090101|p|5|6|Y",
+                           QStringLiteral("D1|20090101|20110301|약 E_D1|1200|900|Y"),
+                           QStringLiteral("Z1|20090101|20110301|약 E_Z1|900|900|Y"),
+                           QStringLiteral("Z1|20100101|20090101|약 E_Z1|1000|900|Y"),
+                           QStringLiteral("Z1|20110301|20110301|약 E_Z1|1000|950|Y")}));
+    // One step a code in phase 1 (12 rows of selfcd), one a visited price row in phase 2:
+    // P1, W1 and Y1 two each, R1 one, Z1 three, M1 one, D1's three twice.
+    EXPECT_EQ(site.f().g_Danchg.progress, 12 + 17);
+    EXPECT_EQ(site.f().caption, QStringLiteral("[신버전 단가변환] 약가  Z1"));
+}
+
+// The lines of the task log written since `from` that name a list row, up to their colon (the
+// rest is in the log's own encoding).
+QList<QByteArray> listRowsNamed(qint64 from) {
+    QFile log(form::errLogPath());
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    log.seek(from);
+    QList<QByteArray> out;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("- yyaka ")) out << line.left(line.indexOf(':'));
+    return out;
+}
+
+qint64 errLogSize() { return QFileInfo(form::errLogPath()).size(); }
+
+// A list row without a price: phase 1 and phase 2 each name it where they meet it, in their
+// order, and leave the rows that depend on it; the other rows convert as without it.
+TEST_F(DrugConversion, AListRowWithoutAPriceIsNamedInBothPhasesAndLeftAlone) {
+    site.exec("alter table yyaka modify byy_danga integer null");
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
+              "values ('E_Y1', '20050101', '01', '02', '1', '2', 'y', NULL)");
+    site.exec("insert into selfcd_danga values ('Y1', 'E_Y1', '20060101', '1', 1500, 1600, NULL, '0.00', '급여', 1400)");
+    site.exec("insert into selfcd_danga values ('Z1', 'E_Z1', '20000101', '1', 1500, 1600, NULL, '0.00', '급여', 1400)");
+    const qint64 from = errLogSize();
+    prices::Danchg_Yaka(site.f());
+    EXPECT_EQ(listRowsNamed(from), QList<QByteArray>({"- yyaka E_Y1 20050101", "- yyaka E_Y1 20050101"}));
+    EXPECT_EQ(prices("Y1"), QStringList({"20060101|1500|1600|1400|1", "20100101|1000|1100|1000|1",
+                                         "20110301|950|1045|950|1"}));
+    // Z1's row before its whole list takes the newest price, as it would without the row of Y1.
+    EXPECT_EQ(prices("Z1"), QStringList({"20000101|950|1600|950|1", "20090101|900|990|900|1",
+                                         "20100101|900|1100|900|1", "20110301|950|1045|950|1"}));
+    EXPECT_EQ(site.f().caption, QStringLiteral("[신버전 단가변환] 약가  Z1"));
+}
+
+// An own price that is not a whole number, on a row only phase 2 reads: the conversion ends
+// there with the error naming the row, the caption on its code, and every price as it was.
+TEST_F(DrugConversion, AnOwnPriceThatIsNoNumberEndsTheRunInPhaseTwo) {
+    site.exec("alter table selfcd_danga modify bcd_danga varchar(10)");
+    site.exec("insert into selfcd_danga values ('Y1', 'E_Y1', '20050101', '1', '1,500', 1600, NULL, '0.00', '급여', 1400)");
+    const QStringList before = site.rows("select * from selfcd_danga order by 1, 2, 3");
+    try {
+        prices::Danchg_Yaka(site.f());
+        FAIL() << "an own price that is not a whole number";
+    } catch (const form::RunError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("단가 Y1 20050101 '1,500'은(는) 정수가 아닙니다."));
+    }
+    EXPECT_EQ(site.rows("select * from selfcd_danga order by 1, 2, 3"), before);
+    EXPECT_EQ(site.f().caption, QStringLiteral("[신버전 단가변환] 약가  Y1"));
 }
 
 // The cases above and four more: an own code with a second validity period (visited twice),
