@@ -446,10 +446,11 @@ void phase2RowByRow(form::TForm1& f, const Variant& v, const QString& caption) {
     }
 }
 
-// ---- Phase 2 in two statements -------------------------------------------------------------
+// ---- Phase 2 in a few statements ------------------------------------------------------------
 // The per-row rule of phase 2 (the list row valid at the row's date, else the newest; the
 // upper limit set to its price; the own price lowered to it and logged when above) as one
-// query of the lowered prices, logged one by one, and one update of every row. They give the
+// update of every row's upper limit, a query of the lowered prices, logged one by one, and
+// one update of those prices. They give the
 // rule's result where the rule meets nothing odd: whole numbers in the prices it compares
 // (integer columns), a price in every list row, one list row to each code and date, no trigger
 // that would see the rows written at once. Where any of that is not certain, or the server
@@ -491,29 +492,40 @@ bool plainRows(form::TForm1& f) {
 }
 
 // The conditions that choose the price rows of phase 2 from selfcd and selfcd_danga, as the
-// rows one by one are chosen (a price row of a code that selfcd holds twice comes twice), and
-// join each to its list row y: the one valid at the row's date, else the code's newest.
+// rows one by one are chosen (a price row of a code that selfcd holds twice comes twice).
 QStringList phase2Rows(form::TForm1& f, const Variant& v) {
     QStringList lines = OwnCodeFilter(f, "3", v.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
     lines << QStringLiteral("   AND bsc_code = bcd_code AND bsc_edi = bcd_edi AND bsc_mngrno = bcd_mngrno");
-    lines << QStringLiteral("   AND y.byy_code = bsc_edi");
-    lines << QStringLiteral("   AND y.byy_date = COALESCE((SELECT MAX(l.byy_date) FROM yyaka l"
-                            " WHERE l.byy_code = bsc_edi AND l.byy_date <= bcd_date),");
-    lines << QStringLiteral("       (SELECT MAX(l.byy_date) FROM yyaka l WHERE l.byy_code = bsc_edi))");
     return lines;
 }
 
-// The log rows of the lowered prices, then the prices. The lowered prices are few (the rows of
-// a list date are lowered in phase 1): each is logged by the log's own writer, which decides
-// whether a row logged before stays, a page of them at a time.
+// Joins a price row of phase 2 to its list row y: the one valid at the row's date, else the
+// code's newest.
+const QStringList kListRow{
+    QStringLiteral("   AND y.byy_code = bsc_edi"),
+    QStringLiteral("   AND y.byy_date = COALESCE((SELECT MAX(l.byy_date) FROM yyaka l"
+                   " WHERE l.byy_code = bsc_edi AND l.byy_date <= bcd_date),"),
+    QStringLiteral("       (SELECT MAX(l.byy_date) FROM yyaka l WHERE l.byy_code = bsc_edi))")};
+
+// The upper limits first; then the own prices above them are the lowered ones (a code with a
+// list row has its upper limits set in every price row): they are logged one by one, by the
+// log's own writer, which decides whether a row logged before stays, a page of them at a time
+// (they are few: the rows of a list date were lowered in phase 1), and then lowered.
 void writePhase2(form::TForm1& f, const Variant& v, const QString& caption) {
+    {
+        QStringList lines{QStringLiteral("UPDATE selfcd_danga, selfcd, yyaka y SET bcd_maxdan = y.byy_danga")};
+        lines << phase2Rows(f, v) << kListRow;
+        Statement s(f.adoQry, lines.join('\n'));
+        s.exec();
+    }
+    const QString above = QStringLiteral("   AND ISNULL(bcd_danga, 0) > bcd_maxdan");
     if (v.log) {
         QStringList select{QStringLiteral("  FROM selfcd, selfcd_danga, yyaka y")};
-        select << phase2Rows(f, v) << QStringLiteral("   AND ISNULL(bcd_danga, 0) > y.byy_danga");
+        select << phase2Rows(f, v) << above << kListRow;
         KeyPages<ChangeRow> pages(
             f.DqSelf,
-            QStringLiteral("bcd_code, bcd_edi, bcd_date, bcd_danga, y.byy_date, y.byy_danga, y.byy_outkum,"
-                           " y.byy_kind, y.byy_name, y.byy_office, bsc_code, bsc_edi"),
+            QStringLiteral("bcd_date, bcd_danga, y.byy_date, y.byy_danga, y.byy_outkum, y.byy_kind, y.byy_name,"
+                           " y.byy_office, bsc_code, bsc_edi"),
             select, {QStringLiteral("bsc_code"), QStringLiteral("bsc_edi"), QStringLiteral("bcd_date")},
             [&f](db::Query& q) {
                 auto c = [&q](const char* name) { return q.str(QLatin1String(name)); };
@@ -541,11 +553,9 @@ void writePhase2(form::TForm1& f, const Variant& v, const QString& caption) {
             }
         }
     }
-    QStringList lines{QStringLiteral("UPDATE selfcd_danga, selfcd, yyaka y"),
-                      QStringLiteral("   SET bcd_maxdan = y.byy_danga,"),
-                      QStringLiteral("       bcd_danga = CASE WHEN ISNULL(bcd_danga, 0) > y.byy_danga"
-                                     " THEN y.byy_danga ELSE bcd_danga END")};
-    lines << phase2Rows(f, v);
+    QStringList lines{QStringLiteral("UPDATE selfcd_danga, selfcd SET bcd_danga = bcd_maxdan")};
+    lines << phase2Rows(f, v) << above;
+    lines << QStringLiteral("   AND EXISTS (SELECT 1 FROM yyaka l WHERE l.byy_code = bsc_edi)");
     Statement s(f.adoQry, lines.join('\n'));
     s.exec();
 }
