@@ -356,6 +356,30 @@ TEST_F(DrugConversion, AnOwnPriceThatIsNoNumberEndsTheRunInPhaseTwo) {
     EXPECT_EQ(site.f().caption, QStringLiteral("[신버전 단가변환] 약가  Y1"));
 }
 
+// An upper limit the server refuses in phase 2 (a list price too large for the site's column):
+// the run ends with the server's words on the first such row, as row by row, and every price
+// stays as it was.
+TEST_F(DrugConversion, AnUpperLimitTheServerRefusesEndsTheRunAsRowByRow) {
+    site.exec("alter table selfcd_danga modify bcd_maxdan smallint");
+    site.exec("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, bsc_jaedivchk, "
+              "bsc_office) values ('S1', '20100101', 'E_S1', '1', '3', '0', 'Y', '')");
+    site.exec("insert into selfcd_danga values ('S1', 'E_S1', '20110301', '1', 1000, 1100, NULL, '0.00', '급여', 1000)");
+    listRow(site, "E_S1", "20110301", 40000);
+    const QStringList before = site.rows("select * from selfcd_danga order by 1, 2, 3");
+    QString error;
+    try {
+        prices::Danchg_Yaka(site.f());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    // Named as the update of that one row names it.
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Value 40000 out of range for destination (column 'bcd_maxdan'")) &&
+                error.contains(QStringLiteral("selfcd_danga (maxdan '40000', code 'S1', edi 'E_S1', date '20110301')")))
+        << error.toStdString();
+    EXPECT_EQ(site.rows("select * from selfcd_danga order by 1, 2, 3"), before);
+    EXPECT_EQ(site.f().caption, QStringLiteral("[신버전 단가변환] 약가  S1"));
+}
+
 // The cases above and four more: an own code with a second validity period (visited twice),
 // one whose own price lies above its upper limit and is kept above the list price, one with a
 // price row at the list date from before this list, and proposals of a preview of this list
