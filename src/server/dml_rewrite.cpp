@@ -131,11 +131,7 @@ QHash<QString, QSet<QString>>& functionCache() {  // database file -> lower-case
     return c;
 }
 
-bool procedureTableExists(sqlite3* db) {
-    return scalar(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' "
-                                     "AND name = '__vix_procedure'"))
-               .toInt() > 0;
-}
+bool procedureTableExists(sqlite3* db) { return mainTableExists(db, "__vix_procedure"); }
 
 QSet<QString> storedFunctionNames(StatementContext& ctx) {
     std::lock_guard lock(functionCacheMutex());

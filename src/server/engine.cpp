@@ -285,6 +285,16 @@ QVariant scalar(sqlite3* db, const QString& sql, const QVariantList& params) {
     return r.rows[0][0];
 }
 
+bool mainTableExists(sqlite3* db, const char* name) {
+    const auto lookUp = [db](const char* table) {
+        return sqlite3_table_column_metadata(db, "main", table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
+    if (lookUp(name) == SQLITE_OK) return true;
+    // Not found, or no schema read: sqlite_schema is found whenever SQLite has read it.
+    if (const int rc = lookUp("sqlite_schema"); rc != SQLITE_OK) throw sqliteError(db, rc, {});
+    return false;
+}
+
 Savepoint::Savepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
     execSql(db_, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name_)));
 }
@@ -412,9 +422,7 @@ sqlite3* Engine::openHandle(int* textEdits) {
             }
         }
         // Refuse a file that is not a database of this server before touching it.
-        const QVariant n = scalar(db, QStringLiteral(
-            "SELECT count(*) FROM main.sqlite_schema WHERE type='table' AND name='__vix_user'"));
-        if (n.toInt() != 1)
+        if (!mainTableExists(db, "__vix_user"))
             throw Error(QStringLiteral("Unable to start specified database: %1 is not a database of this server").arg(file_));
         // FULL: a statement reported as committed survives a power failure, not only a crash.
         // A page cache of 16 MB holds the schema and the catalogue of a site of a thousand

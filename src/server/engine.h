@@ -264,6 +264,10 @@ Result runSql(sqlite3* db, const QString& sql, const QVariantList& params = {},
 void execSql(sqlite3* db, const QString& sql, const QString& statement = {});
 // The first column of the first row, or an invalid QVariant.
 QVariant scalar(sqlite3* db, const QString& sql, const QVariantList& params = {});
+// Whether the main database holds a table (not a view) of this name, found in the schema
+// SQLite has parsed: a query of sqlite_schema reads all of its rows, two per table. Throws
+// Error when SQLite cannot read the schema.
+bool mainTableExists(sqlite3* db, const char* name);
 
 // Makes a statement atomic: everything between construction and release() is undone when
 // the helper dies unreleased (an exception left the handler).

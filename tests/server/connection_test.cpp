@@ -100,8 +100,31 @@ TEST_F(ConnectionTest, RefusesFilesThatAreNotItsDatabases) {
     ASSERT_TRUE(j.open(QIODevice::WriteOnly));
     j.write("not a database at all, not even close to one................................");
     j.close();
-    EXPECT_THROW(server::Connection::connect(junk, "dba", "x"), server::Error);
+    try {
+        server::Connection::connect(junk, "dba", "x");
+        ADD_FAILURE() << "connected to a file that is no database";
+    } catch (const server::Error& e) {
+        EXPECT_EQ(e.message(), "file is not a database");
+        EXPECT_EQ(e.sqlState(), "58000");
+    }
     EXPECT_THROW(server::createDatabase(file, "x"), server::Error);  // exists
+
+    // SQLite databases of other programs: no login table, or a view in its name.
+    for (const char* schema : {"CREATE TABLE t (a)", "CREATE VIEW __vix_user AS SELECT 1 AS a"}) {
+        const QString other = drive.root() + "/other.db";
+        QFile::remove(other);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        try {
+            server::Connection::connect(other, "dba", "x");
+            ADD_FAILURE() << "connected to a database made by " << schema;
+        } catch (const server::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Unable to start specified database: %1 is not a database "
+                                                  "of this server").arg(other)) << schema;
+        }
+    }
 }
 
 TEST_F(ConnectionTest, ConnectionsSeeEachOthersCommittedRows) {
