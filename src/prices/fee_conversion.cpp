@@ -1,9 +1,13 @@
 #include "prices/fee_conversion.h"
 
+#include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
+
+#include <QHash>
+#include <algorithm>
 
 namespace prices {
 
@@ -102,6 +106,270 @@ void stepGauges(form::TForm1& f) {
     f.gg_Tool.addProgress(1);
 }
 
+
+// ---- The conversion in a few statements ----------------------------------------------------
+//
+// The per-row rule sends four to six statements for each list row. Where every row is plainly
+// clean the same result comes from three reads, the rule played through in memory, one update of
+// the prices at list dates, one update of each name and the new rows in batches. Anything the
+// rule would report or stop at (a list row without a price, a number that is not whole, a rate
+// the rule cannot use, a statement the server refuses), and anything that could tell the two
+// apart (triggers on the own-code tables, own codes that differ only in case), leaves the whole
+// conversion to the per-row rule, with nothing written.
+
+struct PerRow {};   // the per-row rule takes the conversion
+
+// The server compares text as SQLite's NOCASE does: UTF-8 bytes with ASCII letters folded.
+QByteArray folded(const QString& s) {
+    QByteArray b = s.toUtf8();
+    for (char& c : b)
+        if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+    return b;
+}
+
+// A whole number as an integer column gives it back: what is written is read back the same.
+bool plainWhole(const QString& s) {
+    int i = s.startsWith('-') ? 1 : 0;
+    if (i >= s.size() || s.size() - i > 18 || (s[i] == '0' && s.size() > i + 1)) return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return s != QLatin1String("-0");
+}
+
+struct ModelRow {
+    QByteArray key;   // the date as the server orders it
+    QString danga, idanga;
+};
+
+struct ListRow {
+    QString date, price, name, score;
+    QByteArray key;
+};
+
+// The visited own codes' conditions, each a line starting with "   AND".
+QStringList visitedCodes(form::TForm1& f, bool incremental) {
+    if (!incremental) return OwnCodeFilter(f, "1", Mark::Any, false);
+    QStringList lines{QStringLiteral("   AND bsc_gubun2 = '1' "),
+                      QStringLiteral("   AND bsc_edi IN (SELECT bys_code FROM %1_tmp)").arg(feeList(f))};
+    return lines << UpdateFilter(f, Mark::Any);
+}
+
+QStringList withWhere(QStringList lines) {
+    lines[0].replace(0, 6, QStringLiteral(" WHERE"));
+    return lines;
+}
+
+class SetBased {
+public:
+    SetBased(form::TForm1& f, bool incremental) : f_(f), filter_(visitedCodes(f, incremental)) {}
+
+    // `visits` holds how often each claim code is visited (incremental form), null for once.
+    // Answers false, having left the database as it was, when the per-row rule must do the work.
+    bool run(const QHash<QByteArray, int>* visits) {
+        db::Transaction tx(f_.Db2002);   // nothing of it stays unless all of it went through
+        try {
+            if (triggers()) return false;
+            readAll();
+            updatePricesAtListDates();
+            walk(visits);
+            flushInserts();
+        } catch (const PerRow&) {
+            return false;
+        } catch (const db::Error& e) {
+            if (!db::isRefusal(e)) throw;
+            return false;   // the per-row rule meets the refusal in its own order
+        } catch (const form::RunError&) {
+            return false;   // a number the rule cannot read: the per-row rule reports it
+        }
+        tx.commit();
+        return true;
+    }
+
+private:
+    // A trigger would see each row's updates, which this path puts together.
+    bool triggers() {
+        Statement s(f_.Query1, {QStringLiteral("SELECT COUNT(*) AS cnt FROM systrigger t, systable b"),
+                                QStringLiteral(" WHERE t.table_id = b.table_id"),
+                                QStringLiteral("   AND b.table_name IN ('selfcd', 'selfcd_danga')")});
+        return s.open().str(QStringLiteral("cnt")) != QLatin1String("0");
+    }
+
+    static void openRows(db::Query& q, const QStringList& lines) {
+        q.close();
+        q.clear();
+        q.add(lines.join('\n'));
+        q.open();
+    }
+
+    void readAll() {
+        openRows(codes_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")}
+                             << withWhere(filter_) << QStringLiteral(" ORDER BY bsc_code, bsc_edi"));
+        openRows(list_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi, bys_date, bys_danga, bys_name, bys_gajum"),
+                                    QStringLiteral(" FROM selfcd, ") + feeList(f_), QStringLiteral(" WHERE bys_code = bsc_edi")}
+                            << filter_ << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"));
+        openRows(prices_,
+                 QStringList{QStringLiteral("SELECT bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga FROM selfcd_danga"),
+                             QStringLiteral(" WHERE EXISTS (SELECT 1 FROM selfcd WHERE bsc_code = bcd_code AND bsc_edi = bcd_edi")}
+                     << filter_ << QStringLiteral(")") << QStringLiteral(" ORDER BY bcd_code, bcd_edi, bcd_date"));
+    }
+
+    // Every price row already at a list date of its visited code ends with the list price,
+    // however often the code is visited; rows the walk adds carry it from the start.
+    void updatePricesAtListDates() {
+        QStringList lines{QStringLiteral("UPDATE selfcd_danga, %1 y SET selfcd_danga.bcd_danga = y.bys_danga").arg(feeList(f_)),
+                          QStringLiteral(" WHERE selfcd_danga.bcd_edi = y.bys_code AND selfcd_danga.bcd_date = y.bys_date"),
+                          QStringLiteral("   AND EXISTS (SELECT 1 FROM selfcd WHERE bsc_code = selfcd_danga.bcd_code"
+                                         " AND bsc_edi = selfcd_danga.bcd_edi")};
+        lines << filter_ << QStringLiteral(")");
+        Statement s(f_.adoQry, lines.join('\n'));
+        s.exec();
+    }
+
+    // The own codes in order, each with its list rows and its price rows, the rule played
+    // through as often as the code is visited.
+    void walk(const QHash<QByteArray, int>* visits) {
+        const QString rule = RuleInForce(f_);
+        list_.first();
+        prices_.first();
+        QString prevCode, prevEdi;
+        QByteArray prevKey;
+        bool any = false;
+        for (codes_.first(); !codes_.eof(); codes_.next()) {
+            const QString code = codes_.str(QStringLiteral("bsc_code")), edi = codes_.str(QStringLiteral("bsc_edi"));
+            const QByteArray key = folded(code) + '\0' + folded(edi);
+            if (any && key == prevKey) {
+                // The same own code at another validity date; codes that differ only in case
+                // would leave it to the server which of them the rule writes.
+                if (code != prevCode || edi != prevEdi) throw PerRow{};
+                continue;
+            }
+            any = true;
+            prevCode = code;
+            prevEdi = edi;
+            prevKey = key;
+
+            const QList<ListRow> rows = listRows(key);
+            QList<ModelRow> model = priceRows(key);
+            const int times = visits ? visits->value(folded(edi)) : 1;
+            if (times < 1) throw PerRow{};
+            QString name;
+            bool named = false;
+            for (int v = 0; v < times; ++v) {
+                for (const ListRow& r : rows) {
+                    auto at = std::lower_bound(model.begin(), model.end(), r.key,
+                                               [](const ModelRow& m, const QByteArray& k) { return m.key < k; });
+                    if (at != model.end() && at->key == r.key) {
+                        name = r.name;
+                        named = true;
+                        at->danga = r.price;
+                        continue;
+                    }
+                    const ModelRow* e = at == model.begin() ? nullptr : &*(at - 1);
+                    if (r.price == (e ? e->danga : QString())) continue;
+                    const QString general =
+                        GeneralPrice(r.price, e != nullptr, e ? RowNumber(e->idanga, QStringLiteral("일반단가")) : 0,
+                                     rule, f_.SugaRate, NoEarlierRow::GeneralZero);
+                    if (!plainWhole(general)) throw PerRow{};
+                    addInsert(code, edi, r, general);
+                    model.insert(at, ModelRow{r.key, r.price, general});
+                }
+            }
+            if (named) updateName(code, edi, name);
+            lastCodeOfEdi[folded(edi)] = code;
+        }
+        // A row no own code took: the server ordered them otherwise than this walk expects.
+        if (!list_.eof() || !prices_.eof()) throw PerRow{};
+    }
+
+    QList<ListRow> listRows(const QByteArray& key) {
+        QList<ListRow> rows;
+        for (; !list_.eof(); list_.next()) {
+            if (folded(list_.str(QStringLiteral("bsc_code"))) + '\0' + folded(list_.str(QStringLiteral("bsc_edi"))) != key)
+                break;
+            ListRow r{list_.str(QStringLiteral("bys_date")), list_.str(QStringLiteral("bys_danga")),
+                      list_.str(QStringLiteral("bys_name")), list_.str(QStringLiteral("bys_gajum")), {}};
+            r.key = folded(r.date);
+            if (!rows.isEmpty() && rows.last().key == r.key) {
+                // The same list row again, met through another validity row of the code.
+                const ListRow& p = rows.last();
+                if (p.date != r.date || p.price != r.price || p.name != r.name || p.score != r.score) throw PerRow{};
+                continue;
+            }
+            // A list row without a price is reported by the per-row rule; a price that is not a
+            // plain whole number would not read back as written.
+            if (!plainWhole(r.price)) throw PerRow{};
+            rows << r;
+        }
+        return rows;
+    }
+
+    QList<ModelRow> priceRows(const QByteArray& key) {
+        QList<ModelRow> rows;
+        for (; !prices_.eof(); prices_.next()) {
+            if (folded(prices_.str(QStringLiteral("bcd_code"))) + '\0' + folded(prices_.str(QStringLiteral("bcd_edi"))) !=
+                key)
+                break;
+            ModelRow r{folded(prices_.str(QStringLiteral("bcd_date"))), prices_.str(QStringLiteral("bcd_danga")),
+                       prices_.str(QStringLiteral("bcd_idanga"))};
+            // Two rows at one date: which one is the earlier row is the server's choice.
+            if (!rows.isEmpty() && !(rows.last().key < r.key)) throw PerRow{};
+            rows << r;
+        }
+        return rows;
+    }
+
+    void updateName(const QString& code, const QString& edi, const QString& name) {
+        QStringList lines{QStringLiteral("UPDATE selfcd SET bsc_name = :name"), QStringLiteral(" WHERE bsc_code = :code"),
+                          QStringLiteral("   AND bsc_edi = :edi")};
+        lines << UpdateFilter(f_, Mark::Any);
+        Statement s(f_.adoQry, lines.join('\n'));
+        s.bind(QStringLiteral(":name"), TextValue(name));
+        s.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":edi"), edi);
+        s.exec();
+    }
+
+    struct Insert {
+        QString code, edi, date, price, general, score;
+    };
+
+    void addInsert(const QString& code, const QString& edi, const ListRow& r, const QString& general) {
+        inserts_ << Insert{code, edi, r.date, r.price, general, r.score};
+        if (inserts_.size() == kBatch) flushInserts();
+    }
+
+    // The new price rows in the walk's order, a batch a statement.
+    void flushInserts() {
+        if (inserts_.isEmpty()) return;
+        QStringList values;
+        for (int i = 0; i < inserts_.size(); ++i)
+            values << QStringLiteral("(:c%1, :e%1, :d%1, :m%1, :p%1, :g%1, '0', :j%1, '')").arg(i);
+        Statement s(f_.adoIns, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
+                                QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES"),
+                                values.join(QStringLiteral(",\n"))});
+        for (int i = 0; i < inserts_.size(); ++i) {
+            const Insert& r = inserts_[i];
+            const QString n = QString::number(i);
+            s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
+            s.bind(QStringLiteral(":d") + n, r.date).bind(QStringLiteral(":m") + n, TextValue(f_.MngrNo));
+            s.bind(QStringLiteral(":p") + n, r.price).bind(QStringLiteral(":g") + n, r.general);
+            s.bind(QStringLiteral(":j") + n, r.score.isEmpty() ? QVariant() : QVariant(r.score));
+        }
+        s.exec();
+        inserts_.clear();
+    }
+
+public:
+    // The last own code (in the order of own codes) of each claim code, by its folded text.
+    QHash<QByteArray, QString> lastCodeOfEdi;
+
+private:
+    static constexpr int kBatch = 64;
+    form::TForm1& f_;
+    QStringList filter_;
+    db::Query codes_{&f_.Db2002}, list_{&f_.Db2002}, prices_{&f_.Db2002};
+    QList<Insert> inserts_;
+};
+
 }  // namespace
 
 void Danchg_Suga(form::TForm1& f) {
@@ -110,9 +378,14 @@ void Danchg_Suga(form::TForm1& f) {
         const QList<Pair> pairs = feePairs(f, nullptr);
         f.g.setProgress(0);
         f.g.setMax(int(pairs.size()));
-        for (const Pair& p : pairs) {
-            convertPair(f, p);
-            stepGauges(f);
+        if (SetBased(f, false).run(nullptr)) {
+            if (!pairs.isEmpty()) f.caption = pairs.last().code;
+            for (qsizetype i = 0; i < pairs.size(); ++i) stepGauges(f);
+        } else {
+            for (const Pair& p : pairs) {
+                convertPair(f, p);
+                stepGauges(f);
+            }
         }
     } catch (...) {
         ClearStatus(f);
@@ -136,9 +409,23 @@ void Danchg_SugaTmp(form::TForm1& f) {
         }
         f.g.setProgress(0);
         f.g.setMax(int(rows.size()));
-        for (const Pair& row : rows) {
-            for (const Pair& p : feePairs(f, &row.code)) convertPair(f, p);
-            stepGauges(f);
+        QHash<QByteArray, int> visits;   // each own code of a claim code is visited once per row
+        for (const Pair& row : rows) ++visits[folded(row.code)];
+        SetBased setBased(f, true);
+        if (setBased.run(&visits)) {
+            // The caption the per-row walk leaves: the last own code of the last row that has one.
+            for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+                const auto code = setBased.lastCodeOfEdi.constFind(folded(row->code));
+                if (code == setBased.lastCodeOfEdi.cend()) continue;
+                f.caption = *code;
+                break;
+            }
+            for (qsizetype i = 0; i < rows.size(); ++i) stepGauges(f);
+        } else {
+            for (const Pair& row : rows) {
+                for (const Pair& p : feePairs(f, &row.code)) convertPair(f, p);
+                stepGauges(f);
+            }
         }
         Statement s(f.adoQry, {QStringLiteral("UPDATE ysuga2 SET bys_hang='21'"),
                                QStringLiteral(" WHERE bys_code LIKE 'AR%'")});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testing_support::SiteForm;
 
 namespace {
@@ -126,6 +128,77 @@ TEST_F(FeeConversion, BadRateOrMissingListEndsTheRun) {
     site.exec("drop table ysuga_tmp");
     EXPECT_THROW(prices::Danchg_SugaTmp(site.f()), db::Error);
     EXPECT_EQ(site.f().statusBar().panels[0], "");
+}
+
+// The conversion's result comes from a few statements where the rows are plainly clean; a trigger
+// on the price rows, which would see each row's update, leaves the work to the per-row rule, with
+// the same rows and names and the trigger firing once for each changed row.
+TEST_F(FeeConversion, CleanRowsTakeFewStatementsAndATriggerLeavesThemToTheRowRule) {
+    const QStringList expected = {"A|20110101|1000|950|0|||1",  "B|20100101|1000|300|0|||1",
+                                  "B|20110101|1001|501|0|12.5||1", "C|20100101|1000|1100|0|||1",
+                                  "D|20100101|1000|0|0|<null>||1", "N|20100101|1000|1100|0|||1",
+                                  "Z|20100101|1000|1100|0|||1",   "Z|20110101|0|0|0|<null>||1"};
+    auto perRow = [](const QStringList& sent) {
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const QString& s) { return s.startsWith("SELECT TOP 1 * FROM selfcd_danga"); });
+    };
+    int mark = site.mark();
+    prices::Danchg_Suga(site.f());
+    EXPECT_EQ(prices(), expected);
+    EXPECT_EQ(perRow(site.sent(mark)), 0);
+    EXPECT_LT(site.sent(mark).size(), 15);
+    EXPECT_EQ(site.column("select bsc_name from selfcd where bsc_code = 'A'"),
+              QStringList({QStringLiteral("새이름"), QStringLiteral("새이름")}));
+
+    site.exec("delete from selfcd_danga where bcd_date = '20110101' and bcd_code <> 'A'");
+    site.exec("update selfcd_danga set bcd_danga = 900 where bcd_code = 'A'");
+    site.exec("update selfcd set bsc_name = 'old' where bsc_code = 'A'");
+    site.exec("create table tr_log (k varchar(10) null)");
+    site.exec("create trigger tr_price after update on selfcd_danga referencing new as n for each row "
+              "begin insert into tr_log (k) values (n.bcd_code); end");
+    mark = site.mark();
+    prices::Danchg_Suga(site.f());
+    EXPECT_EQ(prices(), expected);
+    EXPECT_GT(perRow(site.sent(mark)), 0);
+    EXPECT_EQ(site.column("select k from tr_log"), QStringList({"A"}));   // 900 -> 1000; B's 1000 stays
+    EXPECT_EQ(site.value("select bsc_name from selfcd where bsc_code = 'A'"), QStringLiteral("새이름"));
+    EXPECT_EQ(site.f().caption, "Z");
+}
+
+// A code visited twice meets on its second visit the price row its first visit added, and takes
+// that list row's name; visited once it keeps the name of the row that was there.
+TEST_F(FeeConversion, SecondVisitOfACodeTakesTheNameOfTheRowItsFirstVisitAdded) {
+    list("ysuga", "FC", "20120101", "c 2012", 1200);
+    site.exec("update ysuga set bys_name = 'c 2011' where bys_code = 'FC' and bys_date = '20110101'");
+    site.exec("insert into selfcd_danga values ('C', 'FC', '20110101', '1', 1000, 1100, 0, '', '', 0)");
+    list("ysuga_tmp", "FC", "20120101", "c 2012", 1200);
+    prices::Danchg_SugaTmp(site.f());
+    EXPECT_EQ(site.value("select bsc_name from selfcd where bsc_code = 'C'"), "c 2011");
+    EXPECT_EQ(site.value("select bcd_idanga from selfcd_danga where bcd_code = 'C' and bcd_date = '20120101'"),
+              "600");   // 1200 * 50 / 100
+
+    site.exec("delete from selfcd_danga where bcd_code = 'C' and bcd_date = '20120101'");
+    site.exec("update selfcd set bsc_name = 'c' where bsc_code = 'C'");
+    list("ysuga_tmp", "FC", "20110101", "c 2011", 1000);
+    prices::Danchg_SugaTmp(site.f());
+    EXPECT_EQ(site.value("select bsc_name from selfcd where bsc_code = 'C'"), "c 2012");
+    EXPECT_EQ(site.rows("select bcd_date, bcd_danga from selfcd_danga where bcd_code = 'C' order by bcd_date"),
+              QStringList({"20100101|1000", "20110101|1000", "20120101|1200"}));
+    EXPECT_EQ(site.f().caption, "C");
+}
+
+// Own codes that differ only in case leave it to the server which of them a visit names; the
+// per-row rule does that work, and the code gets its one new row.
+TEST_F(FeeConversion, OwnCodesDifferingOnlyInCaseGoByTheRowRule) {
+    site.exec("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
+              "values ('d', '20110101', 'FD', 'd', '1', '0')");
+    const int mark = site.mark();
+    prices::Danchg_Suga(site.f());
+    const QStringList sent = site.sent(mark);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                            [](const QString& s) { return s.startsWith("SELECT TOP 1 * FROM selfcd_danga"); }));
+    EXPECT_EQ(site.rows("select bcd_date, bcd_danga, bcd_idanga from selfcd_danga where bcd_code = 'D'"),
+              QStringList({"20100101|1000|0"}));
 }
 
 }  // namespace
