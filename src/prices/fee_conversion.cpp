@@ -110,12 +110,12 @@ void stepGauges(form::TForm1& f) {
 // ---- The conversion in a few statements ----------------------------------------------------
 //
 // The per-row rule sends four to six statements for each list row. Where every row is plainly
-// clean the same result comes from three reads, the rule played through in memory, one update of
-// the prices at list dates, one update of each name and the new rows in batches. Anything the
+// clean the same result comes from two reads, the rule played through in memory and the writes
+// in batches: the new price rows, the prices at list dates that change, the names. Anything the
 // rule would report or stop at (a list row without a price, a number that is not whole, a rate
 // the rule cannot use, a statement the server refuses), and anything that could tell the two
-// apart (triggers on the own-code tables, own codes that differ only in case), leaves the whole
-// conversion to the per-row rule, with nothing written.
+// apart (triggers on the own-code tables, own codes that differ only in case, two price rows at
+// one date), leaves the whole conversion to the per-row rule, with nothing written.
 
 struct PerRow {};   // the per-row rule takes the conversion
 
@@ -136,9 +136,15 @@ bool plainWhole(const QString& s) {
     return s != QLatin1String("-0");
 }
 
+bool storedWhole(const QVariant& v) {
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+}
+
 struct ModelRow {
     QByteArray key;   // the date as the server orders it
     QString danga, idanga;
+    bool stored = false;     // there before the conversion
+    bool wholeDanga = false; // its price is stored as a whole number
 };
 
 struct ListRow {
@@ -170,9 +176,10 @@ public:
         try {
             if (triggers()) return false;
             readAll();
-            updatePricesAtListDates();
             walk(visits);
             flushInserts();
+            flushPrices();
+            flushNames();
         } catch (const PerRow&) {
             return false;
         } catch (const db::Error& e) {
@@ -184,6 +191,11 @@ public:
         tx.commit();
         return true;
     }
+
+    int pairs = 0;          // the own codes visited, each code with its claim code once
+    QString lastCode;       // the code visited last, in the order of own codes
+    // The last own code (in the order of own codes) of each claim code, by its folded text.
+    QHash<QByteArray, QString> lastCodeOfEdi;
 
 private:
     // A trigger would see each row's updates, which this path puts together.
@@ -201,28 +213,21 @@ private:
         q.open();
     }
 
+    // The visited own codes with their list rows (a code without any once, with no date), and
+    // their price rows; a code with several validity rows comes once for each.
     void readAll() {
-        openRows(codes_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")}
-                             << withWhere(filter_) << QStringLiteral(" ORDER BY bsc_code, bsc_edi"));
         openRows(list_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi, bys_date, bys_danga, bys_name, bys_gajum"),
-                                    QStringLiteral(" FROM selfcd, ") + feeList(f_), QStringLiteral(" WHERE bys_code = bsc_edi")}
-                            << filter_ << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"));
-        openRows(prices_,
-                 QStringList{QStringLiteral("SELECT bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga FROM selfcd_danga"),
-                             QStringLiteral(" WHERE EXISTS (SELECT 1 FROM selfcd WHERE bsc_code = bcd_code AND bsc_edi = bcd_edi")}
-                     << filter_ << QStringLiteral(")") << QStringLiteral(" ORDER BY bcd_code, bcd_edi, bcd_date"));
+                                    QStringLiteral(" FROM selfcd LEFT OUTER JOIN ") + feeList(f_) +
+                                        QStringLiteral(" ON bys_code = bsc_edi")}
+                            << withWhere(filter_) << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"));
+        openRows(prices_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_code, bcd_edi, bcd_date, bcd_danga,"
+                                                     " bcd_idanga FROM selfcd, selfcd_danga"),
+                                      QStringLiteral(" WHERE bcd_code = bsc_code AND bcd_edi = bsc_edi")}
+                              << filter_ << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"));
     }
 
-    // Every price row already at a list date of its visited code ends with the list price,
-    // however often the code is visited; rows the walk adds carry it from the start.
-    void updatePricesAtListDates() {
-        QStringList lines{QStringLiteral("UPDATE selfcd_danga, %1 y SET selfcd_danga.bcd_danga = y.bys_danga").arg(feeList(f_)),
-                          QStringLiteral(" WHERE selfcd_danga.bcd_edi = y.bys_code AND selfcd_danga.bcd_date = y.bys_date"),
-                          QStringLiteral("   AND EXISTS (SELECT 1 FROM selfcd WHERE bsc_code = selfcd_danga.bcd_code"
-                                         " AND bsc_edi = selfcd_danga.bcd_edi")};
-        lines << filter_ << QStringLiteral(")");
-        Statement s(f_.adoQry, lines.join('\n'));
-        s.exec();
+    static QByteArray pairKey(db::Query& q) {
+        return folded(q.str(QStringLiteral("bsc_code"))) + '\0' + folded(q.str(QStringLiteral("bsc_edi")));
     }
 
     // The own codes in order, each with its list rows and its price rows, the rule played
@@ -231,24 +236,10 @@ private:
         const QString rule = RuleInForce(f_);
         list_.first();
         prices_.first();
-        QString prevCode, prevEdi;
-        QByteArray prevKey;
-        bool any = false;
-        for (codes_.first(); !codes_.eof(); codes_.next()) {
-            const QString code = codes_.str(QStringLiteral("bsc_code")), edi = codes_.str(QStringLiteral("bsc_edi"));
-            const QByteArray key = folded(code) + '\0' + folded(edi);
-            if (any && key == prevKey) {
-                // The same own code at another validity date; codes that differ only in case
-                // would leave it to the server which of them the rule writes.
-                if (code != prevCode || edi != prevEdi) throw PerRow{};
-                continue;
-            }
-            any = true;
-            prevCode = code;
-            prevEdi = edi;
-            prevKey = key;
-
-            const QList<ListRow> rows = listRows(key);
+        while (!list_.eof()) {
+            const QString code = list_.str(QStringLiteral("bsc_code")), edi = list_.str(QStringLiteral("bsc_edi"));
+            const QByteArray key = pairKey(list_);
+            const QList<ListRow> rows = listRows(code, edi, key);
             QList<ModelRow> model = priceRows(key);
             const int times = visits ? visits->value(folded(edi)) : 1;
             if (times < 1) throw PerRow{};
@@ -261,7 +252,11 @@ private:
                     if (at != model.end() && at->key == r.key) {
                         name = r.name;
                         named = true;
+                        // Written also when equal; a row that holds the price already as a
+                        // whole number reads the same without the write.
+                        if (at->stored && !(at->wholeDanga && at->danga == r.price)) addPrice(code, edi, r);
                         at->danga = r.price;
+                        at->wholeDanga = true;
                         continue;
                     }
                     const ModelRow* e = at == model.begin() ? nullptr : &*(at - 1);
@@ -271,28 +266,41 @@ private:
                                      rule, f_.SugaRate, NoEarlierRow::GeneralZero);
                     if (!plainWhole(general)) throw PerRow{};
                     addInsert(code, edi, r, general);
-                    model.insert(at, ModelRow{r.key, r.price, general});
+                    model.insert(at, ModelRow{r.key, r.price, general, false, true});
                 }
             }
-            if (named) updateName(code, edi, name);
+            if (named) addName(code, edi, name);
+            ++pairs;
+            lastCode = code;
             lastCodeOfEdi[folded(edi)] = code;
         }
-        // A row no own code took: the server ordered them otherwise than this walk expects.
-        if (!list_.eof() || !prices_.eof()) throw PerRow{};
+        // A price row no own code took: the server ordered them otherwise than this walk expects.
+        if (!prices_.eof()) throw PerRow{};
     }
 
-    QList<ListRow> listRows(const QByteArray& key) {
+    QList<ListRow> listRows(const QString& code, const QString& edi, const QByteArray& key) {
         QList<ListRow> rows;
+        bool none = false;   // the code has no list row
         for (; !list_.eof(); list_.next()) {
-            if (folded(list_.str(QStringLiteral("bsc_code"))) + '\0' + folded(list_.str(QStringLiteral("bsc_edi"))) != key)
-                break;
-            ListRow r{list_.str(QStringLiteral("bys_date")), list_.str(QStringLiteral("bys_danga")),
-                      list_.str(QStringLiteral("bys_name")), list_.str(QStringLiteral("bys_gajum")), {}};
+            if (pairKey(list_) != key) break;
+            // Codes that differ only in case leave it to the server which of them the rule writes.
+            if (list_.str(QStringLiteral("bsc_code")) != code || list_.str(QStringLiteral("bsc_edi")) != edi)
+                throw PerRow{};
+            const QVariant date = list_.field(QStringLiteral("bys_date"));
+            if (date.isNull()) {
+                if (!rows.isEmpty()) throw PerRow{};
+                none = true;
+                continue;
+            }
+            if (none) throw PerRow{};
+            ListRow r{date.toString(), list_.str(QStringLiteral("bys_danga")), list_.str(QStringLiteral("bys_name")),
+                      list_.str(QStringLiteral("bys_gajum")), {}};
             r.key = folded(r.date);
-            if (!rows.isEmpty() && rows.last().key == r.key) {
+            if (!rows.isEmpty() && !(rows.last().key < r.key)) {
                 // The same list row again, met through another validity row of the code.
                 const ListRow& p = rows.last();
-                if (p.date != r.date || p.price != r.price || p.name != r.name || p.score != r.score) throw PerRow{};
+                if (p.key != r.key || p.date != r.date || p.price != r.price || p.name != r.name || p.score != r.score)
+                    throw PerRow{};
                 continue;
             }
             // A list row without a price is reported by the per-row rule; a price that is not a
@@ -305,49 +313,57 @@ private:
 
     QList<ModelRow> priceRows(const QByteArray& key) {
         QList<ModelRow> rows;
+        QString code, edi, date;   // the row last taken
         for (; !prices_.eof(); prices_.next()) {
-            if (folded(prices_.str(QStringLiteral("bcd_code"))) + '\0' + folded(prices_.str(QStringLiteral("bcd_edi"))) !=
-                key)
-                break;
-            ModelRow r{folded(prices_.str(QStringLiteral("bcd_date"))), prices_.str(QStringLiteral("bcd_danga")),
-                       prices_.str(QStringLiteral("bcd_idanga"))};
-            // Two rows at one date: which one is the earlier row is the server's choice.
-            if (!rows.isEmpty() && !(rows.last().key < r.key)) throw PerRow{};
+            if (pairKey(prices_) != key) break;
+            const QString c = prices_.str(QStringLiteral("bcd_code")), e = prices_.str(QStringLiteral("bcd_edi")),
+                          d = prices_.str(QStringLiteral("bcd_date"));
+            const QVariant danga = prices_.field(QStringLiteral("bcd_danga"));
+            ModelRow r{folded(d), danga.toString(), prices_.str(QStringLiteral("bcd_idanga")), true, storedWhole(danga)};
+            if (!rows.isEmpty() && !(rows.last().key < r.key)) {
+                // The same price row again, met through another validity row of the code.
+                if (c == code && e == edi && d == date) continue;
+                // Two rows at one date: which one is the earlier row is the server's choice.
+                throw PerRow{};
+            }
+            code = c;
+            edi = e;
+            date = d;
             rows << r;
         }
         return rows;
     }
 
-    void updateName(const QString& code, const QString& edi, const QString& name) {
-        QStringList lines{QStringLiteral("UPDATE selfcd SET bsc_name = :name"), QStringLiteral(" WHERE bsc_code = :code"),
-                          QStringLiteral("   AND bsc_edi = :edi")};
-        lines << UpdateFilter(f_, Mark::Any);
-        Statement s(f_.adoQry, lines.join('\n'));
-        s.bind(QStringLiteral(":name"), TextValue(name));
-        s.bind(QStringLiteral(":code"), code).bind(QStringLiteral(":edi"), edi);
-        s.exec();
-    }
-
-    struct Insert {
+    struct Write {
         QString code, edi, date, price, general, score;
     };
 
     void addInsert(const QString& code, const QString& edi, const ListRow& r, const QString& general) {
-        inserts_ << Insert{code, edi, r.date, r.price, general, r.score};
-        if (inserts_.size() == kBatch) flushInserts();
+        insertWrites_ << Write{code, edi, r.date, r.price, general, r.score};
+        if (insertWrites_.size() == kBatch) flushInserts();
+    }
+
+    void addPrice(const QString& code, const QString& edi, const ListRow& r) {
+        priceWrites_ << Write{code, edi, r.date, r.price, {}, {}};
+        if (priceWrites_.size() == kBatch) flushPrices();
+    }
+
+    void addName(const QString& code, const QString& edi, const QString& name) {
+        nameWrites_ << Write{code, edi, {}, name, {}, {}};
+        if (nameWrites_.size() == kBatch) flushNames();
     }
 
     // The new price rows in the walk's order, a batch a statement.
     void flushInserts() {
-        if (inserts_.isEmpty()) return;
+        if (insertWrites_.isEmpty()) return;
         QStringList values;
-        for (int i = 0; i < inserts_.size(); ++i)
+        for (int i = 0; i < insertWrites_.size(); ++i)
             values << QStringLiteral("(:c%1, :e%1, :d%1, :m%1, :p%1, :g%1, '0', :j%1, '')").arg(i);
         Statement s(f_.adoIns, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
                                 QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES"),
                                 values.join(QStringLiteral(",\n"))});
-        for (int i = 0; i < inserts_.size(); ++i) {
-            const Insert& r = inserts_[i];
+        for (int i = 0; i < insertWrites_.size(); ++i) {
+            const Write& r = insertWrites_[i];
             const QString n = QString::number(i);
             s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
             s.bind(QStringLiteral(":d") + n, r.date).bind(QStringLiteral(":m") + n, TextValue(f_.MngrNo));
@@ -355,19 +371,61 @@ private:
             s.bind(QStringLiteral(":j") + n, r.score.isEmpty() ? QVariant() : QVariant(r.score));
         }
         s.exec();
-        inserts_.clear();
+        insertWrites_.clear();
     }
 
-public:
-    // The last own code (in the order of own codes) of each claim code, by its folded text.
-    QHash<QByteArray, QString> lastCodeOfEdi;
+    // The price rows at list dates whose price changes: each row by its code, claim code and
+    // date, as the per-row update finds it.
+    void flushPrices() {
+        if (priceWrites_.isEmpty()) return;
+        QStringList cases, rows;
+        for (int i = 0; i < priceWrites_.size(); ++i) {
+            const QString row = QStringLiteral("bcd_code = :c%1 AND bcd_edi = :e%1 AND bcd_date = :d%1").arg(i);
+            cases << QStringLiteral(" WHEN %1 THEN :p%2").arg(row).arg(i);
+            rows << QLatin1Char('(') + row + QLatin1Char(')');
+        }
+        Statement s(f_.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_danga = CASE") + cases.join(QString()) +
+                                    QStringLiteral(" END"),
+                                QStringLiteral(" WHERE ") + rows.join(QStringLiteral("\n    OR "))});
+        for (int i = 0; i < priceWrites_.size(); ++i) {
+            const Write& r = priceWrites_[i];
+            const QString n = QString::number(i);
+            s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
+            s.bind(QStringLiteral(":d") + n, r.date).bind(QStringLiteral(":p") + n, r.price);
+        }
+        s.exec();
+        priceWrites_.clear();
+    }
 
-private:
+    // Each visited own code's last name: every own-code row of the code and claim code takes it
+    // (the covered ones under chk_Notdemand), as the per-row update does.
+    void flushNames() {
+        if (nameWrites_.isEmpty()) return;
+        QStringList cases, rows;
+        for (int i = 0; i < nameWrites_.size(); ++i) {
+            const QString row = QStringLiteral("bsc_code = :c%1 AND bsc_edi = :e%1").arg(i);
+            cases << QStringLiteral(" WHEN %1 THEN :n%2").arg(row).arg(i);
+            rows << QLatin1Char('(') + row + QLatin1Char(')');
+        }
+        QStringList lines{QStringLiteral("UPDATE selfcd SET bsc_name = CASE") + cases.join(QString()) + QStringLiteral(" END"),
+                          QStringLiteral(" WHERE (") + rows.join(QStringLiteral("\n    OR ")) + QLatin1Char(')')};
+        lines << UpdateFilter(f_, Mark::Any);
+        Statement s(f_.adoQry, lines.join('\n'));
+        for (int i = 0; i < nameWrites_.size(); ++i) {
+            const Write& r = nameWrites_[i];
+            const QString n = QString::number(i);
+            s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
+            s.bind(QStringLiteral(":n") + n, TextValue(r.price));
+        }
+        s.exec();
+        nameWrites_.clear();
+    }
+
     static constexpr int kBatch = 64;
     form::TForm1& f_;
     QStringList filter_;
-    db::Query codes_{&f_.Db2002}, list_{&f_.Db2002}, prices_{&f_.Db2002};
-    QList<Insert> inserts_;
+    db::Query list_{&f_.Db2002}, prices_{&f_.Db2002};
+    QList<Write> insertWrites_, priceWrites_, nameWrites_;
 };
 
 }  // namespace
@@ -375,13 +433,16 @@ private:
 void Danchg_Suga(form::TForm1& f) {
     db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
-        const QList<Pair> pairs = feePairs(f, nullptr);
-        f.g.setProgress(0);
-        f.g.setMax(int(pairs.size()));
-        if (SetBased(f, false).run(nullptr)) {
-            if (!pairs.isEmpty()) f.caption = pairs.last().code;
-            for (qsizetype i = 0; i < pairs.size(); ++i) stepGauges(f);
+        SetBased setBased(f, false);
+        if (setBased.run(nullptr)) {
+            f.g.setProgress(0);
+            f.g.setMax(setBased.pairs);
+            if (setBased.pairs > 0) f.caption = setBased.lastCode;
+            for (int i = 0; i < setBased.pairs; ++i) stepGauges(f);
         } else {
+            const QList<Pair> pairs = feePairs(f, nullptr);
+            f.g.setProgress(0);
+            f.g.setMax(int(pairs.size()));
             for (const Pair& p : pairs) {
                 convertPair(f, p);
                 stepGauges(f);
