@@ -3,6 +3,7 @@
 #include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "prices/batch_writes.h"
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
 
@@ -119,27 +120,6 @@ void stepGauges(form::TForm1& f) {
 
 struct PerRow {};   // the per-row rule takes the conversion
 
-// The server compares text as SQLite's NOCASE does: UTF-8 bytes with ASCII letters folded.
-QByteArray folded(const QString& s) {
-    QByteArray b = s.toUtf8();
-    for (char& c : b)
-        if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
-    return b;
-}
-
-// A whole number as an integer column gives it back: what is written is read back the same.
-bool plainWhole(const QString& s) {
-    int i = s.startsWith('-') ? 1 : 0;
-    if (i >= s.size() || s.size() - i > 18 || (s[i] == '0' && s.size() > i + 1)) return false;
-    for (; i < s.size(); ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
-    return s != QLatin1String("-0");
-}
-
-bool storedWhole(const QVariant& v) {
-    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
-}
-
 struct ModelRow {
     QByteArray key;   // the date as the server orders it
     QString danga, idanga;
@@ -174,7 +154,7 @@ public:
     bool run(const QHash<QByteArray, int>* visits) {
         db::Transaction tx(f_.Db2002);   // nothing of it stays unless all of it went through
         try {
-            if (triggers()) return false;
+            if (OwnCodeTriggers(f_)) return false;
             readAll();
             walk(visits);
             flushInserts();
@@ -198,14 +178,6 @@ public:
     QHash<QByteArray, QString> lastCodeOfEdi;
 
 private:
-    // A trigger would see each row's updates, which this path puts together.
-    bool triggers() {
-        Statement s(f_.Query1, {QStringLiteral("SELECT COUNT(*) AS cnt FROM systrigger t, systable b"),
-                                QStringLiteral(" WHERE t.table_id = b.table_id"),
-                                QStringLiteral("   AND b.table_name IN ('selfcd', 'selfcd_danga')")});
-        return s.open().str(QStringLiteral("cnt")) != QLatin1String("0");
-    }
-
     static void openRows(db::Query& q, const QStringList& lines) {
         q.close();
         q.clear();
@@ -227,7 +199,7 @@ private:
     }
 
     static QByteArray pairKey(db::Query& q) {
-        return folded(q.str(QStringLiteral("bsc_code"))) + '\0' + folded(q.str(QStringLiteral("bsc_edi")));
+        return ServerFolded(q.str(QStringLiteral("bsc_code"))) + '\0' + ServerFolded(q.str(QStringLiteral("bsc_edi")));
     }
 
     // The own codes in order, each with its list rows and its price rows, the rule played
@@ -241,7 +213,7 @@ private:
             const QByteArray key = pairKey(list_);
             const QList<ListRow> rows = listRows(code, edi, key);
             QList<ModelRow> model = priceRows(key);
-            const int times = visits ? visits->value(folded(edi)) : 1;
+            const int times = visits ? visits->value(ServerFolded(edi)) : 1;
             if (times < 1) throw PerRow{};
             QString name;
             bool named = false;
@@ -264,7 +236,7 @@ private:
                     const QString general =
                         GeneralPrice(r.price, e != nullptr, e ? RowNumber(e->idanga, QStringLiteral("일반단가")) : 0,
                                      rule, f_.SugaRate, NoEarlierRow::GeneralZero);
-                    if (!plainWhole(general)) throw PerRow{};
+                    if (!PlainWhole(general)) throw PerRow{};
                     addInsert(code, edi, r, general);
                     model.insert(at, ModelRow{r.key, r.price, general, false, true});
                 }
@@ -272,7 +244,7 @@ private:
             if (named) addName(code, edi, name);
             ++pairs;
             lastCode = code;
-            lastCodeOfEdi[folded(edi)] = code;
+            lastCodeOfEdi[ServerFolded(edi)] = code;
         }
         // A price row no own code took: the server ordered them otherwise than this walk expects.
         if (!prices_.eof()) throw PerRow{};
@@ -295,7 +267,7 @@ private:
             if (none) throw PerRow{};
             ListRow r{date.toString(), list_.str(QStringLiteral("bys_danga")), list_.str(QStringLiteral("bys_name")),
                       list_.str(QStringLiteral("bys_gajum")), {}};
-            r.key = folded(r.date);
+            r.key = ServerFolded(r.date);
             if (!rows.isEmpty() && !(rows.last().key < r.key)) {
                 // The same list row again, met through another validity row of the code.
                 const ListRow& p = rows.last();
@@ -305,7 +277,7 @@ private:
             }
             // A list row without a price is reported by the per-row rule; a price that is not a
             // plain whole number would not read back as written.
-            if (!plainWhole(r.price)) throw PerRow{};
+            if (!PlainWhole(r.price)) throw PerRow{};
             rows << r;
         }
         return rows;
@@ -319,7 +291,7 @@ private:
             const QString c = prices_.str(QStringLiteral("bcd_code")), e = prices_.str(QStringLiteral("bcd_edi")),
                           d = prices_.str(QStringLiteral("bcd_date"));
             const QVariant danga = prices_.field(QStringLiteral("bcd_danga"));
-            ModelRow r{folded(d), danga.toString(), prices_.str(QStringLiteral("bcd_idanga")), true, storedWhole(danga)};
+            ModelRow r{ServerFolded(d), danga.toString(), prices_.str(QStringLiteral("bcd_idanga")), true, StoredWhole(danga)};
             if (!rows.isEmpty() && !(rows.last().key < r.key)) {
                 // The same price row again, met through another validity row of the code.
                 if (c == code && e == edi && d == date) continue;
@@ -471,12 +443,12 @@ void Danchg_SugaTmp(form::TForm1& f) {
         f.g.setProgress(0);
         f.g.setMax(int(rows.size()));
         QHash<QByteArray, int> visits;   // each own code of a claim code is visited once per row
-        for (const Pair& row : rows) ++visits[folded(row.code)];
+        for (const Pair& row : rows) ++visits[ServerFolded(row.code)];
         SetBased setBased(f, true);
         if (setBased.run(&visits)) {
             // The caption the per-row walk leaves: the last own code of the last row that has one.
             for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-                const auto code = setBased.lastCodeOfEdi.constFind(folded(row->code));
+                const auto code = setBased.lastCodeOfEdi.constFind(ServerFolded(row->code));
                 if (code == setBased.lastCodeOfEdi.cend()) continue;
                 f.caption = *code;
                 break;

@@ -2,8 +2,13 @@
 
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "db/error_class.h"
+#include "prices/batch_writes.h"
 #include "prices/change_log.h"
 #include "prices/own_code_prices.h"
+
+#include <QHash>
+#include <algorithm>
 
 namespace prices {
 
@@ -113,9 +118,97 @@ void carry(form::TForm1& f, bool kCodes, const QString& danDate) {
     }
 }
 
+// The upper limits worked out in memory from two reads and written where they change, a batch
+// of rows a statement. A list price that is not a plain whole number, a statement the server
+// refuses, or triggers on the price rows leave the pass to the per-row walk, with nothing written.
+bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
+    struct Listed {
+        QByteArray key;   // the date as the server orders it
+        QString price;
+    };
+    struct Write {
+        QString code, edi, date, price;
+    };
+    db::Transaction tx(f.Db2002);
+    try {
+        if (OwnCodeTriggers(f)) return false;
+        QStringList codes{QStringLiteral("SELECT bsc_edi FROM selfcd")};
+        codes << OwnCodeFilter(f, "5", Mark::Any);
+        QHash<QByteArray, QList<Listed>> list;   // the list rows of each claim code, by date
+        {
+            Statement s(f.Query1, {QStringLiteral("SELECT byj_code, byj_date, byj_danga FROM yjaeryo"),
+                                   QStringLiteral(" WHERE byj_code IN (") + codes.join('\n') + QLatin1Char(')'),
+                                   QStringLiteral(" ORDER BY byj_code, byj_date")});
+            db::Query& q = s.open();
+            for (q.first(); !q.eof(); q.next()) {
+                QList<Listed>& rows = list[ServerFolded(q.str(QStringLiteral("byj_code")))];
+                const Listed r{ServerFolded(q.str(QStringLiteral("byj_date"))), q.str(QStringLiteral("byj_danga"))};
+                if (!rows.isEmpty() && !(rows.last().key < r.key)) return false;
+                rows << r;
+            }
+        }
+        QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date, bcd_maxdan FROM selfcd, selfcd_danga")};
+        lines << OwnCodeFilter(f, "5", Mark::Any);
+        lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
+              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
+        Statement s(f.DqSelf, lines.join('\n'));
+        db::Query& q = s.open();
+        QList<Write> writes;
+        auto flush = [&] {
+            if (writes.isEmpty()) return;
+            QStringList cases, rows;
+            for (int i = 0; i < writes.size(); ++i) {
+                const QString row = QStringLiteral("bcd_code = :c%1 AND bcd_edi = :e%1 AND bcd_date = :d%1").arg(i);
+                cases << QStringLiteral(" WHEN %1 THEN :p%2").arg(row).arg(i);
+                rows << QLatin1Char('(') + row + QLatin1Char(')');
+            }
+            Statement u(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = CASE") + cases.join(QString()) +
+                                       QStringLiteral(" END"),
+                                   QStringLiteral(" WHERE ") + rows.join(QStringLiteral("\n    OR "))});
+            for (int i = 0; i < writes.size(); ++i) {
+                const QString n = QString::number(i);
+                u.bind(QStringLiteral(":c") + n, writes[i].code).bind(QStringLiteral(":e") + n, writes[i].edi);
+                u.bind(QStringLiteral(":d") + n, writes[i].date).bind(QStringLiteral(":p") + n, writes[i].price);
+            }
+            u.exec();
+            writes.clear();
+        };
+        QString last;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString code = q.str(QStringLiteral("bsc_code")), edi = q.str(QStringLiteral("bsc_edi")),
+                          date = q.str(QStringLiteral("bcd_date"));
+            last = code;
+            const auto rows = list.constFind(ServerFolded(edi));
+            if (rows == list.cend()) continue;   // a claim code missing from the list keeps its upper limit
+            // The list row valid at the row's date, else the first one after it.
+            const QByteArray key = ServerFolded(date);
+            auto at = std::upper_bound(rows->cbegin(), rows->cend(), key,
+                                       [](const QByteArray& k, const Listed& r) { return k < r.key; });
+            const Listed& valid = at == rows->cbegin() ? *at : *(at - 1);
+            if (valid.price.isEmpty()) continue;   // listed without a price: the upper limit stays
+            if (!PlainWhole(valid.price)) return false;
+            const QVariant held = q.field(QStringLiteral("bcd_maxdan"));
+            if (StoredWhole(held) && held.toString() == valid.price) continue;   // it holds that already
+            writes << Write{code, edi, date, valid.price};
+            if (writes.size() == 64) flush();
+        }
+        flush();
+        if (showCodes && !last.isNull()) {
+            f.statusBar().panels[1] = last;
+            f.ProcessMessages();
+        }
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
+        return false;   // the per-row walk meets the refusal in its own order
+    }
+    tx.commit();
+    return true;
+}
+
 // The upper limit of every material price row: the list price valid at the row's date; for a
 // row dated before the whole list, its first price.
 void upperLimits(form::TForm1& f, bool showCodes) {
+    if (upperLimitsInBatches(f, showCodes)) return;
     struct Row {
         QString code, edi, date;
     };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testing_support::SiteForm;
 
 namespace {
@@ -181,6 +183,37 @@ TEST_F(MaterialPrices, ASecondRunAndARunAfterAStopLeaveWhatOneRunLeaves) {
         EXPECT_EQ(rerun::difference(rerun::prices(site), once), "") << "stopped at write " << n;
         EXPECT_EQ(rerun::difference(rerun::changeLog(site), logged), "") << "stopped at write " << n;
     }
+}
+
+// The upper limits come from two reads and the rows that change; a trigger on the price rows,
+// which fires for every row the per-row walk updates, leaves the pass to that walk, with the
+// same upper limits.
+TEST_F(MaterialPrices, UpperLimitsGoInBatchesUnlessATriggerWatchesThePriceRows) {
+    auto limits = [&] {
+        return site.rows("select bcd_code, bcd_date, bcd_maxdan from selfcd_danga order by bcd_code, bcd_date");
+    };
+    auto lookups = [&](int mark) {
+        const QStringList sent = site.sent(mark);
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const QString& s) { return s.startsWith("SELECT TOP 1 byj_danga FROM yjaeryo"); });
+    };
+    int mark = site.mark();
+    prices::Danchg_Jaeryo(site.f());
+    EXPECT_EQ(lookups(mark), 0);
+    const QStringList batched = limits();
+    EXPECT_EQ(site.rows("select bcd_date, bcd_maxdan from selfcd_danga where bcd_code = 'M6' order by bcd_date"),
+              QStringList({"20091201|100", "20100315|100", "20100701|90"}));
+    EXPECT_EQ(site.f().statusBar().panels[1], "");
+
+    site.exec("update selfcd_danga set bcd_maxdan = 1 where bcd_code = 'M6'");
+    site.exec("create table tr_log (k varchar(10) null)");
+    site.exec("create trigger tr_limit before update on selfcd_danga referencing new as n for each row "
+              "begin insert into tr_log (k) values (n.bcd_code); end");
+    mark = site.mark();
+    prices::Danchg_Jaeryo(site.f());
+    EXPECT_GT(lookups(mark), 0);
+    EXPECT_EQ(limits(), batched);
+    EXPECT_GT(site.value("select count(*) from tr_log where k = 'M6'").toInt(), 2);   // each of its rows
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// What the conversions share where they work out the per-row rules in memory and write the
+// result in a few statements: the server's text order, the values that read back as written,
+// and the test that lets them put each row's writes together.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace form { class TForm1; }
+
+namespace prices {
+
+// A text as the server compares and orders it (SQLite's NOCASE): its UTF-8 bytes with ASCII
+// letters folded. Two texts are equal for the server when these are, and order as these do.
+QByteArray ServerFolded(const QString& s);
+
+// A whole number as an integer column gives it back ("0", "-12", "345"): written as text into
+// such a column, it reads back the same.
+bool PlainWhole(const QString& s);
+
+// A value read from a row that the server holds as a whole number.
+bool StoredWhole(const QVariant& v);
+
+// Whether the own codes or their price rows have triggers: a trigger sees each row's update,
+// so a conversion that puts updates together leaves such a site to its per-row rule.
+bool OwnCodeTriggers(form::TForm1& f);
+
+}  // namespace prices
