@@ -30,3 +30,30 @@ bool OwnCodeTriggers(form::TForm1& f) {
 }
 
 }  // namespace prices
+
+namespace prices {
+
+void UpdateRows(db::Query& q, const QString& table, const QString& column, const QStringList& keys,
+                const QList<QVariantList>& rows, const QStringList& filter) {
+    if (rows.isEmpty()) return;
+    QStringList cases, named;
+    for (int i = 0; i < rows.size(); ++i) {
+        QStringList terms;
+        for (int k = 0; k < keys.size(); ++k) terms << QStringLiteral("%1 = :k%2_%3").arg(keys[k]).arg(k).arg(i);
+        const QString row = terms.join(QStringLiteral(" AND "));
+        cases << QStringLiteral(" WHEN %1 THEN :v%2").arg(row).arg(i);
+        named << QLatin1Char('(') + row + QLatin1Char(')');
+    }
+    QStringList lines{QStringLiteral("UPDATE %1 SET %2 = CASE").arg(table, column) + cases.join(QString()) +
+                          QStringLiteral(" END"),
+                      QStringLiteral(" WHERE (") + named.join(QStringLiteral("\n    OR ")) + QLatin1Char(')')};
+    lines << filter;
+    form::Statement s(q, lines.join('\n'));
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int k = 0; k < keys.size(); ++k) s.bind(QStringLiteral(":k%1_%2").arg(k).arg(i), rows[i][k]);
+        s.bind(QStringLiteral(":v%1").arg(i), rows[i][keys.size()]);
+    }
+    s.exec();
+}
+
+}  // namespace prices

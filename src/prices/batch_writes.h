@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
+#include <QStringList>
 #include <QVariant>
 
 namespace form { class TForm1; }
@@ -25,5 +27,18 @@ bool StoredWhole(const QVariant& v);
 // Whether the own codes or their price rows have triggers: a trigger sees each row's update,
 // so a conversion that puts updates together leaves such a site to its per-row rule.
 bool OwnCodeTriggers(form::TForm1& f);
+
+}  // namespace prices
+
+namespace db { class Query; }
+
+namespace prices {
+
+// One update that sets `column` of each given row to its own value: a row is named by its
+// `keys` columns (each compared with "=", as a per-row update would), and `rows` holds for each
+// the key values then the new value. `filter` lines ("   AND ...") apply to every row. Rows the
+// statement changes are never named twice with different values.
+void UpdateRows(db::Query& q, const QString& table, const QString& column, const QStringList& keys,
+                const QList<QVariantList>& rows, const QStringList& filter = {});
 
 }  // namespace prices

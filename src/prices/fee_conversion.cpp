@@ -349,47 +349,20 @@ private:
     // The price rows at list dates whose price changes: each row by its code, claim code and
     // date, as the per-row update finds it.
     void flushPrices() {
-        if (priceWrites_.isEmpty()) return;
-        QStringList cases, rows;
-        for (int i = 0; i < priceWrites_.size(); ++i) {
-            const QString row = QStringLiteral("bcd_code = :c%1 AND bcd_edi = :e%1 AND bcd_date = :d%1").arg(i);
-            cases << QStringLiteral(" WHEN %1 THEN :p%2").arg(row).arg(i);
-            rows << QLatin1Char('(') + row + QLatin1Char(')');
-        }
-        Statement s(f_.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_danga = CASE") + cases.join(QString()) +
-                                    QStringLiteral(" END"),
-                                QStringLiteral(" WHERE ") + rows.join(QStringLiteral("\n    OR "))});
-        for (int i = 0; i < priceWrites_.size(); ++i) {
-            const Write& r = priceWrites_[i];
-            const QString n = QString::number(i);
-            s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
-            s.bind(QStringLiteral(":d") + n, r.date).bind(QStringLiteral(":p") + n, r.price);
-        }
-        s.exec();
+        QList<QVariantList> rows;
+        for (const Write& w : priceWrites_) rows << QVariantList{w.code, w.edi, w.date, w.price};
+        UpdateRows(f_.adoQry, QStringLiteral("selfcd_danga"), QStringLiteral("bcd_danga"),
+                   {QStringLiteral("bcd_code"), QStringLiteral("bcd_edi"), QStringLiteral("bcd_date")}, rows);
         priceWrites_.clear();
     }
 
     // Each visited own code's last name: every own-code row of the code and claim code takes it
     // (the covered ones under chk_Notdemand), as the per-row update does.
     void flushNames() {
-        if (nameWrites_.isEmpty()) return;
-        QStringList cases, rows;
-        for (int i = 0; i < nameWrites_.size(); ++i) {
-            const QString row = QStringLiteral("bsc_code = :c%1 AND bsc_edi = :e%1").arg(i);
-            cases << QStringLiteral(" WHEN %1 THEN :n%2").arg(row).arg(i);
-            rows << QLatin1Char('(') + row + QLatin1Char(')');
-        }
-        QStringList lines{QStringLiteral("UPDATE selfcd SET bsc_name = CASE") + cases.join(QString()) + QStringLiteral(" END"),
-                          QStringLiteral(" WHERE (") + rows.join(QStringLiteral("\n    OR ")) + QLatin1Char(')')};
-        lines << UpdateFilter(f_, Mark::Any);
-        Statement s(f_.adoQry, lines.join('\n'));
-        for (int i = 0; i < nameWrites_.size(); ++i) {
-            const Write& r = nameWrites_[i];
-            const QString n = QString::number(i);
-            s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
-            s.bind(QStringLiteral(":n") + n, TextValue(r.price));
-        }
-        s.exec();
+        QList<QVariantList> rows;
+        for (const Write& w : nameWrites_) rows << QVariantList{w.code, w.edi, TextValue(w.price)};
+        UpdateRows(f_.adoQry, QStringLiteral("selfcd"), QStringLiteral("bsc_name"),
+                   {QStringLiteral("bsc_code"), QStringLiteral("bsc_edi")}, rows, UpdateFilter(f_, Mark::Any));
         nameWrites_.clear();
     }
 

@@ -126,9 +126,6 @@ bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
         QByteArray key;   // the date as the server orders it
         QString price;
     };
-    struct Write {
-        QString code, edi, date, price;
-    };
     db::Transaction tx(f.Db2002);
     try {
         if (OwnCodeTriggers(f)) return false;
@@ -153,24 +150,10 @@ bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
               << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
         Statement s(f.DqSelf, lines.join('\n'));
         db::Query& q = s.open();
-        QList<Write> writes;
+        QList<QVariantList> writes;   // code, claim code, date, upper limit
         auto flush = [&] {
-            if (writes.isEmpty()) return;
-            QStringList cases, rows;
-            for (int i = 0; i < writes.size(); ++i) {
-                const QString row = QStringLiteral("bcd_code = :c%1 AND bcd_edi = :e%1 AND bcd_date = :d%1").arg(i);
-                cases << QStringLiteral(" WHEN %1 THEN :p%2").arg(row).arg(i);
-                rows << QLatin1Char('(') + row + QLatin1Char(')');
-            }
-            Statement u(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = CASE") + cases.join(QString()) +
-                                       QStringLiteral(" END"),
-                                   QStringLiteral(" WHERE ") + rows.join(QStringLiteral("\n    OR "))});
-            for (int i = 0; i < writes.size(); ++i) {
-                const QString n = QString::number(i);
-                u.bind(QStringLiteral(":c") + n, writes[i].code).bind(QStringLiteral(":e") + n, writes[i].edi);
-                u.bind(QStringLiteral(":d") + n, writes[i].date).bind(QStringLiteral(":p") + n, writes[i].price);
-            }
-            u.exec();
+            UpdateRows(f.adoQry, QStringLiteral("selfcd_danga"), QStringLiteral("bcd_maxdan"),
+                       {QStringLiteral("bcd_code"), QStringLiteral("bcd_edi"), QStringLiteral("bcd_date")}, writes);
             writes.clear();
         };
         QString last;
@@ -189,7 +172,7 @@ bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
             if (!PlainWhole(valid.price)) return false;
             const QVariant held = q.field(QStringLiteral("bcd_maxdan"));
             if (StoredWhole(held) && held.toString() == valid.price) continue;   // it holds that already
-            writes << Write{code, edi, date, valid.price};
+            writes << QVariantList{code, edi, date, valid.price};
             if (writes.size() == 64) flush();
         }
         flush();
