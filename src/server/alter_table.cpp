@@ -250,8 +250,11 @@ struct Alter {
         Savepoint sp(db());
         const bool defaultChanged = c.defaultText != before.defaultText;
         if (defaultChanged && c.shortRows) {
-            // The rows are written on the older form when it holds the table as it is now.
-            if (!olderFormsServe(ctx.conn, cat, {t->name}, false)) current();
+            // The rows are written on the older form when it holds the table as it is now;
+            // the statement writes this column alone.
+            const QSet<QString> named{t->name.toLower(), c.name.toLower()};
+            if (!olderFormsServe(ctx, {t->name}, false, &named)) current();
+            ctx.conn.olderFormsLackColumns = false;   // this statement holds the write lock
             materializeColumn(ctx.engine, db(), *t, i);
         }
         c.shortRows = t->columns[i].shortRows;
@@ -352,7 +355,7 @@ struct Alter {
                                     "embedded server").arg(old));
             Savepoint sp(db());
             // Views and triggers of the database keep their own texts, which only SQLite rewrites.
-            const bool byText = schemaTextsOnlyOfTheServer(db(), cat);
+            const bool byText = schemaTextsOnlyOfTheServer(ctx.engine, db());
             if (!byText) {
                 refreshSchema(ctx.conn);
                 execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
@@ -393,7 +396,7 @@ struct Alter {
         refreshSchema(ctx.conn);
         const QString to = first;
         if (to.compare(t->name, Qt::CaseInsensitive) != 0 &&
-            (cat.find(to) || sqliteObjectExists(db(), to)))
+            (cat.find(to) || ctx.table(to) || sqliteObjectExists(db(), to)))
             fail(QStringLiteral("Item '%1' already exists").arg(to));
         if (isPrivateName(to)) fail(QStringLiteral("Table name '%1' is reserved").arg(to));
         if (t->checkNames(t->name) && to.compare(t->name, Qt::CaseInsensitive) != 0)
@@ -512,6 +515,7 @@ struct Alter {
         }
         p.expectEnd();
         const TableInfo* parent = cat.find(parentName.name);
+        if (!parent) parent = ctx.table(parentName.name);
         if (!parent) fail(QStringLiteral("Table '%1' not found").arg(parentName.name));
         fk.parentTable = parent->name;
         if (parentCols.isEmpty()) {
@@ -539,7 +543,9 @@ struct Alter {
         if (t->foreignKeyIndex(role) >= 0) fail(QStringLiteral("Item '%1' already exists").arg(role));
         fk.role = role;
 
-        // Rows whose key has no parent row refuse the key.
+        // Rows whose key has no parent row refuse the key; the key is checked on the tables'
+        // present forms.
+        refreshSchema(ctx.conn);
         QStringList notNull, match;
         for (int k = 0; k < fk.columns.size(); ++k) {
             notNull << QStringLiteral("c.%1 IS NOT NULL").arg(quoteIdent(fk.columns[k]));
@@ -639,7 +645,7 @@ Result handleAlterTable(StatementContext& ctx) {
     unwrapClauses(ctx);
     Parser p(ctx, 2);
     const QualifiedName qn = p.qualifiedName();
-    Alter a{ctx, p, ctx.catalog()};
+    Alter a{ctx, p, ctx.engine.workingCatalog(ctx.db(), {qn.name})};
     a.t = a.cat.find(qn.name);
     if (!a.t) ctx.fail(QStringLiteral("Table '%1' not found").arg(qn.name));
     // A column addition or modify, and a primary key's addition or deletion, work with the older
@@ -649,12 +655,15 @@ Result handleAlterTable(StatementContext& ctx) {
                             p.peekIs("modify") || p.peekIs("alter");
     const bool keyEdit = (p.peekIs("add") || p.peekIs("delete") || p.peekIs("drop")) &&
                          p.peekIs("primary", 1) && p.peekIs("key", 2);
-    // A foreign key's deletion needs no table's present form either.
+    // A foreign key's addition reads the tables once it is checked (addForeignKey); its
+    // deletion needs no table's present form.
+    const bool keyAdd = p.peekIs("add") && ((p.peekIs("foreign", 1) && p.peekIs("key", 2)) ||
+                                            (p.peekIs("constraint", 1) && p.peekIs("foreign", 3) && p.peekIs("key", 4)));
     const bool keyDelete = (p.peekIs("delete") || p.peekIs("drop")) &&
                            ((p.peekIs("foreign", 1) && p.peekIs("key", 2)) ||
                             (p.peekIs("constraint", 1) && p.peek(2).isName() &&
                              a.t->foreignKeyIndex(p.peek(2).value()) >= 0));
-    if (!columnEdit && !keyEdit && !keyDelete && !p.peekIs("rename")) refreshSchema(ctx.conn);
+    if (!columnEdit && !keyEdit && !keyAdd && !keyDelete && !p.peekIs("rename")) refreshSchema(ctx.conn);
 
     if (p.accept("add")) {
         if (p.peekIs("primary") && p.peekIs("key", 1)) {

@@ -93,8 +93,7 @@ void indexRepeatedScan(StatementContext& ctx) {
     try {
         const std::optional<Lookup> lookup = lookupOf(tokenize(ctx.sql));
         if (!lookup) return;
-        Catalog& cat = ctx.catalog();
-        const TableInfo* t = cat.find(lookup->table);
+        const TableInfo* t = ctx.table(lookup->table);
         if (!t || t->isGlobalTemporary()) return;
         for (const QString& c : lookup->columns) {
             const int col = t->columnIndex(c);
@@ -102,6 +101,7 @@ void indexRepeatedScan(StatementContext& ctx) {
             const QString column = t->columns[col].name;
             if (leadsAnIndex(db, t->name, column)) return;   // the scan is not for want of an index
             const QString name = (QLatin1String(kAutoPrefix) + t->name + '_' + column).toLower();
+            const bool current = ctx.engine.catalogCurrent(db);
             // A savepoint of its own: a failure leaves the client's transaction as it was.
             execSql(db, QStringLiteral("SAVEPOINT vix_auto_index"));
             try {
@@ -114,7 +114,7 @@ void indexRepeatedScan(StatementContext& ctx) {
                 return;
             }
             ctx.engine.autoIndexes = 1;
-            ctx.engine.catalogCommitted(db);   // the catalogue holds no such index
+            if (current) ctx.engine.catalogCommitted(db);   // the catalogue holds no such index
             return;
         }
     } catch (const Error&) {
@@ -125,11 +125,12 @@ void indexRepeatedScan(StatementContext& ctx) {
 void dropAutoIndexes(StatementContext& ctx) {
     if (ctx.engine.autoIndexes == 0) return;
     sqlite3* db = ctx.db();
-    ctx.catalog();   // current before the drop, so that it stays current after it
     const Result r = autoIndexNames(db);
+    // A cached catalogue current before the drops stays so after them (it holds no such index).
+    const bool current = !r.rows.isEmpty() && ctx.engine.catalogCurrent(db);
     for (const QVariantList& row : r.rows)
         execSql(db, QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(row[0].toString())), ctx.sql);
-    if (!r.rows.isEmpty()) ctx.engine.catalogCommitted(db);
+    if (current) ctx.engine.catalogCommitted(db);
     // After a drop, unknown: the statement may yet be undone.
     ctx.engine.autoIndexes = r.rows.isEmpty() ? 0 : -1;
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace server {
@@ -181,15 +182,48 @@ void Catalog::createPrivateTables(sqlite3* db) { execSql(db, QString::fromLatin1
 
 namespace {
 
+// The reads of one table, compiled once per handle: a column edit reads its table again and
+// a thousand-table site makes many.
+std::mutex& keptMutex() {
+    static std::mutex m;
+    return m;
+}
+QHash<sqlite3*, QHash<QByteArray, sqlite3_stmt*>>& keptStatements() {
+    static QHash<sqlite3*, QHash<QByteArray, sqlite3_stmt*>> kept;
+    return kept;
+}
+
+enum class Keep { No, Yes };
+
 // Steps through a query's rows without copying them into a Result: the catalogue of a large
-// site has tens of thousands of column rows.
+// site has tens of thousands of column rows. A kept query is compiled once per handle and
+// reset after use; one kept query is never stepped by two readers at once.
 class Rows {
 public:
-    Rows(sqlite3* db, const QByteArray& sql) : db_(db) {
-        if (const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st_, nullptr); rc != SQLITE_OK)
+    Rows(sqlite3* db, const QByteArray& sql, Keep keep = Keep::No) : db_(db), kept_(keep == Keep::Yes) {
+        if (kept_) {
+            std::lock_guard lock(keptMutex());
+            st_ = keptStatements().value(db).value(sql);
+            if (st_) return;
+        }
+        const unsigned flags = kept_ ? SQLITE_PREPARE_PERSISTENT : 0;
+        if (const int rc = sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), flags, &st_, nullptr); rc != SQLITE_OK) {
+            sqlite3_finalize(st_);
             throw sqliteError(db, rc, QString::fromUtf8(sql));
+        }
+        if (kept_) {
+            std::lock_guard lock(keptMutex());
+            keptStatements()[db].insert(sql, st_);
+        }
     }
-    ~Rows() { sqlite3_finalize(st_); }
+    ~Rows() {
+        if (!kept_) {
+            sqlite3_finalize(st_);
+            return;
+        }
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
     Rows(const Rows&) = delete;
     Rows& operator=(const Rows&) = delete;
 
@@ -199,6 +233,7 @@ public:
         if (rc != SQLITE_DONE) throw sqliteError(db_, rc, QString::fromUtf8(sqlite3_sql(st_)));
         return false;
     }
+    void reset() { sqlite3_reset(st_); }
     void bind(int i, qint64 v) { sqlite3_bind_int64(st_, i, v); }
     void bind(int i, const QString& v) {
         const QByteArray b = v.toUtf8();
@@ -223,6 +258,7 @@ public:
 
 private:
     sqlite3* db_;
+    bool kept_;
     sqlite3_stmt* st_ = nullptr;
     QHash<QByteArray, QString> shared_;
 };
@@ -260,13 +296,14 @@ void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>
             if (auto it = pos.constFind(counts.integer(0)); it != pos.constEnd())
                 out[*it].columns.reserve(counts.integer(1));
     }
+    const Keep keep = onlyId ? Keep::Yes : Keep::No;
     Rows cols(db, "SELECT table_id, column_name, type, width, scale, nulls, default_text, pkey, short_rows "
-                  "FROM main.__vix_column" + where + " ORDER BY table_id, column_id");
+                  "FROM main.__vix_column" + where + " ORDER BY table_id, column_id", keep);
     if (onlyId) cols.bind(1, *onlyId);
     while (cols.next())
         if (auto it = pos.constFind(cols.integer(0)); it != pos.constEnd()) out[*it].columns << columnOf(cols, true);
     Rows ixs(db, "SELECT table_id, index_name, internal_name, kind, colnames FROM main.__vix_index" + where +
-                 " ORDER BY table_id, seq");
+                 " ORDER BY table_id, seq", keep);
     if (onlyId) ixs.bind(1, *onlyId);
     while (ixs.next()) {
         auto it = pos.constFind(ixs.integer(0));
@@ -282,7 +319,7 @@ void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>
     // The checks of a table are one row of __vix_meta ("checks <table id>"), which every
     // database has: older databases need no new private table.
     Rows checks(db, onlyId ? "SELECT key, value FROM main.__vix_meta WHERE key = 'checks ' || ?1"
-                           : "SELECT key, value FROM main.__vix_meta WHERE key GLOB 'checks *'");
+                           : "SELECT key, value FROM main.__vix_meta WHERE key GLOB 'checks *'", keep);
     if (onlyId) checks.bind(1, *onlyId);
     while (checks.next()) {
         auto it = pos.constFind(checks.text(0).mid(7).toLongLong());
@@ -294,7 +331,7 @@ void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>
         }
     }
     Rows fks(db, "SELECT table_id, role, parent_table, columns, parent_columns, on_update, on_delete "
-                 "FROM main.__vix_fkey" + where + " ORDER BY table_id, seq");
+                 "FROM main.__vix_fkey" + where + " ORDER BY table_id, seq", keep);
     if (onlyId) fks.bind(1, *onlyId);
     while (fks.next()) {
         auto it = pos.constFind(fks.integer(0));
@@ -354,7 +391,7 @@ Catalog Catalog::load(sqlite3* db) {
 
 std::optional<TableInfo> Catalog::loadTable(sqlite3* db, const QString& name, bool listedView) {
     QList<TableInfo> one;
-    Rows row(db, "SELECT table_id, table_name, table_type FROM main.__vix_table WHERE table_name = ?1");
+    Rows row(db, "SELECT table_id, table_name, table_type FROM main.__vix_table WHERE table_name = ?1", Keep::Yes);
     row.bind(1, name);
     if (!row.next()) return std::nullopt;
     if ((row.text(2) == QLatin1String("VIEW")) != listedView) return std::nullopt;
@@ -367,6 +404,28 @@ std::optional<TableInfo> Catalog::loadTable(sqlite3* db, const QString& name, bo
     if (listedView) readViewColumns(db, one, pos, t.id);
     else readTableParts(db, one, pos, t.id);
     return one.first();
+}
+
+QStringList Catalog::childNames(sqlite3* db, const QString& parent) {
+    QStringList out;
+    Rows r(db, "SELECT t.table_name FROM main.__vix_fkey f JOIN main.__vix_table t ON t.table_id = f.table_id "
+               "WHERE f.parent_table = ?1 GROUP BY t.table_id ORDER BY t.table_id", Keep::Yes);
+    r.bind(1, parent);
+    while (r.next()) out << r.text(0);
+    return out;
+}
+
+void Catalog::readNextNumbers(sqlite3* db) {
+    Rows r(db, "SELECT (SELECT max(table_id) FROM main.__vix_table), "
+               "(SELECT value FROM main.__vix_meta WHERE key = 'next_index')", Keep::Yes);
+    r.next();
+    nextTableId = std::max<qint64>(1, r.integer(0) + 1);
+    nextIndexNo = std::max<qint64>(1, r.integer(1));
+}
+
+void Catalog::releaseStatements(sqlite3* db) {
+    std::lock_guard lock(keptMutex());
+    for (sqlite3_stmt* st : keptStatements().take(db)) sqlite3_finalize(st);
 }
 
 QList<TableInfo> Catalog::loadListedViews(sqlite3* db) {

@@ -108,6 +108,11 @@ public:
     QStringList tableNames() const;
     // Child tables with a foreign key whose parent is `table`.
     QList<TableInfo*> childrenOf(const QString& table);
+    // Holds only the tables a schema statement works on (Engine::workingCatalog), read at the
+    // schema version `partialVersion`: it never becomes the engine's cached catalogue, and its
+    // views are not read.
+    bool partial = false;
+    qint64 partialVersion = -1;
 
     // Reads the private tables (creating them when missing).
     static Catalog load(sqlite3* db);
@@ -117,6 +122,12 @@ public:
     // One table (or with `listedView` one listed view) by name, ignoring ASCII case, without
     // the rest; none when there is no such table or view.
     static std::optional<TableInfo> loadTable(sqlite3* db, const QString& name, bool listedView);
+    // The names of the tables with a foreign key to `parent` (ignoring ASCII case).
+    static QStringList childNames(sqlite3* db, const QString& parent);
+    // nextTableId and nextIndexNo as the private tables hold them.
+    void readNextNumbers(sqlite3* db);
+    // Before a handle closes: the reads loadTable and childNames keep compiled for it.
+    static void releaseStatements(sqlite3* db);
 
     // Write-through of one table's rows (columns, indexes, keys) to the private tables.
     static void saveTable(sqlite3* db, const TableInfo& t);

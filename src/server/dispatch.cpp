@@ -175,7 +175,7 @@ std::optional<Result> columnsOfStaleTable(StatementContext& ctx) {
         !t[i + 3].isPunct("=") || t[i + 4].text != QLatin1String("0"))
         return std::nullopt;
     if (!ctx.conn.staleTables.contains(name.toLower())) return std::nullopt;
-    const TableInfo* table = ctx.catalog().find(name);
+    const TableInfo* table = ctx.table(name);
     if (!table || table->isGlobalTemporary()) return std::nullopt;
     Result r;
     for (const ColumnInfo& c : table->columns) r.columns << c.name;
@@ -199,7 +199,7 @@ bool needsCurrentSchema(StatementContext& ctx) {
         if (at(i, "INDEX")) return false;
     }
     if (at(0, "DROP") && at(1, "INDEX")) return false;   // an index goes whatever its table's form
-    const QSet<QString>& views = ctx.catalog().views;
+    const QSet<QString> views = ctx.engine.viewNames(ctx.db());
     if (!t[0].is("SELECT")) {
         // A write runs on the older forms when they hold what it can reach as the present ones.
         const bool inserts = t[0].is("INSERT");
@@ -214,7 +214,7 @@ bool needsCurrentSchema(StatementContext& ctx) {
             names << tok.value();
             named.insert(tok.value().toLower());
         }
-        return !olderFormsServe(ctx.conn, ctx.catalog(), names, inserts, star ? nullptr : &named);
+        return !olderFormsServe(ctx, names, inserts, star ? nullptr : &named);
     }
     for (const Token& tok : t) {
         if (!tok.isName()) continue;

@@ -290,7 +290,6 @@ QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
     if (entries.size() == 1 && !qualified) return {};
 
     // Which table each SET column belongs to.
-    Catalog& cat = ctx.catalog();
     for (SetItem& s : items) {
         QList<int> owners;
         for (int e = 0; e < entries.size(); ++e) {
@@ -298,7 +297,7 @@ QStringList planUpdate(StatementContext& ctx, bool* snapshot) {
                 if (sameName(s.qualifier, entries[e].alias) ||
                     (entries[e].alias.isEmpty() && sameName(s.qualifier, entries[e].table)))
                     owners << e;
-            } else if (const TableInfo* ti = cat.find(entries[e].table)) {
+            } else if (const TableInfo* ti = ctx.table(entries[e].table)) {
                 if (ti->columnIndex(s.column) >= 0) owners << e;
             }
         }

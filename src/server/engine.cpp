@@ -444,8 +444,20 @@ void Engine::closeHandle(sqlite3* db) {
         sqlite3_finalize(h.schema);
         sqlite3_finalize(h.edits);
     }
+    Catalog::releaseStatements(db);
     sqlite3_close_v2(db);
 }
+
+namespace {
+
+// SQLite's NOCASE folds ASCII letters only.
+bool foldsAsAscii(const QString& name) {
+    for (const QChar c : name)
+        if (c.unicode() > 0x7f && (c.toLower() != c || c.toUpper() != c)) return false;
+    return true;
+}
+
+}  // namespace
 
 Catalog& Engine::catalog(sqlite3* db) {
     std::lock_guard lock(mutex_);
@@ -459,8 +471,101 @@ Catalog& Engine::catalog(sqlite3* db) {
     return catalog_;
 }
 
+struct Engine::NamedTables {
+    qint64 version = -1;
+    const Catalog* whole = nullptr;   // the cached catalogue, when it was of this version
+    // By case-folded name; null: no such table. Entries stay until the version moves on, so
+    // that a statement's pointers hold through its run.
+    QHash<QString, std::shared_ptr<const TableInfo>> tables, views;
+    QHash<QString, QStringList> children;   // childTables
+};
+
+namespace {
+
+bool sameKeys(const QList<ForeignKeyInfo>& a, const QList<ForeignKeyInfo>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].role != b[i].role || a[i].parentTable != b[i].parentTable || a[i].columns != b[i].columns ||
+            a[i].parentColumns != b[i].parentColumns)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool Engine::catalogCurrent(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    return catalogValid_ && schemaVersionOf(db) == catalogSchemaVersion_;
+}
+
+Catalog Engine::workingCatalog(sqlite3* db, QStringList names, const QString& index) {
+    std::lock_guard lock(mutex_);
+    bool ascii = foldsAsAscii(index);
+    for (const QString& n : names) ascii = ascii && foldsAsAscii(n);
+    if (!ascii || (catalogValid_ && schemaVersionOf(db) == catalogSchemaVersion_)) return catalog(db);
+    if (!index.isEmpty()) {
+        const Result r = runSql(db, QStringLiteral("SELECT table_name FROM main.__vix_table WHERE table_id IN "
+                                                   "(SELECT table_id FROM main.__vix_index WHERE index_name = ?1 "
+                                                   "AND kind <> 'P')"), {index});
+        for (const QVariantList& row : r.rows) names << row[0].toString();
+    }
+    // The tables and their children as the statements before read them (namedTable).
+    const std::shared_ptr<NamedTables> named = namedTables(db);
+    Catalog c;
+    c.partial = true;
+    c.partialVersion = named->version;
+    QSet<qint64> ids;
+    QList<const TableInfo*> found;
+    auto add = [&](const QString& name) {
+        const TableInfo* t = namedTable(db, *named, name, false);
+        if (!t || ids.contains(t->id)) return;
+        ids.insert(t->id);
+        found << t;
+    };
+    for (const QString& name : names) {
+        add(name);
+        if (const TableInfo* t = namedTable(db, *named, name, false))
+            for (const QString& child : childTables(db, *named, t->name)) add(child);
+    }
+    std::sort(found.begin(), found.end(), [](const TableInfo* a, const TableInfo* b) { return a->id < b->id; });
+    for (const TableInfo* t : found) c.tables << *t;
+    c.readNextNumbers(db);
+    return c;
+}
+
 void Engine::catalogCommitted(sqlite3* db, Catalog&& changed) {
     std::lock_guard lock(mutex_);
+    if (changed.partial) {
+        // The tables read one by one stay read for the new version, the changed ones as the
+        // statement left them; which tables reference which is read again.
+        catalogValid_ = false;
+        auto next = std::make_shared<NamedTables>();
+        next->version = schemaVersionOf(db);
+        if (named_ && !named_->whole && named_->version == changed.partialVersion) {
+            QSet<qint64> ids;
+            QSet<QString> names;
+            for (const TableInfo& t : changed.tables) {
+                ids.insert(t.id);
+                names.insert(t.name.toCaseFolded());
+            }
+            for (auto it = named_->tables.cbegin(); it != named_->tables.cend(); ++it)
+                if (it.value() ? !ids.contains(it.value()->id) : !names.contains(it.key()))
+                    next->tables.insert(it.key(), it.value());
+            next->views = named_->views;
+            // Which tables reference which stays while no key of the changed tables changed.
+            bool keysKept = true;
+            for (const TableInfo& t : changed.tables) {
+                const std::shared_ptr<const TableInfo> before = named_->tables.value(t.name.toCaseFolded());
+                keysKept = keysKept && before && before->id == t.id && sameKeys(before->foreignKeys, t.foreignKeys);
+            }
+            if (keysKept) next->children = named_->children;
+            for (const TableInfo& t : changed.tables)
+                next->tables.insert(t.name.toCaseFolded(), std::make_shared<const TableInfo>(t));
+        }
+        named_ = std::move(next);
+        ++generation_;
+        return;
+    }
     catalog_ = std::move(changed);
     catalogValid_ = true;
     catalogSchemaVersion_ = schemaVersionOf(db);
@@ -488,14 +593,6 @@ void Engine::invalidateCatalog() {
     ++generation_;
 }
 
-struct Engine::NamedTables {
-    qint64 version = -1;
-    const Catalog* whole = nullptr;   // the cached catalogue, when it was of this version
-    // By case-folded name; null: no such table. Entries stay until the version moves on, so
-    // that a statement's pointers hold through its run.
-    QHash<QString, std::shared_ptr<const TableInfo>> tables, views;
-};
-
 std::shared_ptr<Engine::NamedTables> Engine::namedTables(sqlite3* db) {
     std::lock_guard lock(mutex_);
     const qint64 v = schemaVersionOf(db);
@@ -512,17 +609,6 @@ std::shared_ptr<Engine::NamedTables> Engine::namedTables(sqlite3* db) {
     return named_;
 }
 
-namespace {
-
-// SQLite's NOCASE folds ASCII letters only.
-bool foldsAsAscii(const QString& name) {
-    for (const QChar c : name)
-        if (c.unicode() > 0x7f && (c.toLower() != c || c.toUpper() != c)) return false;
-    return true;
-}
-
-}  // namespace
-
 const TableInfo* Engine::namedTable(sqlite3* db, NamedTables& named, const QString& name, bool listedView) {
     std::lock_guard lock(mutex_);
     if (named.whole) return listedView ? named.whole->findView(name) : named.whole->find(name);
@@ -538,6 +624,39 @@ const TableInfo* Engine::namedTable(sqlite3* db, NamedTables& named, const QStri
         it = cache.insert(key, t ? std::make_shared<const TableInfo>(std::move(*t)) : nullptr);
     }
     return it->get();
+}
+
+QStringList Engine::childTables(sqlite3* db, NamedTables& named, const QString& parent) {
+    std::lock_guard lock(mutex_);
+    QStringList out;
+    if (named.whole || !foldsAsAscii(parent)) {
+        const Catalog& c = named.whole ? *named.whole : catalog(db);
+        for (const TableInfo& t : c.tables)
+            for (const ForeignKeyInfo& fk : t.foreignKeys)
+                if (fk.parentTable.compare(parent, Qt::CaseInsensitive) == 0) {
+                    out << t.name;
+                    break;
+                }
+        return out;
+    }
+    const QString key = parent.toCaseFolded();
+    auto it = named.children.constFind(key);
+    if (it != named.children.constEnd()) return *it;
+    out = Catalog::childNames(db, parent);
+    named.children.insert(key, out);
+    return out;
+}
+
+QSet<QString> Engine::viewNames(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    if (catalogValid_ && schemaVersionOf(db) == catalogSchemaVersion_) return catalog_.views;
+    const int v = sqliteSchemaVersionOf(db);
+    if (!viewNamesValid_ || v != viewNamesVersion_) {
+        viewNames_ = Catalog::loadViews(db);
+        viewNamesVersion_ = v;
+        viewNamesValid_ = true;
+    }
+    return viewNames_;
 }
 
 void Engine::forgetNamedTables() {
@@ -557,10 +676,10 @@ void Engine::bumpGeneration() {
 
 QSet<QString> Engine::globalTemporaryTables(sqlite3* db) {
     std::lock_guard lock(mutex_);
-    const qint64 v = schemaVersionOf(db);
-    if (v != globalTemporaryVersion_) {
+    const int v = sqliteSchemaVersionOf(db);
+    if (!globalTemporaryValid_ || v != globalTemporaryVersion_) {
         QSet<QString> names;
-        if (catalogValid_ && v == catalogSchemaVersion_) {
+        if (catalogValid_ && schemaVersionOf(db) == catalogSchemaVersion_) {
             // The cached catalogue is of this schema: no read of the table list.
             for (const TableInfo& t : catalog_.tables)
                 if (t.isGlobalTemporary()) names.insert(t.name.toLower());
@@ -571,6 +690,7 @@ QSet<QString> Engine::globalTemporaryTables(sqlite3* db) {
         }
         globalTemporary_ = std::move(names);
         globalTemporaryVersion_ = v;
+        globalTemporaryValid_ = true;
     }
     return globalTemporary_;
 }
@@ -600,6 +720,8 @@ QList<Engine::TriggerText> Engine::userTriggersOn(sqlite3* db, const QString& ta
 void Engine::forgetUserTriggers() {
     std::lock_guard lock(mutex_);
     userTriggersValid_ = false;
+    viewNamesValid_ = false;
+    globalTemporaryValid_ = false;
 }
 
 qint64 Engine::schemaRowHint(const QString& table) const {
@@ -683,6 +805,11 @@ ConnectionState::~ConnectionState() = default;
 const TableInfo* StatementContext::table(const QString& name, bool listedView) {
     if (!named) named = engine.namedTables(conn.db);
     return engine.namedTable(conn.db, *named, name, listedView);
+}
+
+QStringList StatementContext::childTables(const QString& parent) {
+    if (!named) named = engine.namedTables(conn.db);
+    return engine.childTables(conn.db, *named, parent);
 }
 
 void StatementContext::fail(const QString& message) const { throw Error(message, sql); }

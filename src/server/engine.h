@@ -116,8 +116,16 @@ public:
 
     // The catalogue, reloaded when another process or handle changed the schema.
     Catalog& catalog(sqlite3* db);
+    // Whether the cached catalogue is that of the file's schema now.
+    bool catalogCurrent(sqlite3* db);
+    // The working copy of a schema statement that changes only the tables `names` (and, with
+    // `index`, those that hold an index of that name) and the keys of the tables that
+    // reference them: a copy of the cached catalogue when it is current, else those tables
+    // alone with their children, read as namedTable reads them (Catalog::partial).
+    Catalog workingCatalog(sqlite3* db, QStringList names, const QString& index = {});
     // After a schema statement committed: `changed` (the handler's working copy, made from
-    // catalog() and changed along with the file) becomes the cache.
+    // catalog() and changed along with the file) becomes the cache; a partial one leaves
+    // the cache to be read again when a statement needs all of it.
     void catalogCommitted(sqlite3* db, Catalog&& changed);
     // After a statement that changed SQLite's schema but not the catalogue (triggers, views):
     // the cache still matches the file.
@@ -132,6 +140,11 @@ public:
     struct NamedTables;
     std::shared_ptr<NamedTables> namedTables(sqlite3* db);
     const TableInfo* namedTable(sqlite3* db, NamedTables& named, const QString& name, bool listedView);
+    // The names of the tables with a foreign key to `parent`, read as namedTable reads a table.
+    QStringList childTables(sqlite3* db, NamedTables& named, const QString& parent);
+    // Names (lower case) of the stored views, read once per SQLite schema version (a text
+    // edit makes none) when the catalogue is not in memory.
+    QSet<QString> viewNames(sqlite3* db);
     // After a statement was undone: what it read inside its transaction may be gone.
     void forgetNamedTables();
     // Moves on whenever the catalogue, the views, the stored functions or a global temporary
@@ -139,8 +152,9 @@ public:
     quint64 generation() const;
     void bumpGeneration();
 
-    // Names (lower case) of the global temporary tables, read once per schema version without
-    // loading the catalogue: a query naming none of them needs nothing else of it.
+    // Names (lower case) of the global temporary tables, read once per SQLite schema version
+    // (only a table's creation, drop or rename changes them) without loading the catalogue: a
+    // query naming none of them needs nothing else of it.
     QSet<QString> globalTemporaryTables(sqlite3* db);
 
     // The database's triggers (not the server's own __vix_ ones) as SQLite's schema holds them,
@@ -152,7 +166,8 @@ public:
     QList<TriggerText> userTriggers(sqlite3* db);
     // Those of one table (its name ignoring case).
     QList<TriggerText> userTriggersOn(sqlite3* db, const QString& table);
-    // After a rollback: the version may come back holding other triggers.
+    // After a rollback: the version may come back holding other triggers, views or global
+    // temporary tables.
     void forgetUserTriggers();
 
     // Rowids of the tables' rows in SQLite's schema (by lower-case name) as last read: a hint
@@ -193,7 +208,11 @@ private:
     QHash<QString, int> tempGenerations_;
     QHash<QString, qint64> schemaRowHints_;
     QSet<QString> globalTemporary_;
-    qint64 globalTemporaryVersion_ = -1;
+    int globalTemporaryVersion_ = -1;
+    bool globalTemporaryValid_ = false;
+    QSet<QString> viewNames_;
+    int viewNamesVersion_ = -1;
+    bool viewNamesValid_ = false;
     QList<TriggerText> userTriggers_;
     int userTriggersVersion_ = -1;
     bool userTriggersValid_ = false;
@@ -237,6 +256,8 @@ struct StatementContext {
     // A table (or listed view) the statement names, read without loading the whole catalogue;
     // null when there is none. Valid for the statement's run.
     const TableInfo* table(const QString& name, bool listedView = false);
+    // The names of the tables with a foreign key to `parent`, read the same way.
+    QStringList childTables(const QString& parent);
     std::shared_ptr<Engine::NamedTables> named;
     // An Error naming this statement.
     [[noreturn]] void fail(const QString& message) const;

@@ -209,30 +209,33 @@ bool olderFormServes(sqlite3* db, const TableInfo& t, bool inserts, const QSet<Q
 
 }  // namespace
 
-bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts,
-                     const QSet<QString>* named) {
+bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inserts, const QSet<QString>* named) {
+    ConnectionState& conn = ctx.conn;
     // The tables a write can reach: the named ones, the parents their keys check, and the
     // children their keys' actions write (and theirs in turn); a child a key sets to its
     // default takes that default from the form.
     QSet<QString> reach, expanded, takeDefaults;
     QStringList todo;
     for (const QString& name : tables)
-        if (cat.find(name)) todo << name.toLower();
+        if (ctx.table(name)) todo << name.toLower();
     while (!todo.isEmpty()) {
         const QString name = todo.takeLast();
         reach.insert(name);
         if (expanded.contains(name)) continue;
         expanded.insert(name);
-        const TableInfo* t = cat.find(name);
+        const TableInfo* t = ctx.table(name);
         if (!t) continue;
         for (const ForeignKeyInfo& fk : t->foreignKeys) reach.insert(fk.parentTable.toLower());
-        for (const TableInfo& other : cat.tables)
-            for (const ForeignKeyInfo& fk : other.foreignKeys) {
+        for (const QString& child : ctx.childTables(name)) {
+            const TableInfo* other = ctx.table(child);
+            if (!other) continue;
+            for (const ForeignKeyInfo& fk : other->foreignKeys) {
                 if (fk.parentTable.compare(name, Qt::CaseInsensitive) != 0) continue;
-                todo << other.name.toLower();
+                todo << other->name.toLower();
                 if (fk.onUpdate == QLatin1String("SET DEFAULT") || fk.onDelete == QLatin1String("SET DEFAULT"))
-                    takeDefaults.insert(other.name.toLower());
+                    takeDefaults.insert(other->name.toLower());
             }
+        }
     }
     // A table held in an older form may still have a key the present form lost, which SQLite
     // would check or act on when the write reaches that key's parent.
@@ -266,7 +269,7 @@ bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringLis
                 rowsReadDefaults = true;
             }
         }
-        const TableInfo* t = cat.find(name);
+        const TableInfo* t = ctx.table(name);
         if (!t || !olderFormServes(conn.db, *t, inserts || takeDefaults.contains(name), unknown, named)) return false;
     }
     conn.olderFormsLackColumns = rowsReadDefaults;
@@ -362,8 +365,8 @@ void dropIndex(sqlite3* db, const QString& table, const QString& internalName, c
                  });
 }
 
-bool schemaTextsOnlyOfTheServer(sqlite3* db, const Catalog& cat) {
-    if (!cat.views.isEmpty()) return false;
+bool schemaTextsOnlyOfTheServer(Engine& engine, sqlite3* db) {
+    if (!engine.viewNames(db).isEmpty()) return false;
     return scalar(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'trigger' "
                                      "AND substr(name, 1, 6) <> '__vix_'")).toInt() == 0;
 }

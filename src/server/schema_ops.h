@@ -53,7 +53,9 @@ void refreshSchemaToRead(ConnectionState& conn, const QString& table, const QStr
 // columns it can write. Then an older form may also lack the columns added since it was parsed,
 // while every row still reads their defaults and the statement names none of them, and may
 // differ in the NULL rule of a column the statement does not name and no foreign key writes.
-bool olderFormsServe(ConnectionState& conn, const Catalog& cat, const QStringList& tables, bool inserts,
+// The tables are those of the file before the statement, read as the statement reads the
+// tables it names (StatementContext::table).
+bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inserts,
                      const QSet<QString>* named = nullptr);
 
 // Creates the table's autoincrement triggers anew (dropping the old ones).
@@ -71,7 +73,7 @@ void dropIndex(sqlite3* db, const QString& table, const QString& internalName, c
 
 // No view and no trigger but the server's own: every schema text that can name a column is one
 // the server writes from its catalogue.
-bool schemaTextsOnlyOfTheServer(sqlite3* db, const Catalog& cat);
+bool schemaTextsOnlyOfTheServer(Engine& engine, sqlite3* db);
 
 // A column renamed (already in `t`, its index entries and its children's keys) by writing the
 // texts that name it anew: the table's, its indexes', its children's. A column edit as

@@ -201,7 +201,7 @@ Result handleCreateIndex(StatementContext& ctx) {
     ix.name = p.name("index name");
     p.expect("on");
     const QualifiedName qn = p.qualifiedName();
-    Catalog cat = ctx.catalog();
+    Catalog cat = ctx.engine.workingCatalog(ctx.db(), {qn.name});
     TableInfo* t = cat.find(qn.name);
     if (!t) tableNotFound(ctx, qn.name);
     ix.columns = parseIndexColumns(p, *t);
@@ -236,11 +236,12 @@ Result handleDropIndex(StatementContext& ctx) {
     while (p.acceptPunct(".")) parts << p.name("index name");
     p.expectEnd();
     if (parts.size() > 3) p.syntaxError();
-    Catalog cat = ctx.catalog();
     const QString indexName = parts.last();
     QString tableName;
     if (parts.size() == 3) tableName = parts[1];
-    if (parts.size() == 2 && cat.find(parts[0])) tableName = parts[0];
+    if (parts.size() == 2 && ctx.table(parts[0])) tableName = parts[0];
+    Catalog cat = ctx.engine.workingCatalog(ctx.db(), tableName.isEmpty() ? QStringList() : QStringList{tableName},
+                                            indexName);
 
     TableInfo* owner = nullptr;
     int pos = -1;

@@ -592,6 +592,76 @@ TEST_F(AlterTableTest, KeysOverManyRowsRefuseAndEnforceAsOverFew) {
 }
 
 // Modify, key and foreign-key changes keep every row, index and foreign key name of a table.
+// A database opened afresh: its key and index statements read only the tables they change and
+// those with keys to them, never the whole catalogue; every such key is still seen, by this
+// connection and by another one of the program.
+TEST_F(AlterTableTest, KeyEditsOnADatabaseOpenedAfreshSeeTheKeysToTheirTable) {
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, c_seq smallint not null, "
+         "primary key (c_regno, c_kind, c_seq))");
+    exec("insert into child values (1, 'A', 1)");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon "
+         "on update cascade on delete cascade");
+    exec("create table other (o integer not null, o_name varchar(10), primary key (o))");
+    exec("create index same_name on child (c_seq)");
+    exec("create index same_name on other (o_name)");
+    exec("create unique index other_u on other (o_name)");
+    exec("create table c2 (c_name varchar(10))");
+    exec("alter table c2 add foreign key c2_fk (c_name) references other (o_name)");
+    conn.reset();
+    conn = connect();
+    auto second = connect("second");
+    auto secondSees = [&](const QString& sql) { return second->execute(sql).rows.value(0).value(0).toString(); };
+
+    EXPECT_TRUE(refused("drop index other_u").contains("foreign key 'c2_fk'"));
+    exec("alter table naewon rename onw_kind to onw_gubun");
+    exec("update naewon set onw_gubun = 'X' where onw_regno = 1");
+    EXPECT_EQ(one("select c_kind from child"), "X");
+    EXPECT_EQ(secondSees("select parent_columns from __vix_fkey where role = 'naewon_fk'"), "onw_regno,onw_gubun");
+    EXPECT_EQ(secondSees("select cname from syscolumns where tname = 'naewon' and colno = 2"), "onw_gubun");
+
+    EXPECT_TRUE(refused("drop index same_name").contains("ambiguous"));
+    exec("drop index other.same_name");
+    exec("drop index same_name");
+    EXPECT_TRUE(refused("drop index same_name").contains("not found"));
+    exec("create index same_name on other (o_name)");
+    EXPECT_EQ(rows("select tname, iname from sysindexes order by iname"), QStringList({"other|other_u", "other|same_name"}));
+
+    // The parent's key goes with the child's key to it.
+    exec("alter table naewon delete primary key");
+    EXPECT_EQ(one("select count(*) from sysforeignkeys"), "1");
+    exec("insert into child values (7, 'Q', 1)");
+    exec("delete from naewon where onw_regno = 1");
+    EXPECT_EQ(one("select count(*) from child"), "2");
+    exec("alter table naewon add primary key (onw_regno, onw_gubun)");
+    EXPECT_TRUE(refused("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon")
+                    .contains("No primary key value"));
+    exec("delete from child where c_regno <> 2");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon on delete cascade");
+    EXPECT_TRUE(refused("insert into child values (5, 'Z', 1)").contains("Foreign key"));
+    exec("alter table naewon rename naewon_old");
+    EXPECT_EQ(secondSees("select parent_table from __vix_fkey where role = 'naewon_fk'"), "naewon_old");
+    second->execute("delete from naewon_old");
+    EXPECT_EQ(one("select count(*) from child"), "0");
+}
+
+// A change of default of a column whose rows read it from the table's text writes the rows on
+// this connection's older form, which lacks a column added since; what the rows hold of that
+// column stays, also a value another connection wrote in between.
+TEST_F(AlterTableTest, DefaultChangeWritesRowsOnAnOlderFormWithoutLosingLaterColumns) {
+    auto other = connect("other");
+    exec("alter table naewon add c1 varchar(5)");
+    EXPECT_EQ(rows("select c1 from naewon"), QStringList({"<null>", "<null>"}));
+    exec("alter table naewon add c2 varchar(5) default 'x'");
+    exec("alter table naewon modify c1 varchar(5) default 'z'");
+    EXPECT_EQ(rows("select c1, c2 from naewon order by onw_regno"), QStringList({"<null>|x", "<null>|x"}));
+    exec("alter table naewon add c3 varchar(5) default 'y'");
+    other->execute("update naewon set c3 = 'o' where onw_regno = 2");
+    exec("alter table naewon modify c2 varchar(5) default 'w'");
+    EXPECT_EQ(rows("select c1, c2, c3 from naewon order by onw_regno"), QStringList({"<null>|x|y", "<null>|x|o"}));
+    exec("insert into naewon (onw_regno, onw_kind) values (3, 'C')");
+    EXPECT_EQ(one("select c1 || c2 || c3 from naewon where onw_regno = 3"), "zwy");
+}
+
 TEST_F(AlterTableTest, SchemaChangesKeepRowsIndexesAndKeyNames) {
     exec("create table child (c_regno integer not null, c_kind char(2) not null, c_name varchar(10), "
          "primary key (c_regno, c_kind))");
