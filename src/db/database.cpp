@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace db {
 
@@ -231,24 +232,61 @@ const MarkedText& markedText(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// Whether `name` is `lower` (a name in lower case) ignoring case, as toLower() compares them.
+bool sameName(const QString& lower, QStringView name) {
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80) return name.toString().toLower() == lower;
+    if (name.size() != lower.size()) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 'A' && c <= 'Z') c = char16_t(c + ('a' - 'A'));
+        if (c != lower[i].unicode()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Query::clear() {
+    SQL.clear();
+    // Names once bound stay for the next statement; a component that bound many lets go.
+    if (params_.size() > 64) params_.clear();
+    for (Param& p : params_) p.set = false;
+}
+
+void Query::setParam(QStringView name, const QVariant& value) {
+    QStringView n = name;
+    if (n.startsWith(u':')) n = n.mid(1);
+    for (Param& p : params_) {
+        if (sameName(p.name, n)) {
+            p.value = value;
+            p.set = true;
+            return;
+        }
+    }
+    params_.push_back({n.toString().toLower(), value, true});
+}
+
 server::Result Query::run(bool query) {
     if (!db_) throw Error(QStringLiteral("Query has no database"));
-    const QString sent = text();
-    if (sent != lastText_) {
-        const MarkedText& m = markedText(sent);
+    if (SQL != lastLines_) {
+        const MarkedText& m = markedText(text());
         lastSql_ = m.sql;
         lastNames_ = m.names;
-        lastText_ = sent;
+        lastLines_ = SQL;
     }
     const QString& sql = lastSql_;
     const QStringList& names = lastNames_;
     QVariantList values;
     values.reserve(names.size());
     for (const QString& name : names) {
-        auto it = params_.find(name);
+        const auto it = std::find_if(params_.begin(), params_.end(),
+                                     [&](const Param& p) { return p.set && p.name == name; });
         if (it == params_.end())
             throw Error(QStringLiteral("Parameter '%1' has no value").arg(name), text());
-        values << it.value();
+        values << it->value;
     }
     try {
         return query ? db_->query(sql, values) : db_->execute(sql, values);
@@ -257,7 +295,7 @@ server::Result Query::run(bool query) {
         if (state.isEmpty() || names.isEmpty()) throw;
         // A value of a row the column refuses: the site finds the row by its table and the
         // statement's values (its key among them), which the server's words leave out.
-        throw Error(e.message() + QStringLiteral("\r") + rowOfStatement(sent, names, values), e.statement(), state);
+        throw Error(e.message() + QStringLiteral("\r") + rowOfStatement(text(), names, values), e.statement(), state);
     }
 }
 
@@ -281,13 +319,9 @@ void Query::close() {
 
 QVariant Query::field(const QString& name) const {
     if (eof()) throw Error(QStringLiteral("No current row for field '%1'").arg(name), text());
-    const int idx = result_.columns.indexOf(name, 0) >= 0
-                        ? int(result_.columns.indexOf(name))
-                        : [&] {
-                              for (int i = 0; i < result_.columns.size(); ++i)
-                                  if (result_.columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-                              return -1;
-                          }();
+    int idx = int(result_.columns.indexOf(name));
+    for (int i = 0; idx < 0 && i < result_.columns.size(); ++i)
+        if (result_.columns[i].compare(name, Qt::CaseInsensitive) == 0) idx = i;
     if (idx < 0) throw Error(QStringLiteral("Field '%1' not found").arg(name), text());
     return valueAt(idx);
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -91,12 +92,11 @@ public:
     Database* database() const { return db_; }
 
     QStringList SQL;                     // the statement text, one entry a line
-    void clear() { SQL.clear(); params_.clear(); }
+    void clear();
     void add(const QString& line) { SQL << line; }
-    // The name may be given with or without its leading colon.
-    void setParam(const QString& name, const QVariant& value) {
-        params_[(name.startsWith(':') ? name.mid(1) : name).toLower()] = value;
-    }
+    // The name may be given with or without its leading colon; case does not matter.
+    void setParam(QStringView name, const QVariant& value);
+    void setParam(const QString& name, const QVariant& value) { setParam(QStringView(name), value); }
 
     void open();      // runs a query and keeps its rows; throws Error
     void execSQL();   // runs a statement; throws Error
@@ -126,10 +126,18 @@ private:
         return result_.rows.isEmpty() ? result_.packed.value(row_, index) : result_.rows[row_].value(index);
     }
     Database* db_;
-    QMap<QString, QVariant> params_;
-    // The last text run and its form with '?' markers: a component runs the same text again
-    // and again with other values.
-    QString lastText_, lastSql_;
+    // The values set since the last clear(), by name in lower case. A component binds the same
+    // few names statement after statement: their entries stay, unset, across clear().
+    struct Param {
+        QString name;
+        QVariant value;
+        bool set = false;
+    };
+    std::vector<Param> params_;
+    // The lines last run and their text's form with '?' markers: a component runs the same
+    // text again and again with other values.
+    QStringList lastLines_;
+    QString lastSql_;
     QStringList lastNames_;
     server::Result result_;
     bool active_ = false;

@@ -28,7 +28,8 @@ Statement::~Statement() {
 }
 
 Statement& Statement::bind(const QString& name, const QVariant& value) {
-    q_.setParam(name.startsWith(':') ? name.mid(1) : name, value);
+    const QStringView n(name);
+    q_.setParam(n.startsWith(u':') ? n.mid(1) : n, value);
     return *this;
 }
 

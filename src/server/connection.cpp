@@ -209,8 +209,9 @@ void Connection::begin() {
     handleOf(*impl_);
     std::lock_guard lock(impl_->engine->mutex());
     refuseDropped(st, "BEGIN");
+    st.headerVersion = -1;
     if (st.transactionDepth == 0) {
-        cacheOf(st).control("BEGIN IMMEDIATE", QStringLiteral("BEGIN"));
+        cacheOf(st).control(StatementCache::Control::BeginImmediate, QStringLiteral("BEGIN"));
     } else {
         execSql(st.db, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(levelName(st.transactionDepth))),
                 QStringLiteral("BEGIN"));
@@ -224,6 +225,7 @@ void Connection::commit() {
     ConnectionState& st = *impl_->state;
     std::lock_guard lock(impl_->engine->mutex());
     refuseDropped(st, "COMMIT");
+    st.headerVersion = -1;
     if (st.transactionDepth == 0) throw Error(QStringLiteral("No transaction is open"), QStringLiteral("COMMIT"));
     if (sqlite3_get_autocommit(st.db))
         throw Error(QStringLiteral("The transaction was rolled back by the server after a failure"),
@@ -236,7 +238,7 @@ void Connection::commit() {
     }
     try {
         meetInjectedFault(QStringLiteral("COMMIT"));
-        cacheOf(st).control("COMMIT", QStringLiteral("COMMIT"));
+        cacheOf(st).control(StatementCache::Control::Commit, QStringLiteral("COMMIT"));
     } catch (...) {
         // Not made durable: undone whole, as the server does with a transaction it cannot commit.
         if (!sqlite3_get_autocommit(st.db)) sqlite3_exec(st.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -250,6 +252,7 @@ void Connection::commit() {
 void Connection::rollback() {
     ConnectionState& st = *impl_->state;
     std::lock_guard lock(impl_->engine->mutex());
+    st.headerVersion = -1;
     if (st.transactionDepth == 0) return;
     const int level = st.transactionDepth - 1;
     if (level == 0 || sqlite3_get_autocommit(st.db)) {

@@ -249,7 +249,7 @@ class WriteTransaction {
 public:
     explicit WriteTransaction(StatementContext& ctx)
         : ctx_(ctx), tempCopies_(ctx.conn.tempCopies), nested_(ctx.conn.transactionDepth > 0) {
-        cacheOf(ctx_.conn).control(nested_ ? "SAVEPOINT vix_stmt" : "BEGIN IMMEDIATE", ctx_.sql);
+        cacheOf(ctx_.conn).control(nested_ ? StatementCache::Control::Savepoint : StatementCache::Control::BeginImmediate, ctx_.sql);
         // An edit another handle committed before the lock was taken; a write of another
         // connection to the columns older forms lack, when the statement was let run on them.
         if (!nested_) {
@@ -273,7 +273,7 @@ public:
     void commit() {
         try {
             meetInjectedFault(ctx_.sql);
-            cacheOf(ctx_.conn).control(nested_ ? "RELEASE vix_stmt" : "COMMIT", ctx_.sql);
+            cacheOf(ctx_.conn).control(nested_ ? StatementCache::Control::Release : StatementCache::Control::Commit, ctx_.sql);
         } catch (...) {
             // The handler already took its change for committed.
             ctx_.engine.invalidateCatalog();
@@ -306,16 +306,28 @@ Result runStatement(StatementContext& ctx) {
     return r;
 }
 
-// A data statement this connection ran before, under the same schema: run as compiled then.
-std::optional<Result> runPrepared(StatementContext& ctx) {
+// The handle's schema version before a statement: read once inside the client's transaction
+// (ConnectionState::headerVersion).
+qint64 headerVersionOf(ConnectionState& c) {
+    if (c.transactionDepth > 0 && c.headerVersion >= 0) return c.headerVersion;
+    const qint64 v = schemaVersionOf(c.db);
+    if (c.transactionDepth > 0) c.headerVersion = v;
+    return v;
+}
+
+// A data statement this connection ran before, under the same schema (`version`): run as
+// compiled then.
+std::optional<Result> runPrepared(StatementContext& ctx, qint64 version) {
     if (!ctx.conn.staleTables.isEmpty()) return std::nullopt;
-    const qint64 version = schemaVersionOf(ctx.db());
     PreparedStatement* p = cacheOf(ctx.conn).find(ctx.sql, version, ctx.engine.generation());
     if (!p) return std::nullopt;
     if (!p->writes()) {
         meetInjectedFault(ctx.sql);
         Result r = p->run(ctx);
-        if (p->wantsIndex()) indexRepeatedScan(ctx);
+        if (p->wantsIndex()) {
+            ctx.conn.headerVersion = -1;   // the index changes the schema
+            indexRepeatedScan(ctx);
+        }
         return r;
     }
     if (ctx.conn.transactionDepth > 0) ctx.schemaVersion = version;   // the row check's too
@@ -353,11 +365,14 @@ Result dispatch(StatementContext& ctx) {
     try {
         std::lock_guard lock(ctx.engine.mutex());
         checkTransaction(ctx);
-        takeTextEdits(ctx.conn);
-        if (std::optional<Result> r = runPrepared(ctx)) {
+        const qint64 version = headerVersionOf(ctx.conn);
+        // Its low half is the count of text edits (schemaVersionOf).
+        if (int(quint32(version)) != ctx.conn.knownTextEdits) takeTextEdits(ctx.conn);
+        if (std::optional<Result> r = runPrepared(ctx, version)) {
             logStatement(ctx.conn.number, ctx.sql, true, {});
             return *r;
         }
+        ctx.conn.headerVersion = -1;   // any other statement may change the schema
         ctx.tokens = tokenize(ctx.sql);
         slashCommentsAsDashes(ctx.sql, ctx.tokens);
         if (!ctx.conn.staleTables.isEmpty()) {
@@ -371,12 +386,14 @@ Result dispatch(StatementContext& ctx) {
         logStatement(ctx.conn.number, received, true, {});
         return r;
     } catch (const Error& e) {
+        ctx.conn.headerVersion = -1;
         // Handlers change the cached catalogue only after their statement committed, so a
         // refused statement leaves it as it was.
         logStatement(ctx.conn.number, received, false, e.message());
         if (e.statement() != received) throw Error(e.message(), received, e.sqlState());
         throw;
     } catch (const std::exception& e) {
+        ctx.conn.headerVersion = -1;
         ctx.engine.invalidateCatalog();
         const QString m = QString::fromUtf8(e.what());
         logStatement(ctx.conn.number, received, false, m);

@@ -71,7 +71,7 @@ QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)
 
 }  // namespace
 
-void bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v, QByteArray* utf8) {
     if (v.isNull() || !v.isValid()) {
         sqlite3_bind_null(st, i);
         return;
@@ -120,6 +120,11 @@ void bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
         return;
     }
     default: {
+        if (utf8) {
+            *utf8 = v.toString().toUtf8();
+            sqlite3_bind_text(st, i, utf8->constData(), int(utf8->size()), SQLITE_STATIC);
+            return;
+        }
         const QByteArray s = v.toString().toUtf8();
         sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
         return;
@@ -222,13 +227,15 @@ sqlite3_stmt* prepareOne(sqlite3* db, const QString& sql, const QString& stateme
     return st;
 }
 
-void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement) {
+void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement,
+                std::vector<QByteArray>* utf8) {
     const int markers = sqlite3_bind_parameter_count(st);
     if (markers != params.size())
         throw Error(QStringLiteral("Wrong number of parameters: the statement has %1, %2 given")
                         .arg(markers).arg(params.size()),
                     statement);
-    for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params[i]);
+    if (utf8) utf8->resize(std::max(utf8->size(), size_t(params.size())));
+    for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params[i], utf8 ? &(*utf8)[size_t(i)] : nullptr);
 }
 
 Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const QString& statement) {

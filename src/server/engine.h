@@ -15,6 +15,7 @@
 #include <QSet>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,6 +59,11 @@ struct ConnectionState {
     // The count of text edits (textEditsOf) this handle's schema takes in: the file's count
     // as it last read it, moved on by its own edits; -1 when a rollback may have undone one.
     int knownTextEdits = -1;
+    // The handle's schema version (schemaVersionOf) as read inside the client's transaction:
+    // holding the write lock, no other connection changes it, and a kept data statement does
+    // not either. -1 when it has to be read: outside a transaction, after any other statement,
+    // a begin, commit or rollback.
+    qint64 headerVersion = -1;
     // Levels of Connection::begin() open: 0 while each statement commits on its own. The
     // private copies of global temporary tables as each level found them (a rollback undoes
     // the copies made after it).
@@ -267,15 +273,17 @@ struct StatementContext {
 constexpr int kPageCacheKiB = 16384;
 
 // A client's value bound to marker `i` (from 1) as the server stores it; a column's value as
-// the client reads it.
-void bindValue(sqlite3_stmt* st, int i, const QVariant& v);
+// the client reads it. With `utf8`, a text's bytes are kept there and bound without SQLite's
+// own copy: `*utf8` must stay until the statement is reset and its bindings cleared.
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v, QByteArray* utf8 = nullptr);
 QVariant columnValue(sqlite3_stmt* st, int i);
 // Compiles the one statement of `sql` (prepare flags `flags`); null when it holds only blanks
 // or comments. Throws Error naming `statement` when it does not compile or holds more than one.
 sqlite3_stmt* prepareOne(sqlite3* db, const QString& sql, const QString& statement, unsigned flags);
 // Binds the client's values to the statement's markers, one for each; throws Error naming
-// `statement` when their numbers differ.
-void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement);
+// `statement` when their numbers differ. With `utf8`, texts are kept there (bindValue).
+void bindParams(sqlite3_stmt* st, const QVariantList& params, const QString& statement,
+                std::vector<QByteArray>* utf8 = nullptr);
 
 // Runs SQLite text on `db`, binding `params` to its markers, reading every row. Errors
 // become server::Error with the server's wording and `statement` (the client's text).

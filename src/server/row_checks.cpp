@@ -5,7 +5,9 @@
 #include "server/sa_functions.h"
 #include "server/statement_cache.h"
 
+#include <QAnyStringView>
 #include <QDate>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace server {
@@ -151,7 +153,7 @@ void RowCheck::hook(void* p, int op, const char* schema, const char* table, long
     auto* self = static_cast<RowCheck*>(p);
     Changed* ch = nullptr;
     for (Changed& c : self->changed_) {
-        if (c.table == table && c.schema == schema) {
+        if (std::strcmp(c.table.constData(), table) == 0 && std::strcmp(c.schema.constData(), schema) == 0) {
             ch = &c;
             break;
         }
@@ -173,13 +175,18 @@ void RowCheck::hook(void* p, int op, const char* schema, const char* table, long
 
 namespace {
 
-// The check of one table's rows, made once for each form of the table; of the columns `only`
-// (lower case) when it is not empty.
-RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const QString& table,
+// The check of one table's rows (`schemaName`.`tableName` as the update hook names them), made
+// once for each form of the table; of the columns `only` (lower case) when it is not empty.
+RowCheckStatement* checkOf(StatementContext& ctx, const QByteArray& schemaName, const QByteArray& tableName,
                            const QStringList& only) {
     StatementCache& cache = cacheOf(ctx.conn);
     const qint64 version = ctx.schemaVersion >= 0 ? ctx.schemaVersion : schemaVersionOf(ctx.db());
     const quint64 generation = ctx.engine.generation();
+    if (ctx.conn.unknownColumns.isEmpty()) {
+        if (RowCheckStatement* c = cache.recentRowCheck(schemaName.constData(), tableName.constData(), only, version, generation))
+            return c;
+    }
+    const QString schema = QString::fromUtf8(schemaName), table = QString::fromUtf8(tableName);
     // Columns this handle's older form of the table lacks: a row it writes lacks them too and
     // reads their defaults, checked when they were added. The check without them is its own.
     const QSet<QString> unknown = schema == QLatin1String("main") ? ctx.conn.unknownColumns.value(table.toLower())
@@ -195,6 +202,10 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QString& schema, const Q
     auto c = std::make_unique<RowCheckStatement>();
     c->schemaVersion = version;
     c->generation = generation;
+    c->schema = schemaName;
+    c->table = tableName;
+    c->only = only;
+    c->whole = unknown.isEmpty();
     if (const TableInfo* t = ctx.table(table)) {
         QStringList whens;
         for (int i = 0; i < t->columns.size(); ++i) {
@@ -237,12 +248,12 @@ void RowCheck::validate() {
     // only the columns it sets.
     const bool onlySet = changed_.size() == 1 && !ctx_.updatedTable.isEmpty() &&
                          changed_[0].writes == ctx_.updatedRows &&
-                         QString::fromUtf8(changed_[0].table).compare(ctx_.updatedTable, Qt::CaseInsensitive) == 0;
+                         QAnyStringView::compare(QUtf8StringView(changed_[0].table), ctx_.updatedTable,
+                                                 Qt::CaseInsensitive) == 0;
     for (const Changed& ch : changed_) {
-        const QString schema = QString::fromUtf8(ch.schema), table = QString::fromUtf8(ch.table);
-        const RowCheckStatement* check = checkOf(ctx_, schema, table, onlySet ? ctx_.updatedColumns : QStringList());
+        const RowCheckStatement* check = checkOf(ctx_, ch.schema, ch.table, onlySet ? ctx_.updatedColumns : QStringList());
         if (check->test.isEmpty()) continue;
-        auto from = [&] { return quoteIdent(schema) + '.' + quoteIdent(table); };
+        auto from = [&] { return quoteIdent(QString::fromUtf8(ch.schema)) + '.' + quoteIdent(QString::fromUtf8(ch.table)); };
         int bad = 0;
         qint64 badRow = 0;
         if (ch.many) {
@@ -271,7 +282,7 @@ void RowCheck::validate() {
                 }
             }
         }
-        const TableInfo* t = bad > 0 ? ctx_.table(table) : nullptr;
+        const TableInfo* t = bad > 0 ? ctx_.table(QString::fromUtf8(ch.table)) : nullptr;
         if (t && check->columns[bad - 1] < 0) {
             const CheckInfo& c = t->checks[-check->columns[bad - 1] - 1];
             if (c.column.isEmpty())

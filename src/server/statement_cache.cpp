@@ -3,6 +3,8 @@
 #include "server/lexer.h"
 #include "server/sa_functions.h"
 
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace server {
@@ -122,11 +124,13 @@ RowCheckStatement::~RowCheckStatement() { sqlite3_finalize(stmt); }
 
 Result PreparedStatement::run(StatementContext& ctx) {
     Result r;
+    // The texts bound, kept until every step is reset and its bindings cleared.
+    std::vector<QByteArray> texts;
     for (size_t k = 0; k < steps_.size(); ++k) {
-        const PreparedStep& step = steps_[k];
+        PreparedStep& step = steps_[k];
         sqlite3_stmt* st = step.stmt;
         Reset reset{st};
-        if (step.bindsParams) bindParams(st, ctx.params, ctx.sql);
+        if (step.bindsParams) bindParams(st, ctx.params, ctx.sql, &texts);
         const bool last = k + 1 == steps_.size() || (!snapshotTable_.isEmpty() && k + 2 == steps_.size());
         int ncol = -1;
         bool query = false;
@@ -139,8 +143,15 @@ Result PreparedStatement::run(StatementContext& ctx) {
                 query = last && snapshotTable_.isEmpty() && ncol > 0 && sqlite3_stmt_readonly(st);
                 if (query) {
                     r.isQuery = true;
-                    r.columns.reserve(ncol);
-                    for (int c = 0; c < ncol; ++c) r.columns << QString::fromUtf8(sqlite3_column_name(st, c));
+                    const int compiling = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+                    if (step.columnsCompiling != compiling || step.columns.size() != ncol) {
+                        QStringList names;
+                        names.reserve(ncol);
+                        for (int c = 0; c < ncol; ++c) names << QString::fromUtf8(sqlite3_column_name(st, c));
+                        step.columns = std::move(names);
+                        step.columnsCompiling = compiling;
+                    }
+                    r.columns = step.columns;
                 }
             }
             if (rc == SQLITE_ROW) {
@@ -197,7 +208,7 @@ StatementCache::StatementCache(sqlite3* db) : db_(db) {}
 StatementCache::~StatementCache() {
     entries_.clear();
     rowChecks_.clear();
-    for (auto& [key, st] : controls_) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : controls_) sqlite3_finalize(st);
 }
 
 PreparedStatement* StatementCache::find(const QString& sql, qint64 schemaVersion, quint64 generation) {
@@ -227,6 +238,7 @@ PreparedStatement* StatementCache::insert(const QString& sql, std::unique_ptr<Pr
 
 void StatementCache::clear() {
     entries_.clear();
+    recentChecks_.clear();
     rowChecks_.clear();
 }
 
@@ -234,21 +246,48 @@ RowCheckStatement* StatementCache::rowCheck(const QString& key, qint64 schemaVer
     const auto it = rowChecks_.find(key);
     if (it == rowChecks_.end()) return nullptr;
     if (it->second->schemaVersion != schemaVersion || it->second->generation != generation) {
+        recentChecks_.clear();
         rowChecks_.erase(it);
         return nullptr;
     }
+    usedRowCheck(it->second.get());
     return it->second.get();
 }
 
 RowCheckStatement* StatementCache::insertRowCheck(const QString& key, std::unique_ptr<RowCheckStatement> c) {
+    recentChecks_.clear();
     if (rowChecks_.size() >= kMaxEntries) rowChecks_.clear();
     RowCheckStatement* kept = c.get();
-    rowChecks_[key] = std::move(c);
+    rowChecks_[key] = std::move(c);   // replaces (and frees) an entry of the same key
+    usedRowCheck(kept);
     return kept;
 }
 
-void StatementCache::control(const char* sql, const QString& statement) {
-    sqlite3_stmt*& st = controls_[sql];
+RowCheckStatement* StatementCache::recentRowCheck(const char* schema, const char* table, const QStringList& only,
+                                                  qint64 schemaVersion, quint64 generation) {
+    for (size_t i = 0; i < recentChecks_.size(); ++i) {
+        RowCheckStatement* c = recentChecks_[i];
+        if (!c->whole || c->schemaVersion != schemaVersion || c->generation != generation ||
+            std::strcmp(c->table.constData(), table) != 0 || std::strcmp(c->schema.constData(), schema) != 0 ||
+            c->only != only)
+            continue;
+        if (i > 0) std::rotate(recentChecks_.begin(), recentChecks_.begin() + qsizetype(i), recentChecks_.begin() + qsizetype(i) + 1);
+        return c;
+    }
+    return nullptr;
+}
+
+void StatementCache::usedRowCheck(RowCheckStatement* c) {
+    const auto it = std::find(recentChecks_.begin(), recentChecks_.end(), c);
+    if (it != recentChecks_.end()) recentChecks_.erase(it);
+    if (recentChecks_.size() >= kRecentChecks) recentChecks_.pop_back();
+    recentChecks_.insert(recentChecks_.begin(), c);
+}
+
+void StatementCache::control(Control which, const QString& statement) {
+    static const char* const texts[] = {"BEGIN IMMEDIATE", "COMMIT", "SAVEPOINT vix_stmt", "RELEASE vix_stmt"};
+    const char* sql = texts[int(which)];
+    sqlite3_stmt*& st = controls_[int(which)];
     if (!st) {
         const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
         if (rc != SQLITE_OK) {

@@ -36,6 +36,10 @@ struct PreparedStep {
     sqlite3_stmt* stmt = nullptr;
     bool bindsParams = false;   // the client's parameters bind to its markers
     bool counts = false;        // its changed rows are the statement's
+    // A query's column names, read once for each compiling of the statement (SQLite compiles
+    // it again after a schema change, which may name other columns).
+    QStringList columns{};
+    int columnsCompiling = -1;
 };
 
 // A client's data statement made ready to run.
@@ -87,6 +91,11 @@ struct RowCheckStatement {
     QList<int> columns;       // catalogue index of the column each CASE result names (-k: check k)
     qint64 schemaVersion = 0;
     quint64 generation = 0;
+    // What it checks, as the update hook names the table: the schema, the table, the columns
+    // (empty: all); `whole` when made of the table's present form (no column unknown to it).
+    QByteArray schema{}, table{};
+    QStringList only{};
+    bool whole = false;
 };
 
 class StatementCache {
@@ -108,17 +117,26 @@ public:
     // The check of `schema`.`table` under this schema, or null when none was made yet.
     RowCheckStatement* rowCheck(const QString& key, qint64 schemaVersion, quint64 generation);
     RowCheckStatement* insertRowCheck(const QString& key, std::unique_ptr<RowCheckStatement> c);
+    // The same for a table in its present form, among the checks used last: found without
+    // making the key. Null when none of them is.
+    RowCheckStatement* recentRowCheck(const char* schema, const char* table, const QStringList& only,
+                                      qint64 schemaVersion, quint64 generation);
 
-    // A statement of the server's own (BEGIN IMMEDIATE, SAVEPOINT ..., COMMIT), compiled once
-    // and run; throws Error naming `statement` as execSql does.
-    void control(const char* sql, const QString& statement);
+    // A statement of the server's own, compiled once and run; throws Error naming `statement`
+    // as execSql does.
+    enum class Control { BeginImmediate, Commit, Savepoint, Release };
+    void control(Control which, const QString& statement);
 
 private:
     sqlite3* db_;
     quint64 uses_ = 0;
     std::unordered_map<QString, std::unique_ptr<PreparedStatement>> entries_;
     std::unordered_map<QString, std::unique_ptr<RowCheckStatement>> rowChecks_;
-    std::unordered_map<std::string, sqlite3_stmt*> controls_;
+    // Of those, the ones used last (the most recent first); emptied whenever one goes.
+    static constexpr size_t kRecentChecks = 8;
+    std::vector<RowCheckStatement*> recentChecks_;
+    void usedRowCheck(RowCheckStatement* c);
+    sqlite3_stmt* controls_[4] = {};
 };
 
 // The connection's cache, made on first use.

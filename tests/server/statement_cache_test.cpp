@@ -51,6 +51,32 @@ TEST_F(StatementCache, ASchemaChangeOfThisOrAnotherConnectionShows) {
     EXPECT_EQ(refused("SELECT TOP 1 p_price FROM price WHERE p_code = 'A'"), "Table 'price' not found");
 }
 
+// Inside the client's transaction the schema is read once while only kept statements run: a
+// schema statement of the transaction, and the rollback of one, show at the next statement.
+TEST_F(StatementCache, ASchemaChangeInsideATransactionShows) {
+    const QString select = "SELECT * FROM code WHERE c_code = ?";
+    const QString setName = "update code set c_name = ? where c_code = ?";
+    const QString setPrice = "update code set c_price = ? where c_code = ?";
+    conn->begin();
+    for (int round = 0; round < 2; ++round) {   // compiled, then kept
+        EXPECT_EQ(rows(select, {"A"}), QStringList({round == 0 ? "A|nA|100" : "A|ab|100"}));
+        exec(setName, {"ab", "A"});
+        EXPECT_TRUE(refused(setPrice, {"x", "A"}).startsWith("Cannot convert"));
+    }
+    exec("alter table code add c_memo varchar(4) null default 'm'");
+    EXPECT_EQ(rows(select, {"A"}), QStringList({"A|ab|100|m"}));
+    conn->begin();
+    exec("alter table code modify c_name varchar(2) null");
+    EXPECT_EQ(refused(setName, {"abc", "A"}), "Right truncation of string data (column 'c_name' of table 'code')");
+    EXPECT_TRUE(refused(setPrice, {"x", "A"}).startsWith("Cannot convert"));
+    conn->rollback();
+    exec(setName, {"abc", "A"});
+    exec("alter table code delete c_memo");
+    EXPECT_EQ(exec(select, {"A"}).columns, QStringList({"c_code", "c_name", "c_price"}));
+    conn->rollback();
+    EXPECT_EQ(rows(select, {"A"}), QStringList({"A|nA|100"}));
+}
+
 TEST_F(StatementCache, AnUpdateOfTwoTablesRunsAgainOnItsOwnSnapshot) {
     const QString sql = "UPDATE code, price SET c_name = ?, p_price = c_price + ?, c_price = ? "
                         "WHERE c_code = ? AND p_code = c_code";
