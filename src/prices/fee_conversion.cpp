@@ -174,7 +174,8 @@ public:
 
     int pairs = 0;          // the own codes visited, each code with its claim code once
     QString lastCode;       // the code visited last, in the order of own codes
-    // The last own code (in the order of own codes) of each claim code, by its folded text.
+    // Incremental form: the last own code (in the order of own codes) of each claim code, by its
+    // folded text.
     QHash<QByteArray, QString> lastCodeOfEdi;
 
 private:
@@ -244,7 +245,7 @@ private:
             if (named) addName(code, edi, name);
             ++pairs;
             lastCode = code;
-            lastCodeOfEdi[ServerFolded(edi)] = code;
+            if (visits) lastCodeOfEdi[ServerFolded(edi)] = code;
         }
         // A price row no own code took: the server ordered them otherwise than this walk expects.
         if (!prices_.eof()) throw PerRow{};

@@ -7,7 +7,6 @@
 #include "prices/change_log.h"
 #include "prices/own_code_prices.h"
 
-#include <QHash>
 #include <algorithm>
 
 namespace prices {
@@ -129,25 +128,20 @@ bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
     db::Transaction tx(f.Db2002);
     try {
         if (OwnCodeTriggers(f)) return false;
+        // The price rows by claim code and the list rows by code, walked side by side in the
+        // server's order; an order this walk does not expect leaves the pass to the per-row walk.
         QStringList codes{QStringLiteral("SELECT bsc_edi FROM selfcd")};
         codes << OwnCodeFilter(f, "5", Mark::Any);
-        QHash<QByteArray, QList<Listed>> list;   // the list rows of each claim code, by date
-        {
-            Statement s(f.Query1, {QStringLiteral("SELECT byj_code, byj_date, byj_danga FROM yjaeryo"),
-                                   QStringLiteral(" WHERE byj_code IN (") + codes.join('\n') + QLatin1Char(')'),
-                                   QStringLiteral(" ORDER BY byj_code, byj_date")});
-            db::Query& q = s.open();
-            for (q.first(); !q.eof(); q.next()) {
-                QList<Listed>& rows = list[ServerFolded(q.str(QStringLiteral("byj_code")))];
-                const Listed r{ServerFolded(q.str(QStringLiteral("byj_date"))), q.str(QStringLiteral("byj_danga"))};
-                if (!rows.isEmpty() && !(rows.last().key < r.key)) return false;
-                rows << r;
-            }
-        }
+        db::Query list(&f.Db2002);
+        list.add(QStringLiteral("SELECT byj_code, byj_date, byj_danga FROM yjaeryo"));
+        list.add(QStringLiteral(" WHERE byj_code IN (") + codes.join('\n') + QLatin1Char(')'));
+        list.add(QStringLiteral(" ORDER BY byj_code, byj_date"));
+        list.open();
+        list.first();
         QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date, bcd_maxdan FROM selfcd, selfcd_danga")};
         lines << OwnCodeFilter(f, "5", Mark::Any);
         lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
-              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
+              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_edi");
         Statement s(f.DqSelf, lines.join('\n'));
         db::Query& q = s.open();
         QList<QVariantList> writes;   // code, claim code, date, upper limit
@@ -156,18 +150,41 @@ bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
                        {QStringLiteral("bcd_code"), QStringLiteral("bcd_edi"), QStringLiteral("bcd_date")}, writes);
             writes.clear();
         };
+        QByteArray ediKey, listKey, lastKey;   // the claim code walked, the list's last code, the last own code
+        QList<Listed> rows;                    // the list rows of the claim code walked
+        bool first = true;
         QString last;
         for (q.first(); !q.eof(); q.next()) {
             const QString code = q.str(QStringLiteral("bsc_code")), edi = q.str(QStringLiteral("bsc_edi")),
                           date = q.str(QStringLiteral("bcd_date"));
-            last = code;
-            const auto rows = list.constFind(ServerFolded(edi));
-            if (rows == list.cend()) continue;   // a claim code missing from the list keeps its upper limit
+            const QByteArray codeKey = ServerFolded(code) + '\0' + ServerFolded(edi);
+            if (last.isNull() || lastKey < codeKey) {
+                last = code;
+                lastKey = codeKey;
+            }
+            const QByteArray key = ServerFolded(edi);
+            if (first || key != ediKey) {
+                if (!first && key < ediKey) return false;
+                first = false;
+                ediKey = key;
+                rows.clear();
+                for (; !list.eof(); list.next()) {
+                    const QByteArray k = ServerFolded(list.str(QStringLiteral("byj_code")));
+                    if (!listKey.isNull() && k < listKey) return false;
+                    listKey = k;
+                    if (ediKey < k) break;
+                    if (k < ediKey) continue;   // a claim code none of these rows has
+                    const Listed r{ServerFolded(list.str(QStringLiteral("byj_date"))), list.str(QStringLiteral("byj_danga"))};
+                    if (!rows.isEmpty() && !(rows.last().key < r.key)) return false;
+                    rows << r;
+                }
+            }
+            if (rows.isEmpty()) continue;   // a claim code missing from the list keeps its upper limit
             // The list row valid at the row's date, else the first one after it.
-            const QByteArray key = ServerFolded(date);
-            auto at = std::upper_bound(rows->cbegin(), rows->cend(), key,
-                                       [](const QByteArray& k, const Listed& r) { return k < r.key; });
-            const Listed& valid = at == rows->cbegin() ? *at : *(at - 1);
+            const QByteArray at = ServerFolded(date);
+            auto after = std::upper_bound(rows.cbegin(), rows.cend(), at,
+                                          [](const QByteArray& k, const Listed& r) { return k < r.key; });
+            const Listed& valid = after == rows.cbegin() ? *after : *(after - 1);
             if (valid.price.isEmpty()) continue;   // listed without a price: the upper limit stays
             if (!PlainWhole(valid.price)) return false;
             const QVariant held = q.field(QStringLiteral("bcd_maxdan"));
