@@ -20,6 +20,7 @@ struct Alter {
     Parser& p;
     Catalog cat;
     TableInfo* t = nullptr;
+    const qint64 versionAtStart = schemaVersionOf(ctx.db());
 
     sqlite3* db() const { return ctx.db(); }
     // Before reading or writing the table's rows: SQLite must know the table's present form.
@@ -157,6 +158,9 @@ struct Alter {
 
     void finish(Savepoint& sp) {
         Catalog::saveTable(db(), *t);
+        // A change the table's text does not show (a width, a scale) still moves the version
+        // that other processes' catalogues and row checks follow.
+        if (schemaVersionOf(db()) == versionAtStart) countTextEdit(ctx.conn);
         ctx.engine.bumpTempGeneration(t->name);
         commitSchemaChange(ctx, sp, std::move(cat));
     }

@@ -73,8 +73,6 @@ void rewriteTableSchema(sqlite3* db, const TableInfo& t) {
     syncAutoincrementTriggers(db, t);
 }
 
-namespace {
-
 // Counts the edit in the database header, in the statement's transaction: SQLite's schema
 // version stays (moving it makes SQLite scan its whole schema table, and other handles parse
 // the whole schema); the other handles compare the count before their next statement.
@@ -84,6 +82,8 @@ void countTextEdit(ConnectionState& conn) {
     execSql(conn.db, QStringLiteral("PRAGMA main.user_version=%1").arg(edits));
     if (conn.knownTextEdits == before) conn.knownTextEdits = edits;
 }
+
+namespace {
 
 // The handle parses the whole schema at its next statement: it holds no older form then.
 void parseSchemaAgain(ConnectionState& conn) {

@@ -23,6 +23,10 @@ void rewriteTableSchemaDeferred(ConnectionState& conn, const TableInfo& t, bool 
 
 bool hasAutoincrement(const TableInfo& t);
 
+// Counts an edit of a table in the header (user_version), so that other handles, which compare
+// the count before each statement, read the table again.
+void countTextEdit(ConnectionState& conn);
+
 // Before a statement: when another handle edited a table's text since this one last looked
 // (textEditsOf), this handle parses the schema again.
 void takeTextEdits(ConnectionState& conn);

@@ -707,3 +707,22 @@ TEST_F(AlterTableTest, SchemaChangesKeepRowsIndexesAndKeyNames) {
 }
 
 }  // namespace
+
+// A width change leaves the table's text as it was; another process that holds the table
+// still takes the new width at its next statement, wider or narrower.
+TEST_F(AlterTableTest, AWidthChangeIsSeenByAnotherProcess) {
+    const QString link = drive.root() + QStringLiteral("/link.db");
+    ASSERT_TRUE(QFile::link(file, link));
+    auto other = server::Connection::connect(link, QStringLiteral("dba"), QString::fromLatin1(testing_support::kTestPassword),
+                                             QStringLiteral("other"));
+    other->execute("update naewon set onw_memo = 'ab' where onw_regno = 1");
+    const QString forty = QStringLiteral("abcdefghij").repeated(4);
+    exec("alter table naewon modify onw_memo varchar(60)");
+    other->execute(QStringLiteral("update naewon set onw_memo = '%1' where onw_regno = 1").arg(forty));
+    EXPECT_EQ(one("select onw_memo from naewon where onw_regno = 1"), forty);
+    exec("alter table naewon modify onw_memo varchar(50)");
+    EXPECT_THROW(other->execute(QStringLiteral("update naewon set onw_memo = '%1' where onw_regno = 1")
+                                    .arg(forty + QStringLiteral("abcdefghijk"))),
+                 server::Error);
+    EXPECT_EQ(one("select onw_memo from naewon where onw_regno = 1"), forty);
+}
