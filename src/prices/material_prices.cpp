@@ -7,6 +7,9 @@
 #include "prices/change_log.h"
 #include "prices/own_code_prices.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace prices {
@@ -20,16 +23,20 @@ struct Pair {
 };
 
 
+// The conditions that choose the own codes a material conversion visits, from " WHERE".
+QStringList pairFilter(const form::TForm1& f, bool kCodes) {
+    if (!kCodes) return OwnCodeFilter(f, "5", Mark::NotEmpty);
+    QStringList lines{QStringLiteral(" WHERE bsc_gubun2 = '5' "),
+                      QStringLiteral("and bsc_edi like '________' and bsc_edi like 'K%' "),
+                      QStringLiteral("and (bsc_hang='10' or bsc_hang='11' or bsc_hang='12') "),
+                      QStringLiteral("   AND NOT(bsc_edi = '' OR bsc_edi IS NULL)")};
+    return lines << UpdateFilter(f, Mark::Any);
+}
+
 // The pairs (code, claim code) a material conversion visits, grouped, in order.
 QList<Pair> materialPairs(form::TForm1& f, bool kCodes) {
     QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")};
-    if (kCodes) {
-        lines << QStringLiteral(" WHERE bsc_gubun2 = '5' ") << QStringLiteral("and bsc_edi like '________' and bsc_edi like 'K%' ")
-              << QStringLiteral("and (bsc_hang='10' or bsc_hang='11' or bsc_hang='12') ")
-              << QStringLiteral("   AND NOT(bsc_edi = '' OR bsc_edi IS NULL)") << UpdateFilter(f, Mark::Any);
-    } else {
-        lines << OwnCodeFilter(f, "5", Mark::NotEmpty);
-    }
+    lines << pairFilter(f, kCodes);
     lines << QStringLiteral(" GROUP BY bsc_code, bsc_edi") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
     Statement s(f.DqSelf, lines.join('\n'));
     db::Query& q = s.open();
@@ -41,6 +48,23 @@ QList<Pair> materialPairs(form::TForm1& f, bool kCodes) {
 struct MaterialRow {
     QString date, price, name;
 };
+
+// The change-log row of a new price row: the earlier row's price and the list price.
+void logNewPrice(form::TForm1& f, const Pair& p, const MaterialRow& r, const QString& danDate, const QString& before) {
+    ChangeRow log;
+    log.code = p.code;
+    log.edi = p.edi;
+    log.name = r.name;
+    log.date = r.date;
+    log.danDate = danDate;
+    log.mngrNo = f.MngrNo;
+    log.gubun = QStringLiteral("5");
+    log.danga = before;
+    log.afDanga = r.price;
+    log.outkum = log.afOutkum = QStringLiteral("0");
+    log.chk = QStringLiteral("Y");
+    Write_SelfcdChange(f, log);
+}
 
 void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QString& rule) {
     QList<MaterialRow> rows;
@@ -78,19 +102,7 @@ void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QSt
                          rule, f.SugaRate, NoEarlierRow::GeneralZero);
         // Logged before the row is inserted: a run stopped between the two leaves a log row
         // whose price row the next run inserts, never an unrecorded change.
-        ChangeRow log;
-        log.code = p.code;
-        log.edi = p.edi;
-        log.name = r.name;
-        log.date = r.date;
-        log.danDate = danDate;
-        log.mngrNo = f.MngrNo;
-        log.gubun = QStringLiteral("5");
-        log.danga = e.danga;
-        log.afDanga = r.price;
-        log.outkum = log.afOutkum = QStringLiteral("0");
-        log.chk = QStringLiteral("Y");
-        Write_SelfcdChange(f, log);
+        logNewPrice(f, p, r, danDate, e.danga);
         {
             Statement s(f.adoQry,
                         {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
@@ -104,7 +116,258 @@ void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QSt
     }
 }
 
+// ---- The carrying in a few statements ------------------------------------------------------
+//
+// The per-row rule sends two to four statements for each list row. Where every row is plainly
+// clean the same result comes from four reads, the rule played through in memory and the price
+// rows written in batches; the change log is written row by row in the rule's order, as the
+// rule writes it. Anything the rule would report or stop at (a list row without a price, a
+// number that is not whole, a rate the rule cannot use, a statement the server refuses), and
+// anything that could tell the two apart (triggers on the own-code tables, own codes that differ
+// only in case, two list rows or two price rows at one date) leaves the whole pass to the
+// per-row rule, with nothing written.
+
+struct PerRow {};   // the per-row rule takes the pass
+
+struct Priced {
+    QByteArray key;   // the date as the server orders it
+    QString date, danga, idanga;
+    bool stored = false;                           // there before the pass
+    bool wholeDanga = false, wholeIdanga = false;  // stored as whole numbers
+};
+
+struct Listed {
+    QByteArray key;
+    MaterialRow row;
+};
+
+QByteArray pairKey(const QString& code, const QString& edi) { return ServerFolded(code) + '\0' + ServerFolded(edi); }
+
+db::Query& openRows(db::Query& q, const QStringList& lines) {
+    q.close();
+    q.clear();
+    q.add(lines.join('\n'));
+    q.open();
+    q.first();
+    return q;
+}
+
+// The visited pairs in order, once each; codes differing only in case leave it to the server
+// which of them the grouping keeps.
+QList<Pair> distinctPairs(form::TForm1& f, bool kCodes) {
+    db::Query q(&f.Db2002);
+    openRows(q, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")}
+                    << pairFilter(f, kCodes) << QStringLiteral(" ORDER BY bsc_code, bsc_edi"));
+    QList<Pair> out;
+    QByteArray last;
+    for (; !q.eof(); q.next()) {
+        const Pair p{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi"))};
+        const QByteArray key = pairKey(p.code, p.edi);
+        if (!out.isEmpty() && key <= last) {
+            if (key == last && p.code == out.last().code && p.edi == out.last().edi) continue;
+            throw PerRow{};
+        }
+        last = key;
+        out << p;
+    }
+    return out;
+}
+
+// The own codes whose price rows the per-row update reaches: a marked own-code row of the pair.
+QSet<QByteArray> updatablePairs(form::TForm1& f) {
+    QStringList filter = UpdateFilter(f, Mark::NotEmpty);
+    filter[0].replace(0, 6, QStringLiteral(" WHERE"));
+    db::Query q(&f.Db2002);
+    openRows(q, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")} << filter);
+    QSet<QByteArray> out;
+    for (; !q.eof(); q.next()) out.insert(pairKey(q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi"))));
+    return out;
+}
+
+// The list rows of the visited claim codes by claim code, each in date order.
+QHash<QByteArray, QList<Listed>> listedRows(form::TForm1& f, bool kCodes) {
+    QStringList codes{QStringLiteral("SELECT bsc_edi FROM selfcd")};
+    codes << pairFilter(f, kCodes);
+    db::Query q(&f.Db2002);
+    openRows(q, {QStringLiteral("SELECT byj_code, byj_date, byj_danga, byj_name FROM yjaeryo"),
+                 QStringLiteral(" WHERE byj_code IN (") + codes.join('\n') + QLatin1Char(')'),
+                 QStringLiteral(" ORDER BY byj_code, byj_date")});
+    QHash<QByteArray, QList<Listed>> out;
+    for (; !q.eof(); q.next()) {
+        const MaterialRow r{q.str(QStringLiteral("byj_date")), q.str(QStringLiteral("byj_danga")),
+                            q.str(QStringLiteral("byj_name"))};
+        QList<Listed>& rows = out[ServerFolded(q.str(QStringLiteral("byj_code")))];
+        const QByteArray key = ServerFolded(r.date);
+        if (!rows.isEmpty() && !(rows.last().key < key)) throw PerRow{};
+        rows << Listed{key, r};
+    }
+    return out;
+}
+
+// The price rows of the visited codes by pair, each in date order.
+QHash<QByteArray, QList<Priced>> pricedRows(form::TForm1& f, bool kCodes) {
+    QStringList codes{QStringLiteral("SELECT bsc_code FROM selfcd")};
+    codes << pairFilter(f, kCodes);
+    db::Query q(&f.Db2002);
+    openRows(q, {QStringLiteral("SELECT bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga FROM selfcd_danga"),
+                 QStringLiteral(" WHERE bcd_code IN (") + codes.join('\n') + QLatin1Char(')'),
+                 QStringLiteral(" ORDER BY bcd_code, bcd_edi, bcd_date")});
+    QHash<QByteArray, QList<Priced>> out;
+    for (; !q.eof(); q.next()) {
+        const QVariant danga = q.field(QStringLiteral("bcd_danga")), idanga = q.field(QStringLiteral("bcd_idanga"));
+        Priced r{{}, q.str(QStringLiteral("bcd_date")), danga.toString(), idanga.toString(), true,
+                 StoredWhole(danga), StoredWhole(idanga)};
+        r.key = ServerFolded(r.date);
+        QList<Priced>& rows = out[pairKey(q.str(QStringLiteral("bcd_code")), q.str(QStringLiteral("bcd_edi")))];
+        // Two rows at one date: which one the rule finds is the server's choice.
+        if (!rows.isEmpty() && !(rows.last().key < r.key)) throw PerRow{};
+        rows << r;
+    }
+    return out;
+}
+
+class Batches {
+public:
+    explicit Batches(form::TForm1& f) : f_(f) {}
+
+    void insert(const Pair& p, const MaterialRow& r, const QString& general) {
+        inserts_ << QVariantList{p.code, p.edi, r.date, r.price, general};
+        if (inserts_.size() == kBatch) flushInserts();
+    }
+    void setPrice(const Pair& p, const QString& date, const QString& price) {
+        prices_ << QVariantList{p.code, p.edi, date, price};
+        if (prices_.size() == kBatch) flushPrices();
+    }
+    void setGeneral(const Pair& p, const QString& date, const QString& price) {
+        generals_ << QVariantList{p.code, p.edi, date, price};
+        if (generals_.size() == kBatch) flushGenerals();
+    }
+    void flush() {
+        flushInserts();
+        flushPrices();
+        flushGenerals();
+    }
+
+private:
+    void flushInserts() {
+        if (inserts_.isEmpty()) return;
+        QStringList values;
+        for (int i = 0; i < inserts_.size(); ++i)
+            values << QStringLiteral("(:c%1, :e%1, :d%1, :m, :p%1, :g%1, '0', '0.00', '')").arg(i);
+        Statement s(f_.adoIns, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
+                                QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES"),
+                                values.join(QStringLiteral(",\n"))});
+        s.bind(QStringLiteral(":m"), TextValue(f_.MngrNo));
+        for (int i = 0; i < inserts_.size(); ++i) {
+            const QVariantList& r = inserts_[i];
+            const QString n = QString::number(i);
+            s.bind(QStringLiteral(":c") + n, r[0]).bind(QStringLiteral(":e") + n, r[1]);
+            s.bind(QStringLiteral(":d") + n, r[2]).bind(QStringLiteral(":p") + n, r[3]);
+            s.bind(QStringLiteral(":g") + n, r[4]);
+        }
+        s.exec();
+        inserts_.clear();
+    }
+    void flushPrices() { update(QStringLiteral("bcd_danga"), prices_); }
+    void flushGenerals() { update(QStringLiteral("bcd_idanga"), generals_); }
+    void update(const QString& column, QList<QVariantList>& rows) {
+        UpdateRows(f_.adoQry, QStringLiteral("selfcd_danga"), column,
+                   {QStringLiteral("bcd_code"), QStringLiteral("bcd_edi"), QStringLiteral("bcd_date")}, rows);
+        rows.clear();
+    }
+
+    static constexpr int kBatch = 64;
+    form::TForm1& f_;
+    QList<QVariantList> inserts_, prices_, generals_;
+};
+
+// The rule played through for one pair on its price rows as they stand.
+void carryInMemory(form::TForm1& f, const Pair& p, const QList<Listed>& listed, QList<Priced>& model, bool updatable,
+                   const QString& danDate, const QString& rule, Batches& out) {
+    for (const Listed& l : listed) {
+        const MaterialRow& r = l.row;
+        // A list row without a price is reported by the per-row rule; a price that is not a
+        // plain whole number would not read back as written.
+        if (!PlainWhole(r.price)) throw PerRow{};
+        auto at = std::lower_bound(model.begin(), model.end(), l.key,
+                                   [](const Priced& m, const QByteArray& k) { return m.key < k; });
+        if (at != model.end() && at->key == l.key) {
+            if (!updatable) continue;
+            if (!at->stored) throw PerRow{};
+            // A row that holds the price already as a whole number reads the same without the write.
+            if (!(at->wholeDanga && at->danga == r.price)) out.setPrice(p, at->date, r.price);
+            at->danga = r.price;
+            at->wholeDanga = true;
+            if (r.price == QLatin1String("0")) {
+                if (!(at->wholeIdanga && at->idanga == r.price)) out.setGeneral(p, at->date, r.price);
+                at->idanga = r.price;
+                at->wholeIdanga = true;
+            }
+            continue;
+        }
+        const Priced* e = at == model.begin() ? nullptr : &*(at - 1);
+        const QString before = e ? e->danga : QString();
+        if (r.price == before) continue;
+        QString general;
+        try {
+            general = GeneralPrice(
+                r.price, e != nullptr,
+                RowNumber(e ? e->idanga : QString(), QStringLiteral("일반단가 ") + p.code + ' ' + (e ? e->date : QString())),
+                rule, f.SugaRate, NoEarlierRow::GeneralZero);
+        } catch (const form::RunError&) {
+            throw PerRow{};   // a number the rule cannot read: the per-row rule reports it
+        }
+        if (!PlainWhole(general)) throw PerRow{};
+        // A log row the writer cannot write ends the run as it ends the per-row rule's, at the
+        // same row: the log rows go in the rule's order and read nothing the price rows change.
+        logNewPrice(f, p, r, danDate, before);
+        out.insert(p, r, general);
+        model.insert(at, Priced{l.key, r.date, r.price, general, false, true, true});
+    }
+}
+
+// Answers the number of pairs visited, or -1, having left the database as it was, when the
+// per-row rule must do the work.
+qsizetype carryInBatches(form::TForm1& f, bool kCodes, const QString& danDate) {
+    db::Transaction tx(f.Db2002);   // nothing of it stays unless all of it went through
+    qsizetype visited = 0;
+    try {
+        if (OwnCodeTriggers(f)) return -1;
+        const QString rule = RuleInForce(f);
+        const QList<Pair> pairs = distinctPairs(f, kCodes);
+        const QSet<QByteArray> updatable = updatablePairs(f);
+        const QHash<QByteArray, QList<Listed>> listed = listedRows(f, kCodes);
+        QHash<QByteArray, QList<Priced>> priced = pricedRows(f, kCodes);
+        Batches out(f);
+        for (const Pair& p : pairs) {
+            const QByteArray key = pairKey(p.code, p.edi);
+            carryInMemory(f, p, listed.value(ServerFolded(p.edi)), priced[key], updatable.contains(key), danDate, rule,
+                          out);
+        }
+        out.flush();
+        visited = pairs.size();
+    } catch (const PerRow&) {
+        return -1;
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
+        return -1;   // the per-row rule meets the refusal in its own order
+    }
+    tx.commit();
+    return visited;
+}
+
 void carry(form::TForm1& f, bool kCodes, const QString& danDate) {
+    const qsizetype visited = carryInBatches(f, kCodes, danDate);
+    if (visited >= 0) {
+        f.g.setProgress(0);
+        f.g.setMax(int(visited));
+        for (qsizetype i = 0; i < visited; ++i) {
+            f.g.addProgress(1);
+            f.g_Danchg.addProgress(1);
+            f.gg_Tool.addProgress(1);
+        }
+        return;
+    }
     const QList<Pair> pairs = materialPairs(f, kCodes);
     const QString rule = RuleInForce(f);
     f.g.setProgress(0);

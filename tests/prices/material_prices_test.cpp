@@ -1,5 +1,6 @@
 #include "prices/material_prices.h"
 
+#include "form/err_log.h"
 #include "prices/change_log.h"
 #include "prices/own_code_prices.h"
 #include "prices/rerun_support.h"
@@ -8,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using testing_support::SiteForm;
 
@@ -214,6 +220,74 @@ TEST_F(MaterialPrices, UpperLimitsGoInBatchesUnlessATriggerWatchesThePriceRows) 
     EXPECT_GT(lookups(mark), 0);
     EXPECT_EQ(limits(), batched);
     EXPECT_GT(site.value("select count(*) from tr_log where k = 'M6'").toInt(), 2);   // each of its rows
+}
+
+}  // namespace
+
+namespace {
+
+// The prices are carried from a few reads and batched writes where the rows are plainly clean,
+// the change log row by row; an odd row leaves the whole pass to the per-row rule. Either way
+// the price rows, the change log and the task log are those of the per-row rule, which a trigger
+// on the own codes (never updated by these passes) forces.
+TEST_F(MaterialPrices, CleanRowsTakeFewStatementsAndAnOddRowLeavesThePassToTheRowRule) {
+    prices::Add_SelfcdChange(site.f());
+    site.exec("create table tr_log (k varchar(10) null)");
+    const rerun::Saved before(site, {"selfcd", "selfcd_danga", "selfcd_change", "yjaeryo"});
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool batched;
+    };
+    const std::vector<Case> cases = {
+        {"clean", [] {}, true},
+        {"own codes differing only in case",
+         [&] {
+             site.exec("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, "
+                       "bsc_jaedivchk, bsc_hang) values ('m2', '20100201', 'J2', '1', '5', '0', 'Y', '07')");
+         },
+         false},
+    };
+    const auto perRow = [](const QStringList& sent) {
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const QString& s) { return s.startsWith("SELECT * FROM selfcd_danga"); });
+    };
+    for (const Case& c : cases) {
+        struct Result {
+            QStringList prices, log, sent;
+            QByteArray errors;
+        };
+        const auto run = [&](bool forced) {
+            before.restore(site);
+            c.make();
+            if (forced)
+                site.exec("create trigger tr_force before update on selfcd referencing new as n for each row "
+                          "begin insert into tr_log (k) values (n.bsc_code); end");
+            const qint64 from = QFileInfo(form::errLogPath()).size();
+            const int mark = site.mark();
+            prices::Danchg_Jaeryo(site.f());
+            prices::Danchg_JaeryoK(site.f());
+            QFile errors(form::errLogPath());
+            Result r{rerun::prices(site), rerun::changeLog(site), site.sent(mark), {}};
+            if (errors.open(QIODevice::ReadOnly)) {
+                errors.seek(from);
+                r.errors = errors.readAll();
+            }
+            if (forced) site.exec("drop trigger tr_force");
+            return r;
+        };
+        const Result rule = run(true), got = run(false);
+        EXPECT_GT(perRow(rule.sent), 0) << c.name;
+        EXPECT_EQ(got.prices, rule.prices) << c.name;
+        EXPECT_EQ(got.log, rule.log) << c.name;
+        EXPECT_EQ(got.errors, rule.errors) << c.name;
+        if (c.batched) {
+            EXPECT_EQ(perRow(got.sent), 0) << c.name;
+            EXPECT_LT(got.sent.size(), rule.sent.size() / 2) << c.name;
+        } else {
+            EXPECT_GT(perRow(got.sent), 0) << c.name;
+        }
+    }
 }
 
 }  // namespace
