@@ -119,7 +119,7 @@ void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QSt
 // ---- The carrying in a few statements ------------------------------------------------------
 //
 // The per-row rule sends two to four statements for each list row. Where every row is plainly
-// clean the same result comes from four reads, the rule played through in memory and the price
+// clean the same result comes from a few reads, the rule played through in memory and the price
 // rows written in batches; the change log is written row by row in the rule's order, as the
 // rule writes it. Anything the rule would report or stop at (a list row without a price, a
 // number that is not whole, a rate the rule cannot use, a statement the server refuses), and
@@ -128,6 +128,8 @@ void carryPair(form::TForm1& f, const Pair& p, const QString& danDate, const QSt
 // per-row rule, with nothing written.
 
 struct PerRow {};   // the per-row rule takes the pass
+
+constexpr qsizetype kChunk = 256;   // pairs read at a time
 
 struct Priced {
     QByteArray key;   // the date as the server orders it
@@ -173,55 +175,70 @@ QList<Pair> distinctPairs(form::TForm1& f, bool kCodes) {
     return out;
 }
 
-// The own codes whose price rows the per-row update reaches: a marked own-code row of the pair.
-QSet<QByteArray> updatablePairs(form::TForm1& f) {
-    QStringList filter = UpdateFilter(f, Mark::NotEmpty);
-    filter[0].replace(0, 6, QStringLiteral(" WHERE"));
+// A statement whose text names a chunk's codes (or claim codes) where "%IN%" stands.
+db::Query& openChunk(Statement& s, const QString& text, const QList<Pair>& chunk, bool edi) {
+    QStringList marks;
+    for (int i = 0; i < chunk.size(); ++i) marks << QStringLiteral(":v%1").arg(i);
+    s.query().clear();
+    s.query().add(QString(text).replace(QStringLiteral("%IN%"), marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < chunk.size(); ++i) s.bind(QStringLiteral(":v%1").arg(i), edi ? chunk[i].edi : chunk[i].code);
+    db::Query& q = s.open();
+    q.first();
+    return q;
+}
+
+// The pairs of a chunk whose price rows the per-row update reaches: a marked own-code row of the pair.
+QSet<QByteArray> updatablePairs(form::TForm1& f, const QList<Pair>& chunk) {
+    QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd WHERE bsc_code IN (%IN%)")};
+    lines << UpdateFilter(f, Mark::NotEmpty);
     db::Query q(&f.Db2002);
-    openRows(q, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi FROM selfcd")} << filter);
+    Statement s(q, QString());
+    db::Query& rows = openChunk(s, lines.join('\n'), chunk, false);
     QSet<QByteArray> out;
-    for (; !q.eof(); q.next()) out.insert(pairKey(q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi"))));
+    for (; !rows.eof(); rows.next())
+        out.insert(pairKey(rows.str(QStringLiteral("bsc_code")), rows.str(QStringLiteral("bsc_edi"))));
     return out;
 }
 
-// The list rows of the visited claim codes by claim code, each in date order.
-QHash<QByteArray, QList<Listed>> listedRows(form::TForm1& f, bool kCodes) {
-    QStringList codes{QStringLiteral("SELECT bsc_edi FROM selfcd")};
-    codes << pairFilter(f, kCodes);
+// The list rows of a chunk's claim codes by claim code, each in date order.
+QHash<QByteArray, QList<Listed>> listedRows(form::TForm1& f, const QList<Pair>& chunk) {
     db::Query q(&f.Db2002);
-    openRows(q, {QStringLiteral("SELECT byj_code, byj_date, byj_danga, byj_name FROM yjaeryo"),
-                 QStringLiteral(" WHERE byj_code IN (") + codes.join('\n') + QLatin1Char(')'),
-                 QStringLiteral(" ORDER BY byj_code, byj_date")});
+    Statement s(q, QString());
+    db::Query& rows = openChunk(s,
+                                QStringLiteral("SELECT byj_code, byj_date, byj_danga, byj_name FROM yjaeryo\n"
+                                               " WHERE byj_code IN (%IN%)\n ORDER BY byj_code, byj_date"),
+                                chunk, true);
     QHash<QByteArray, QList<Listed>> out;
-    for (; !q.eof(); q.next()) {
-        const MaterialRow r{q.str(QStringLiteral("byj_date")), q.str(QStringLiteral("byj_danga")),
-                            q.str(QStringLiteral("byj_name"))};
-        QList<Listed>& rows = out[ServerFolded(q.str(QStringLiteral("byj_code")))];
+    for (; !rows.eof(); rows.next()) {
+        const MaterialRow r{rows.str(QStringLiteral("byj_date")), rows.str(QStringLiteral("byj_danga")),
+                            rows.str(QStringLiteral("byj_name"))};
+        QList<Listed>& listed = out[ServerFolded(rows.str(QStringLiteral("byj_code")))];
         const QByteArray key = ServerFolded(r.date);
-        if (!rows.isEmpty() && !(rows.last().key < key)) throw PerRow{};
-        rows << Listed{key, r};
+        if (!listed.isEmpty() && !(listed.last().key < key)) throw PerRow{};
+        listed << Listed{key, r};
     }
     return out;
 }
 
-// The price rows of the visited codes by pair, each in date order.
-QHash<QByteArray, QList<Priced>> pricedRows(form::TForm1& f, bool kCodes) {
-    QStringList codes{QStringLiteral("SELECT bsc_code FROM selfcd")};
-    codes << pairFilter(f, kCodes);
+// The price rows of a chunk's codes by pair, each in date order.
+QHash<QByteArray, QList<Priced>> pricedRows(form::TForm1& f, const QList<Pair>& chunk) {
     db::Query q(&f.Db2002);
-    openRows(q, {QStringLiteral("SELECT bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga FROM selfcd_danga"),
-                 QStringLiteral(" WHERE bcd_code IN (") + codes.join('\n') + QLatin1Char(')'),
-                 QStringLiteral(" ORDER BY bcd_code, bcd_edi, bcd_date")});
+    Statement s(q, QString());
+    db::Query& rows =
+        openChunk(s,
+                  QStringLiteral("SELECT bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga FROM selfcd_danga\n"
+                                 " WHERE bcd_code IN (%IN%)\n ORDER BY bcd_code, bcd_edi, bcd_date"),
+                  chunk, false);
     QHash<QByteArray, QList<Priced>> out;
-    for (; !q.eof(); q.next()) {
-        const QVariant danga = q.field(QStringLiteral("bcd_danga")), idanga = q.field(QStringLiteral("bcd_idanga"));
-        Priced r{{}, q.str(QStringLiteral("bcd_date")), danga.toString(), idanga.toString(), true,
+    for (; !rows.eof(); rows.next()) {
+        const QVariant danga = rows.field(QStringLiteral("bcd_danga")), idanga = rows.field(QStringLiteral("bcd_idanga"));
+        Priced r{{}, rows.str(QStringLiteral("bcd_date")), danga.toString(), idanga.toString(), true,
                  StoredWhole(danga), StoredWhole(idanga)};
         r.key = ServerFolded(r.date);
-        QList<Priced>& rows = out[pairKey(q.str(QStringLiteral("bcd_code")), q.str(QStringLiteral("bcd_edi")))];
+        QList<Priced>& priced = out[pairKey(rows.str(QStringLiteral("bcd_code")), rows.str(QStringLiteral("bcd_edi")))];
         // Two rows at one date: which one the rule finds is the server's choice.
-        if (!rows.isEmpty() && !(rows.last().key < r.key)) throw PerRow{};
-        rows << r;
+        if (!priced.isEmpty() && !(priced.last().key < r.key)) throw PerRow{};
+        priced << r;
     }
     return out;
 }
@@ -335,14 +352,18 @@ qsizetype carryInBatches(form::TForm1& f, bool kCodes, const QString& danDate) {
         if (OwnCodeTriggers(f)) return -1;
         const QString rule = RuleInForce(f);
         const QList<Pair> pairs = distinctPairs(f, kCodes);
-        const QSet<QByteArray> updatable = updatablePairs(f);
-        const QHash<QByteArray, QList<Listed>> listed = listedRows(f, kCodes);
-        QHash<QByteArray, QList<Priced>> priced = pricedRows(f, kCodes);
         Batches out(f);
-        for (const Pair& p : pairs) {
-            const QByteArray key = pairKey(p.code, p.edi);
-            carryInMemory(f, p, listed.value(ServerFolded(p.edi)), priced[key], updatable.contains(key), danDate, rule,
-                          out);
+        // A chunk of pairs at a time, so that the memory held stays that of a chunk.
+        for (qsizetype from = 0; from < pairs.size(); from += kChunk) {
+            const QList<Pair> chunk = pairs.mid(from, kChunk);
+            const QSet<QByteArray> updatable = updatablePairs(f, chunk);
+            const QHash<QByteArray, QList<Listed>> listed = listedRows(f, chunk);
+            QHash<QByteArray, QList<Priced>> priced = pricedRows(f, chunk);
+            for (const Pair& p : chunk) {
+                const QByteArray key = pairKey(p.code, p.edi);
+                carryInMemory(f, p, listed.value(ServerFolded(p.edi)), priced[key], updatable.contains(key), danDate,
+                              rule, out);
+            }
         }
         out.flush();
         visited = pairs.size();
