@@ -2,6 +2,7 @@
 
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "prices/own_code_prices.h"
 
 namespace prices {
 
@@ -54,6 +55,30 @@ void UpdateRows(db::Query& q, const QString& table, const QString& column, const
         s.bind(QStringLiteral(":v%1").arg(i), rows[i][keys.size()]);
     }
     s.exec();
+}
+
+void PriceRowInserts::add(Row row) {
+    rows_ << std::move(row);
+    if (rows_.size() == kBatch) flush();
+}
+
+void PriceRowInserts::flush() {
+    if (rows_.isEmpty()) return;
+    QStringList values;
+    for (int i = 0; i < rows_.size(); ++i) values << QStringLiteral("(:c%1, :e%1, :d%1, :m, :p%1, :g%1, '0', :j%1, '')").arg(i);
+    form::Statement s(f_.adoIns, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
+                                  QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES"),
+                                  values.join(QStringLiteral(",\n"))});
+    s.bind(QStringLiteral(":m"), TextValue(f_.MngrNo));
+    for (int i = 0; i < rows_.size(); ++i) {
+        const Row& r = rows_[i];
+        const QString n = QString::number(i);
+        s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
+        s.bind(QStringLiteral(":d") + n, r.date).bind(QStringLiteral(":p") + n, r.danga);
+        s.bind(QStringLiteral(":g") + n, r.idanga).bind(QStringLiteral(":j") + n, r.jumsu);
+    }
+    s.exec();
+    rows_.clear();
 }
 
 }  // namespace prices

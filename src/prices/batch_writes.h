@@ -41,4 +41,23 @@ namespace prices {
 void UpdateRows(db::Query& q, const QString& table, const QString& column, const QStringList& keys,
                 const QList<QVariantList>& rows, const QStringList& filter = {});
 
+// The new price rows of a conversion, in the order given, a batch of rows a statement through
+// adoIns: each under the run's manager number, with bcd_outkum '0' and bcd_kind ''.
+class PriceRowInserts {
+public:
+    struct Row {
+        QString code, edi, date, danga, idanga;
+        QVariant jumsu;
+    };
+
+    explicit PriceRowInserts(form::TForm1& f) : f_(f) {}
+    void add(Row row);   // writes the batch once it is full
+    void flush();
+
+private:
+    static constexpr int kBatch = 64;
+    form::TForm1& f_;
+    QList<Row> rows_;
+};
+
 }  // namespace prices

@@ -55,6 +55,22 @@ void Prepare_SelfcdChange(form::TForm1& f) {
                                   .arg(width));
 }
 
+ChangeRow MaterialChange(const form::TForm1& f, const QString& code, const QString& edi, const QString& name,
+                         const QString& date, const QString& danDate, const QString& before, const QString& price) {
+    ChangeRow row;
+    row.code = code;
+    row.edi = edi;
+    row.name = name;
+    row.date = date;
+    row.danDate = danDate;
+    row.mngrNo = f.MngrNo;
+    row.gubun = QStringLiteral("5");
+    row.danga = before;
+    row.afDanga = price;
+    row.outkum = row.afOutkum = QStringLiteral("0");
+    return row;
+}
+
 void Write_SelfcdChange(form::TForm1& f, const ChangeRow& r) {
     try {
         bool replace = false;

@@ -26,6 +26,11 @@ struct ChangeRow {
     QString chk, jaeryoSangHan;
 };
 
+// The log row of a material price change (kind "5") at a list row's date, under the run's
+// manager number: the price before, the list price, both outkum fields 0.
+ChangeRow MaterialChange(const form::TForm1& f, const QString& code, const QString& edi, const QString& name,
+                         const QString& date, const QString& danDate, const QString& before, const QString& price);
+
 // Inserts the row. A row whose key (code, claim code, list date, manager number) is already
 // logged is skipped, and the logged row keeps its values, except a proposal (bch_chk not "Y")
 // of the same list date key and kind, which an applied row replaces. Any other failure ends

@@ -312,8 +312,7 @@ private:
     };
 
     void addInsert(const QString& code, const QString& edi, const ListRow& r, const QString& general) {
-        insertWrites_ << Write{code, edi, r.date, r.price, general, r.score};
-        if (insertWrites_.size() == kBatch) flushInserts();
+        inserts_.add({code, edi, r.date, r.price, general, r.score.isEmpty() ? QVariant() : QVariant(r.score)});
     }
 
     void addPrice(const QString& code, const QString& edi, const ListRow& r) {
@@ -327,25 +326,7 @@ private:
     }
 
     // The new price rows in the walk's order, a batch a statement.
-    void flushInserts() {
-        if (insertWrites_.isEmpty()) return;
-        QStringList values;
-        for (int i = 0; i < insertWrites_.size(); ++i)
-            values << QStringLiteral("(:c%1, :e%1, :d%1, :m%1, :p%1, :g%1, '0', :j%1, '')").arg(i);
-        Statement s(f_.adoIns, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
-                                QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES"),
-                                values.join(QStringLiteral(",\n"))});
-        for (int i = 0; i < insertWrites_.size(); ++i) {
-            const Write& r = insertWrites_[i];
-            const QString n = QString::number(i);
-            s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
-            s.bind(QStringLiteral(":d") + n, r.date).bind(QStringLiteral(":m") + n, TextValue(f_.MngrNo));
-            s.bind(QStringLiteral(":p") + n, r.price).bind(QStringLiteral(":g") + n, r.general);
-            s.bind(QStringLiteral(":j") + n, r.score.isEmpty() ? QVariant() : QVariant(r.score));
-        }
-        s.exec();
-        insertWrites_.clear();
-    }
+    void flushInserts() { inserts_.flush(); }
 
     // The price rows at list dates whose price changes: each row by its code, claim code and
     // date, as the per-row update finds it.
@@ -371,7 +352,8 @@ private:
     form::TForm1& f_;
     QStringList filter_;
     db::Query list_{&f_.Db2002}, prices_{&f_.Db2002};
-    QList<Write> insertWrites_, priceWrites_, nameWrites_;
+    PriceRowInserts inserts_{f_};
+    QList<Write> priceWrites_, nameWrites_;
 };
 
 }  // namespace

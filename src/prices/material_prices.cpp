@@ -51,17 +51,7 @@ struct MaterialRow {
 
 // The change-log row of a new price row: the earlier row's price and the list price.
 void logNewPrice(form::TForm1& f, const Pair& p, const MaterialRow& r, const QString& danDate, const QString& before) {
-    ChangeRow log;
-    log.code = p.code;
-    log.edi = p.edi;
-    log.name = r.name;
-    log.date = r.date;
-    log.danDate = danDate;
-    log.mngrNo = f.MngrNo;
-    log.gubun = QStringLiteral("5");
-    log.danga = before;
-    log.afDanga = r.price;
-    log.outkum = log.afOutkum = QStringLiteral("0");
+    ChangeRow log = MaterialChange(f, p.code, p.edi, r.name, r.date, danDate, before, r.price);
     log.chk = QStringLiteral("Y");
     Write_SelfcdChange(f, log);
 }
@@ -248,8 +238,7 @@ public:
     explicit Batches(form::TForm1& f) : f_(f) {}
 
     void insert(const Pair& p, const MaterialRow& r, const QString& general) {
-        inserts_ << QVariantList{p.code, p.edi, r.date, r.price, general};
-        if (inserts_.size() == kBatch) flushInserts();
+        inserts_.add({p.code, p.edi, r.date, r.price, general, QStringLiteral("0.00")});
     }
     void setPrice(const Pair& p, const QString& date, const QString& price) {
         prices_ << QVariantList{p.code, p.edi, date, price};
@@ -260,31 +249,12 @@ public:
         if (generals_.size() == kBatch) flushGenerals();
     }
     void flush() {
-        flushInserts();
+        inserts_.flush();
         flushPrices();
         flushGenerals();
     }
 
 private:
-    void flushInserts() {
-        if (inserts_.isEmpty()) return;
-        QStringList values;
-        for (int i = 0; i < inserts_.size(); ++i)
-            values << QStringLiteral("(:c%1, :e%1, :d%1, :m, :p%1, :g%1, '0', '0.00', '')").arg(i);
-        Statement s(f_.adoIns, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
-                                QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES"),
-                                values.join(QStringLiteral(",\n"))});
-        s.bind(QStringLiteral(":m"), TextValue(f_.MngrNo));
-        for (int i = 0; i < inserts_.size(); ++i) {
-            const QVariantList& r = inserts_[i];
-            const QString n = QString::number(i);
-            s.bind(QStringLiteral(":c") + n, r[0]).bind(QStringLiteral(":e") + n, r[1]);
-            s.bind(QStringLiteral(":d") + n, r[2]).bind(QStringLiteral(":p") + n, r[3]);
-            s.bind(QStringLiteral(":g") + n, r[4]);
-        }
-        s.exec();
-        inserts_.clear();
-    }
     void flushPrices() { update(QStringLiteral("bcd_danga"), prices_); }
     void flushGenerals() { update(QStringLiteral("bcd_idanga"), generals_); }
     void update(const QString& column, QList<QVariantList>& rows) {
@@ -295,7 +265,8 @@ private:
 
     static constexpr int kBatch = 64;
     form::TForm1& f_;
-    QList<QVariantList> inserts_, prices_, generals_;
+    PriceRowInserts inserts_{f_};
+    QList<QVariantList> prices_, generals_;
 };
 
 // The rule played through for one pair on its price rows as they stand.

@@ -47,17 +47,7 @@ QList<ListRow> listRowsOf(form::TForm1& f, const QString& edi) {
 
 void logRow(form::TForm1& f, const Pair& p, const ListRow& r, const QString& danDate, const QString& before,
             bool upperLimit) {
-    ChangeRow row;
-    row.code = p.code;
-    row.edi = p.edi;
-    row.name = r.name;
-    row.date = r.date;
-    row.danDate = danDate;
-    row.mngrNo = f.MngrNo;
-    row.gubun = QStringLiteral("5");
-    row.danga = before;
-    row.afDanga = r.price;
-    row.outkum = row.afOutkum = QStringLiteral("0");
+    ChangeRow row = MaterialChange(f, p.code, p.edi, r.name, r.date, danDate, before, r.price);
     if (upperLimit) row.jaeryoSangHan = QStringLiteral("Y");
     Write_SelfcdChange(f, row);
 }
