@@ -47,15 +47,19 @@ const std::vector<PriceList>& priceLists() {
     return lists;
 }
 
-void Find_DataFile(const QString& dir, const QString& mask, const QString& prefix,
+namespace {
+
+QString withBackslash(const QString& dir) { return dir.endsWith('\\') ? dir : dir + '\\'; }
+
+QStringList namesIn(const QString& base, const QString& mask) {
+    return QDir(platform::mapPath(base)).entryList(QStringList{mask}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The names of `names` (in the folder `base`) whose first letters are the prefix's.
+void pickDataFiles(const QString& base, const QStringList& names, const QString& prefix,
                    const QString& prefixLen, QStringList& lbFile) {
-    QString base = dir;
-    if (!base.endsWith('\\')) base += '\\';
     const int letters = prefixLen.trimmed().toInt();
     const QString want = prefix.left(letters).toUpper();
-    const QDir folder(platform::mapPath(base));
-    const QStringList names = folder.entryList(QStringList{mask},
-                                               QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         if (name.startsWith('.') || name.contains('\'')) continue;
         if (name.left(letters).toUpper() != want) continue;
@@ -64,6 +68,14 @@ void Find_DataFile(const QString& dir, const QString& mask, const QString& prefi
     std::stable_sort(lbFile.begin(), lbFile.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
+}
+
+}  // namespace
+
+void Find_DataFile(const QString& dir, const QString& mask, const QString& prefix,
+                   const QString& prefixLen, QStringList& lbFile) {
+    const QString base = withBackslash(dir);
+    pickDataFiles(base, namesIn(base, mask), prefix, prefixLen, lbFile);
 }
 
 QString PriceFileDate(const QString& editText, const QStringList& words) {
@@ -76,6 +88,9 @@ QString PriceFileDate(const QString& editText, const QStringList& words) {
 
 void Find_PriceFiles(form::TForm1& f) {
     const auto& lists = priceLists();
+    // Every list is looked for in the same folder: read it once.
+    const QString base = withBackslash(kDataDir);
+    const QStringList names = namesIn(base, QStringLiteral("*.dat"));
     for (size_t i = 0; i < lists.size(); ++i) {
         const PriceList& l = lists[i];
         if (QLatin1String(l.prefix) == QLatin1String("yijaerye20")) {
@@ -86,8 +101,7 @@ void Find_PriceFiles(form::TForm1& f) {
             f.BringToFront(QStringLiteral("sb"));
         }
         QStringList lbFile;
-        Find_DataFile(kDataDir, QStringLiteral("*.dat"), QLatin1String(l.prefix),
-                      QString::number(l.letters), lbFile);
+        pickDataFiles(base, names, QLatin1String(l.prefix), QString::number(l.letters), lbFile);
         form::Edit& edit = f.edit(QLatin1String(l.edit));
         if (lbFile.isEmpty()) {
             edit.text = kNoFile;
