@@ -1,9 +1,10 @@
 #include "platform/processes.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -24,11 +25,17 @@ QString withExtension(const QString& name) {
     return name.lastIndexOf('.') > 0 ? name : name + QStringLiteral(".EXE");
 }
 
-QString processName(const QString& pidDir) {
-    QString exe = QFileInfo(pidDir + "/exe").symLinkTarget();
-    if (exe.endsWith(QStringLiteral(" (deleted)"))) exe.chop(10);
-    if (!exe.isEmpty()) return exe.mid(exe.lastIndexOf('/') + 1);
-    QFile comm(pidDir + "/comm");
+// Read with the system's own calls: a site runs a few hundred processes, and this list is
+// taken at every start.
+QString processName(const QByteArray& pidDir) {
+    char target[4096];
+    const ssize_t n = ::readlink((pidDir + "/exe").constData(), target, sizeof target);
+    if (n > 0) {
+        QString exe = QFile::decodeName(QByteArray(target, int(n)));
+        if (exe.endsWith(QStringLiteral(" (deleted)"))) exe.chop(10);
+        if (!exe.isEmpty()) return exe.mid(exe.lastIndexOf('/') + 1);
+    }
+    QFile comm(QString::fromLatin1(pidDir + "/comm"));
     if (comm.open(QIODevice::ReadOnly)) return QString::fromUtf8(comm.readAll()).trimmed();
     return {};
 }
@@ -38,16 +45,18 @@ QString processName(const QString& pidDir) {
 QStringList runningProcessNames() {
     if (listOverride()) return listOverride()();
     std::vector<qint64> pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        bool ok = false;
-        const qint64 pid = e.toLongLong(&ok);
-        if (ok) pids.push_back(pid);
+    if (DIR* proc = ::opendir("/proc")) {
+        while (const dirent* e = ::readdir(proc)) {
+            char* end = nullptr;
+            const long long pid = std::strtoll(e->d_name, &end, 10);
+            if (e->d_name[0] >= '0' && e->d_name[0] <= '9' && *end == '\0') pids.push_back(pid);
+        }
+        ::closedir(proc);
     }
     std::sort(pids.begin(), pids.end());
     QStringList names;
     for (qint64 pid : pids) {
-        const QString name = processName(QStringLiteral("/proc/%1").arg(pid));
+        const QString name = processName("/proc/" + QByteArray::number(pid));
         if (!name.isEmpty()) names << withExtension(name);
     }
     for (const QString& n : inProcess()) names << withExtension(n);
