@@ -199,8 +199,24 @@ private:
                               << filter_ << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"));
     }
 
-    static QByteArray pairKey(db::Query& q) {
-        return ServerFolded(q.str(QStringLiteral("bsc_code"))) + '\0' + ServerFolded(q.str(QStringLiteral("bsc_edi")));
+    // The columns of the two reads, in the order they are selected.
+    enum { kCode, kEdi, kListDate, kListPrice, kListName, kListScore };
+    enum { kPriceCode = 2, kPriceEdi, kPriceDate, kPriceDanga, kPriceIdanga };
+
+    static QString text(const db::Query& q, int column) { return q.fieldAt(column).toString(); }
+
+    static QByteArray pairKey(const QString& code, const QString& edi) {
+        return ServerFolded(code) + '\0' + ServerFolded(edi);
+    }
+
+    // Whether the current row is of the own code and claim code whose folded texts are `key`;
+    // `exact` tells whether its texts are `code` and `edi` themselves. Most rows are: their
+    // texts need no folding.
+    static bool samePair(const db::Query& q, const QString& code, const QString& edi, const QByteArray& key,
+                         bool& exact) {
+        const QString c = text(q, kCode), e = text(q, kEdi);
+        exact = c == code && e == edi;
+        return exact || pairKey(c, e) == key;
     }
 
     // The own codes in order, each with its list rows and its price rows, the rule played
@@ -210,10 +226,10 @@ private:
         list_.first();
         prices_.first();
         while (!list_.eof()) {
-            const QString code = list_.str(QStringLiteral("bsc_code")), edi = list_.str(QStringLiteral("bsc_edi"));
-            const QByteArray key = pairKey(list_);
+            const QString code = text(list_, kCode), edi = text(list_, kEdi);
+            const QByteArray key = pairKey(code, edi);
             const QList<ListRow> rows = listRows(code, edi, key);
-            QList<ModelRow> model = priceRows(key);
+            QList<ModelRow> model = priceRows(code, edi, key);
             const int times = visits ? visits->value(ServerFolded(edi)) : 1;
             if (times < 1) throw PerRow{};
             QString name;
@@ -255,19 +271,18 @@ private:
         QList<ListRow> rows;
         bool none = false;   // the code has no list row
         for (; !list_.eof(); list_.next()) {
-            if (pairKey(list_) != key) break;
+            bool exact = false;
+            if (!samePair(list_, code, edi, key, exact)) break;
             // Codes that differ only in case leave it to the server which of them the rule writes.
-            if (list_.str(QStringLiteral("bsc_code")) != code || list_.str(QStringLiteral("bsc_edi")) != edi)
-                throw PerRow{};
-            const QVariant date = list_.field(QStringLiteral("bys_date"));
+            if (!exact) throw PerRow{};
+            const QVariant date = list_.fieldAt(kListDate);
             if (date.isNull()) {
                 if (!rows.isEmpty()) throw PerRow{};
                 none = true;
                 continue;
             }
             if (none) throw PerRow{};
-            ListRow r{date.toString(), list_.str(QStringLiteral("bys_danga")), list_.str(QStringLiteral("bys_name")),
-                      list_.str(QStringLiteral("bys_gajum")), {}};
+            ListRow r{date.toString(), text(list_, kListPrice), text(list_, kListName), text(list_, kListScore), {}};
             r.key = ServerFolded(r.date);
             if (!rows.isEmpty() && !(rows.last().key < r.key)) {
                 // The same list row again, met through another validity row of the code.
@@ -284,15 +299,15 @@ private:
         return rows;
     }
 
-    QList<ModelRow> priceRows(const QByteArray& key) {
+    QList<ModelRow> priceRows(const QString& ownCode, const QString& ownEdi, const QByteArray& key) {
         QList<ModelRow> rows;
         QString code, edi, date;   // the row last taken
         for (; !prices_.eof(); prices_.next()) {
-            if (pairKey(prices_) != key) break;
-            const QString c = prices_.str(QStringLiteral("bcd_code")), e = prices_.str(QStringLiteral("bcd_edi")),
-                          d = prices_.str(QStringLiteral("bcd_date"));
-            const QVariant danga = prices_.field(QStringLiteral("bcd_danga"));
-            ModelRow r{ServerFolded(d), danga.toString(), prices_.str(QStringLiteral("bcd_idanga")), true, StoredWhole(danga)};
+            bool exact = false;
+            if (!samePair(prices_, ownCode, ownEdi, key, exact)) break;
+            const QString c = text(prices_, kPriceCode), e = text(prices_, kPriceEdi), d = text(prices_, kPriceDate);
+            const QVariant danga = prices_.fieldAt(kPriceDanga);
+            ModelRow r{ServerFolded(d), danga.toString(), text(prices_, kPriceIdanga), true, StoredWhole(danga)};
             if (!rows.isEmpty() && !(rows.last().key < r.key)) {
                 // The same price row again, met through another validity row of the code.
                 if (c == code && e == edi && d == date) continue;
