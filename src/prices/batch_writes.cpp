@@ -34,27 +34,37 @@ bool OwnCodeTriggers(form::TForm1& f) {
 
 namespace prices {
 
+namespace {
+
+// Runs `sql`, whose '?' markers take `values` in order, on the database of `q`, leaving `q`
+// closed as a statement through it does. A batch binds hundreds of values: bound by name, each
+// would be looked up among all the others.
+void ExecInOrder(db::Query& q, const QString& sql, const QVariantList& values) {
+    db::Borrowed b(q);
+    q.database()->execute(sql, values);
+}
+
+}  // namespace
+
 void UpdateRows(db::Query& q, const QString& table, const QString& column, const QStringList& keys,
                 const QList<QVariantList>& rows, const QStringList& filter) {
     if (rows.isEmpty()) return;
+    QStringList terms;
+    for (const QString& key : keys) terms << key + QStringLiteral(" = ?");
+    const QString row = terms.join(QStringLiteral(" AND "));
     QStringList cases, named;
-    for (int i = 0; i < rows.size(); ++i) {
-        QStringList terms;
-        for (int k = 0; k < keys.size(); ++k) terms << QStringLiteral("%1 = :k%2_%3").arg(keys[k]).arg(k).arg(i);
-        const QString row = terms.join(QStringLiteral(" AND "));
-        cases << QStringLiteral(" WHEN %1 THEN :v%2").arg(row).arg(i);
+    QVariantList values;   // the CASE's keys and values row by row, then the WHERE's keys
+    for (const QVariantList& r : rows) {
+        cases << QStringLiteral(" WHEN ") + row + QStringLiteral(" THEN ?");
         named << QLatin1Char('(') + row + QLatin1Char(')');
+        values << r;
     }
+    for (const QVariantList& r : rows) values << r.mid(0, keys.size());
     QStringList lines{QStringLiteral("UPDATE %1 SET %2 = CASE").arg(table, column) + cases.join(QString()) +
                           QStringLiteral(" END"),
                       QStringLiteral(" WHERE (") + named.join(QStringLiteral("\n    OR ")) + QLatin1Char(')')};
     lines << filter;
-    form::Statement s(q, lines.join('\n'));
-    for (int i = 0; i < rows.size(); ++i) {
-        for (int k = 0; k < keys.size(); ++k) s.bind(QStringLiteral(":k%1_%2").arg(k).arg(i), rows[i][k]);
-        s.bind(QStringLiteral(":v%1").arg(i), rows[i][keys.size()]);
-    }
-    s.exec();
+    ExecInOrder(q, lines.join('\n'), values);
 }
 
 void PriceRowInserts::add(Row row) {
@@ -64,20 +74,15 @@ void PriceRowInserts::add(Row row) {
 
 void PriceRowInserts::flush() {
     if (rows_.isEmpty()) return;
-    QStringList values;
-    for (int i = 0; i < rows_.size(); ++i) values << QStringLiteral("(:c%1, :e%1, :d%1, :m, :p%1, :g%1, '0', :j%1, '')").arg(i);
-    form::Statement s(f_.adoIns, {QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,"),
-                                  QStringLiteral(" bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES"),
-                                  values.join(QStringLiteral(",\n"))});
-    s.bind(QStringLiteral(":m"), TextValue(f_.MngrNo));
-    for (int i = 0; i < rows_.size(); ++i) {
-        const Row& r = rows_[i];
-        const QString n = QString::number(i);
-        s.bind(QStringLiteral(":c") + n, r.code).bind(QStringLiteral(":e") + n, r.edi);
-        s.bind(QStringLiteral(":d") + n, r.date).bind(QStringLiteral(":p") + n, r.danga);
-        s.bind(QStringLiteral(":g") + n, r.idanga).bind(QStringLiteral(":j") + n, r.jumsu);
-    }
-    s.exec();
+    const QVariant mngrno = TextValue(f_.MngrNo);
+    QVariantList values;
+    values.reserve(rows_.size() * 7);
+    for (const Row& r : rows_) values << r.code << r.edi << r.date << mngrno << r.danga << r.idanga << r.jumsu;
+    QStringList tuples(rows_.size(), QStringLiteral("(?, ?, ?, ?, ?, ?, '0', ?, '')"));
+    ExecInOrder(f_.adoIns, QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,\n"
+                                          " bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES\n") +
+                               tuples.join(QStringLiteral(",\n")),
+                values);
     rows_.clear();
 }
 
