@@ -351,33 +351,40 @@ Timing runCatalogues(const QString& drive, const Site& site) {
     return sum;
 }
 
-// Start-up at 300 and at 1000 tables in turn: VIXFIELDADD with the script "close".
-int startUpBySize(const QString& work, int runs) {
+// Start-up at 300 and at 1000 tables in turn: VIXFIELDADD with the script "close"; with
+// `otherBuild`, that build's VIXFIELDADD after this one's on each site, on a fresh copy.
+int startUpBySize(const QString& work, int runs, const QString& otherBuild) {
     const QString drive = work + "/c";
     qputenv("TAVIX_DRIVE_C", drive.toUtf8());
     std::map<int, Site> sites;
     for (int tables : {300, 1000}) sites[tables] = makeSite(work, tables, kForeignKeys, 0);
-    std::map<int, std::vector<double>> wall, cpu;
-    std::vector<double> wallRatios, cpuRatios;
+    QStringList builds{QCoreApplication::applicationDirPath()};
+    if (!otherBuild.isEmpty()) builds << otherBuild;
+    std::map<std::pair<int, int>, std::vector<double>> wall, cpu;   // (build, tables)
+    std::map<int, std::vector<double>> wallRatios, cpuRatios;
     for (int r = 1; r <= runs; ++r) {
         std::printf("  start-up run %d:", r);
-        for (const auto& [tables, site] : sites) {
-            const Timing t = timeStart(QCoreApplication::applicationDirPath() + "/VIXFIELDADD",
-                                       prepareDrive(drive, site, "close\n"));
-            wall[tables].push_back(t.wall);
-            cpu[tables].push_back(t.cpu);
-            std::printf(" %d tables %.3f s wall, %.3f s CPU;", site.tables, t.wall, t.cpu);
+        for (int b = 0; b < int(builds.size()); ++b) {
+            for (const auto& [tables, site] : sites) {
+                const Timing t = timeStart(builds[b] + "/VIXFIELDADD", prepareDrive(drive, site, "close\n"));
+                wall[{b, tables}].push_back(t.wall);
+                cpu[{b, tables}].push_back(t.cpu);
+                std::printf(" %s%d tables %.3f s wall, %.3f s CPU;", b ? "other build " : "", site.tables, t.wall, t.cpu);
+            }
+            wallRatios[b].push_back(wall[{b, 1000}].back() / wall[{b, 300}].back());
+            cpuRatios[b].push_back(cpu[{b, 1000}].back() / cpu[{b, 300}].back());
         }
-        wallRatios.push_back(wall[1000].back() / wall[300].back());
-        cpuRatios.push_back(cpu[1000].back() / cpu[300].back());
         std::printf("\n");
         std::fflush(stdout);
     }
-    for (const auto& [tables, site] : sites)
-        std::printf("start-up %4d tables: %.3f s CPU, %.3f s wall (medians)\n", tables, median(cpu[tables]),
-                    median(wall[tables]));
-    std::printf("start-up 1000/300: CPU %.2f, wall %.2f (medians of the runs' ratios; goal 1.10)\n",
-                median(cpuRatios), median(wallRatios));
+    for (int b = 0; b < int(builds.size()); ++b) {
+        const char* who = b ? "other build " : "";
+        for (const auto& [tables, site] : sites)
+            std::printf("%sstart-up %4d tables: %.3f s CPU, %.3f s wall (medians)\n", who, tables,
+                        median(cpu[{b, tables}]), median(wall[{b, tables}]));
+        std::printf("%sstart-up 1000/300: CPU %.2f, wall %.2f (medians of the runs' ratios; goal 1.10)\n", who,
+                    median(cpuRatios[b]), median(wallRatios[b]));
+    }
     return 0;
 }
 
@@ -436,6 +443,8 @@ const char kUsage[] =
     "    INI files, password file, an unattended script \"default yes\") for timing a role by hand\n"
     "usage: oneclick_bench --startup RUNS   times the start-up: VIXFIELDADD with the script \"close\" on\n"
     "    sites without rows of 300 and of 1000 tables in turn, RUNS times, each on a fresh copy\n"
+    "usage: oneclick_bench --startup RUNS OTHER-BUILD   the same, each site in turn with another build\n"
+    "    folder's VIXFIELDADD (a build whose server opens this build's sites)\n"
     "usage: oneclick_bench --startup RUNS OTHER-BUILD OTHER-DRIVE   the same on the 312-table site, in\n"
     "    turn with another build folder and a drive folder made by that build's --site DRIVE 0\n"
     "    (its login hash is that build's); prints the median of the pairs' ratios\n"
@@ -451,8 +460,9 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int catalogueRounds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 3;
     QTemporaryDir work;
-    if (argc == 3 && QByteArray(argv[1]) == "--startup") {
-        const int code = startUpBySize(work.path(), std::max(1, std::atoi(argv[2])));
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--startup") {
+        const QString otherBuild = argc == 4 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : QString();
+        const int code = startUpBySize(work.path(), std::max(1, std::atoi(argv[2])), otherBuild);
         double load[3] = {};
         if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
         return code;
