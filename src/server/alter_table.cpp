@@ -408,7 +408,11 @@ struct Alter {
                                 "embedded server").arg(t->name));
         Savepoint sp(db());
         const QString old = t->name;
-        execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table(), quoteIdent(to)), ctx.sql);
+        // Views and triggers keep their own texts, which only SQLite rewrites.
+        const bool byText = tableRenamesByText(ctx.engine, db(), *t);
+        if (!byText)
+            execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table(), quoteIdent(to)), ctx.sql);
+        QList<const TableInfo*> children;
         for (TableInfo& other : cat.tables) {
             bool changed = false;
             for (ForeignKeyInfo& fk : other.foreignKeys)
@@ -416,13 +420,17 @@ struct Alter {
                     fk.parentTable = to;
                     changed = true;
                 }
-            if (changed && &other != t) Catalog::saveTable(db(), other);
+            if (changed && &other != t) {
+                Catalog::saveTable(db(), other);
+                children << &other;
+            }
         }
         t->name = to;
         cat.namesChanged();
         for (IndexInfo& ix : t->indexes)
             if (ix.kind == IndexInfo::PrimaryKey) ix.name = to;
-        rewriteTableSchema(db(), *t);
+        if (byText) renameTableInTexts(db(), *t, old, children);
+        else rewriteTableSchema(db(), *t);
         ctx.engine.bumpTempGeneration(old);
         finish(sp);
     }

@@ -394,6 +394,44 @@ void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QStrin
     conn.renamedColumns[t.name.toLower()].insert(column.toLower());
 }
 
+bool tableRenamesByText(Engine& engine, sqlite3* db, const TableInfo& t) {
+    if (!schemaTextsOnlyOfTheServer(engine, db)) return false;
+    QSet<QString> indexes;
+    for (const IndexInfo& ix : t.indexes) indexes.insert(ix.internalName.toLower());
+    const Result objects = runSql(db, QStringLiteral(
+        "SELECT type, name FROM main.sqlite_schema WHERE tbl_name = ? COLLATE NOCASE"), {t.name});
+    for (const QVariantList& r : objects.rows) {
+        const QString type = r[0].toString(), name = r[1].toString();
+        if (type == QLatin1String("table") && name.compare(t.name, Qt::CaseInsensitive) == 0) continue;
+        if (type == QLatin1String("index") && indexes.contains(name.toLower())) continue;
+        return false;
+    }
+    return true;
+}
+
+void renameTableInTexts(sqlite3* db, const TableInfo& t, const QString& old, const QList<const TableInfo*>& children) {
+    execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
+    try {
+        runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET name = ?, tbl_name = ?, sql = ? "
+                                  "WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+               {t.name, t.name, physicalCreateSql(t), old});
+        for (const IndexInfo& ix : t.indexes)
+            runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET tbl_name = ?, sql = ? WHERE type = 'index' AND name = ?"),
+                   {t.name, indexSql(t, ix, QString()), ix.internalName});
+        for (const TableInfo* child : children)
+            runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql = ? WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                   {physicalCreateSql(*child), child->name});
+    } catch (...) {
+        execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+        throw;
+    }
+    execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+    const int version = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
+    execSql(db, QStringLiteral("PRAGMA main.schema_version=%1").arg(version + 1));
+    // The new texts must parse; a failure here undoes the statement.
+    runSql(db, QStringLiteral("SELECT 1 FROM main.%1 WHERE 0").arg(quoteIdent(t.name)));
+}
+
 void withoutUserTriggers(Engine& engine, sqlite3* db, const QString& table, const std::function<void()>& fn) {
     const QList<Engine::TriggerText> triggers = engine.userTriggersOn(db, table);
     for (const Engine::TriggerText& t : triggers) execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(t.name)));

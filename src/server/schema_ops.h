@@ -86,6 +86,18 @@ bool schemaTextsOnlyOfTheServer(Engine& engine, sqlite3* db);
 void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QString& column,
                          const QList<const TableInfo*>& children);
 
+// Whether a rename of the table can write its texts itself (renameTableInTexts): every text
+// that can name it is one the server writes from its catalogue, and SQLite keeps nothing of
+// the table but its text and the catalogue's indexes (no trigger, no index of SQLite's own).
+bool tableRenamesByText(Engine& engine, sqlite3* db, const TableInfo& t);
+
+// A table renamed (already in `t` and in its children's keys; `old` its name before) by
+// writing its row of SQLite's schema, its indexes' and its children's texts anew, then one
+// new schema version. SQLite's own RENAME TO parses every text of the schema, and the whole
+// schema twice after it; this costs the one parse that every handle makes at its next
+// statement.
+void renameTableInTexts(sqlite3* db, const TableInfo& t, const QString& old, const QList<const TableInfo*>& children);
+
 // Runs `fn` with the table's own (user) triggers taken away, so that rewriting rows in place
 // does not fire them; the triggers are put back as they were.
 void withoutUserTriggers(Engine& engine, sqlite3* db, const QString& table, const std::function<void()>& fn);

@@ -726,3 +726,66 @@ TEST_F(AlterTableTest, AWidthChangeIsSeenByAnotherProcess) {
                  server::Error);
     EXPECT_EQ(one("select onw_memo from naewon where onw_regno = 1"), forty);
 }
+
+// The swap a list load makes: the list to an old name, a work table to the list's name, the
+// old one dropped. The renames write the texts themselves; SQLite's file and every connection
+// (of this process and of another) then hold the tables, keys, indexes and foreign keys under
+// their new names, and a table with a trigger of the server's own still renames.
+TEST_F(AlterTableTest, TableSwapByRenamesLeavesASoundFileEveryConnectionSees) {
+    const QString link = drive.root() + QStringLiteral("/link.db");
+    ASSERT_TRUE(QFile::link(file, link));
+    auto other = server::Connection::connect(link, QStringLiteral("dba"), QString::fromLatin1(testing_support::kTestPassword),
+                                             QStringLiteral("other"));
+    auto otherSees = [&](const QString& sql) { return other->execute(sql).rows.value(0).value(0).toString(); };
+    exec("create index naewon_idx1 on naewon (onw_name)");
+    exec("create table child (c_regno integer not null, c_kind char(2) not null, primary key (c_regno))");
+    exec("insert into child values (2, 'B')");
+    exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon (onw_regno, onw_kind) "
+         "on delete cascade");
+    exec("create table naewon_load (onw_regno integer NOT NULL, onw_kind char(2) NOT NULL, onw_name varchar(10) NULL, "
+         "onw_memo varchar(20) NULL, PRIMARY KEY (onw_regno,onw_kind))");
+    exec("insert into naewon_load values (7, 'Z', 'park', NULL)");
+    EXPECT_EQ(otherSees("select count(*) from naewon"), "2");
+
+    exec("alter table naewon rename naewon_old");
+    exec("alter table naewon_load rename naewon");
+    exec("create index naewon_idx1 on naewon (onw_name)");
+    EXPECT_EQ(rows("select * from naewon"), QStringList({"7|Z|park|<null>"}));
+    EXPECT_TRUE(refused("insert into naewon values (7, 'Z', 'x', NULL)").contains("not unique"));
+    // The child's key went with the old list.
+    exec("delete from naewon_old where onw_regno = 2");
+    EXPECT_EQ(one("select count(*) from child"), "0");
+    exec("drop table naewon_old");
+    EXPECT_EQ(rows("select tname, iname from sysindexes order by 1, 2"), QStringList({"naewon|naewon_idx1"}));
+    EXPECT_EQ(otherSees("select onw_name from naewon"), "park");
+    EXPECT_TRUE(refused("select * from naewon_load").contains("not found"));
+    EXPECT_TRUE(refused("select * from naewon_old").contains("not found"));
+    other->execute("insert into naewon values (8, 'Y', 'choi', 'm')");
+    EXPECT_EQ(one("select count(*) from naewon where onw_name = 'choi'"), "1");
+
+    exec("create table seqs (s_no integer not null default autoincrement, s_name varchar(5), primary key (s_no))");
+    exec("alter table seqs rename seqs2");
+    exec("insert into seqs2 (s_name) values ('a')");
+    EXPECT_EQ(otherSees("select s_no from seqs2"), "1");
+
+    conn.reset();
+    other.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    const struct { const char* sql; const char* result; } checks[] = {
+        {"PRAGMA integrity_check", "ok"},
+        {"SELECT count(*) FROM pragma_foreign_key_check", "0"},
+        // Every object is filed under a table there is, and no text names a name gone.
+        {"SELECT count(*) FROM sqlite_schema WHERE tbl_name NOT IN (SELECT name FROM sqlite_schema WHERE type = 'table') "
+         "OR sql LIKE '%naewon_load%' OR sql LIKE '%naewon_old%' OR sql LIKE '%\"seqs\"%'", "0"},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.sql);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, c.sql, -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), c.result);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
