@@ -28,6 +28,7 @@ public:
     }
     void commit() override { conn_->commit(); }
     void rollback() override { conn_->rollback(); }
+    bool schemaStatementsInTransactions() const override { return true; }
 
 private:
     std::unique_ptr<server::Connection> conn_;

@@ -46,6 +46,9 @@ public:
     virtual bool begin() { return false; }
     virtual void commit() {}
     virtual void rollback() {}
+    // Whether a schema statement stays part of the transaction it runs in (SQL Anywhere
+    // commits before and after each one).
+    virtual bool schemaStatementsInTransactions() const { return false; }
 };
 
 // A named database connection ("AAA", "bdeCon").
@@ -71,6 +74,7 @@ public:
     bool begin();
     void commit();
     void rollback();
+    bool schemaStatementsInTransactions() const { return backend_ && backend_->schemaStatementsInTransactions(); }
 
     // Tests and the embedded server hand in a backend directly.
     void attach(std::unique_ptr<Backend> backend) { backend_ = std::move(backend); }

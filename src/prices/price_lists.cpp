@@ -179,18 +179,28 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
         return false;
     }
 
-    // The loaded list takes the old one's place; the old one goes only once it has.
-    form::guarded(q, QStringLiteral("drop table ") + old);
-    const bool hadList = form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
+    // The loaded list takes the old one's place; the old one goes only once it has. Where the
+    // database keeps schema statements inside a transaction (the embedded server), the list is
+    // dropped and the loaded one renamed in its place in one: both or neither, one rename.
+    // SQL Anywhere commits each schema statement, so there the list is renamed away first.
+    const bool inOne = f.Db2002.schemaStatementsInTransactions();
+    db::Transaction tx(f.Db2002);
+    form::guarded(q, QStringLiteral("drop table ") + old);   // left by a swap cut short
+    const bool hadList = inOne ? form::guarded(q, QStringLiteral("drop table ") + name)
+                               : form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
     try {
         form::exec(q, QStringLiteral("alter table %1 rename %2").arg(work, name));
     } catch (...) {
-        if (hadList) form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(old, name));
-        form::guarded(q, QStringLiteral("drop table ") + work);
+        // In one transaction its rollback puts the list back; the work table goes at the next load.
+        if (!inOne) {
+            if (hadList) form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(old, name));
+            form::guarded(q, QStringLiteral("drop table ") + work);
+        }
         throw;
     }
-    if (hadList) form::guarded(q, QStringLiteral("drop table ") + old);
+    if (hadList && !inOne) form::guarded(q, QStringLiteral("drop table ") + old);
     for (const QString& index : t.indexTexts()) form::guarded(q, index);
+    tx.commit();
     f.LoadedLists[name] = path;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace server::loadfile {
@@ -218,6 +219,12 @@ namespace {
 
 // Reads up to `size` bytes appended to `out`; returns how many (0 at the end of the file).
 size_t readAppend(int fd, std::string& out, size_t size) {
+    // The string is filled before it is read into: of a file shorter than a chunk, only its
+    // length (and one byte to see the end by).
+    struct stat st {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= at)
+        size = std::min(size, size_t(st.st_size - at) + 1);
     const size_t old = out.size();
     out.resize(old + size);
     for (;;) {

@@ -1,5 +1,6 @@
 #include "prices/fee_lists.h"
 
+#include "server/server.h"
 #include "support/site_form.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,51 @@ TEST_F(FeeLists, PutFamilyReplacesOneRow) {
     EXPECT_EQ(codes("ysuga2"), QStringList({"OLD/20100101/5"}));
     EXPECT_EQ(codes("ysuga3"), QStringList({"OLD/20100101/1", "OLD/20110101/5"}));
     EXPECT_THROW(prices::FeeTable("ysuga9"), form::RunError);
+}
+
+}  // namespace
+
+namespace {
+
+// A server failure at any statement of the list's swap ends the load with the failure; the
+// list is then whole, the old one or the loaded one, and the next load puts the loaded one in
+// its place without a table left behind.
+TEST_F(FeeLists, AFailureDuringTheSwapLeavesAWholeListAndTheNextLoadConverges) {
+    file("ynsuga20110101.dat", feeLine("AA100", "20110101", "a", "1000"));
+    site.f().edit("edt_ybsuga").text = QString();   // the clinic's list alone
+    // The statements of a swap, old or new; those a swap does not send fail nothing.
+    const char* steps[] = {"alter table ysuga rename", "alter table ysuga_load rename", "drop table ysuga_old",
+                           "drop table ysuga", "create index ysuga_idx1", "commit"};
+    int faults = 0;
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        site.exec("delete from ysuga");
+        site.exec("insert into ysuga (bys_code, bys_date, bys_hang, bys_mok, bys_gubun1, bys_gubun2, bys_name, "
+                  "bys_danga) values ('OLD', '20100101', '', '', '', '', 'old', 1)");
+        bool failed = false;
+        server::setFaultHook([&](const QString& sql) {
+            if (failed || sql.trimmed().compare(QLatin1String(step), Qt::CaseInsensitive) != 0 &&
+                              !sql.startsWith(QLatin1String(step) + ' ', Qt::CaseInsensitive))
+                return server::Fault::None;
+            failed = true;
+            return server::Fault::DiskFull;
+        });
+        try {
+            prices::Load_Ysuga(site.f());
+        } catch (const std::exception&) {
+        }
+        server::setFaultHook({});
+        if (!failed) continue;   // no such statement in this swap
+        ++faults;
+        const QStringList list = codes("ysuga");
+        EXPECT_TRUE(list == QStringList({"OLD/20100101/1"}) || list == QStringList({"AA100/20110101/1000"})) << list.join(' ').toStdString();
+        prices::Load_Ysuga(site.f());
+        EXPECT_EQ(codes("ysuga"), QStringList({"AA100/20110101/1000"}));
+        EXPECT_EQ(site.column("select iname from sysindexes where tname like 'ysuga%' order by iname"),
+                  QStringList({"ysuga_idx1"}));
+        for (const char* t : {"ysuga_load", "ysuga_old"}) EXPECT_FALSE(site.hasTable(t)) << t;
+    }
+    EXPECT_GE(faults, 3);
 }
 
 }  // namespace
