@@ -290,4 +290,101 @@ TEST_F(MaterialPrices, CleanRowsTakeFewStatementsAndAnOddRowLeavesThePassToTheRo
     }
 }
 
+// The change-log rows of the pass in a few statements against the per-row rule's (forced by a
+// trigger on the own codes), over more codes than a batch of price rows: the same rows in the
+// same order, the rows logged before kept or replaced alike, and a log row the server refuses
+// stopping both at the same row.
+TEST_F(MaterialPrices, TheFewStatementPassLogsAsTheRuleDoesOverRowsLoggedBefore) {
+    prices::Add_SelfcdChange(site.f());
+    site.exec("create table tr_log (k varchar(10) null)");
+    // Seventy more codes with a new list price each (two batches of price rows); the name of the
+    // last one is longer.
+    for (int i = 100; i < 170; ++i) {
+        const QString code = QStringLiteral("M%1").arg(i), edi = QStringLiteral("P%1").arg(i);
+        site.exec("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_mngrno, bsc_gubun2, bsc_gubun3, "
+                  "bsc_jaedivchk, bsc_hang) values (?, '20100101', ?, '1', '5', '0', 'Y', '07')",
+                  {code, edi});
+        site.exec("insert into selfcd_danga values (?, ?, '20100101', '1', 100, 110, 0, '0.00', '', 0)", {code, edi});
+        list(edi.toLatin1().constData(), "20110101", 200 + i);
+    }
+    site.exec("update yjaeryo set byj_name = 'a material with a long name' where byj_code = 'P169'");
+    const rerun::Saved before(site, {"selfcd", "selfcd_danga", "selfcd_change", "yjaeryo"});
+    const auto logged = [&](const char* code, const char* dandate, const char* chk) {
+        site.exec("insert into selfcd_change (bch_code, bch_edi, bch_name, bch_date, bch_dandate, bch_mngrno, "
+                  "bch_gubun, bch_danga, bch_afdanga, bch_chk) values (?, ?, 'earlier', '20110101', ?, '1', '5', 1, 2, ?)",
+                  {code, QString(code).replace('M', 'P'), dandate, chk});
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool fails = false;
+        const char* undo = nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"clean", [] {}},
+        {"an applied row and a proposal of another list logged before",
+         [&] {
+             logged("M101", "20100701", "Y");
+             logged("M150", "20100701", "");
+             logged("M165", "20110101", "Y");
+         }},
+        {"a proposal of this list, which the applied row replaces", [&] { logged("M120", "20110101", ""); }},
+        // A log with rows: an empty one is made anew, without the trigger or the narrow column.
+        {"a trigger on the log",
+         [&] {
+             logged("M101", "20100701", "Y");
+             site.exec("create trigger tr_log_ins after insert on selfcd_change referencing new as n for each row "
+                       "begin insert into tr_log (k) values (n.bch_code); end");
+         },
+         false, "drop trigger tr_log_ins"},
+        {"a name too wide for the log",
+         [&] {
+             logged("M101", "20100701", "Y");
+             site.exec("alter table selfcd_change modify bch_name varchar(20) null");
+         },
+         true, "alter table selfcd_change modify bch_name varchar(150) null"},
+    };
+    const auto perRow = [](const QStringList& sent) {
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const QString& s) { return s.startsWith("SELECT * FROM selfcd_danga"); });
+    };
+    for (const Case& c : cases) {
+        struct Result {
+            QStringList prices, log, triggered, sent;
+            QString error;
+        };
+        const auto run = [&](bool forced) {
+            before.restore(site);
+            site.exec("delete from tr_log");
+            c.make();
+            if (forced)
+                site.exec("create trigger tr_force before update on selfcd referencing new as n for each row "
+                          "begin insert into tr_log (k) values (n.bsc_code); end");
+            const int mark = site.mark();
+            Result r;
+            try {
+                prices::Danchg_Jaeryo(site.f());
+            } catch (const form::RunError& e) {
+                r.error = e.text();
+            }
+            r.sent = site.sent(mark);
+            // The log in the order its rows went in.
+            r.prices = rerun::prices(site);
+            r.log = site.rows("select * from selfcd_change");
+            r.triggered = site.column("select k from tr_log where k like 'M%' order by k");
+            if (forced) site.exec("drop trigger tr_force");
+            if (c.undo) site.exec(c.undo);
+            return r;
+        };
+        const Result rule = run(true), got = run(false);
+        EXPECT_GT(perRow(rule.sent), 64) << c.name;
+        EXPECT_EQ(perRow(got.sent), 0) << c.name;
+        EXPECT_EQ(got.prices, rule.prices) << c.name;
+        EXPECT_EQ(got.log, rule.log) << c.name;
+        EXPECT_EQ(got.triggered, rule.triggered) << c.name;
+        EXPECT_EQ(got.error, rule.error) << c.name;
+        EXPECT_EQ(!got.error.isEmpty(), c.fails) << c.name << ": " << got.error.toStdString();
+    }
+}
+
 }  // namespace
