@@ -1061,13 +1061,13 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         SCOPED_TRACE("lock timeout");
         QProcessEnvironment env;
         env.insert("TAVIX_LOCK_TIMEOUT", "1");
-        std::unique_ptr<QProcess> p;
-        {
-            LockHolder holder(site.database(), std::chrono::seconds(4));
-            ASSERT_TRUE(holder.ok());
-            p = site.start(program, "default yes\n", false, env);
-        }
+        // Held until the run has ended, however long a loaded machine takes to reach its first write.
+        LockHolder holder(site.database(), std::chrono::seconds(300));
+        if (!holder.ok()) holder.release();
+        ASSERT_TRUE(holder.ok());
+        auto p = site.start(program, "default yes\n", false, env);
         const auto r = site.finish(*p);
+        holder.release();
         expectOnStderr(r, 2, {"error box: 다른 작업이 데이터베이스를 잠그고 있어 기다리다가 작업을 멈췄습니다. / database is locked",
                               "role: one-click at once", "the run failed (exit code 2)"});
     }
