@@ -308,7 +308,18 @@ void carryInMemory(form::TForm1& f, const Pair& p, const QList<Listed>& listed, 
         if (!PlainWhole(general)) throw PerRow{};
         // A log row the writer cannot write ends the run as it ends the per-row rule's, at the
         // same row: the log rows go in the rule's order and read nothing the price rows change.
-        logNewPrice(f, p, r, danDate, before);
+        // The rule wrote the price rows held in the batches before it: one of them refused
+        // stops the rule first.
+        try {
+            logNewPrice(f, p, r, danDate, before);
+        } catch (const form::RunError&) {
+            try {
+                out.flush();
+            } catch (const db::Error& e) {
+                if (db::isRefusal(e)) throw PerRow{};
+            }
+            throw;
+        }
         out.insert(p, r, general);
         model.insert(at, Priced{l.key, r.date, r.price, general, false, true, true});
     }

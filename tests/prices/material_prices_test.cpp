@@ -319,6 +319,8 @@ TEST_F(MaterialPrices, TheFewStatementPassLogsAsTheRuleDoesOverRowsLoggedBefore)
         std::function<void()> make;
         bool fails = false;
         const char* undo = nullptr;
+        const char* undoToo = nullptr;
+        bool perRowAfterAll = false;   // the refused price row sends the pass to the per-row rule
     };
     const std::vector<Case> cases = {
         {"clean", [] {}},
@@ -343,6 +345,18 @@ TEST_F(MaterialPrices, TheFewStatementPassLogsAsTheRuleDoesOverRowsLoggedBefore)
              site.exec("alter table selfcd_change modify bch_name varchar(20) null");
          },
          true, "alter table selfcd_change modify bch_name varchar(150) null"},
+        // The rule stops at the price row of M168 (a row of another code holds its claim code,
+        // date and price), before the log row of M169 it cannot write;
+        // the few-statement pass holds that price row in a batch when it meets the log row.
+        {"a price row refused before a log row too wide",
+         [&] {
+             logged("M101", "20100701", "Y");
+             site.exec("insert into selfcd_danga values ('Z168', 'P168', '20110101', '1', 368, 368, 0, '0.00', '', 0)");
+             site.exec("create unique index ix_refused on selfcd_danga (bcd_edi, bcd_date, bcd_danga)");
+             site.exec("alter table selfcd_change modify bch_name varchar(20) null");
+         },
+         true, "alter table selfcd_change modify bch_name varchar(150) null",
+         "drop index selfcd_danga.ix_refused", true},
     };
     const auto perRow = [](const QStringList& sent) {
         return std::count_if(sent.begin(), sent.end(),
@@ -366,6 +380,8 @@ TEST_F(MaterialPrices, TheFewStatementPassLogsAsTheRuleDoesOverRowsLoggedBefore)
                 prices::Danchg_Jaeryo(site.f());
             } catch (const form::RunError& e) {
                 r.error = e.text();
+            } catch (const db::Error& e) {
+                r.error = e.message();
             }
             r.sent = site.sent(mark);
             // The log in the order its rows went in.
@@ -374,11 +390,12 @@ TEST_F(MaterialPrices, TheFewStatementPassLogsAsTheRuleDoesOverRowsLoggedBefore)
             r.triggered = site.column("select k from tr_log where k like 'M%' order by k");
             if (forced) site.exec("drop trigger tr_force");
             if (c.undo) site.exec(c.undo);
+            if (c.undoToo) site.exec(c.undoToo);
             return r;
         };
         const Result rule = run(true), got = run(false);
         EXPECT_GT(perRow(rule.sent), 64) << c.name;
-        EXPECT_EQ(perRow(got.sent), 0) << c.name;
+        if (!c.perRowAfterAll) EXPECT_EQ(perRow(got.sent), 0) << c.name;
         EXPECT_EQ(got.prices, rule.prices) << c.name;
         EXPECT_EQ(got.log, rule.log) << c.name;
         EXPECT_EQ(got.triggered, rule.triggered) << c.name;
