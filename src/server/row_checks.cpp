@@ -106,7 +106,10 @@ void registerDateFunction(sqlite3* db) {
 
 QString violationSql(const ColumnInfo& c, const QString& col) {
     if (c.type == QLatin1String("char") || c.type == QLatin1String("varchar"))
-        return QStringLiteral("(length(%1) + (length(CAST(%1 AS BLOB)) - length(%1)) / 2) > %2").arg(col).arg(c.width);
+        // A text's width in the code page is at most its UTF-8 bytes, read without a walk over
+        // its characters: only a text of more bytes than the width is counted.
+        return QStringLiteral("(length(CAST(%1 AS BLOB)) > %2 AND (length(%1) + (length(CAST(%1 AS BLOB)) - length(%1)) / 2) > %2)")
+            .arg(col).arg(c.width);
     if (isIntegerType(c.type)) {
         qint64 lo, hi;
         integerRange(c.type, lo, hi);
