@@ -386,6 +386,15 @@ void carry(form::TForm1& f, bool kCodes, const QString& danDate) {
 // The upper limits worked out in memory from two reads and written where they change, a batch
 // of rows a statement. A list price that is not a plain whole number, a statement the server
 // refuses, or triggers on the price rows leave the pass to the per-row walk, with nothing written.
+// The price rows of the own material codes: `columns` of selfcd and selfcd_danga, in `order`.
+QString ownPriceRows(form::TForm1& f, const QString& columns, const QString& order) {
+    QStringList lines{QStringLiteral("SELECT %1 FROM selfcd, selfcd_danga").arg(columns)};
+    lines << OwnCodeFilter(f, "5", Mark::Any);
+    lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
+          << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY ") + order;
+    return lines.join('\n');
+}
+
 bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
     struct Listed {
         QByteArray key;   // the date as the server orders it
@@ -404,11 +413,8 @@ bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
         list.add(QStringLiteral(" ORDER BY byj_code, byj_date"));
         list.open();
         list.first();
-        QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date, bcd_maxdan FROM selfcd, selfcd_danga")};
-        lines << OwnCodeFilter(f, "5", Mark::Any);
-        lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
-              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_edi");
-        Statement s(f.DqSelf, lines.join('\n'));
+        Statement s(f.DqSelf, ownPriceRows(f, QStringLiteral("bsc_code, bsc_edi, bcd_date, bcd_maxdan"),
+                                           QStringLiteral("bsc_edi")));
         db::Query& q = s.open();
         QList<QVariantList> writes;   // code, claim code, date, upper limit
         auto flush = [&] {
@@ -480,11 +486,8 @@ void upperLimits(form::TForm1& f, bool showCodes) {
     };
     QList<Row> rows;
     {
-        QStringList lines{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_date FROM selfcd, selfcd_danga")};
-        lines << OwnCodeFilter(f, "5", Mark::Any);
-        lines << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
-              << QStringLiteral("   AND bsc_mngrno = bcd_mngrno") << QStringLiteral(" ORDER BY bsc_code, bsc_edi");
-        Statement s(f.DqSelf, lines.join('\n'));
+        Statement s(f.DqSelf, ownPriceRows(f, QStringLiteral("bsc_code, bsc_edi, bcd_date"),
+                                           QStringLiteral("bsc_code, bsc_edi")));
         db::Query& q = s.open();
         for (q.first(); !q.eof(); q.next())
             rows << Row{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
