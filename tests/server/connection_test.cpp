@@ -5,6 +5,7 @@
 #include "server/login.h"
 
 #include <QFile>
+#include <nettle/pbkdf2.h>
 #include <sqlite3.h>
 
 using testing_support::ServerTest;
@@ -50,6 +51,36 @@ TEST_F(ConnectionTest, Pbkdf2MatchesTheStandardVectors) {
               "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
               "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
     EXPECT_EQ(server::loginIterations(), 600000);
+}
+
+TEST(Pbkdf2Test, GivesNettlesBytesForEveryShapeOfInput) {
+    // The hash runs on the processor's SHA extensions where it has them; it must give what
+    // Nettle's PBKDF2 gives, byte for byte: keys shorter than, as long as and longer than a
+    // block (hashed first), salts whose INT(i) ends in one or two blocks, one and several
+    // blocks of output, partial last blocks.
+    if (!__builtin_cpu_supports("sha") || !__builtin_cpu_supports("sse4.1"))
+        GTEST_SKIP() << "no SHA extensions: the hash is Nettle's own";
+    auto bytes = [](int n, char seed) {
+        QByteArray b(n, '\0');
+        for (int i = 0; i < n; ++i) b[i] = char(seed + 37 * i);
+        return b;
+    };
+    for (const int passwordLength : {0, 1, 63, 64, 65, 200})
+        for (const int saltLength : {0, 16, 51, 52, 61, 64, 100})
+            for (const int iterations : {1, 2, 1000})
+                for (const int length : {1, 20, 32, 33, 64}) {
+                    SCOPED_TRACE(testing::Message() << "password " << passwordLength << ", salt " << saltLength
+                                                    << ", " << iterations << " iterations, " << length << " bytes");
+                    const QByteArray password = bytes(passwordLength, 'p'), salt = bytes(saltLength, char(0xc3));
+                    QByteArray expected(length, '\0');
+                    pbkdf2_hmac_sha256(size_t(password.size()), reinterpret_cast<const uint8_t*>(password.constData()),
+                                       unsigned(iterations), size_t(salt.size()),
+                                       reinterpret_cast<const uint8_t*>(salt.constData()), size_t(length),
+                                       reinterpret_cast<uint8_t*>(expected.data()));
+                    ASSERT_EQ(server::pbkdf2Sha256(password, salt, iterations, length).toHex(), expected.toHex());
+                }
+    EXPECT_THROW(server::pbkdf2Sha256("p", "s", 0, 32), server::Error);
+    EXPECT_THROW(server::pbkdf2Sha256("p", "s", 1, 0), server::Error);
 }
 
 TEST_F(ConnectionTest, ALoginOfTheOldCountIsStoredAgainWithTheNewOne) {
