@@ -7,6 +7,7 @@
 
 #include <QAnyStringView>
 #include <QDate>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -144,6 +145,234 @@ QString violationMessage(const ColumnInfo& c, const QString& tableName, const QV
         .arg(value.toString(), c.type, c.name, tableName);
 }
 
+namespace {
+
+bool isTextType(const QString& t) { return t == QLatin1String("char") || t == QLatin1String("varchar"); }
+
+bool isFloatType(const QString& t) { return t == QLatin1String("double") || t == QLatin1String("float"); }
+
+// The most digits a value of an integer type has.
+int integerDigits(const QString& t) {
+    if (t == QLatin1String("tinyint")) return 3;
+    if (t == QLatin1String("smallint")) return 5;
+    if (t == QLatin1String("integer")) return 10;
+    return 19;
+}
+
+bool checked(const ColumnInfo& c) { return !violationSql(c, QStringLiteral("x")).isEmpty(); }
+
+// Every value a column of type `from` holds (it passed from's check when it was written) passes
+// the check of `to`. The value is copied as it is: a date type only into the same type, whose
+// storage converts it alike.
+bool typeFits(const ColumnInfo& from, const ColumnInfo& to) {
+    if (!checked(to)) return true;
+    const QString &f = from.type, &t = to.type;
+    if (isTextType(t)) return isTextType(f) && from.width <= to.width;
+    if (isIntegerType(t)) {
+        if (!isIntegerType(f)) return false;
+        qint64 flo, fhi, tlo, thi;
+        integerRange(f, flo, fhi);
+        integerRange(t, tlo, thi);
+        return flo >= tlo && fhi <= thi;
+    }
+    if (isDecimalType(t)) {
+        if (isDecimalType(f)) return from.scale <= to.scale && from.width - from.scale <= to.width - to.scale;
+        return isIntegerType(f) && integerDigits(f) <= to.width - to.scale;
+    }
+    if (isFloatType(t)) return isIntegerType(f) || isDecimalType(f) || isFloatType(f);
+    return f == t;
+}
+
+bool constantFits(const Token& k, const ColumnInfo& to) {
+    if (!checked(to)) return true;
+    if (k.kind == TokenKind::String)
+        return isTextType(to.type) && codePageLength(k.value().toUtf8().toStdString()) <= to.width;
+    if (k.kind != TokenKind::Number) return false;
+    bool whole = false;
+    const qint64 v = k.text.toLongLong(&whole);
+    if (!whole) return false;
+    if (isIntegerType(to.type)) {
+        qint64 lo, hi;
+        integerRange(to.type, lo, hi);
+        return v >= lo && v <= hi;
+    }
+    if (isDecimalType(to.type)) return numericFit(v, to.width, to.scale) == NumericFit::Fits;
+    return isFloatType(to.type);
+}
+
+struct Source {
+    QString name;    // as the statement refers to it: its alias, or its name
+    const TableInfo* table;
+};
+
+// A statement's tokens with their depth in parentheses.
+struct Tokens {
+    QList<Token> t;
+    QList<int> depth;
+    int end = 0;
+    bool top(int k, const char* word) const { return k < end && depth[k] == 0 && t[k].is(word); }
+};
+
+// `name [[AS] alias], ...` in [i, end): the tables a FROM names, plain tables only.
+bool readSources(StatementContext& ctx, const Tokens& s, int i, int end, QList<Source>* out) {
+    while (i < end) {
+        if (!s.t[i].isName()) return false;
+        const TableInfo* table = ctx.table(s.t[i].value());
+        if (!table) return false;   // a view, or no table
+        QString name = s.t[i].value();
+        ++i;
+        if (i < end && s.t[i].is("AS")) ++i;
+        if (i < end && s.t[i].isName()) name = s.t[i++].value();
+        out->append({name, table});
+        if (i == end) return true;
+        if (!s.t[i].isPunct(",")) return false;   // a join, a subquery, ...
+        ++i;
+    }
+    return false;
+}
+
+// The column a value in [a, b) names: `q.c` or `c`, found in one of the sources only.
+const ColumnInfo* columnOf(const Tokens& s, int a, int b, const QList<Source>& sources) {
+    QString qualifier, column;
+    if (b - a == 1 && s.t[a].isName()) {
+        column = s.t[a].value();
+    } else if (b - a == 3 && s.t[a].isName() && s.t[a + 1].isPunct(".") && s.t[a + 2].isName()) {
+        qualifier = s.t[a].value();
+        column = s.t[a + 2].value();
+    } else {
+        return nullptr;
+    }
+    const ColumnInfo* found = nullptr;
+    for (const Source& src : sources) {
+        if (!qualifier.isEmpty() && src.name.compare(qualifier, Qt::CaseInsensitive) != 0) continue;
+        if (const ColumnInfo* c = src.table->column(column)) {
+            if (found) return nullptr;
+            found = c;
+        }
+    }
+    return found;
+}
+
+// A value in [a, b) that fits `to` whatever row it is read from: a column whose type fits, or
+// COALESCE (IFNULL) of one with a constant that fits.
+bool valueFits(const Tokens& s, int a, int b, const QList<Source>& sources, const ColumnInfo& to) {
+    // A collation changes no value (the query translation gives a text one and a column name).
+    if (b - a > 2 && s.t[b - 2].is("AS") && s.t[b - 1].isName()) b -= 2;
+    if (b - a > 2 && s.t[b - 2].is("COLLATE") && s.t[b - 1].isName()) b -= 2;
+    if (const ColumnInfo* c = columnOf(s, a, b, sources)) return typeFits(*c, to);
+    if (b - a >= 6 && (s.t[a].is("COALESCE") || s.t[a].is("IFNULL")) && s.t[a + 1].isPunct("(") &&
+        s.t[b - 1].isPunct(")") && s.t[b - 3].isPunct(",")) {
+        const ColumnInfo* c = columnOf(s, a + 2, b - 3, sources);
+        return c && typeFits(*c, to) && constantFits(s.t[b - 2], to);
+    }
+    return false;
+}
+
+// The ranges [a, b) of the depth-0 comma-separated items in [i, end).
+QList<std::pair<int, int>> items(const Tokens& s, int i, int end) {
+    QList<std::pair<int, int>> out;
+    int a = i;
+    for (int k = i; k <= end; ++k) {
+        if (k == end || (s.depth[k] == 0 && s.t[k].isPunct(","))) {
+            out.append({a, k});
+            a = k + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool columnsToCheck(StatementContext& ctx, const QString& sqliteText, QString* table, QStringList* columns) {
+    // A handle that holds an older form of some table reads other columns than the catalogue's.
+    if (!ctx.conn.unknownColumns.isEmpty() || !ctx.conn.staleTables.isEmpty()) return false;
+    Tokens s;
+    try {
+        s.t = tokenize(sqliteText);
+    } catch (const Error&) {
+        return false;
+    }
+    int level = 0;
+    for (const Token& k : s.t) {
+        if (k.isPunct(")")) --level;
+        s.depth << level;
+        if (k.isPunct("(")) ++level;
+    }
+    s.end = int(s.t.size());
+    if (s.end > 0 && s.t[s.end - 1].isPunct(";")) --s.end;
+    const int end = s.end;
+    // The end of the clause that starts at i: the next of `words` at depth 0.
+    auto clauseEnd = [&](int i, std::initializer_list<const char*> words) {
+        for (int k = i; k < end; ++k)
+            for (const char* w : words)
+                if (s.top(k, w)) return k;
+        return end;
+    };
+    for (int k = 1; k < end; ++k)
+        for (const char* w : {"UNION", "EXCEPT", "INTERSECT", "ON", "RETURNING", "WINDOW", "VALUES", "WITH", "DEFAULT"})
+            if (s.top(k, w)) return false;
+    int i = 1;
+    QStringList needed;
+    if (s.t.value(0).is("INSERT")) {
+        if (i + 1 < end && s.t[i].is("OR")) i += 2;
+        if (i + 2 >= end || !s.t[i].is("INTO") || !s.t[i + 1].isName() || !s.t[i + 2].isPunct("(")) return false;
+        const TableInfo* target = ctx.table(s.t[i + 1].value());
+        if (!target) return false;
+        *table = s.t[i + 1].value();
+        i += 3;
+        QList<const ColumnInfo*> listed;
+        for (; i < end && !s.t[i].isPunct(")"); ++i) {
+            if (s.t[i].isPunct(",")) continue;
+            const ColumnInfo* c = s.t[i].isName() ? target->column(s.t[i].value()) : nullptr;
+            if (!c) return false;
+            listed << c;
+        }
+        ++i;
+        if (i >= end || !s.t[i].is("SELECT")) return false;
+        ++i;
+        if (i < end && (s.t[i].is("DISTINCT") || s.t[i].is("ALL"))) ++i;
+        const int from = clauseEnd(i, {"FROM"});
+        const int fromEnd = clauseEnd(from, {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT"});
+        QList<Source> sources;
+        if (from == end || !readSources(ctx, s, from + 1, fromEnd, &sources)) return false;
+        const QList<std::pair<int, int>> values = items(s, i, from);
+        if (values.size() != listed.size()) return false;
+        for (int k = 0; k < listed.size(); ++k)
+            if (!valueFits(s, values[k].first, values[k].second, sources, *listed[k])) needed << listed[k]->name.toLower();
+        // A column left out takes its default, checked with the row.
+        for (const ColumnInfo& c : target->columns)
+            if (!listed.contains(&c) && c.defaultText) needed << c.name.toLower();
+    } else if (s.t.value(0).is("UPDATE")) {
+        if (i + 1 < end && s.t[i].is("OR")) i += 2;
+        if (i >= end || !s.t[i].isName()) return false;
+        const TableInfo* target = ctx.table(s.t[i].value());
+        if (!target) return false;
+        *table = s.t[i].value();
+        QString name = *table;
+        ++i;
+        if (i < end && s.t[i].is("AS")) ++i;
+        if (i < end && s.t[i].isName() && !s.t[i].is("SET")) name = s.t[i++].value();
+        if (i >= end || !s.t[i].is("SET")) return false;
+        ++i;
+        const int setEnd = clauseEnd(i, {"FROM", "WHERE", "ORDER", "LIMIT"});
+        QList<Source> sources{{name, target}};
+        if (setEnd < end && s.t[setEnd].is("FROM") &&
+            !readSources(ctx, s, setEnd + 1, clauseEnd(setEnd, {"WHERE", "ORDER", "LIMIT"}), &sources))
+            return false;
+        for (const auto& [a, b] : items(s, i, setEnd)) {
+            if (b - a < 3 || !s.t[a].isName() || !s.t[a + 1].isPunct("=")) return false;
+            const ColumnInfo* c = target->column(s.t[a].value());
+            if (!c) return false;
+            if (!valueFits(s, a + 2, b, sources, *c)) needed << c->name.toLower();
+        }
+    } else {
+        return false;
+    }
+    if (needed.isEmpty()) needed << QString();
+    *columns = needed;
+    return true;
+}
+
 RowCheck::RowCheck(StatementContext& ctx) : ctx_(ctx) {
     sqlite3_update_hook(ctx_.db(), &RowCheck::hook, this);
 }
@@ -162,24 +391,30 @@ void RowCheck::hook(void* p, int op, const char* schema, const char* table, long
         }
     }
     if (!ch) {
-        self->changed_.push_back({QByteArray(schema), QByteArray(table), {}, false});
+        self->changed_.push_back({QByteArray(schema), QByteArray(table), {}, false, false, 0});
         ch = &self->changed_.back();
     }
     ++ch->writes;
-    if (ch->many) return;
-    if (ch->rowids.size() >= kManyRows) {
-        // A bulk write: its table is checked whole, so no rowid needs keeping.
-        ch->many = true;
-        std::vector<long long>().swap(ch->rowids);
+    if (ch->whole) return;
+    if (ch->writes > qint64(kManyRows)) ch->many = true;
+    if (!ch->runs.empty() && ch->runs.back().second < rowid && ch->runs.back().second + 1 == rowid) {
+        ch->runs.back().second = rowid;   // an insert's next row, or an update in rowid order
         return;
     }
-    ch->rowids.push_back(rowid);
+    if (ch->runs.size() >= kManyRows) {
+        // Scattered rows past count: the table is checked whole, so no rowid needs keeping.
+        ch->whole = true;
+        std::vector<std::pair<long long, long long>>().swap(ch->runs);
+        return;
+    }
+    ch->runs.emplace_back(rowid, rowid);
 }
 
 namespace {
 
 // The check of one table's rows (`schemaName`.`tableName` as the update hook names them), made
-// once for each form of the table; of the columns `only` (lower case) when it is not empty.
+// once for each form of the table; of the columns `only` (lower case) when it is not empty, of
+// none but the CHECK constraints when it is the one empty name.
 RowCheckStatement* checkOf(StatementContext& ctx, const QByteArray& schemaName, const QByteArray& tableName,
                            const QStringList& only) {
     StatementCache& cache = cacheOf(ctx.conn);
@@ -231,8 +466,15 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QByteArray& schemaName, 
             const QByteArray sql = QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
                                        .arg(c->test, quoteIdent(schema), quoteIdent(t->name))
                                        .toUtf8();
-            const int rc = sqlite3_prepare_v3(ctx.db(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                              &c->stmt, nullptr);
+            const QByteArray range = QStringLiteral("SELECT k, rid FROM (SELECT %1 AS k, rowid AS rid FROM %2.%3 "
+                                                    "WHERE rowid BETWEEN ?1 AND ?2) WHERE k > 0 LIMIT 1")
+                                         .arg(c->test, quoteIdent(schema), quoteIdent(t->name))
+                                         .toUtf8();
+            int rc = sqlite3_prepare_v3(ctx.db(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                        &c->stmt, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_prepare_v3(ctx.db(), range.constData(), int(range.size()), SQLITE_PREPARE_PERSISTENT,
+                                        &c->range, nullptr);
             if (rc != SQLITE_OK) {
                 const QString m = QString::fromUtf8(sqlite3_errmsg(ctx.db()));
                 if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
@@ -247,8 +489,9 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QByteArray& schemaName, 
 
 void RowCheck::validate() {
     sqlite3_update_hook(ctx_.db(), nullptr, nullptr);
-    // An UPDATE that wrote no row but its own (no trigger, no key action wrote one) changed
-    // only the columns it sets.
+    // A statement that wrote no row but its own (no trigger, no key action wrote one) may have
+    // written a value that does not fit only into the columns it names as such (columnsToCheck;
+    // an UPDATE's other columns kept values that fitted already).
     const bool onlySet = changed_.size() == 1 && !ctx_.updatedTable.isEmpty() &&
                          changed_[0].writes == ctx_.updatedRows &&
                          QAnyStringView::compare(QUtf8StringView(changed_[0].table), ctx_.updatedTable,
@@ -259,30 +502,56 @@ void RowCheck::validate() {
         auto from = [&] { return quoteIdent(QString::fromUtf8(ch.schema)) + '.' + quoteIdent(QString::fromUtf8(ch.table)); };
         int bad = 0;
         qint64 badRow = 0;
-        if (ch.many) {
-            // Many rows: one pass over the table (rows written earlier fitted already).
+        // One step of st: its first column the CASE result, its second (when it has one) the rowid.
+        auto step = [&](sqlite3_stmt* st) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                bad = sqlite3_column_int(st, 0);
+                if (sqlite3_column_count(st) > 1) badRow = sqlite3_column_int64(st, 1);
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                const Error e = sqliteError(ctx_.db(), rc, ctx_.sql);
+                sqlite3_reset(st);
+                throw e;
+            }
+            sqlite3_reset(st);
+        };
+        // The rows of [first, last]: one by one in the order written, or in rowid order, the
+        // order a pass over the table reads them.
+        auto checkRun = [&](long long first, long long last) {
+            if (first == last) {
+                sqlite3_bind_int64(check->stmt, 1, first);
+                step(check->stmt);
+                if (bad > 0) badRow = first;
+            } else {
+                sqlite3_bind_int64(check->range, 1, first);
+                sqlite3_bind_int64(check->range, 2, last);
+                step(check->range);
+            }
+        };
+        if (ch.whole) {
+            // Scattered rows past count: one pass over the table (rows written earlier fitted already).
             const Result r = runSql(ctx_.db(), QStringLiteral("SELECT k, rid FROM (SELECT %1 AS k, rowid AS rid FROM %2) WHERE k > 0")
                                                    .arg(check->test, from()));
             if (!r.rows.isEmpty()) {
                 bad = r.rows[0][0].toInt();
                 badRow = r.rows[0][1].toLongLong();
             }
+        } else if (ch.many) {
+            // Many rows: those written, in rowid order.
+            std::vector<std::pair<long long, long long>> runs = ch.runs;
+            std::sort(runs.begin(), runs.end());
+            size_t n = 0;
+            for (const auto& r : runs) {
+                long long& last = runs[n > 0 ? n - 1 : 0].second;
+                if (n > 0 && (r.first <= last || (last < r.first && r.first - 1 == last))) last = std::max(last, r.second);
+                else runs[n++] = r;
+            }
+            for (size_t k = 0; k < n && bad == 0; ++k) checkRun(runs[k].first, runs[k].second);
         } else {
-            sqlite3_stmt* st = check->stmt;
-            for (long long rowid : ch.rowids) {
-                sqlite3_bind_int64(st, 1, rowid);
-                const int rc = sqlite3_step(st);
-                if (rc == SQLITE_ROW) bad = sqlite3_column_int(st, 0);
-                if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-                    const Error e = sqliteError(ctx_.db(), rc, ctx_.sql);
-                    sqlite3_reset(st);
-                    throw e;
-                }
-                sqlite3_reset(st);
-                if (bad > 0) {
-                    badRow = rowid;
-                    break;
-                }
+            for (const auto& [first, last] : ch.runs) {
+                checkRun(first, last);
+                if (bad > 0) break;
             }
         }
         const TableInfo* t = bad > 0 ? ctx_.table(QString::fromUtf8(ch.table)) : nullptr;

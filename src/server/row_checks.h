@@ -30,9 +30,21 @@ QString violationSql(const ColumnInfo& c, const QString& col);
 // The server's message for a value that does not fit.
 QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value);
 
+// A data statement of SQLite's text that writes one table: an INSERT ... SELECT naming its
+// columns, or an UPDATE (with or without FROM). Its columns that may receive a value that does
+// not fit: those not filled from a column of a table whose declared type fits theirs (text as
+// wide or narrower, a NUMERIC of no more whole digits and no more decimals, a narrower integer
+// type; COALESCE of one with a constant that fits), and an INSERT's columns it leaves to a
+// default. That column's values passed the same check when they were written. False when the
+// statement is not of those shapes; `*columns` is then every column (empty), and a list of the
+// one empty name when no column needs a check. `*table` is the table written.
+bool columnsToCheck(StatementContext& ctx, const QString& sqliteText, QString* table, QStringList* columns);
+
 // Collects the rows written while it lives (an update hook on the connection's handle) and
-// checks them against the catalogue. Private tables are not watched. Past kManyRows rows of a
-// table (512 KB of them) it keeps no rowids and checks the whole table in one pass instead.
+// checks them against the catalogue. Private tables are not watched. The rowids are kept as runs
+// of consecutive ones. Up to kManyRows rows of a table they are checked in the order written;
+// past it in rowid order, and past kManyRows runs (1 MB of them) the whole table is checked in
+// one pass instead.
 class RowCheck {
 public:
     static constexpr size_t kManyRows = 65536;
@@ -47,8 +59,9 @@ private:
     StatementContext& ctx_;
     struct Changed {
         QByteArray schema, table;
-        std::vector<long long> rowids;
-        bool many = false;
+        std::vector<std::pair<long long, long long>> runs;   // first and last rowid
+        bool many = false;     // past kManyRows rows
+        bool whole = false;    // past kManyRows runs: no rowid kept
         qint64 writes = 0;   // rows inserted or updated, also past kManyRows
     };
     std::vector<Changed> changed_;

@@ -1,6 +1,7 @@
 #include "server/statement_cache.h"
 
 #include "server/lexer.h"
+#include "server/row_checks.h"
 #include "server/sa_functions.h"
 
 #include <algorithm>
@@ -86,7 +87,16 @@ PreparedStatement::PreparedStatement(StatementContext& ctx, const DmlPlan& plan,
     try {
         if (plan.snapshot.isEmpty()) {
             steps_.push_back({compile(db_, plan.text, ctx.sql), true, true});
-            if (writes) setColumnsOf(plan.text, &updatedTable_, &updatedColumns_);
+            if (writes) {
+                setColumnsOf(plan.text, &updatedTable_, &updatedColumns_);
+                // Of those, or of an INSERT's, the columns a value may come into that does not fit.
+                QString table;
+                QStringList columns;
+                if (columnsToCheck(ctx, plan.text, &table, &columns)) {
+                    updatedTable_ = table;
+                    updatedColumns_ = columns;
+                }
+            }
             return;
         }
         // Its own table, so that the statement can be kept while others of its kind run.
@@ -120,7 +130,10 @@ void PreparedStatement::release() {
     snapshotTable_.clear();
 }
 
-RowCheckStatement::~RowCheckStatement() { sqlite3_finalize(stmt); }
+RowCheckStatement::~RowCheckStatement() {
+    sqlite3_finalize(stmt);
+    sqlite3_finalize(range);
+}
 
 Result PreparedStatement::run(StatementContext& ctx) {
     Result r;

@@ -87,6 +87,8 @@ struct RowCheckStatement {
     RowCheckStatement& operator=(const RowCheckStatement&) = delete;
 
     sqlite3_stmt* stmt = nullptr;
+    // The first row of rowid ?1 to ?2 that does not fit: its CASE result and rowid.
+    sqlite3_stmt* range = nullptr;
     QString test;             // the CASE expression, for a pass over the whole table
     QList<int> columns;       // catalogue index of the column each CASE result names (-k: check k)
     qint64 schemaVersion = 0;

@@ -59,3 +59,97 @@ TEST_F(RowChecks, AnUpdateChecksWhatItSetsAndWhatItsTriggersWrote) {
 }
 
 }  // namespace
+
+// A copy from another table's columns, as a list merge writes it (an INSERT ... SELECT and an
+// UPDATE ... FROM): a value that does not fit its column is refused as any other, whether the
+// source column's type is wider than the target's or fits it.
+class CopiedRows : public ServerTest {
+protected:
+    struct Case {
+        const char* source;   // the source column's type
+        const char* target;
+        const char* value;    // the source row's value, as SQL
+        const char* outcome;  // the refusal, or the value copied when not the source's; empty: the source's
+    };
+    // Copies the value both ways; returns the refusals, or the values copied.
+    QStringList copy(const Case& c, const char* expr = "t.v", const char* fill = "null") {
+        exec(QStringLiteral("create table s (k integer not null, v %1 null, primary key (k))").arg(c.source));
+        exec(QStringLiteral("create table d (k integer not null, v %1, primary key (k))").arg(c.target));
+        exec(QStringLiteral("insert into s (k, v) values (1, %1)").arg(c.value));
+        QStringList out;
+        const QString insert = QStringLiteral("insert into d (k, v) select t.k, %1 from s t").arg(expr);
+        const QString update = QStringLiteral("update d, s t set d.v = %1 where d.k = t.k").arg(expr);
+        try {
+            exec(insert);
+            out << one("select v from d");
+        } catch (const server::Error& e) {
+            out << e.message();
+        }
+        exec("delete from d");
+        exec(QStringLiteral("insert into d (k, v) select k, %1 from s").arg(QLatin1String(fill)));
+        try {
+            exec(update);
+            out << one("select v from d");
+        } catch (const server::Error& e) {
+            out << e.message();
+        }
+        exec("drop table d");
+        exec("drop table s");
+        return out;
+    }
+};
+
+TEST_F(CopiedRows, AValueThatDoesNotFitIsRefusedAsBeforeOneThatFitsIsCopied) {
+    const Case cases[] = {
+        {"varchar(20)", "varchar(10) null", "'abcdefghijk'", "Right truncation of string data (column 'v' of table 'd')"},
+        {"varchar(10)", "varchar(10) null", "'abcdefghij'", ""},
+        {"char(8)", "varchar(10) null", "'20111001'", ""},
+        {"varchar(4)", "varchar(4) null", "'가나'", ""},
+        {"numeric(10,3)", "numeric(10,2) null", "1.234", "1.23"},   // cut to the column's scale on the way
+        {"numeric(12,2)", "numeric(10,2) null", "123456789.5", "Value 123456789.5 out of range for destination (column 'v' of table 'd')"},
+        // The same precision with a larger scale holds fewer whole digits.
+        {"numeric(5,2)", "numeric(5,3) null", "999.99", "Value 999.99 out of range for destination (column 'v' of table 'd')"},
+        {"numeric(8,2)", "numeric(10,2) null", "123456.78", ""},
+        {"integer", "smallint null", "70000", "Value 70000 out of range for destination (column 'v' of table 'd')"},
+        {"integer", "numeric(6,2) null", "12345", "Value 12345 out of range for destination (column 'v' of table 'd')"},
+        {"smallint", "integer null", "32000", ""},
+        {"date", "date null", "'2011-10-01'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+        const QStringList got = copy(c);
+        const QString expected = c.outcome[0] ? QString::fromUtf8(c.outcome) : one("select " + QString::fromUtf8(c.value));
+        EXPECT_EQ(got, QStringList({expected, expected}));
+    }
+}
+
+TEST_F(CopiedRows, ANullIntoANotNullColumnAndAConstantThatDoesNotFitAreRefused) {
+    // A NULL for a column that takes none is refused by the table itself, as before.
+    const QStringList notNull = copy({"varchar(10)", "varchar(10) not null", "null", "x"}, "t.v", "''");
+    ASSERT_EQ(notNull.size(), 2);
+    EXPECT_TRUE(notNull[0].contains("NULL", Qt::CaseInsensitive) && notNull[0].contains("'v'")) << notNull[0].toStdString();
+    EXPECT_EQ(notNull[0], notNull[1]);
+    EXPECT_EQ(copy({"varchar(2)", "varchar(2) null", "null", "x"}, "coalesce(t.v, 'abc')"),
+              QStringList({"Right truncation of string data (column 'v' of table 'd')",
+                           "Right truncation of string data (column 'v' of table 'd')"}));
+    EXPECT_EQ(copy({"varchar(2)", "varchar(2) null", "null", ""}, "coalesce(t.v, '')"), QStringList({"", ""}));
+}
+
+TEST_F(CopiedRows, AColumnLeftToItsDefaultAndTheFirstRowWrittenAreChecked) {
+    exec("create table s (k integer not null, a varchar(5) null, b varchar(5) null, primary key (k))");
+    exec("create table d (k integer not null, a varchar(2) null, b varchar(2) null, e varchar(2) null default 'abc', "
+         "primary key (k))");
+    exec("insert into s (k, a, b) values (1, 'x', 'y')");
+    EXPECT_EQ(refused("insert into d (k, a, b) select k, a, b from s"),
+              "Right truncation of string data (column 'e' of table 'd')");
+    exec("alter table d drop e");
+    // Row 1 does not fit in b, row 2 in a: the first row written is named.
+    exec("insert into s (k, a, b) values (2, 'xxx', 'y')");
+    exec("update s set b = 'yyy' where k = 1");
+    EXPECT_EQ(refused("insert into d (k, a, b) select k, a, b from s order by k"),
+              "Right truncation of string data (column 'b' of table 'd')");
+    exec("insert into d (k, a, b) select k, '', '' from s");
+    EXPECT_EQ(refused("update d, s t set d.a = t.a, d.b = t.b where d.k = t.k"),
+              "Right truncation of string data (column 'b' of table 'd')");
+    EXPECT_EQ(rows("select k, a, b from d order by k"), QStringList({"1||", "2||"}));
+}
