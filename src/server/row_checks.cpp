@@ -253,13 +253,15 @@ const ColumnInfo* columnOf(const Tokens& s, int a, int b, const QList<Source>& s
     return found;
 }
 
-// A value in [a, b) that fits `to` whatever row it is read from: a column whose type fits, or
-// COALESCE (IFNULL) of one with a constant that fits.
+// A value in [a, b) that fits `to` whatever row it is read from: a column whose type fits (not
+// null where `to` is not null), or COALESCE (IFNULL) of one with a constant that fits.
 bool valueFits(const Tokens& s, int a, int b, const QList<Source>& sources, const ColumnInfo& to) {
     // A collation changes no value (the query translation gives a text one and a column name).
     if (b - a > 2 && s.t[b - 2].is("AS") && s.t[b - 1].isName()) b -= 2;
     if (b - a > 2 && s.t[b - 2].is("COLLATE") && s.t[b - 1].isName()) b -= 2;
-    if (const ColumnInfo* c = columnOf(s, a, b, sources)) return typeFits(*c, to);
+    // A NULL into a column that takes none is for the table to refuse (an integer key would
+    // take a number of its own instead): it comes from a column that holds none.
+    if (const ColumnInfo* c = columnOf(s, a, b, sources)) return typeFits(*c, to) && (to.nullable || !c->nullable);
     if (b - a >= 6 && (s.t[a].is("COALESCE") || s.t[a].is("IFNULL")) && s.t[a + 1].isPunct("(") &&
         s.t[b - 1].isPunct(")") && s.t[b - 3].isPunct(",")) {
         const ColumnInfo* c = columnOf(s, a + 2, b - 3, sources);

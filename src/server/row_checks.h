@@ -34,7 +34,7 @@ QString violationMessage(const ColumnInfo& c, const QString& tableName, const QV
 // columns, or an UPDATE (with or without FROM). Its columns that may receive a value that does
 // not fit: those not filled from a column of a table whose declared type fits theirs (text as
 // wide or narrower, a NUMERIC of no more whole digits and no more decimals, a narrower integer
-// type; COALESCE of one with a constant that fits), and an INSERT's columns it leaves to a
+// type; not null where theirs is not null; COALESCE of one with a constant that fits), and an INSERT's columns it leaves to a
 // default. That column's values passed the same check when they were written. False when the
 // statement is not of those shapes; `*columns` is then every column (empty), and a list of the
 // one empty name when no column needs a check. `*table` is the table written.
