@@ -468,15 +468,8 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QByteArray& schemaName, 
             const QByteArray sql = QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
                                        .arg(c->test, quoteIdent(schema), quoteIdent(t->name))
                                        .toUtf8();
-            const QByteArray range = QStringLiteral("SELECT k, rid FROM (SELECT %1 AS k, rowid AS rid FROM %2.%3 "
-                                                    "WHERE rowid BETWEEN ?1 AND ?2) WHERE k > 0 LIMIT 1")
-                                         .arg(c->test, quoteIdent(schema), quoteIdent(t->name))
-                                         .toUtf8();
-            int rc = sqlite3_prepare_v3(ctx.db(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                        &c->stmt, nullptr);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_prepare_v3(ctx.db(), range.constData(), int(range.size()), SQLITE_PREPARE_PERSISTENT,
-                                        &c->range, nullptr);
+            const int rc = sqlite3_prepare_v3(ctx.db(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                              &c->stmt, nullptr);
             if (rc != SQLITE_OK) {
                 const QString m = QString::fromUtf8(sqlite3_errmsg(ctx.db()));
                 if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
@@ -499,7 +492,7 @@ void RowCheck::validate() {
                          QAnyStringView::compare(QUtf8StringView(changed_[0].table), ctx_.updatedTable,
                                                  Qt::CaseInsensitive) == 0;
     for (const Changed& ch : changed_) {
-        const RowCheckStatement* check = checkOf(ctx_, ch.schema, ch.table, onlySet ? ctx_.updatedColumns : QStringList());
+        RowCheckStatement* check = checkOf(ctx_, ch.schema, ch.table, onlySet ? ctx_.updatedColumns : QStringList());
         if (check->test.isEmpty()) continue;
         auto from = [&] { return quoteIdent(QString::fromUtf8(ch.schema)) + '.' + quoteIdent(QString::fromUtf8(ch.table)); };
         int bad = 0;
@@ -526,6 +519,16 @@ void RowCheck::validate() {
                 step(check->stmt);
                 if (bad > 0) badRow = first;
             } else {
+                if (!check->range) {
+                    // Made when first needed: most statements write a row or rows out of order.
+                    const QByteArray sql = QStringLiteral("SELECT k, rid FROM (SELECT %1 AS k, rowid AS rid FROM %2 "
+                                                          "WHERE rowid BETWEEN ?1 AND ?2) WHERE k > 0 LIMIT 1")
+                                               .arg(check->test, from())
+                                               .toUtf8();
+                    const int rc = sqlite3_prepare_v3(ctx_.db(), sql.constData(), int(sql.size()),
+                                                      SQLITE_PREPARE_PERSISTENT, &check->range, nullptr);
+                    if (rc != SQLITE_OK) throw sqliteError(ctx_.db(), rc, ctx_.sql);
+                }
                 sqlite3_bind_int64(check->range, 1, first);
                 sqlite3_bind_int64(check->range, 2, last);
                 step(check->range);

@@ -76,23 +76,20 @@ protected:
         exec(QStringLiteral("create table s (k integer not null, v %1 null, primary key (k))").arg(c.source));
         exec(QStringLiteral("create table d (k integer not null, v %1, primary key (k))").arg(c.target));
         exec(QStringLiteral("insert into s (k, v) values (1, %1)").arg(c.value));
+        // The refusal, or the value the row holds after the copy.
+        auto outcome = [&](const QString& sql) {
+            try {
+                exec(sql);
+                return one("select v from d");
+            } catch (const server::Error& e) {
+                return e.message();
+            }
+        };
         QStringList out;
-        const QString insert = QStringLiteral("insert into d (k, v) select t.k, %1 from s t").arg(expr);
-        const QString update = QStringLiteral("update d, s t set d.v = %1 where d.k = t.k").arg(expr);
-        try {
-            exec(insert);
-            out << one("select v from d");
-        } catch (const server::Error& e) {
-            out << e.message();
-        }
+        out << outcome(QStringLiteral("insert into d (k, v) select t.k, %1 from s t").arg(expr));
         exec("delete from d");
         exec(QStringLiteral("insert into d (k, v) select k, %1 from s").arg(QLatin1String(fill)));
-        try {
-            exec(update);
-            out << one("select v from d");
-        } catch (const server::Error& e) {
-            out << e.message();
-        }
+        out << outcome(QStringLiteral("update d, s t set d.v = %1 where d.k = t.k").arg(expr));
         exec("drop table d");
         exec("drop table s");
         return out;
