@@ -19,7 +19,8 @@ bool verifyLogin(sqlite3* db, const QString& user, const QString& password);
 // remembers a login it verified without keeping the password.
 QByteArray processLoginKey(const QString& user, const QString& password);
 
-// PBKDF2 with HMAC-SHA256 (RFC 8018) through Nettle, `length` bytes of derived key.
+// PBKDF2 with HMAC-SHA256 (RFC 8018), `length` bytes of derived key: on the processor's SHA
+// extensions where it has them, otherwise through Nettle (the same bytes).
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
 // The iteration count new and upgraded logins are stored with.
 int loginIterations();
