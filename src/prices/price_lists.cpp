@@ -8,6 +8,7 @@
 #include "refcodes/steps.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QDir>
 #include <QFileInfo>
@@ -144,6 +145,35 @@ QString LoadedFrom(const form::TForm1& f, const QString& table) {
 
 void ListNotLoaded(form::TForm1& f, const QString& table) { f.LoadedLists.erase(table); }
 
+namespace {
+
+// The load failed or gave no row: the list stays as it was.
+bool listNotLoaded(form::TForm1& f, db::Query& q, const QString& name, const QString& path,
+                   const QString& errorLine) {
+    // A staging list keeps no rows of an earlier run to be merged in this one's place.
+    if (name.endsWith(QStringLiteral("_tmp"))) form::guarded(q, QStringLiteral("DELETE FROM ") + name);
+    f.LoadedLists.erase(name);
+    f.LoadErrors += errorLine;
+    f.LeaveUndone(ListFileName(path, name));
+    return false;
+}
+
+// Loads the file into `table` (made by `create`); false when the server refused the table or
+// a line of the file, or the file gives no row (empty, or blank lines only), which is no list.
+bool loadInto(db::Query& q, const QString& create, const QString& table, const QString& quotedPath) {
+    if (!form::guarded(q, create)) return false;
+    try {
+        form::exec(q, form::loadClause(table, quotedPath));
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;   // a failing server ends the run
+        return false;
+    }
+    Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + table);
+    return s.open().str(QStringLiteral("cnt")).toLongLong() > 0;
+}
+
+}  // namespace
+
 bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine) {
     db::Query& q = f.qry_tmp;
     const QString name = QString::fromLatin1(t.name);
@@ -154,51 +184,42 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
 
     // A work table left by an interrupted load goes first.
     form::guarded(q, QStringLiteral("drop table ") + work);
-    bool loaded = form::guarded(q, t.createText(work));
-    if (loaded) {
-        try {
-            form::exec(q, form::loadClause(work, quoted));
-        } catch (const db::Error& e) {
-            if (!db::isRefusal(e)) throw;   // a failing server ends the run
-            loaded = false;
+
+    if (f.Db2002.schemaStatementsInTransactions()) {
+        // Where the database keeps schema statements inside a transaction (the embedded
+        // server), the list is dropped, made anew and loaded in one: a refused file or a
+        // failure puts the old list back, and no rename makes the server parse its schema.
+        std::optional<db::Transaction> tx(std::in_place, f.Db2002);
+        form::guarded(q, QStringLiteral("drop table ") + old);   // left by a swap cut short
+        form::guarded(q, QStringLiteral("drop table ") + name);
+        if (!loadInto(q, t.createText(), name, quoted)) {
+            tx.reset();
+            return listNotLoaded(f, q, name, path, errorLine);
         }
-    }
-    if (loaded) {
-        // A file that gives no row (empty, or blank lines only) is no list: it fails as a
-        // refused file does, and the list stays as it was.
-        Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + work);
-        loaded = s.open().str(QStringLiteral("cnt")).toLongLong() > 0;
-    }
-    if (!loaded) {
-        form::guarded(q, QStringLiteral("drop table ") + work);
-        // A staging list keeps no rows of an earlier run to be merged in this one's place.
-        if (name.endsWith(QStringLiteral("_tmp"))) form::guarded(q, QStringLiteral("DELETE FROM ") + name);
-        f.LoadedLists.erase(name);
-        f.LoadErrors += errorLine;
-        f.LeaveUndone(ListFileName(path, name));
-        return false;
+        for (const QString& index : t.indexTexts()) form::guarded(q, index);
+        tx->commit();
+        f.LoadedLists[name] = path;
+        return true;
     }
 
-    // The loaded list takes the old one's place; the old one goes only once it has. Where the
-    // database keeps schema statements inside a transaction (the embedded server), the list is
-    // dropped and the loaded one renamed in its place in one: both or neither, one rename.
-    // SQL Anywhere commits each schema statement, so there the list is renamed away first.
-    const bool inOne = f.Db2002.schemaStatementsInTransactions();
+    if (!loadInto(q, t.createText(work), work, quoted)) {
+        form::guarded(q, QStringLiteral("drop table ") + work);
+        return listNotLoaded(f, q, name, path, errorLine);
+    }
+
+    // The loaded list takes the old one's place; the old one goes only once it has. SQL
+    // Anywhere commits each schema statement, so the list is renamed away first.
     db::Transaction tx(f.Db2002);
     form::guarded(q, QStringLiteral("drop table ") + old);   // left by a swap cut short
-    const bool hadList = inOne ? form::guarded(q, QStringLiteral("drop table ") + name)
-                               : form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
+    const bool hadList = form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
     try {
         form::exec(q, QStringLiteral("alter table %1 rename %2").arg(work, name));
     } catch (...) {
-        // In one transaction its rollback puts the list back; the work table goes at the next load.
-        if (!inOne) {
-            if (hadList) form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(old, name));
-            form::guarded(q, QStringLiteral("drop table ") + work);
-        }
+        if (hadList) form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(old, name));
+        form::guarded(q, QStringLiteral("drop table ") + work);
         throw;
     }
-    if (hadList && !inOne) form::guarded(q, QStringLiteral("drop table ") + old);
+    if (hadList) form::guarded(q, QStringLiteral("drop table ") + old);
     for (const QString& index : t.indexTexts()) form::guarded(q, index);
     tx.commit();
     f.LoadedLists[name] = path;
