@@ -21,10 +21,19 @@ int hexValue(char c) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
+
 }  // namespace
 
 Reader::Reader(std::string_view data, Format format)
-    : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()), format_(format) {}
+    : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()), format_(format) {
+    // The bytes a field's scan stops at; every other byte is the field's own.
+    stopsUnquoted_.fill(false);
+    stopsQuoted_.fill(false);
+    for (const char c : {format.delimiter, '\n', '\r'}) stopsUnquoted_[byteOf(c)] = true;
+    for (const char c : {'\n', '"', '\''}) stopsQuoted_[byteOf(c)] = true;
+    if (format.escapes) stopsUnquoted_[byteOf('\\')] = stopsQuoted_[byteOf('\\')] = true;
+}
 
 void Reader::setWindow(std::string_view data, size_t offset, int lineNo, bool final) {
     begin_ = data.data();
@@ -81,30 +90,31 @@ Reader::Pending Reader::finishField(const char* start, const char* end, bool inS
 
 void Reader::readUnquoted() {
     const char delim = format_.delimiter;
-    const bool esc = format_.escapes;
     const char* start = p_;
     const char* p = p_;
     bool inScratch = false;
     size_t offset = 0;
     for (;;) {
+        while (p != end_ && !stopsUnquoted_[byteOf(*p)]) ++p;
         if (p == end_) {
             if (!final_) throw Incomplete{};
             break;
         }
-        char c = *p;
+        const char c = *p;
         if (c == delim || c == '\n') break;
-        if (c == '\r' && p + 1 < end_ && p[1] == '\n') break;
-        if (c == '\\' && esc) {
-            if (!inScratch) {
-                inScratch = true;
-                offset = scratch_.size();
-            }
-            scratch_.append(start, size_t(p - start));
-            escape(p, scratch_);
-            start = p;
+        if (c == '\r') {
+            if (p + 1 < end_ && p[1] == '\n') break;
+            ++p;
             continue;
         }
-        ++p;
+        // A backslash, escapes on.
+        if (!inScratch) {
+            inScratch = true;
+            offset = scratch_.size();
+        }
+        scratch_.append(start, size_t(p - start));
+        escape(p, scratch_);
+        start = p;
     }
     Pending f = finishField(start, p, inScratch, offset, false);
     if (format_.strip) {
@@ -129,6 +139,7 @@ void Reader::readQuoted(char quote) {
         scratch_.append(start, size_t(upTo - start));
     };
     for (;;) {
+        while (p != end_ && !stopsQuoted_[byteOf(*p)]) ++p;
         if (p == end_) {
             if (!final_) throw Incomplete{};
             throw ParseError("a quoted field is not closed", rowLine_);

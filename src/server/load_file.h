@@ -5,6 +5,7 @@
 // FileRows reads a file in chunks, so that memory stays bounded whatever the file's size.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -89,6 +90,7 @@ private:
     int rowLine_ = 0;
     std::string scratch_;
     std::vector<Pending> pending_;
+    std::array<bool, 256> stopsUnquoted_{}, stopsQuoted_{};
 };
 
 // The rows of a data file read in chunks; a UTF-8 byte-order mark is skipped. The encoding is

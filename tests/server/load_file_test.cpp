@@ -15,8 +15,8 @@ using server::loadfile::Reader;
 namespace {
 
 // Reads every row; each field rendered as its text, prefixed with Q when it was quoted.
-std::vector<std::vector<std::string>> readAll(std::string_view data) {
-    Reader r(data);
+std::vector<std::vector<std::string>> readAll(std::string_view data, server::loadfile::Format format = {}) {
+    Reader r(data, format);
     std::vector<Field> fields;
     std::vector<std::vector<std::string>> rows;
     while (r.next(fields)) {
@@ -58,6 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"empty lines and end-of-file mark", "\na,b\n\r\n\nc,d\n\x1A", {{"a", "b"}, {"c", "d"}}},
         LineCase{"Korean", "1,\"홍길동\",서울\n", {{"1", "Q홍길동", "서울"}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// The clause's options decide which bytes end a field or start an escape.
+TEST(LoadFileReader, FollowsTheClauseOptions) {
+    using server::loadfile::Format;
+    const struct {
+        const char* name;
+        Format format;
+        const char* input;
+        Rows expected;
+    } cases[] = {
+        {"escapes off", {',', true, false, false}, "a\\nb,\"c\\\\d\"\n", {{"a\\nb", "Qc\\\\d"}}},
+        {"other delimiter", {'|', true, true, false}, "a,b|\"c|d\"|e\\x41\n", {{"a,b", "Qc|d", "eA"}}},
+        {"backslash delimiter", {'\\', true, true, false}, "a\\b\n", {{"a", "b"}}},
+        {"quotes off", {',', false, true, false}, "\"a\",'b\n", {{"\"a\"", "'b"}}},
+        {"strip", {',', true, true, true}, "a  ,\" b \" ,c\t\n", {{"a", "Q b ", "c"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readAll(c.input, c.format), c.expected) << c.name;
+}
 
 TEST(LoadFileReader, CountsLinesForMessages) {
     Reader r("a,b\n\n\"x\ny\",z\nlast,row\n");
