@@ -74,6 +74,8 @@ QString decodeStringLiteral(const QString& body) {
 QList<Token> tokenize(const QString& sql) {
     QList<Token> out;
     const int n = sql.size();
+    // A token and the blank after it take about four characters: the list seldom grows.
+    out.reserve(n / 4 + 8);
     int i = 0;
     auto unterminated = [&](const char* what) {
         throw Error(QStringLiteral("Syntax error: unterminated %1").arg(QLatin1String(what)), sql);
