@@ -186,3 +186,36 @@ TEST_F(FeeLists, AFailureDuringTheSwapLeavesAWholeListAndTheNextLoadConverges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list is dropped, made anew and loaded in one transaction: a server failure at any of
+// those statements ends the run with the old list whole, its index too, and the next load
+// converges.
+TEST_F(FeeLists, AFailureWhileTheListIsMadeAndLoadedKeepsTheOldList) {
+    file("ynsuga20110101.dat", feeLine("AA100", "20110101", "a", "1000"));
+    site.f().edit("edt_ybsuga").text = QString();   // the clinic's list alone
+    site.exec("create index ysuga_idx1 on ysuga (bys_name)");
+    for (const char* step : {"create table \"DBA\".\"ysuga\"", "load table ysuga ", "select count(*) as cnt from ysuga"}) {
+        SCOPED_TRACE(step);
+        bool failed = false;
+        server::setFaultHook([&](const QString& sql) {
+            if (failed || !sql.startsWith(QLatin1String(step), Qt::CaseInsensitive)) return server::Fault::None;
+            failed = true;
+            return server::Fault::DiskFull;
+        });
+        EXPECT_ANY_THROW(prices::Load_Ysuga(site.f()));
+        server::setFaultHook({});
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(codes("ysuga"), QStringList({"OLD/20100101/1"}));
+        EXPECT_EQ(site.column("select iname from sysindexes where tname like 'ysuga%' order by iname"),
+                  QStringList({"ysuga_idx1"}));
+    }
+    prices::Load_Ysuga(site.f());
+    EXPECT_EQ(codes("ysuga"), QStringList({"AA100/20110101/1000"}));
+    EXPECT_EQ(site.column("select iname from sysindexes where tname like 'ysuga%' order by iname"),
+              QStringList({"ysuga_idx1"}));
+    EXPECT_FALSE(site.hasTable("ysuga_load"));
+}
+
+}  // namespace
