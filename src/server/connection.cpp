@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -126,21 +127,37 @@ Result Connection::query(const QString& sql, const QVariantList& params) {
     return runStatement(*impl_, sql, params, true);
 }
 
+namespace {
+
+// Room for `n` more bytes at the end of `data`, grown as append grows it: one step for each
+// value instead of one for its tag, its length and its bytes.
+char* appended(QByteArray& data, qsizetype n) {
+    const qsizetype at = data.size();
+    if (data.capacity() - at < n) data.reserve(std::max(at + n, 2 * data.capacity()));
+    data.resize(at + n);
+    return data.data() + at;
+}
+
+}  // namespace
+
 void PackedRows::addInt(qint64 v) {
-    data_.append('I');
-    data_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    char* p = appended(data_, 1 + sizeof v);
+    *p = 'I';
+    memcpy(p + 1, &v, sizeof v);
 }
 
 void PackedRows::addDouble(double v) {
-    data_.append('D');
-    data_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    char* p = appended(data_, 1 + sizeof v);
+    *p = 'D';
+    memcpy(p + 1, &v, sizeof v);
 }
 
-void PackedRows::addBytes(char tag, const char* p, int n) {
-    data_.append(tag);
+void PackedRows::addBytes(char tag, const char* bytes, int n) {
     const qint32 len = n;
-    data_.append(reinterpret_cast<const char*>(&len), sizeof len);
-    data_.append(p, n);
+    char* p = appended(data_, 1 + sizeof len + n);
+    *p = tag;
+    memcpy(p + 1, &len, sizeof len);
+    if (n > 0) memcpy(p + 1 + sizeof len, bytes, size_t(n));
 }
 
 QVariant PackedRows::value(qsizetype row, int col) const {

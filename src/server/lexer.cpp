@@ -143,9 +143,11 @@ QList<Token> tokenize(const QString& sql) {
             t.kind = TokenKind::Punct;
             t.len = 1;
             if (i + 1 < n) {
-                const QString two = sql.mid(i, 2);
-                static const QStringList twoChar = {"<=", ">=", "<>", "!=", "||", "*=", "=*", "!<", "!>"};
-                if (twoChar.contains(two)) t.len = 2;
+                // <= >= <> != || *= =* !< !>
+                const char16_t a = c.unicode(), b = sql[i + 1].unicode();
+                if (((a == '<' || a == '>' || a == '!' || a == '*') && b == '=') || (a == '<' && b == '>') ||
+                    (a == '|' && b == '|') || (a == '=' && b == '*') || (a == '!' && (b == '<' || b == '>')))
+                    t.len = 2;
             }
         }
         t.text = sql.mid(t.pos, t.len);
