@@ -147,7 +147,8 @@ QStringList withWhere(QStringList lines) {
 
 class SetBased {
 public:
-    SetBased(form::TForm1& f, bool incremental) : f_(f), filter_(visitedCodes(f, incremental)) {}
+    SetBased(form::TForm1& f, bool incremental)
+        : f_(f), incremental_(incremental), filter_(visitedCodes(f, incremental)) {}
 
     // `visits` holds how often each claim code is visited (incremental form), null for once.
     // Answers false, having left the database as it was, when the per-row rule must do the work.
@@ -188,15 +189,23 @@ private:
 
     // The visited own codes with their list rows (a code without any once, with no date), and
     // their price rows; a code with several validity rows comes once for each.
+    //
+    // The incremental form visits a small part of the own codes: the server reads them faster
+    // scanning the table and sorting what is left than going through the index of own codes
+    // row by row. Ordered by an expression (the same text, sorted ignoring case as the column),
+    // the index does not serve. The whole form takes most of them, which the index gives in
+    // order without a sort.
     void readAll() {
+        const QString first =
+            incremental_ ? QStringLiteral(" ORDER BY bsc_code || ''") : QStringLiteral(" ORDER BY bsc_code");
         openRows(list_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi, bys_date, bys_danga, bys_name, bys_gajum"),
                                     QStringLiteral(" FROM selfcd LEFT OUTER JOIN ") + feeList(f_) +
                                         QStringLiteral(" ON bys_code = bsc_edi")}
-                            << withWhere(filter_) << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"));
+                            << withWhere(filter_) << first + QStringLiteral(", bsc_edi, bys_date"));
         openRows(prices_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_code, bcd_edi, bcd_date, bcd_danga,"
                                                      " bcd_idanga FROM selfcd, selfcd_danga"),
                                       QStringLiteral(" WHERE bcd_code = bsc_code AND bcd_edi = bsc_edi")}
-                              << filter_ << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"));
+                              << filter_ << first + QStringLiteral(", bsc_edi, bcd_date"));
     }
 
     // The columns of the two reads, in the order they are selected.
@@ -340,12 +349,23 @@ private:
         if (nameWrites_.size() == kBatch) flushNames();
     }
 
+    // The last batch of a kind of which a full one went before is made full too, its last row
+    // named again (with the same value): the server runs the full batch's compiled statement
+    // again instead of tokenizing, translating and compiling a text of its own, which costs
+    // several times its run.
+    static void padBatch(QList<Write>& writes, bool fullSent) {
+        if (!fullSent || writes.isEmpty()) return;
+        while (writes.size() < kBatch) writes << writes.last();
+    }
+
     // The new price rows in the walk's order, a batch a statement.
     void flushInserts() { inserts_.flush(); }
 
     // The price rows at list dates whose price changes: each row by its code, claim code and
     // date, as the per-row update finds it.
     void flushPrices() {
+        padBatch(priceWrites_, fullPrices_);
+        if (priceWrites_.size() == kBatch) fullPrices_ = true;
         QList<QVariantList> rows;
         for (const Write& w : priceWrites_) rows << QVariantList{w.code, w.edi, w.date, w.price};
         UpdateRows(f_.adoQry, QStringLiteral("selfcd_danga"), QStringLiteral("bcd_danga"),
@@ -356,6 +376,8 @@ private:
     // Each visited own code's last name: every own-code row of the code and claim code takes it
     // (the covered ones under chk_Notdemand), as the per-row update does.
     void flushNames() {
+        padBatch(nameWrites_, fullNames_);
+        if (nameWrites_.size() == kBatch) fullNames_ = true;
         QList<QVariantList> rows;
         for (const Write& w : nameWrites_) rows << QVariantList{w.code, w.edi, TextValue(w.price)};
         UpdateRows(f_.adoQry, QStringLiteral("selfcd"), QStringLiteral("bsc_name"),
@@ -365,10 +387,12 @@ private:
 
     static constexpr int kBatch = 64;
     form::TForm1& f_;
+    bool incremental_;
     QStringList filter_;
     db::Query list_{&f_.Db2002}, prices_{&f_.Db2002};
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;
+    bool fullPrices_ = false, fullNames_ = false;   // a full batch of the kind was written
 };
 
 }  // namespace

@@ -202,3 +202,68 @@ TEST_F(FeeConversion, OwnCodesDifferingOnlyInCaseGoByTheRowRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The incremental form with more codes than a batch holds: a full batch of each kind of write
+// and a rest, all of it without the per-row rule, the rest of a kind in the full batch's text;
+// the rows and names come out as the per-row rule (made to run by a trigger) writes them.
+TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) {
+    QString setUp;
+    for (int k = 1; k <= 70; ++k) {
+        const QString code = QStringLiteral("K%1").arg(k, 3, 10, QLatin1Char('0')), edi = 'E' + code;
+        setUp += QStringLiteral("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
+                                "values ('%1', '20100101', '%2', 'k', '1', '0');\n")
+                     .arg(code, edi);
+        for (const char* date : {"20100101", "20110101"})
+            setUp += QStringLiteral("insert into selfcd_danga values ('%1', '%2', '%3', '1', 900, 950, 0, '', '', 0);\n")
+                         .arg(code, edi, QLatin1String(date));
+    }
+    site.script(setUp);
+    for (int k = 1; k <= 70; ++k) {
+        const QByteArray edi = QStringLiteral("EK%1").arg(k, 3, 10, QLatin1Char('0')).toLatin1();
+        list("ysuga", edi, "20110101", "k 2011", 1000);   // a changed price and a name
+        list("ysuga", edi, "20120101", "k 2012", 1100);   // a new price row
+        list("ysuga_tmp", edi, "20120101", "k 2012", 1100);
+    }
+    auto result = [&] {
+        return QStringList{site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga, bcd_jumsu from selfcd_danga "
+                                     "where bcd_code like 'K%' order by bcd_code, bcd_date")
+                               .join(' '),
+                           site.rows("select bsc_code, bsc_name from selfcd where bsc_code like 'K%' order by bsc_code")
+                               .join(' ')};
+    };
+    auto perRow = [](const QStringList& sent) {
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const QString& s) { return s.startsWith("SELECT TOP 1 * FROM selfcd_danga"); });
+    };
+    auto texts = [](const QStringList& sent, const char* start) {
+        QStringList found;
+        for (const QString& s : sent)
+            if (s.startsWith(QLatin1String(start)) && !found.contains(s)) found << s;
+        return found.size();
+    };
+
+    int mark = site.mark();
+    prices::Danchg_SugaTmp(site.f());
+    const QStringList setBased = result();
+    const QStringList sent = site.sent(mark);
+    EXPECT_EQ(perRow(sent), 0);
+    EXPECT_LT(sent.size(), 20);
+    EXPECT_EQ(texts(sent, "UPDATE selfcd_danga SET bcd_danga = CASE"), 1);
+    EXPECT_EQ(texts(sent, "UPDATE selfcd SET bsc_name = CASE"), 1);
+    EXPECT_TRUE(setBased[0].contains("K070|20110101|1000|950|"));
+    EXPECT_TRUE(setBased[0].contains("K070|20120101|1100|"));
+    EXPECT_TRUE(setBased[1].contains("K070|k 2011"));
+
+    site.exec("delete from selfcd where bsc_code like 'K%'");
+    site.exec("delete from selfcd_danga where bcd_code like 'K%'");
+    site.script(setUp);
+    site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
+    mark = site.mark();
+    prices::Danchg_SugaTmp(site.f());
+    EXPECT_GT(perRow(site.sent(mark)), 0);
+    EXPECT_EQ(result(), setBased);
+}
+
+}  // namespace
