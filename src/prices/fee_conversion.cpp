@@ -188,29 +188,44 @@ private:
     }
 
     // The visited own codes with their list rows (a code without any once, with no date), and
-    // their price rows; a code with several validity rows comes once for each.
+    // their price rows; a code with several validity rows comes once for each. Both reads give
+    // the columns of kCode ... kPriceEdi, list rows with part 0, price rows with part 1.
     //
-    // The incremental form visits a small part of the own codes: the server reads them faster
-    // scanning the table and sorting what is left than going through the index of own codes
-    // row by row. Ordered by an expression (the same text, sorted ignoring case as the column),
-    // the index does not serve. The whole form takes most of them, which the index gives in
-    // order without a sort.
+    // The incremental form visits a small part of the own codes: one read gives both, each
+    // code's list rows then its price rows, from the visited codes found once (a table named
+    // twice in a WITH is read once) by a scan of the table, which for a few codes costs less
+    // than going through the index of own codes row by row, and a sort of what is left. The
+    // whole form takes most of them: two reads, each ordered by the index without a sort.
     void readAll() {
-        const QString first =
-            incremental_ ? QStringLiteral(" ORDER BY bsc_code || ''") : QStringLiteral(" ORDER BY bsc_code");
-        openRows(list_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi, bys_date, bys_danga, bys_name, bys_gajum"),
-                                    QStringLiteral(" FROM selfcd LEFT OUTER JOIN ") + feeList(f_) +
-                                        QStringLiteral(" ON bys_code = bsc_edi")}
-                            << withWhere(filter_) << first + QStringLiteral(", bsc_edi, bys_date"));
-        openRows(prices_, QStringList{QStringLiteral("SELECT bsc_code, bsc_edi, bcd_code, bcd_edi, bcd_date, bcd_danga,"
-                                                     " bcd_idanga FROM selfcd, selfcd_danga"),
-                                      QStringLiteral(" WHERE bcd_code = bsc_code AND bcd_edi = bsc_edi")}
-                              << filter_ << first + QStringLiteral(", bsc_edi, bcd_date"));
+        const QString listRows = QStringLiteral("SELECT bsc_code, bsc_edi, 0 AS part, bys_date AS d, bys_danga AS a,"
+                                                " bys_name AS b, bys_gajum AS c, NULL AS pc, NULL AS pe");
+        const QString listJoin = QStringLiteral(" LEFT OUTER JOIN ") + feeList(f_) + QStringLiteral(" ON bys_code = bsc_edi");
+        const QString priceRows = QStringLiteral("SELECT bsc_code, bsc_edi, 1, bcd_date, bcd_danga, bcd_idanga, NULL,"
+                                                 " bcd_code, bcd_edi");
+        const QString priceJoin = QStringLiteral(" WHERE bcd_code = bsc_code AND bcd_edi = bsc_edi");
+        if (incremental_) {
+            openRows(list_, QStringList{QStringLiteral("WITH visited AS (SELECT bsc_code, bsc_edi FROM selfcd")}
+                                << withWhere(filter_)
+                                << QStringLiteral(")") << listRows + QStringLiteral(" FROM visited") + listJoin
+                                << QStringLiteral(" UNION ALL")
+                                << priceRows + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin
+                                << QStringLiteral(" ORDER BY 1, 2, 3, 4"));
+            prices_ = &list_;
+            return;
+        }
+        openRows(list_, QStringList{listRows + QStringLiteral(" FROM selfcd") + listJoin}
+                            << withWhere(filter_) << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"));
+        openRows(ownPrices_, QStringList{priceRows + QStringLiteral(" FROM selfcd, selfcd_danga") + priceJoin}
+                                 << filter_ << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"));
+        prices_ = &ownPrices_;
     }
 
-    // The columns of the two reads, in the order they are selected.
-    enum { kCode, kEdi, kListDate, kListPrice, kListName, kListScore };
-    enum { kPriceCode = 2, kPriceEdi, kPriceDate, kPriceDanga, kPriceIdanga };
+    // The columns of the reads, in the order they are selected.
+    enum { kCode, kEdi, kPart, kDate, kListPrice, kListName, kListScore, kPriceCode, kPriceEdi };
+    enum { kListDate = kDate, kPriceDate = kDate, kPriceDanga = kListPrice, kPriceIdanga = kListName };
+
+    // Whether the current row is a list row (part 0) or a price row.
+    static bool isPart(const db::Query& q, int part) { return q.fieldAt(kPart).toInt() == part; }
 
     static QString text(const db::Query& q, int column) { return q.fieldAt(column).toString(); }
 
@@ -233,8 +248,9 @@ private:
     void walk(const QHash<QByteArray, int>* visits) {
         const QString rule = RuleInForce(f_);
         list_.first();
-        prices_.first();
+        prices_->first();
         while (!list_.eof()) {
+            if (!isPart(list_, 0)) throw PerRow{};   // price rows of no own code read
             const QString code = text(list_, kCode), edi = text(list_, kEdi);
             const QByteArray key = pairKey(code, edi);
             const QList<ListRow> rows = listRows(code, edi, key);
@@ -273,7 +289,7 @@ private:
             if (visits) lastCodeOfEdi[ServerFolded(edi)] = code;
         }
         // A price row no own code took: the server ordered them otherwise than this walk expects.
-        if (!prices_.eof()) throw PerRow{};
+        if (!prices_->eof()) throw PerRow{};
     }
 
     QList<ListRow> listRows(const QString& code, const QString& edi, const QByteArray& key) {
@@ -281,7 +297,7 @@ private:
         bool none = false;   // the code has no list row
         for (; !list_.eof(); list_.next()) {
             bool exact = false;
-            if (!samePair(list_, code, edi, key, exact)) break;
+            if (!samePair(list_, code, edi, key, exact) || !isPart(list_, 0)) break;
             // Codes that differ only in case leave it to the server which of them the rule writes.
             if (!exact) throw PerRow{};
             const QVariant date = list_.fieldAt(kListDate);
@@ -311,12 +327,13 @@ private:
     QList<ModelRow> priceRows(const QString& ownCode, const QString& ownEdi, const QByteArray& key) {
         QList<ModelRow> rows;
         QString code, edi, date;   // the row last taken
-        for (; !prices_.eof(); prices_.next()) {
+        db::Query& q = *prices_;
+        for (; !q.eof(); q.next()) {
             bool exact = false;
-            if (!samePair(prices_, ownCode, ownEdi, key, exact)) break;
-            const QString c = text(prices_, kPriceCode), e = text(prices_, kPriceEdi), d = text(prices_, kPriceDate);
-            const QVariant danga = prices_.fieldAt(kPriceDanga);
-            ModelRow r{ServerFolded(d), danga.toString(), text(prices_, kPriceIdanga), true, StoredWhole(danga)};
+            if (!samePair(q, ownCode, ownEdi, key, exact) || !isPart(q, 1)) break;
+            const QString c = text(q, kPriceCode), e = text(q, kPriceEdi), d = text(q, kPriceDate);
+            const QVariant danga = q.fieldAt(kPriceDanga);
+            ModelRow r{ServerFolded(d), danga.toString(), text(q, kPriceIdanga), true, StoredWhole(danga)};
             if (!rows.isEmpty() && !(rows.last().key < r.key)) {
                 // The same price row again, met through another validity row of the code.
                 if (c == code && e == edi && d == date) continue;
@@ -389,7 +406,8 @@ private:
     form::TForm1& f_;
     bool incremental_;
     QStringList filter_;
-    db::Query list_{&f_.Db2002}, prices_{&f_.Db2002};
+    db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002};
+    db::Query* prices_ = &ownPrices_;   // the price rows: list_ itself where one read gives both
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;
     bool fullPrices_ = false, fullNames_ = false;   // a full batch of the kind was written

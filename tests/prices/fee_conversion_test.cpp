@@ -192,13 +192,21 @@ TEST_F(FeeConversion, SecondVisitOfACodeTakesTheNameOfTheRowItsFirstVisitAdded) 
 TEST_F(FeeConversion, OwnCodesDifferingOnlyInCaseGoByTheRowRule) {
     site.exec("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
               "values ('d', '20110101', 'FD', 'd', '1', '0')");
-    const int mark = site.mark();
-    prices::Danchg_Suga(site.f());
-    const QStringList sent = site.sent(mark);
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
-                            [](const QString& s) { return s.startsWith("SELECT TOP 1 * FROM selfcd_danga"); }));
-    EXPECT_EQ(site.rows("select bcd_date, bcd_danga, bcd_idanga from selfcd_danga where bcd_code = 'D'"),
-              QStringList({"20100101|1000|0"}));
+    list("ysuga_tmp", "FD", "20110101", "d", 1000);
+    for (const bool incremental : {true, false}) {
+        SCOPED_TRACE(incremental ? "incremental form" : "whole form");
+        site.exec("delete from selfcd_danga where bcd_code = 'D'");
+        const int mark = site.mark();
+        if (incremental)
+            prices::Danchg_SugaTmp(site.f());
+        else
+            prices::Danchg_Suga(site.f());
+        const QStringList sent = site.sent(mark);
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                                [](const QString& s) { return s.startsWith("SELECT TOP 1 * FROM selfcd_danga"); }));
+        EXPECT_EQ(site.rows("select bcd_date, bcd_danga, bcd_idanga from selfcd_danga where bcd_code = 'D'"),
+                  QStringList({"20100101|1000|0"}));
+    }
 }
 
 }  // namespace
