@@ -224,8 +224,11 @@ private:
     enum { kCode, kEdi, kPart, kDate, kListPrice, kListName, kListScore, kPriceCode, kPriceEdi };
     enum { kListDate = kDate, kPriceDate = kDate, kPriceDanga = kListPrice, kPriceIdanga = kListName };
 
-    // Whether the current row is a list row (part 0) or a price row.
-    static bool isPart(const db::Query& q, int part) { return q.fieldAt(kPart).toInt() == part; }
+    // Whether the current row is a list row (part 0) or a price row; each of two reads holds
+    // only its own.
+    bool isPart(const db::Query& q, int part) const {
+        return prices_ != &list_ || q.fieldAt(kPart).toInt() == part;
+    }
 
     static QString text(const db::Query& q, int column) { return q.fieldAt(column).toString(); }
 
