@@ -71,7 +71,13 @@ void Reader::escape(const char*& p, std::string& out) {
     p += 2;
 }
 
-Reader::Pending Reader::finishField(const char* start, const char* end, bool inScratch,
+// A row's fields fill slots kept from row to row, with no call for each field.
+inline void Reader::keep(const Pending& f) {
+    if (npending_ == pending_.size()) pending_.resize(2 * pending_.size() + 16);
+    pending_[npending_++] = f;
+}
+
+inline Reader::Pending Reader::finishField(const char* start, const char* end, bool inScratch,
                                     size_t offset, bool quoted) {
     Pending f;
     f.quoted = quoted;
@@ -121,7 +127,7 @@ void Reader::readUnquoted() {
         const char* base = f.ptr ? f.ptr : scratch_.data() + f.offset;
         while (f.size > 0 && isBlank(base[f.size - 1])) --f.size;
     }
-    pending_.push_back(f);
+    keep(f);
     p_ = p;
 }
 
@@ -170,7 +176,7 @@ void Reader::readQuoted(char quote) {
     if (p < end_ && *p != format_.delimiter && *p != '\n' &&
         !(*p == '\r' && p + 1 < end_ && p[1] == '\n'))
         throw ParseError("text follows a closing quote", lineNo_);
-    pending_.push_back(f);
+    keep(f);
     p_ = p;
 }
 
@@ -194,7 +200,7 @@ bool Reader::next(std::vector<Field>& fields) {
     }
     rowLine_ = lineNo_;
     scratch_.clear();
-    pending_.clear();
+    npending_ = 0;
     for (;;) {
         bool quotedField = false;
         if (format_.quotes) {
@@ -215,8 +221,9 @@ bool Reader::next(std::vector<Field>& fields) {
         if (*p_ == '\n') { ++p_; ++lineNo_; break; }
         if (*p_ == '\r') { p_ += 2; ++lineNo_; break; }  // CR LF, checked by the readers
     }
-    fields.reserve(pending_.size());
-    for (const Pending& f : pending_) {
+    fields.reserve(npending_);
+    for (size_t i = 0; i < npending_; ++i) {
+        const Pending& f = pending_[i];
         const char* base = f.ptr ? f.ptr : scratch_.data() + f.offset;
         fields.push_back(Field{std::string_view(base, f.size), f.quoted});
     }

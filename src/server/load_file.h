@@ -80,6 +80,7 @@ private:
     // copied there, else the file's own bytes from `start`.
     Pending finishField(const char* start, const char* end, bool inScratch, size_t offset,
                         bool quoted);
+    void keep(const Pending& f);
 
     const char* begin_;
     const char* p_;
@@ -89,7 +90,8 @@ private:
     int lineNo_ = 1;
     int rowLine_ = 0;
     std::string scratch_;
-    std::vector<Pending> pending_;
+    std::vector<Pending> pending_;   // the row's fields are its first npending_
+    size_t npending_ = 0;
     std::array<bool, 256> stopsUnquoted_{}, stopsQuoted_{};
 };
 
