@@ -288,6 +288,8 @@ QList<std::pair<int, int>> items(const Tokens& s, int i, int end) {
 bool columnsToCheck(StatementContext& ctx, const QString& sqliteText, QString* table, QStringList* columns) {
     // A handle that holds an older form of some table reads other columns than the catalogue's.
     if (!ctx.conn.unknownColumns.isEmpty() || !ctx.conn.staleTables.isEmpty()) return false;
+    // Only a copy from other rows is worth reading: the long texts of batches of values are not.
+    if (!sqliteText.contains(QLatin1String("FROM"), Qt::CaseInsensitive)) return false;
     Tokens s;
     try {
         s.t = tokenize(sqliteText);

@@ -30,8 +30,8 @@ QString violationSql(const ColumnInfo& c, const QString& col);
 // The server's message for a value that does not fit.
 QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value);
 
-// A data statement of SQLite's text that writes one table: an INSERT ... SELECT naming its
-// columns, or an UPDATE (with or without FROM). Its columns that may receive a value that does
+// A data statement of SQLite's text that writes one table from others' rows: an INSERT ...
+// SELECT naming its columns, or an UPDATE ... FROM. Its columns that may receive a value that does
 // not fit: those not filled from a column of a table whose declared type fits theirs (text as
 // wide or narrower, a NUMERIC of no more whole digits and no more decimals, a narrower integer
 // type; not null where theirs is not null; COALESCE of one with a constant that fits), and an INSERT's columns it leaves to a
