@@ -109,8 +109,10 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 class Translator {
 public:
+    // The statement's own text comes with its tokens already (dispatch): a batch's text has
+    // thousands, each a text of its own.
     Translator(StatementContext& ctx, const QString& sql, const QList<RowName>& rows)
-        : ctx_(ctx), sql_(sql), t_(tokenize(sql)) {
+        : ctx_(ctx), sql_(sql), t_(&sql == &ctx.sql && !ctx.tokens.isEmpty() ? ctx.tokens : tokenize(sql)) {
         depth_.reserve(t_.size());
         match_.fill(-1, t_.size());
         QList<int> open;
