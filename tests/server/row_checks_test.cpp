@@ -58,6 +58,24 @@ TEST_F(RowChecks, AnUpdateChecksWhatItSetsAndWhatItsTriggersWrote) {
     EXPECT_EQ(one("select d_name from dst where d_n = 2"), "b");
 }
 
+// Many rows written out of rowid order (a trigger's two updates, the table's upper half
+// first): the row named is the first in rowid order, as a pass over the table finds it.
+TEST_F(RowChecks, ManyRowsWrittenOutOfOrderNameTheFirstInRowidOrder) {
+    const int n = int(server::RowCheck::kManyRows) + 500;
+    exec("insert into dst (d_n, d_name) select s_n, 'a' from src");
+    exec("create table halves (h integer not null, lo integer not null, hi integer not null, primary key (h))");
+    exec(QStringLiteral("create trigger tr_halves after insert on halves referencing new as x for each row begin "
+                        "update dst set d_name = 'a' where d_n between x.lo and x.hi; "
+                        "update dst set d_name = 'toolong' where d_n = %1 and d_n between x.lo and x.hi; "
+                        "update dst set d_small = 70000 where d_n = 10 and d_n between x.lo and x.hi; end")
+             .arg(n - 10));
+    EXPECT_EQ(refused("insert into halves (h, lo, hi) select s_n, case when s_n = 1 then ? else 1 end, "
+                      "case when s_n = 1 then ? else ? end from src where s_n <= 2 order by s_n",
+                      {n / 2 + 1, n, n / 2}),
+              "Value 70000 out of range for destination (column 'd_small' of table 'dst')");
+    EXPECT_EQ(one("select count(*) from dst where d_name <> 'a' or d_small is not null"), "0");
+}
+
 }  // namespace
 
 // A copy from another table's columns, as a list merge writes it (an INSERT ... SELECT and an
