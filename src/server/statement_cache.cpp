@@ -87,14 +87,16 @@ PreparedStatement::PreparedStatement(StatementContext& ctx, const DmlPlan& plan,
     try {
         if (plan.snapshot.isEmpty()) {
             steps_.push_back({compile(db_, plan.text, ctx.sql), true, true});
+            // A statement copying other rows: the columns a value may come into that does not
+            // fit; any other UPDATE: the columns it sets.
             if (writes) {
-                setColumnsOf(plan.text, &updatedTable_, &updatedColumns_);
-                // Of those, or of an INSERT's, the columns a value may come into that does not fit.
                 QString table;
                 QStringList columns;
                 if (columnsToCheck(ctx, plan.text, &table, &columns)) {
                     updatedTable_ = table;
                     updatedColumns_ = columns;
+                } else {
+                    setColumnsOf(plan.text, &updatedTable_, &updatedColumns_);
                 }
             }
             return;
