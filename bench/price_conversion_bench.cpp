@@ -500,6 +500,7 @@ QString makeDrive(const QString& drive, const Site& site) {
           "default yes\ntick chkYYak\ntick chkTot_Yaka\ntick ChkYSuga\ntick chkTot_Suga\ntick ChkYJaeryo\n"
           "tick ChkYak\ntick ChkSuga\ntick ChkJaeryo\ntick ChkDur\ntick chkDouble\nclick btnDanchg\n");
     bench::writeOwnerOnly(drive + "/auto.script", "default yes\n");
+    bench::writeOwnerOnly(drive + "/close.script", "close\n");
     return drive;
 }
 
@@ -845,6 +846,22 @@ Sample runBoth(const Site& site, const QString& drive, const QString& work, cons
     return s;
 }
 
+// A start of the program that does no work (VIXFIELDADD, its window closed at once) on a fresh
+// copy: what every role pays before its work, the login hash included.
+RunResult runStart(const Site& site, const QString& drive, const QString& work) {
+    freshDatabase(site, drive + "/Tavix/Db/Tavix.db");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAVIX_DRIVE_C", drive);
+    env.insert("TAVIX_DB_PASSWORD_FILE", drive + "/password");
+    env.remove("TAVIX_DB_PASSWORD");
+    env.remove("TAVIX_STATEMENT_LOG");
+    env.insert("TAVIX_UI_SCRIPT", drive + "/close.script");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const RunResult r = runChild({QCoreApplication::applicationDirPath() + "/VIXFIELDADD"}, env, {}, work + "/start.out");
+    if (r.exitCode != 0) die(QStringLiteral("a start without work ended with %1").arg(r.exitCode));
+    return r;
+}
+
 }  // namespace
 
 const char kUsage[] =
@@ -903,6 +920,7 @@ int main(int argc, char** argv) {
     struct Series {
         std::vector<double> program, sql, ratio, programCpu, sqlCpu, cpuRatio, growth, cpuGrowth, peak;
     };
+    std::map<Key, std::vector<double>> startCpu;   // a start without work, on each site
     std::map<Key, Series> full, automatic;
     for (int r = 1; r <= rounds; ++r) {
         for (const auto& [key, site] : sites) {
@@ -912,6 +930,8 @@ int main(int argc, char** argv) {
             const QString data = drives[key] + "/Tavix/Db/Data";
             const Sample a = runBoth(site, drives[key], work.path(), "ZOD_EDURER", "full.script", fullScript(data));
             const Sample b = runBoth(site, drives[key], work.path(), "ZOD_EDURER_AUTO", "auto.script", autoScript(data));
+            const RunResult start = runStart(site, drives[key], work.path());
+            startCpu[key].push_back(start.cpu);
             for (auto [series, s] : {std::pair{&full[key], a}, std::pair{&automatic[key], b}}) {
                 series->program.push_back(s.program.wall);
                 series->sql.push_back(s.sql.wall);
@@ -933,6 +953,7 @@ int main(int argc, char** argv) {
                         r, shapeName(shape), factor, a.program.wall, a.program.cpu, a.program.peakMb, a.sql.wall,
                         a.sql.cpu, a.program.cpu / a.sql.cpu, b.program.wall, b.program.cpu, b.program.peakMb,
                         b.sql.wall, b.sql.cpu, b.program.cpu / b.sql.cpu);
+            std::printf("  round %d %s %2dx: a start without work %.3f s CPU\n", r, shapeName(shape), factor, start.cpu);
             std::fflush(stdout);
         }
     }
@@ -949,6 +970,17 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
+    }
+    // What the roles' work costs beside its anchor once the start every role pays is set aside.
+    for (const auto& [key, s] : automatic) {
+        const auto [shape, factor] = key;
+        std::vector<double> workRatio;
+        for (size_t i = 0; i < s.programCpu.size(); ++i)
+            workRatio.push_back((s.programCpu[i] - startCpu[key][i]) / s.sqlCpu[i]);
+        std::printf("automatic role, %s %2dx: a start without work (VIXFIELDADD, script close) %.3f s CPU; the role's"
+                    " CPU after it %.2f s against set-based SQL %.2f s, ratio %.2f\n",
+                    shapeName(shape), factor, median(startCpu[key]), median(s.programCpu) - median(startCpu[key]),
+                    median(s.sqlCpu), median(workRatio));
     }
     std::printf("(medians of %d rounds; ratios and growth are the medians of the rounds' own)\n", rounds);
     double load[3] = {};
