@@ -305,10 +305,11 @@ double childCpuSeconds() {
 }
 
 // One start of `program`, to its end: wall and CPU seconds of the whole process.
-Timing timeStart(const QString& program, const QProcessEnvironment& env) {
+Timing timeStart(const QString& program, const QProcessEnvironment& env, const QStringList& arguments = {}) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProgram(program);
+    p.setArguments(arguments);
     const double cpu0 = childCpuSeconds();
     QElapsedTimer t;
     t.start();
@@ -362,6 +363,7 @@ int startUpBySize(const QString& work, int runs, const QString& otherBuild) {
     if (!otherBuild.isEmpty()) builds << otherBuild;
     std::map<std::pair<int, int>, std::vector<double>> wall, cpu;   // (build, tables)
     std::map<int, std::vector<double>> wallRatios, cpuRatios;
+    std::map<int, std::vector<double>> sqliteCpu;   // the sqlite3 shell reading each site's schema
     for (int r = 1; r <= runs; ++r) {
         std::printf("  start-up run %d:", r);
         for (int b = 0; b < int(builds.size()); ++b) {
@@ -374,6 +376,13 @@ int startUpBySize(const QString& work, int runs, const QString& otherBuild) {
             wallRatios[b].push_back(wall[{b, 1000}].back() / wall[{b, 300}].back());
             cpuRatios[b].push_back(cpu[{b, 1000}].back() / cpu[{b, 300}].back());
         }
+        // SQLite alone on the same files: any statement makes it parse the whole schema first.
+        for (const auto& [tables, site] : sites) {
+            const Timing t = timeStart(QStringLiteral("/usr/bin/sqlite3"), QProcessEnvironment::systemEnvironment(),
+                                       {QStringLiteral("-batch"), site.file, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1")});
+            sqliteCpu[tables].push_back(t.cpu);
+            std::printf(" sqlite3 %d tables %.3f s CPU;", tables, t.cpu);
+        }
         std::printf("\n");
         std::fflush(stdout);
     }
@@ -384,7 +393,12 @@ int startUpBySize(const QString& work, int runs, const QString& otherBuild) {
                         median(cpu[{b, tables}]), median(wall[{b, tables}]));
         std::printf("%sstart-up 1000/300: CPU %.2f, wall %.2f (medians of the runs' ratios; goal 1.10)\n", who,
                     median(cpuRatios[b]), median(wallRatios[b]));
+        std::printf("%swhat 1000 tables add to a start-up: %.3f s CPU\n", who,
+                    median(cpu[{b, 1000}]) - median(cpu[{b, 300}]));
     }
+    std::printf("the sqlite3 shell reading the schema: %.3f s CPU at 300 tables, %.3f s at 1000; what 1000 tables"
+                " add to it: %.3f s CPU\n",
+                median(sqliteCpu[300]), median(sqliteCpu[1000]), median(sqliteCpu[1000]) - median(sqliteCpu[300]));
     return 0;
 }
 
