@@ -2,6 +2,7 @@
 #include "server/engine.h"
 #include "server/expressions.h"
 #include "server/extensions.h"
+#include "server/heap_top.h"
 #include "server/row_checks.h"
 #include "server/schema_ops.h"
 #include "server/statement_cache.h"
@@ -361,6 +362,7 @@ void meetInjectedFault(const QString& sql) {
 void setFaultHook(std::function<Fault(const QString& sql)> hook) { faultHook() = std::move(hook); }
 
 Result dispatch(StatementContext& ctx) {
+    mapHeapTopAfterGrowth();   // what the last statement left of the heap's growth, mapped at once
     const QString received = ctx.sql;   // handlers may work on a rewritten text
     try {
         std::lock_guard lock(ctx.engine.mutex());

@@ -1,6 +1,7 @@
 #include "server/engine.h"
 
 #include "server/catalog_views.h"
+#include "server/heap_top.h"
 #include "server/sa_functions.h"
 #include "server/statement_cache.h"
 
@@ -404,24 +405,6 @@ Engine::~Engine() {
     if (it != registry().end() && it->expired()) registry().erase(it);
 }
 
-namespace {
-
-// A page fault costs about 18 microseconds in the virtual machines sites run on, against under
-// 2 for each page of a range mapped in one call. A new handle's parsed schema and page cache
-// (three megabytes at a thousand tables) go to the free top of the heap: map it at once, up
-// to a bound, rather than page by page.
-void mapFreeHeapTop() {
-    constexpr size_t kMost = size_t(8) << 20;
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const size_t free = mallinfo2().keepcost;
-    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (end == uintptr_t(-1) || free > end || free < page) return;
-    const uintptr_t start = (end - free + page - 1) & ~(page - 1);
-    // Only a hint: a kernel before 5.14 refuses it, and the pages fault in one by one.
-    if (start < end) madvise(reinterpret_cast<void*>(start), std::min<size_t>(end - start, kMost), MADV_POPULATE_WRITE);
-}
-
-}  // namespace
 
 sqlite3* Engine::openHandle(int* textEdits) {
     const int timeoutMs = lockTimeoutMs();
