@@ -116,6 +116,11 @@ const bool kFunctionsRegistered = [] {
     // back to the system each time and take the page faults to get it back.
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+    // Setting either fixes glibc's threshold for blocks of their own mapping at 128 KB, where
+    // it would rise to the largest block freed: every packed query result, sort buffer and
+    // long statement text would take a fresh mapping and fault in each of its pages, every
+    // time. From the heap, a freed block's pages are taken again as they are.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOnOpen));
     return true;
 }();
