@@ -1,5 +1,6 @@
 #include "server/auto_index.h"
 #include "server/engine.h"
+#include "server/heap_top.h"
 #include "server/login.h"
 #include "server/schema_ops.h"
 #include "server/dml_rewrite.h"
@@ -130,10 +131,22 @@ Result Connection::query(const QString& sql, const QVariantList& params) {
 namespace {
 
 // Room for `n` more bytes at the end of `data`, grown as append grows it: one step for each
-// value instead of one for its tag, its length and its bytes.
+// value instead of one for its tag, its length and its bytes. A large new block is mapped
+// before the rows so far are copied into it: page faults are dear (heap_top.h).
 char* appended(QByteArray& data, qsizetype n) {
     const qsizetype at = data.size();
-    if (data.capacity() - at < n) data.reserve(std::max(at + n, 2 * data.capacity()));
+    if (data.capacity() - at < n) {
+        const qsizetype room = std::max(at + n, 2 * data.capacity());
+        if (room < (qsizetype(64) << 10)) {
+            data.reserve(room);
+        } else {
+            QByteArray bigger;
+            bigger.reserve(room);
+            mapRange(bigger.data(), static_cast<unsigned long>(room));
+            bigger.append(data.constData(), data.size());
+            data.swap(bigger);
+        }
+    }
     data.resize(at + n);
     return data.data() + at;
 }

@@ -12,4 +12,8 @@ void mapFreeHeapTop();
 // read of the break), so that it can run before every statement.
 void mapHeapTopAfterGrowth();
 
+// Maps the whole pages inside [p, p + n) at once: a block just allocated that is about to be
+// written through.
+void mapRange(void* p, unsigned long n);
+
 }  // namespace server

@@ -13,6 +13,7 @@
 //  - a quoted field is always its text, '' included;
 //  - numbers may carry blanks around them; anything else in a numeric column is refused;
 //  - text keeps its blanks and must fit the column as an INSERT must.
+#include "server/heap_top.h"
 #include "server/extensions.h"
 #include "server/load_file.h"
 #include "server/row_checks.h"
@@ -457,7 +458,8 @@ Result handleLoadTable(StatementContext& ctx) {
                 failRow(ctx, reader->line(), msg);
             }
             sqlite3_reset(st);
-            ++rows;
+            // The connection's page cache fills as the rows go in: its pages mapped at once.
+            if ((++rows & 255) == 0) mapHeapTopAfterGrowth();
         }
     } catch (const loadfile::ParseError& e) {
         failRow(ctx, e.line(), QString::fromUtf8(e.what()));

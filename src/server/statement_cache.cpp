@@ -1,3 +1,4 @@
+#include "server/heap_top.h"
 #include "server/statement_cache.h"
 
 #include "server/lexer.h"
@@ -149,6 +150,7 @@ Result PreparedStatement::run(StatementContext& ctx) {
         const bool last = k + 1 == steps_.size() || (!snapshotTable_.isEmpty() && k + 2 == steps_.size());
         int ncol = -1;
         bool query = false;
+        unsigned rowsRead = 0;
         for (;;) {
             const int rc = sqlite3_step(st);
             if (ncol < 0) {
@@ -171,6 +173,8 @@ Result PreparedStatement::run(StatementContext& ctx) {
             }
             if (rc == SQLITE_ROW) {
                 if (!query) continue;
+                // SQLite's pages and the rows read grow the heap within one statement.
+                if ((++rowsRead & 255) == 0) mapHeapTopAfterGrowth();
                 if (ctx.packRows) {
                     r.packed.beginRow();
                     for (int c = 0; c < ncol; ++c) {
