@@ -4,6 +4,8 @@
 #include "form/task_frame.h"
 #include "prices/own_code_prices.h"
 
+#include <QHash>
+
 namespace prices {
 
 QByteArray ServerFolded(const QString& s) {
@@ -44,27 +46,39 @@ void ExecInOrder(db::Query& q, const QString& sql, const QVariantList& values) {
     q.database()->execute(sql, values);
 }
 
+// The text of an update of `rows` rows: the same shape gives the same text, made once.
+const QString& UpdateText(const QString& table, const QString& column, const QStringList& keys, qsizetype rows,
+                          const QStringList& filter) {
+    thread_local QHash<QString, QString> texts;
+    const QString shape = QStringList{table, column, keys.join(','), QString::number(rows), filter.join('\n')}.join('\x1f');
+    const auto known = texts.constFind(shape);
+    if (known != texts.cend()) return *known;
+    QStringList terms;
+    for (const QString& key : keys) terms << key + QStringLiteral(" = ?");
+    const QString row = terms.join(QStringLiteral(" AND "));
+    QStringList cases, named;
+    for (qsizetype i = 0; i < rows; ++i) {
+        cases << QStringLiteral(" WHEN ") + row + QStringLiteral(" THEN ?");
+        named << QLatin1Char('(') + row + QLatin1Char(')');
+    }
+    QStringList lines{QStringLiteral("UPDATE %1 SET %2 = CASE").arg(table, column) + cases.join(QString()) +
+                          QStringLiteral(" END"),
+                      QStringLiteral(" WHERE (") + named.join(QStringLiteral("\n    OR ")) + QLatin1Char(')')};
+    lines << filter;
+    return *texts.insert(shape, lines.join('\n'));
+}
+
 }  // namespace
 
 void UpdateRows(db::Query& q, const QString& table, const QString& column, const QStringList& keys,
                 const QList<QVariantList>& rows, const QStringList& filter) {
     if (rows.isEmpty()) return;
-    QStringList terms;
-    for (const QString& key : keys) terms << key + QStringLiteral(" = ?");
-    const QString row = terms.join(QStringLiteral(" AND "));
-    QStringList cases, named;
     QVariantList values;   // the CASE's keys and values row by row, then the WHERE's keys
-    for (const QVariantList& r : rows) {
-        cases << QStringLiteral(" WHEN ") + row + QStringLiteral(" THEN ?");
-        named << QLatin1Char('(') + row + QLatin1Char(')');
-        values << r;
-    }
-    for (const QVariantList& r : rows) values << r.mid(0, keys.size());
-    QStringList lines{QStringLiteral("UPDATE %1 SET %2 = CASE").arg(table, column) + cases.join(QString()) +
-                          QStringLiteral(" END"),
-                      QStringLiteral(" WHERE (") + named.join(QStringLiteral("\n    OR ")) + QLatin1Char(')')};
-    lines << filter;
-    ExecInOrder(q, lines.join('\n'), values);
+    values.reserve(rows.size() * (2 * keys.size() + 1));
+    for (const QVariantList& r : rows) values << r;
+    for (const QVariantList& r : rows)
+        for (qsizetype k = 0; k < keys.size(); ++k) values << r[k];
+    ExecInOrder(q, UpdateText(table, column, keys, rows.size(), filter), values);
 }
 
 void PriceRowInserts::add(Row row) {
@@ -78,11 +92,13 @@ void PriceRowInserts::flush() {
     QVariantList values;
     values.reserve(rows_.size() * 7);
     for (const Row& r : rows_) values << r.code << r.edi << r.date << mngrno << r.danga << r.idanga << r.jumsu;
-    QStringList tuples(rows_.size(), QStringLiteral("(?, ?, ?, ?, ?, ?, '0', ?, '')"));
-    ExecInOrder(f_.adoIns, QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,\n"
-                                          " bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES\n") +
-                               tuples.join(QStringLiteral(",\n")),
-                values);
+    if (texts_[rows_.size()].isEmpty()) {
+        QStringList tuples(rows_.size(), QStringLiteral("(?, ?, ?, ?, ?, ?, '0', ?, '')"));
+        texts_[rows_.size()] = QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga,\n"
+                                              " bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind) VALUES\n") +
+                               tuples.join(QStringLiteral(",\n"));
+    }
+    ExecInOrder(f_.adoIns, texts_[rows_.size()], values);
     rows_.clear();
 }
 

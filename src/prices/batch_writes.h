@@ -55,9 +55,10 @@ public:
     void flush();
 
 private:
-    static constexpr int kBatch = 64;
+    static constexpr int kBatch = 32;   // a text of more rows costs more to compile than it saves
     form::TForm1& f_;
     QList<Row> rows_;
+    QString texts_[kBatch + 1];   // the statement of each batch size, made once
 };
 
 }  // namespace prices

@@ -405,7 +405,9 @@ private:
         nameWrites_.clear();
     }
 
-    static constexpr int kBatch = 64;
+    // Each row an update tries the CASE's terms in turn, so a larger batch costs more a row,
+    // and its text more to compile; a smaller one costs more statements.
+    static constexpr int kBatch = 16;
     form::TForm1& f_;
     bool incremental_;
     QStringList filter_;
