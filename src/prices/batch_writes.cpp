@@ -15,6 +15,16 @@ QByteArray ServerFolded(const QString& s) {
     return b;
 }
 
+bool ServerEqual(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    // Only ASCII letters fold, and a character's UTF-8 bytes are its own: texts fold alike
+    // exactly when each pair of their characters does.
+    auto folded = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && folded(a[i].unicode()) != folded(b[i].unicode())) return false;
+    return true;
+}
+
 bool PlainWhole(const QString& s) {
     int i = s.startsWith('-') ? 1 : 0;
     if (i >= s.size() || s.size() - i > 18 || (s[i] == '0' && s.size() > i + 1)) return false;

@@ -17,6 +17,9 @@ namespace prices {
 // letters folded. Two texts are equal for the server when these are, and order as these do.
 QByteArray ServerFolded(const QString& s);
 
+// Whether ServerFolded(a) == ServerFolded(b), found without making either.
+bool ServerEqual(const QString& a, const QString& b);
+
 // A whole number as an integer column gives it back ("0", "-12", "345"): written as text into
 // such a column, it reads back the same.
 bool PlainWhole(const QString& s);

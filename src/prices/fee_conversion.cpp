@@ -232,18 +232,15 @@ private:
 
     static QString text(const db::Query& q, int column) { return q.fieldAt(column).toString(); }
 
-    static QByteArray pairKey(const QString& code, const QString& edi) {
-        return ServerFolded(code) + '\0' + ServerFolded(edi);
-    }
-
-    // Whether the current row is of the own code and claim code whose folded texts are `key`;
-    // `exact` tells whether its texts are `code` and `edi` themselves. Most rows are: their
-    // texts need no folding.
-    static bool samePair(const db::Query& q, const QString& code, const QString& edi, const QByteArray& key,
-                         bool& exact) {
-        const QString c = text(q, kCode), e = text(q, kEdi);
-        exact = c == code && e == edi;
-        return exact || pairKey(c, e) == key;
+    // Whether the current row is of the own code `code` and claim code `edi` as the server
+    // compares them; `exact` tells whether its texts are these themselves. Most rows are.
+    static bool samePair(const db::Query& q, const QString& code, const QString& edi, bool& exact) {
+        const QString c = text(q, kCode);
+        const bool exactCode = c == code;
+        if (!exactCode && !ServerEqual(c, code)) return false;
+        const QString e = text(q, kEdi);
+        exact = exactCode && e == edi;
+        return exact || ServerEqual(e, edi);
     }
 
     // The own codes in order, each with its list rows and its price rows, the rule played
@@ -255,9 +252,8 @@ private:
         while (!list_.eof()) {
             if (!isPart(list_, 0)) throw PerRow{};   // price rows of no own code read
             const QString code = text(list_, kCode), edi = text(list_, kEdi);
-            const QByteArray key = pairKey(code, edi);
-            const QList<ListRow> rows = listRows(code, edi, key);
-            QList<ModelRow> model = priceRows(code, edi, key);
+            const QList<ListRow> rows = listRows(code, edi);
+            QList<ModelRow> model = priceRows(code, edi);
             const int times = visits ? visits->value(ServerFolded(edi)) : 1;
             if (times < 1) throw PerRow{};
             QString name;
@@ -295,12 +291,12 @@ private:
         if (!prices_->eof()) throw PerRow{};
     }
 
-    QList<ListRow> listRows(const QString& code, const QString& edi, const QByteArray& key) {
+    QList<ListRow> listRows(const QString& code, const QString& edi) {
         QList<ListRow> rows;
         bool none = false;   // the code has no list row
         for (; !list_.eof(); list_.next()) {
             bool exact = false;
-            if (!samePair(list_, code, edi, key, exact) || !isPart(list_, 0)) break;
+            if (!samePair(list_, code, edi, exact) || !isPart(list_, 0)) break;
             // Codes that differ only in case leave it to the server which of them the rule writes.
             if (!exact) throw PerRow{};
             const QVariant date = list_.fieldAt(kListDate);
@@ -327,13 +323,13 @@ private:
         return rows;
     }
 
-    QList<ModelRow> priceRows(const QString& ownCode, const QString& ownEdi, const QByteArray& key) {
+    QList<ModelRow> priceRows(const QString& ownCode, const QString& ownEdi) {
         QList<ModelRow> rows;
         QString code, edi, date;   // the row last taken
         db::Query& q = *prices_;
         for (; !q.eof(); q.next()) {
             bool exact = false;
-            if (!samePair(q, ownCode, ownEdi, key, exact) || !isPart(q, 1)) break;
+            if (!samePair(q, ownCode, ownEdi, exact) || !isPart(q, 1)) break;
             const QString c = text(q, kPriceCode), e = text(q, kPriceEdi), d = text(q, kPriceDate);
             const QVariant danga = q.fieldAt(kPriceDanga);
             ModelRow r{ServerFolded(d), danga.toString(), text(q, kPriceIdanga), true, StoredWhole(danga)};

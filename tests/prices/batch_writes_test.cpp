@@ -8,6 +8,27 @@ using testing_support::SiteForm;
 
 namespace {
 
+// Two texts are equal for the server exactly when their folded forms are: ASCII letters fold,
+// no other character does.
+TEST(ServerEqual, AgreesWithTheFoldedTexts) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"K001", "K001", true},   {"k001", "K001", true},  {"AbZ", "aBz", true},     {"", "", true},
+        {"K001", "K002", false},  {"K001", "K0011", false}, {"K001", "", false},     {"@", "`", false},
+        {"[", "{", false},        {"가A", "가a", true},     {"가", "각", false},     {"É", "é", false},
+        {"Ä1", "ä1", false},      {"\xEF\xBC\xA1", "\xEF\xBD\x81", false},   // full-width A and a
+    };
+    for (const auto& c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(a, b).toStdString());
+        EXPECT_EQ(prices::ServerEqual(a, b), c.equal);
+        EXPECT_EQ(prices::ServerFolded(a) == prices::ServerFolded(b), c.equal);
+    }
+}
+
 // Updates of several sizes, columns and filters one after another: each writes its own rows,
 // finding a key as the column's own "=" does (in any case of its letters).
 TEST(UpdateRows, EachShapeWritesItsRowsByTheColumnsCompare) {
