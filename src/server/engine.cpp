@@ -12,10 +12,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
-#include <malloc.h>
 #include <sqlite3.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace server {
 
@@ -404,7 +401,6 @@ Engine::~Engine() {
     auto it = registry().find(file_);
     if (it != registry().end() && it->expired()) registry().erase(it);
 }
-
 
 sqlite3* Engine::openHandle(int* textEdits) {
     const int timeoutMs = lockTimeoutMs();
