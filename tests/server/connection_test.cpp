@@ -169,6 +169,24 @@ TEST_F(ConnectionTest, ConnectionsSeeEachOthersCommittedRows) {
     EXPECT_EQ(conn->tableNames(), QStringList({"DBA.t"}));
 }
 
+// A query's packed rows grow by whole new blocks as they are read (a large one mapped before the
+// rows so far are copied into it): every value of a result far past the first block reads back.
+TEST_F(ConnectionTest, ALargePackedResultKeepsEveryValue) {
+    exec("create table t (n integer, s varchar(80), d numeric(10,2))");
+    conn->begin();
+    for (int i = 0; i < 4000; ++i)
+        conn->execute("insert into t values (?, ?, ?)",
+                      {i, QStringLiteral("행 %1 ").arg(i).repeated(3), i % 7 ? QVariant(i / 4.0) : QVariant()});
+    conn->commit();
+    const server::Result r = conn->query("select n, s, d from t order by n");
+    ASSERT_EQ(r.packed.size(), 4000);
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_TRUE(r.packed.value(i, 0).toInt() == i &&
+                    r.packed.value(i, 1).toString() == QStringLiteral("행 %1 ").arg(i).repeated(3) &&
+                    (i % 7 ? r.packed.value(i, 2).toDouble() == i / 4.0 : r.packed.value(i, 2).isNull()))
+            << "row " << i;
+}
+
 // A further connection of a login an open one verified opens its handle at its first use: it
 // must see the schema and the rows as they are then, whatever changed since its connect.
 TEST_F(ConnectionTest, AFurtherConnectionTakesTheSchemaAsItIsAtItsFirstUse) {
