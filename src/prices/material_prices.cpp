@@ -383,9 +383,6 @@ void carry(form::TForm1& f, bool kCodes, const QString& danDate) {
     }
 }
 
-// The upper limits worked out in memory from two reads and written where they change, a batch
-// of rows a statement. A list price that is not a plain whole number, a statement the server
-// refuses, or triggers on the price rows leave the pass to the per-row walk, with nothing written.
 // The price rows of the own material codes: `columns` of selfcd and selfcd_danga, in `order`.
 QString ownPriceRows(form::TForm1& f, const QString& columns, const QString& order) {
     QStringList lines{QStringLiteral("SELECT %1 FROM selfcd, selfcd_danga").arg(columns)};
@@ -395,6 +392,9 @@ QString ownPriceRows(form::TForm1& f, const QString& columns, const QString& ord
     return lines.join('\n');
 }
 
+// The upper limits worked out in memory from two reads and written where they change, a batch
+// of rows a statement. A list price that is not a plain whole number, a statement the server
+// refuses, or triggers on the price rows leave the pass to the per-row walk, with nothing written.
 bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
     struct Listed {
         QByteArray key;   // the date as the server orders it

@@ -142,7 +142,7 @@ char* appended(QByteArray& data, qsizetype n) {
         } else {
             QByteArray bigger;
             bigger.reserve(room);
-            mapRange(bigger.data(), static_cast<unsigned long>(room));
+            mapRange(bigger.data(), size_t(room));
             bigger.append(data.constData(), data.size());
             data.swap(bigger);
         }

@@ -33,7 +33,7 @@ void mapHeapTopAfterGrowth() {
     if (reinterpret_cast<uintptr_t>(sbrk(0)) != mappedEnd.load(std::memory_order_relaxed)) mapFreeHeapTop();
 }
 
-void mapRange(void* p, unsigned long n) {
+void mapRange(void* p, size_t n) {
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);

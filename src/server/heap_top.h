@@ -1,6 +1,8 @@
 // Mapping the free top of the heap in one call instead of page by page.
 #pragma once
 
+#include <cstddef>
+
 namespace server {
 
 // A page fault costs 13-18 microseconds of CPU in the virtual machines sites run on, against
@@ -14,6 +16,6 @@ void mapHeapTopAfterGrowth();
 
 // Maps the whole pages inside [p, p + n) at once: a block just allocated that is about to be
 // written through.
-void mapRange(void* p, unsigned long n);
+void mapRange(void* p, std::size_t n);
 
 }  // namespace server

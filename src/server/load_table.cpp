@@ -13,8 +13,8 @@
 //  - a quoted field is always its text, '' included;
 //  - numbers may carry blanks around them; anything else in a numeric column is refused;
 //  - text keeps its blanks and must fit the column as an INSERT must.
-#include "server/heap_top.h"
 #include "server/extensions.h"
+#include "server/heap_top.h"
 #include "server/load_file.h"
 #include "server/row_checks.h"
 #include "server/sa_functions.h"

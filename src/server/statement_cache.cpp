@@ -1,6 +1,6 @@
-#include "server/heap_top.h"
 #include "server/statement_cache.h"
 
+#include "server/heap_top.h"
 #include "server/lexer.h"
 #include "server/row_checks.h"
 #include "server/sa_functions.h"
