@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +28,9 @@ QString withExtension(const QString& name) {
 }
 
 // Read with the system's own calls: a site runs a few hundred processes, and this list is
-// taken at every start.
+// taken at every start. A kernel thread, or a process that has ended, has no program file and
+// is not a program a user runs: it is left out. Another user's process hides its program file
+// and shows its name.
 QString processName(const QByteArray& pidDir) {
     char target[4096];
     const ssize_t n = ::readlink((pidDir + "/exe").constData(), target, sizeof target);
@@ -35,9 +39,13 @@ QString processName(const QByteArray& pidDir) {
         if (exe.endsWith(QStringLiteral(" (deleted)"))) exe.chop(10);
         if (!exe.isEmpty()) return exe.mid(exe.lastIndexOf('/') + 1);
     }
-    QFile comm(QString::fromLatin1(pidDir + "/comm"));
-    if (comm.open(QIODevice::ReadOnly)) return QString::fromUtf8(comm.readAll()).trimmed();
-    return {};
+    if (n < 0 && errno == ENOENT) return {};
+    const int fd = ::open((pidDir + "/comm").constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char comm[64];
+    const ssize_t got = ::read(fd, comm, sizeof comm);
+    ::close(fd);
+    return got > 0 ? QString::fromUtf8(comm, int(got)).trimmed() : QString();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ TEST(Processes, SnapshotHoldsThisProgramWithExeAppended) {
     const QStringList names = platform::runningProcessNames();
     EXPECT_TRUE(names.contains("test_platform.EXE")) << names.join(",").toStdString();
     for (const QString& n : names) EXPECT_GT(n.lastIndexOf('.'), 0) << n.toStdString();
+    // Kernel threads run no program file; where the system shows them, they are not listed.
+    EXPECT_FALSE(names.contains("kthreadd.EXE"));
 }
 
 TEST(Processes, InProcessNamesCountAsRunning) {
