@@ -94,7 +94,7 @@ check() {   # one entry of the list: name release row needs without watch
         [ "$rc" -eq 5 ] || fail "exit code $rc without ${without#*:}, 5 expected"
         if grep -q '^box error' "$run/script1.log"; then fail "$(grep '^box error' "$run/script1.log" | head -1)"; fi
         grep -q '^box warning ok ".*이 끝나지 않았습니다\.' "$run/script1.log" || fail "no box naming the work left undone"
-        grep -q 'left undone: missing' "$run/out1" || fail "stderr does not name the work left undone"
+        grep -q 'left undone, not ready: ' "$run/out1" || fail "stderr does not name the work left undone"
         [ "$row" = - ] || [ "$(ended "$row")" = open ] || fail "run-log row $row: $(ended "$row"), open expected"
         if [ "$watch" != - ]; then
             tables "$watch" > "$run/watch1"

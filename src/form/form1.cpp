@@ -77,6 +77,10 @@ void TForm1::LeaveUndone(const QString& what) {
     if (!undone_.contains(what)) undone_ << what;
 }
 
+void TForm1::LeaveUndone(const QString& what, const QString& why) {
+    LeaveUndone(why.isEmpty() ? what : what + QStringLiteral(" (") + why + ')');
+}
+
 QStringList TForm1::UndoneSince(int mark) const {
     QStringList out;
     for (int i = mark; i < undoneCalls_.size(); ++i)

@@ -124,6 +124,9 @@ public:
     // is missing (a file name, a setting). A run that logs itself does not stamp the end of
     // its row while work of it is undone, so its next start repeats it.
     void LeaveUndone(const QString& what);
+    // The same, naming why (a file that is there but was refused, a row the server refused):
+    // "<what> (<why>)".
+    void LeaveUndone(const QString& what, const QString& why);
     const QStringList& UndoneWork() const { return undone_; }
     // What was left undone from the `mark`-th call of LeaveUndone on, each once, in order.
     QStringList UndoneSince(int mark) const;

@@ -262,7 +262,7 @@ QList<ReleaseRow> ReadReleaseData(TForm1& f, const ReleaseList& list) {
         f.ui.messageBox(platform::MsgType::Warning,
                         QStringLiteral("%1 파일(%2)%3 올바르지 않습니다: %4").arg(list.what, list.fileName, where, r.reason),
                         platform::Buttons::Ok);
-        f.LeaveUndone(list.fileName);
+        f.LeaveUndone(list.fileName, r.line > 0 ? QStringLiteral("%1번째 줄: %2").arg(r.line).arg(r.reason) : r.reason);
         return {};
     }
     }

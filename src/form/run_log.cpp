@@ -236,7 +236,7 @@ void LoggedRun::Report() {
     const QStringList undone = Undone();
     const bool row = !date_.isEmpty() && !kind_.isEmpty();
     if (undone.isEmpty() || (!row && !outermost_)) return;
-    QString line = QStringLiteral("%1 left undone: missing %2").arg(title_, undone.join(QStringLiteral(", ")));
+    QString line = QStringLiteral("%1 left undone, not ready: %2").arg(title_, undone.join(QStringLiteral(", ")));
     if (row)
         line += QStringLiteral("; run-log row %1/%2 stays open, the next start repeats it").arg(date_, kind_);
     const QString where = ContextWithStep(f_, UndoneTasks(f_, undone));

@@ -77,7 +77,7 @@ QString Refusal(const std::function<void()>& statement) {
 
 bool RowStep(TForm1& f, const QString& row, const std::function<void()>& statement) {
     const QString refused = Refusal(statement);
-    if (!refused.isEmpty()) f.LeaveUndone(row + QStringLiteral(" (") + refused + ')');
+    if (!refused.isEmpty()) f.LeaveUndone(row, refused);
     return refused.isEmpty();
 }
 
@@ -235,7 +235,7 @@ bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
         guarded(q, QStringLiteral("drop table ") + trial);
         if (!fits) {
             f.ui.messageBox(platform::MsgType::Warning, refusedFileText(r.fileName, reason), platform::Buttons::Ok);
-            f.LeaveUndone(r.fileName);
+            f.LeaveUndone(r.fileName, reason.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).trimmed());
             return false;
         }
     }

@@ -148,28 +148,29 @@ void ListNotLoaded(form::TForm1& f, const QString& table) { f.LoadedLists.erase(
 namespace {
 
 // The load failed or gave no row: the list stays as it was.
+// `why`: what kept the file from being the list, named with it where the run says what it
+// left undone (the file is there; the administrator must learn what is wrong with it).
 bool listNotLoaded(form::TForm1& f, db::Query& q, const QString& name, const QString& path,
-                   const QString& errorLine) {
+                   const QString& errorLine, const QString& why) {
     // A staging list keeps no rows of an earlier run to be merged in this one's place.
     if (name.endsWith(QStringLiteral("_tmp"))) form::guarded(q, QStringLiteral("DELETE FROM ") + name);
     f.LoadedLists.erase(name);
     f.LoadErrors += errorLine;
-    f.LeaveUndone(ListFileName(path, name));
+    f.LeaveUndone(ListFileName(path, name), why);
     return false;
 }
 
-// Loads the file into `table` (made by `create`); false when the server refused the table or
-// a line of the file, or the file gives no row (empty, or blank lines only), which is no list.
-bool loadInto(db::Query& q, const QString& create, const QString& table, const QString& quotedPath) {
-    if (!form::guarded(q, create)) return false;
-    try {
-        form::exec(q, form::loadClause(table, quotedPath));
-    } catch (const db::Error& e) {
-        if (!db::isRefusal(e)) throw;   // a failing server ends the run
-        return false;
-    }
+// Loads the file into `table` (made by `create`). Empty when it did; otherwise why not: the
+// server's words where it refused the table or a line of the file, or that the file gives no
+// row (empty, or blank lines only), which is no list.
+QString loadInto(db::Query& q, const QString& create, const QString& table, const QString& quotedPath) {
+    // A failing server ends the run; a refusal is why the file is no list.
+    QString refused = form::Refusal([&] { form::exec(q, create); });
+    if (refused.isEmpty()) refused = form::Refusal([&] { form::exec(q, form::loadClause(table, quotedPath)); });
+    if (!refused.isEmpty()) return refused;
     Statement s(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + table);
-    return s.open().str(QStringLiteral("cnt")).toLongLong() > 0;
+    if (s.open().str(QStringLiteral("cnt")).toLongLong() > 0) return {};
+    return QStringLiteral("행이 없는 파일");
 }
 
 }  // namespace
@@ -192,9 +193,9 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
         std::optional<db::Transaction> tx(std::in_place, f.Db2002);
         form::guarded(q, QStringLiteral("drop table ") + old);   // left by a swap cut short
         form::guarded(q, QStringLiteral("drop table ") + name);
-        if (!loadInto(q, t.createText(), name, quoted)) {
+        if (const QString why = loadInto(q, t.createText(), name, quoted); !why.isEmpty()) {
             tx.reset();
-            return listNotLoaded(f, q, name, path, errorLine);
+            return listNotLoaded(f, q, name, path, errorLine, why);
         }
         for (const QString& index : t.indexTexts()) form::guarded(q, index);
         tx->commit();
@@ -202,9 +203,9 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
         return true;
     }
 
-    if (!loadInto(q, t.createText(work), work, quoted)) {
+    if (const QString why = loadInto(q, t.createText(work), work, quoted); !why.isEmpty()) {
         form::guarded(q, QStringLiteral("drop table ") + work);
-        return listNotLoaded(f, q, name, path, errorLine);
+        return listNotLoaded(f, q, name, path, errorLine, why);
     }
 
     // The loaded list takes the old one's place; the old one goes only once it has. SQL

@@ -1051,7 +1051,7 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         const QString aside = site.path() + "/yyaka20111001.dat";
         ASSERT_TRUE(QFile::rename(file, aside));
         const auto r = site.run(link("DURLIB"), "default yes\n", false);
-        expectOnStderr(r, 5, {"DURLIB: DUR 라이브러리 구축작업 left undone: missing yyaka20*.dat",
+        expectOnStderr(r, 5, {"DURLIB: DUR 라이브러리 구축작업 left undone, not ready: yyaka20*.dat",
                               "run-log row 20091216/45 stays open", "role: DUR list; step: DUR 코드매칭작업]",
                               "the run left work undone (exit code 5): yyaka20*.dat"});
         ASSERT_TRUE(QFile::rename(aside, file));
@@ -1168,24 +1168,34 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                         "/no-such-folder/statements.log"});
     }
     {
-        // A fee list that cannot be read as rows is refused as a bad row is: the load-error
-        // question, the work left undone, the run-log row open.
+        // A fee list that cannot be read as rows, or gives none, is refused as a bad row is: the
+        // load-error question, the work left undone naming why, the run-log row open.
         const QString file = site.serverDrive() + "/Tavix/Db/Data/tmp_ybsuga20111001.dat";
         QFile original(file);
         ASSERT_TRUE(original.open(QIODevice::ReadOnly));
         const QByteArray kept = original.readAll();
         original.close();
-        for (const QByteArray& bad : {QByteArray("AA157,\"20111001,01\n"), QByteArray("AA157,\"2011\"1001,01\n"),
-                                      QByteArray("AA157,20111001,01\nAA158,\xEA\xB0\x80,\xFF\n")}) {
-            SCOPED_TRACE(bad.toStdString());
+        const struct {
+            QByteArray text;
+            QString why;
+        } bads[] = {
+            {"AA157,\"20111001,01\n", "a quoted field is not closed (line 1 of the data file)"},
+            {"AA157,\"2011\"1001,01\n", "text follows a closing quote (line 1 of the data file)"},
+            {"AA157,20111001,01\nAA158,\xEA\xB0\x80,\xFF\n", "the file is neither UTF-8 nor CP949 text (line 2 of the data file)"},
+            {"", QStringLiteral("행이 없는 파일")},
+            {"\n\n", QStringLiteral("행이 없는 파일")},
+        };
+        for (const auto& bad : bads) {
+            SCOPED_TRACE(bad.text.toStdString());
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(bad);
+            f.write(bad.text);
             f.close();
             site.sql("DELETE FROM utilmngr WHERE one_vergubun = '30'");
             const auto r = site.run(link("ZOD_EDURER_AUTO"), "default no\n", false);
-            expectOnStderr(r, 5, {"left undone: missing tmp_ybsuga20111001.dat",
-                                  "the run left work undone (exit code 5): tmp_ybsuga20111001.dat"});
+            const QString named = "tmp_ybsuga20111001.dat (" + bad.why + ")";
+            expectOnStderr(r, 5, {"left undone, not ready: " + named,
+                                  "the run left work undone (exit code 5): " + named});
             EXPECT_TRUE(r.log.join('\n').contains(QStringLiteral("청구수가를 로딩하는중 오류가 발생하였습니다."))) << r.log.join('\n').toStdString();
             EXPECT_EQ(site.sql("SELECT count(*) FROM utilmngr WHERE one_vergubun = '30' AND one_acteddate IS NULL").value(1), "1");
         }

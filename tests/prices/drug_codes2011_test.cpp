@@ -85,7 +85,8 @@ TEST_F(DrugCodes2011, AReleaseFileThatDoesNotFitChangesNothingAndTheRunGoesOn) {
     EXPECT_EQ(site.ui.boxTexts(),
               QStringList({QStringLiteral("실거래 삭제약가 파일(deldrug_20110228.dat) 120번째 줄이 올바르지 않습니다: "
                                           "행이 121개여야 하는데 120개입니다"),
-                           testing_support::runnerUndone({"deldrug_20110228.dat"})}));
+                           testing_support::runnerUndone(
+                               {QStringLiteral("deldrug_20110228.dat (120번째 줄: 행이 121개여야 하는데 120개입니다)")})}));
     EXPECT_EQ(site.value("select byy_danga from yyaka where byy_code = '641600710' and byy_date = '20110228'"), "500");
 
     site.ui.boxes.clear();
@@ -94,7 +95,8 @@ TEST_F(DrugCodes2011, AReleaseFileThatDoesNotFitChangesNothingAndTheRunGoesOn) {
     EXPECT_EQ(site.ui.boxTexts(),
               QStringList({QStringLiteral("포장단위 파일(Pojang201107.dat) 2번째 줄이 올바르지 않습니다: "
                                           "코드 '64160071'의 형식이 맞지 않습니다"),
-                           testing_support::runnerUndone({"Pojang201107.dat"})}));
+                           testing_support::runnerUndone(
+                               {QStringLiteral("Pojang201107.dat (2번째 줄: 코드 '64160071'의 형식이 맞지 않습니다)")})}));
     EXPECT_EQ(site.column("select coalesce(bsc_pack, '-') from selfcd where bsc_edi = '645303420'"),
               QStringList({"-", "-"}));
 }
@@ -201,7 +203,12 @@ TEST_F(DrugCodes2011, DiabetesRowsKeepTheirNamesWhereTheListGivesNone) {
         EXPECT_EQ(site.rows("select bya_code, bya_name from yyakaadd where bya_gubun = 'J' order by bya_code"), expected);
         EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'J' and bya_date = '20110701'"), "11");
     }
-    EXPECT_EQ(site.f().UndoneWork(), QStringList({QLatin1String(prices::kDiabetesNamesFile)}));
+    // Missing, then empty, then refused at its first line: each named with why.
+    const QString diabetes = QLatin1String(prices::kDiabetesNamesFile);
+    EXPECT_EQ(site.f().UndoneWork(),
+              QStringList({diabetes, diabetes + QStringLiteral(" (행이 하나도 없습니다)"),
+                           diabetes + QStringLiteral(" (1번째 줄: '") + QString(121, 'x') +
+                               QStringLiteral("'이(가) 120바이트보다 깁니다)")}));
     EXPECT_EQ(site.ui.boxTexts().filter("1번째 줄").value(0),
               QStringLiteral("당뇨병용제 명칭 파일(dangnyo_20110701.dat) 1번째 줄이 올바르지 않습니다: '") +
                   QString(121, 'x') + QStringLiteral("'이(가) 120바이트보다 깁니다"));
@@ -228,9 +235,10 @@ TEST_F(DrugCodes2011, APsychotropicNameWiderThanItsColumnRefusesTheList) {
     EXPECT_TRUE(site.ui.boxTexts()[0].endsWith(QStringLiteral("'이(가) 120바이트보다 깁니다")));
     EXPECT_EQ(site.column("select coalesce(byy_jungsin, '') from yyaka where byy_code = '645303420'"), QStringList({"", ""}));
     EXPECT_EQ(site.value("select count(*) from yyakaadd where bya_gubun = 'H'"), "0");
-    EXPECT_EQ(site.ui.boxTexts()[1], form::UndoneText(QStringLiteral("테이블추가 작업"),
-                                                       {QLatin1String(prices::kPsychotropicDrugsFile)}));
-    EXPECT_TRUE(site.f().UndoneWork().contains(QLatin1String(prices::kPsychotropicDrugsFile)));
+    const QString undone = QLatin1String(prices::kPsychotropicDrugsFile) + QStringLiteral(" (2번째 줄: '") +
+                           QString(61, QChar(0xAC00)) + QStringLiteral("'이(가) 120바이트보다 깁니다)");
+    EXPECT_EQ(site.ui.boxTexts()[1], form::UndoneText(QStringLiteral("테이블추가 작업"), {undone}));
+    EXPECT_TRUE(site.f().UndoneWork().contains(undone));
 }
 
 TEST_F(DrugCodes2011, OrderLinesOfTheDiabetesDrugsAreRecodedAndRepriced) {

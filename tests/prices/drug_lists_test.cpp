@@ -121,25 +121,38 @@ TEST_F(DrugLists, FailedLoadKeepsThePreviousListAndRecordsItsLine) {
     EXPECT_TRUE(site.f().YakaListDate.isEmpty());
     EXPECT_TRUE(site.f().YakaTmpDate.isEmpty());
     EXPECT_TRUE(site.ui.boxes.empty());
-    EXPECT_EQ(site.f().UndoneWork(), QStringList({"yyaka20110301.dat", "tmp_yyaka20110701.dat"}));
+    // Each file is named with why it gave no list.
+    EXPECT_EQ(site.f().UndoneWork(),
+              QStringList({"yyaka20110301.dat (Cannot convert 'many' to a integer (column byy_danga) (line 2 of the data file))",
+                           "tmp_yyaka20110701.dat (The row has 2 fields but table 'yyaka_tmp' has 30 columns (line 2 of the "
+                           "data file))"}));
     prices::Merge_YyakaTmp(site.f());
     EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
 }
 
 // A file that gives no row is no list: 0 bytes, or blank lines only, fail as a refused file
-// does, and the list stays as it was.
+// does (a line of blanks is a row of one field, refused), and the list stays as it was. The
+// work left undone names the file and why.
 TEST_F(DrugLists, AFileWithoutARowIsAFailedLoad) {
-    for (const QByteArray& content : {QByteArray(), QByteArray("\n\n"), QByteArray("\r\n  \r\n")}) {
-        SCOPED_TRACE(content.toStdString());
+    const struct {
+        QByteArray content;
+        QString why;
+    } cases[] = {
+        {QByteArray(), QStringLiteral("행이 없는 파일")},
+        {QByteArray("\n\n"), QStringLiteral("행이 없는 파일")},
+        {QByteArray("\r\n  \r\n"), QStringLiteral("The row has 1 fields but table 'yyaka' has 30 columns (line 2 of the data file)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
         site.f().LoadErrors.clear();
-        listFile("yyaka20110301.dat", content);
+        listFile("yyaka20110301.dat", c.content);
         site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
         prices::Load_Yyaka(site.f());
         EXPECT_EQ(site.f().LoadErrors, QStringLiteral("청구약가 로드 오류\r\n"));
         EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
         EXPECT_TRUE(leftovers().isEmpty());
         EXPECT_FALSE(prices::ListLoaded(site.f(), "yyaka"));
-        EXPECT_EQ(site.f().UndoneWork(), QStringList({"yyaka20110301.dat"}));
+        EXPECT_TRUE(site.f().UndoneWork().contains("yyaka20110301.dat (" + c.why + ")")) << site.f().UndoneWork().join(" | ").toStdString();
     }
 }
 

@@ -84,7 +84,12 @@ TEST_F(DurLists, DurListLoadsItsPairsAMissingFileIsSkippedSilentlyABadOneWarns) 
     EXPECT_EQ(site.column("select btd_durcd1 from dur order by btd_durcd1"), QStringList({"A1", "A2"}));
     EXPECT_TRUE(site.f().LoadErrors.isEmpty());
     EXPECT_FALSE(site.hasTable("dur_load"));
-    EXPECT_EQ(site.f().UndoneWork(), QStringList({"dur20110901.dat"}));
+    // Each refused file is named with why it gave no list.
+    EXPECT_EQ(site.f().UndoneWork(),
+              QStringList({"dur20110901.dat (Primary key or unique index for table 'dur' is not unique (line 2 of the data "
+                           "file))",
+                           QStringLiteral("dur20110901.dat (행이 없는 파일)"),
+                           "dur20110901.dat (The row has 1 fields but table 'dur' has 7 columns (line 2 of the data file))"}));
 }
 
 TEST_F(DurLists, LowDoseListFlagsTheListedDrugsAndTheirOwnCodesOnlyEverSettingTheFlag) {
@@ -138,7 +143,10 @@ TEST_F(DurLists, LowDoseListRefusedKeepsTheListAndFlagsNothing) {
     }
     EXPECT_EQ(site.column("select byd_codelow from yakdoublech"), QStringList({"E1"}));
     EXPECT_EQ(site.value("select byy_chkdouble from yyaka where byy_code = 'E1'"), "");
-    EXPECT_EQ(site.f().UndoneWork(), QStringList({"yakdouble20110901.dat"}));
+    EXPECT_EQ(site.f().UndoneWork(),
+              QStringList({"yakdouble20110901.dat (Cannot convert 'many' to a smallint (column byd_baesu) (line 1 of the "
+                           "data file))",
+                           QStringLiteral("yakdouble20110901.dat (행이 없는 파일)")}));
 }
 
 TEST_F(DurLists, CodeMatchingGivesEachDrugOwnCodeItsNewestListRowAndLogsItself) {

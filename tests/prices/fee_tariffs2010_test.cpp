@@ -245,12 +245,16 @@ TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndNothingChan
     struct Case {
         const char* content;
         const char* box;
+        const char* undone;   // the file as the run names it left undone, with why
     } cases[] = {
-        {nullptr, "요양병원 수가 파일(yoyangsuga_20100401.dat)이 없습니다."},
-        {"", "요양병원 수가 파일(yoyangsuga_20100401.dat)이 올바르지 않습니다: 행이 하나도 없습니다"},
-        {"\r\n \r\n", "요양병원 수가 파일(yoyangsuga_20100401.dat) 2번째 줄이 올바르지 않습니다: 행이 하나도 없습니다"},
+        {nullptr, "요양병원 수가 파일(yoyangsuga_20100401.dat)이 없습니다.", "yoyangsuga_20100401.dat"},
+        {"", "요양병원 수가 파일(yoyangsuga_20100401.dat)이 올바르지 않습니다: 행이 하나도 없습니다",
+         "yoyangsuga_20100401.dat (행이 하나도 없습니다)"},
+        {"\r\n \r\n", "요양병원 수가 파일(yoyangsuga_20100401.dat) 2번째 줄이 올바르지 않습니다: 행이 하나도 없습니다",
+         "yoyangsuga_20100401.dat (2번째 줄: 행이 하나도 없습니다)"},
         {"B1541,29.24,1910,1880,프로트롬빈시간[현장검사]\n",
-         "요양병원 수가 파일(yoyangsuga_20100401.dat) 1번째 줄이 올바르지 않습니다: 행이 31개여야 하는데 1개입니다"},
+         "요양병원 수가 파일(yoyangsuga_20100401.dat) 1번째 줄이 올바르지 않습니다: 행이 31개여야 하는데 1개입니다",
+         "yoyangsuga_20100401.dat (1번째 줄: 행이 31개여야 하는데 1개입니다)"},
     };
     // The grade-8 rows go only when their replacements are there.
     fee("ysuga", "AB220", "20100401", "03", "01", "요양병원 8등급 18:1 입원료");
@@ -260,11 +264,12 @@ TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndNothingChan
         site.ui.boxes.clear();
         if (c.content) site.drive.writeFile("C:\\Tavix\\Db\\Data\\yoyangsuga_20100401.dat", QByteArray(c.content));
         runBox("chkYoyangSuga_2");
-        EXPECT_EQ(site.ui.boxTexts(), QStringList({QString::fromUtf8(c.box), testing_support::runnerUndone({"yoyangsuga_20100401.dat"})}));
+        EXPECT_EQ(site.ui.boxTexts(),
+                  QStringList({QString::fromUtf8(c.box), testing_support::runnerUndone({QString::fromUtf8(c.undone)})}));
         EXPECT_EQ(site.value("select count(*) from ysuga where bys_date = '20100401'"), "1");
         EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_code = 'AB222'"), "1");
         EXPECT_EQ(site.value("select coalesce(bys_adrggu, '') from ysuga2 where bys_code = 'AB001'"), "");
-        EXPECT_EQ(site.f().UndoneWork(), QStringList({"yoyangsuga_20100401.dat"}));
+        EXPECT_EQ(site.f().UndoneWork().last(), QString::fromUtf8(c.undone));
     }
 
     // A telling row with another price: the line of that row is named.

@@ -148,9 +148,10 @@ TEST_F(UnitPriceRun, LoadErrorQuestionStopsTheRunOnYesAndGoesOnOnNo) {
     site.ui.boxes.clear();
     site.ui.answers = {Answer::Yes, Answer::No};
     prices::btnDanchgClick(site.f());
-    EXPECT_EQ(site.ui.boxTexts(),
-              QStringList({kOpening, question, kReportBox, undone({"tmp_yyaka20111001.dat"})}));
-    EXPECT_EQ(site.f().UndoneWork(), QStringList({"tmp_yyaka20111001.dat"}));
+    const QString refused =
+        "tmp_yyaka20111001.dat (The row has 2 fields but table 'yyaka_tmp' has 30 columns (line 1 of the data file))";
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kOpening, question, kReportBox, undone({refused})}));
+    EXPECT_EQ(site.f().UndoneWork(), QStringList({refused}));
     EXPECT_EQ(started, QStringList({program()}));
     EXPECT_EQ(site.ui.closeCount, 1);
 }
@@ -215,6 +216,14 @@ protected:
             QFile::link(platform::mapPath("c:\\elsewhere.dat"), path());
         }
     }
+    // What the run names as left undone: a file that is there but gave no list, with why.
+    static QString undoneName(const QString& what) {
+        const QString name = QStringLiteral("tmp_yyaka20111001.dat");
+        if (what == "refused") return name + " (The row has 2 fields but table 'yyaka_tmp' has 30 columns (line 1 of the data file))";
+        if (what == "empty") return name + QStringLiteral(" (행이 없는 파일)");
+        if (what == "blank lines") return name + " (The row has 1 fields but table 'yyaka_tmp' has 30 columns (line 2 of the data file))";
+        return name;
+    }
 };
 
 TEST_P(StagedDrugList, IsNeverMergedAgain) {
@@ -241,10 +250,11 @@ TEST_P(StagedDrugList, IsNeverMergedAgain) {
     }
     ASSERT_EQ(site.ui.boxes.size(), 3u);   // the warning or the question, the report, what is undone
     EXPECT_EQ(site.ui.boxes[1].text, kReportBox);
-    EXPECT_EQ(site.ui.lastBox().text, undone({"tmp_yyaka20111001.dat"}));
+    const QString name = undoneName(QLatin1String(GetParam()));
+    EXPECT_EQ(site.ui.lastBox().text, undone({name}));
     EXPECT_EQ(runLog(), QStringList({QStringLiteral("20111020|30|000|20111001|||단가변환|0")}));
     EXPECT_EQ(started, QStringList({program()}));
-    EXPECT_EQ(f.UndoneWork(), QStringList({"tmp_yyaka20111001.dat"}));
+    EXPECT_EQ(f.UndoneWork(), QStringList({name}));
     EXPECT_EQ(f.ExitCode(), form::kExitUndone);
 }
 

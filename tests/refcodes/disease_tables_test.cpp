@@ -68,7 +68,8 @@ TEST(DiseaseTables, ARefusedFileIsNotLoadedAndTheTableStays) {
 
     const QStringList w = site.warnings();
     ASSERT_EQ(w.size(), 2);
-    EXPECT_EQ(w[1], SangSite::runnerUndone({"vcode201101.dat"}));
+    EXPECT_EQ(w[1], SangSite::runnerUndone({"vcode201101.dat (Right truncation of string data (column 'bvc_code') (line 2 of "
+                                              "the data file))"}));
     EXPECT_TRUE(w[0].startsWith(u("자료 파일(vcode201101.dat)을 읽을 수 없어 기존 자료를 그대로 둡니다.\r"))) << w[0].toStdString();
     EXPECT_GT(w[0].size(), u("자료 파일(vcode201101.dat)을 읽을 수 없어 기존 자료를 그대로 둡니다.\r").size());
     EXPECT_EQ(site.value("SELECT count(*) FROM vcode"), "4");

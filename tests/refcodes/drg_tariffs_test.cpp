@@ -69,7 +69,9 @@ TEST_F(DrgTariffs, ARefusedFileKeepsTheTable) {
     ASSERT_EQ(warnings().size(), 3);
     EXPECT_TRUE(warnings()[0].startsWith(refcodes::refusedFileText("ydrgcal20080101.dat", QString())));
     EXPECT_EQ(warnings()[1], kCdWarning);
-    EXPECT_EQ(warnings()[2], testing_support::runnerUndone({"ydrgcal20080101.dat", "ydrgcd20080101.dat"}));
+    EXPECT_EQ(warnings()[2], testing_support::runnerUndone({"ydrgcal20080101.dat (The row has 7 fields but table "
+                                                            "'ydrgcal_loadchk' has 8 columns (line 1 of the data file))",
+                                                            "ydrgcd20080101.dat"}));
     EXPECT_EQ(site.rows("select * from ydrgcal"), QStringList{"OLD"});
     EXPECT_FALSE(site.hasTable("ydrgcal_loadchk"));
 }

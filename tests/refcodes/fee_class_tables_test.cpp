@@ -164,7 +164,8 @@ TEST_F(FeeClassTables, ARefusedFileKeepsItsTable) {
     EXPECT_EQ(rowCount("statexray"), 1);
     ASSERT_EQ(warnings().size(), 2);
     EXPECT_TRUE(warnings()[0].contains("statexray.dat"));
-    EXPECT_EQ(warnings()[1], testing_support::runnerUndone({"statexray.dat"}));
+    EXPECT_EQ(warnings()[1], testing_support::runnerUndone({"statexray.dat (The row has 4 fields but table "
+                                                            "'statexray_loadchk' has 3 columns (line 1 of the data file))"}));
 }
 
 TEST_F(FeeClassTables, EmptySugakindFileChangesNothing) {

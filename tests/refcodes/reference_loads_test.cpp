@@ -121,13 +121,16 @@ TEST_F(ReferenceLoads, HospitalGradeRatesReplacedOnlyByAFileThatLoads) {
         const char* file;   // nullptr: no file
         QStringList rows;
         bool warned;
+        const char* why = "";   // what the work left undone says of the file
     } kCases[] = {
         {"no file: nothing happens, nothing is shown, nothing is left undone", nullptr, before, false},
         {"the two grades replaced, other dates and grades untouched",
          "\"20000101\",\"4\",\"n4\"\n\"20000101\",\"5\",\"n5\"\n",
          {"20000101|3|a3", "20000101|4|n4", "20000101|5|n5", "20100101|4|b4"}, false},
-        {"a file the server refuses", "\"20000101\",\"4\"\n", before, true},
-        {"a row of a date and grade that stays", "\"20000101\",\"4\",\"n4\"\n\"20100101\",\"4\",\"x\"\n", before, true},
+        {"a file the server refuses", "\"20000101\",\"4\"\n", before, true,
+         "The row has 2 fields but table 'stndrate_loadchk' has 3 columns (line 1 of the data file)"},
+        {"a row of a date and grade that stays", "\"20000101\",\"4\",\"n4\"\n\"20100101\",\"4\",\"x\"\n", before, true,
+         "파일의 1개 행이 남겨둘 기준정보와 같은 일자, 종별입니다."},
     };
     for (const auto& c : kCases) {
         SiteForm s{{"old_site.sql"}};
@@ -143,7 +146,8 @@ TEST_F(ReferenceLoads, HospitalGradeRatesReplacedOnlyByAFileThatLoads) {
         // A refused file is left undone (the runner's end box names it); a missing one is not.
         EXPECT_EQ(s.ui.count(platform::MsgType::Warning), c.warned ? 2 : 0) << c.what;
         EXPECT_FALSE(s.hasTable("stndrate_loadchk")) << c.what;
-        EXPECT_EQ(s.ui.boxes.back().text, c.warned ? testing_support::runnerUndone({"stndrate100101.dat"}) : kEnd)
+        EXPECT_EQ(s.ui.boxes.back().text,
+                  c.warned ? testing_support::runnerUndone({"stndrate100101.dat (" + QString::fromUtf8(c.why) + ")"}) : kEnd)
             << c.what;
     }
 }

@@ -216,10 +216,12 @@ TEST_F(Sang2011, EdiCodeListMissingOrRefusedWarnsAndLeavesTheRunUndone) {
         const char* what;
         QByteArray file;   // empty: none
         QString warning;
+        QString undone;    // the file as the run names it left undone
     } cases[] = {
-        {"missing", {}, u("2011년 삭제상병 파일(ysangdel2011.dat)이 없습니다.")},
+        {"missing", {}, u("2011년 삭제상병 파일(ysangdel2011.dat)이 없습니다."), u("ysangdel2011.dat")},
         {"refused", "M1300\nD560,삭제\n",
-         u("2011년 삭제상병 파일(ysangdel2011.dat) 2번째 줄이 올바르지 않습니다: 코드 'D560,삭제'의 형식이 맞지 않습니다")},
+         u("2011년 삭제상병 파일(ysangdel2011.dat) 2번째 줄이 올바르지 않습니다: 코드 'D560,삭제'의 형식이 맞지 않습니다"),
+         u("ysangdel2011.dat (2번째 줄: 코드 'D560,삭제'의 형식이 맞지 않습니다)")},
     };
     for (const auto& c : cases) {
         SangSite s;
@@ -227,7 +229,7 @@ TEST_F(Sang2011, EdiCodeListMissingOrRefusedWarnsAndLeavesTheRunUndone) {
         s.sampleFile("anchisang2011.dat");
         if (!c.file.isEmpty()) s.dataFile("ysangdel2011.dat", c.file);
         s.runBoxes({"chkEdiCodeUpdate"});
-        EXPECT_EQ(s.warnings(), (QStringList{c.warning, SangSite::runnerUndone({"ysangdel2011.dat"})})) << c.what;
+        EXPECT_EQ(s.warnings(), (QStringList{c.warning, SangSite::runnerUndone({c.undone})})) << c.what;
         // M1300 is deleted by the release's ysang itself; nothing else is closed.
         EXPECT_EQ(s.value("SELECT count(*) FROM ysang WHERE byb_deldate = '20110101'"), "1") << c.what;
         EXPECT_EQ(s.value("SELECT one_acteddate FROM utilmngr WHERE one_vergubun = '10'"), "") << c.what;

@@ -183,7 +183,9 @@ std::vector<Case> cases() {
         c.start = [](TForm1& f) { btn_ToolClick(f); };
         c.date = "20100404"; c.kind = "25";
         c.title = "2010년4월 수가추가작업";
-        c.missing = {"sample2011.dat"};
+        // A refused file is named with why.
+        c.missing = {refused ? QStringLiteral("sample2011.dat (2번째 줄: 코드 'not a code'의 형식이 맞지 않습니다)")
+                             : QStringLiteral("sample2011.dat")};
         c.work = "Del_YoyangSuga8";
         v.push_back(c);
     }
@@ -332,7 +334,7 @@ TEST_F(Undone, TheRowStaysOpenTheBoxAndStderrNameWhatIsMissingAndTheNextStartDoe
         if (!c.endBox.isEmpty()) {
             EXPECT_FALSE(site.ui.shown(c.endBox));
         }
-        EXPECT_TRUE(said.contains(c.title + QStringLiteral(" left undone: missing ") + c.missing.join(", ")))
+        EXPECT_TRUE(said.contains(c.title + QStringLiteral(" left undone, not ready: ") + c.missing.join(", ")))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("run-log row %1/%2 stays open").arg(c.date, c.kind))) << said.toStdString();
         if (!c.work.isEmpty()) {

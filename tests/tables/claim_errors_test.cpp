@@ -204,7 +204,9 @@ TEST_F(ClaimErrors, RefusedErrorInfoFileWarnsAndKeepsTheTexts) {
     runBoxes({"chkErrorYYYY"});
     ASSERT_EQ(site.ui.count(platform::MsgType::Warning), 2);
     EXPECT_TRUE(site.ui.boxTexts().value(0).startsWith(form::refusedFileText("errorinfo.dat", {})));
-    EXPECT_EQ(site.ui.boxTexts().value(1), testing_support::runnerUndone({"errorinfo.dat"}));
+    EXPECT_EQ(site.ui.boxTexts().value(1),
+              testing_support::runnerUndone({"errorinfo.dat (The row has 3 fields but table 'errorinfo_loadchk' has 2 "
+                                             "columns (line 2 of the data file))"}));
     EXPECT_EQ(site.rows("SELECT ein_code FROM errorinfo"), QStringList{"OLD01"});
     EXPECT_FALSE(site.hasTable("errorinfo_loadchk"));
 }
