@@ -59,10 +59,17 @@ int ColumnWidth(TForm1& f, const QString& table, const QString& column) {
     }
 }
 
-QString ServerWords(const db::Error& e) {
+namespace {
+
+// The first line of a message, without the lines a server adds after it.
+QString FirstLine(const QString& text) {
     static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
-    return e.message().section(lineEnd, 0, 0).trimmed();
+    return text.section(lineEnd, 0, 0).trimmed();
 }
+
+}  // namespace
+
+QString ServerWords(const db::Error& e) { return FirstLine(e.message()); }
 
 QString Refusal(const std::function<void()>& statement) {
     try {
@@ -235,7 +242,7 @@ bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
         guarded(q, QStringLiteral("drop table ") + trial);
         if (!fits) {
             f.ui.messageBox(platform::MsgType::Warning, refusedFileText(r.fileName, reason), platform::Buttons::Ok);
-            f.LeaveUndone(r.fileName, reason.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).trimmed());
+            f.LeaveUndone(r.fileName, FirstLine(reason));
             return false;
         }
     }

@@ -192,7 +192,7 @@ void Update_Flu20100315(form::TForm1& f) {
                                        QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = '20100315'")});
             there.bind(QStringLiteral("code"), owner).bind(QStringLiteral("edi"), code);
             if (there.open().eof())
-                f.LeaveUndone(QStringLiteral("selfcd_danga %1 %2 20100315 (%3)").arg(owner, code, refused));
+                f.LeaveUndone(QStringLiteral("selfcd_danga %1 %2 20100315").arg(owner, code), refused);
         }
     }
 }

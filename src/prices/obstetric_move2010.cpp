@@ -84,7 +84,7 @@ void Update_Obgy201007(form::TForm1& f) {
         if (!copyRefused.isEmpty() &&
             !rowThere(f, QStringLiteral("SELECT 1 FROM selfcd WHERE bsc_code = :code AND bsc_fdate = '20100701'"),
                       m.code, newCode)) {
-            f.LeaveUndone(QStringLiteral("selfcd %1 20100701 (%2)").arg(m.code, copyRefused));
+            f.LeaveUndone(QStringLiteral("selfcd %1 20100701").arg(m.code), copyRefused);
             continue;
         }
         const QString priceRefused = form::Refusal([&] {
@@ -105,7 +105,7 @@ void Update_Obgy201007(form::TForm1& f) {
                       QStringLiteral("SELECT 1 FROM selfcd_danga WHERE bcd_code = :code AND bcd_edi = :newcode"
                                      " AND bcd_date = '20100701'"),
                       m.code, newCode)) {
-            f.LeaveUndone(QStringLiteral("selfcd_danga %1 %2 20100701 (%3)").arg(m.code, newCode, priceRefused));
+            f.LeaveUndone(QStringLiteral("selfcd_danga %1 %2 20100701").arg(m.code, newCode), priceRefused);
             continue;
         }
 

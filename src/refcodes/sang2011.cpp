@@ -33,7 +33,7 @@ constexpr int kRowsPerRepaint = 500;
 // failure of the server ends the run.
 void refusedOwnCode(form::TForm1& f, const QString& code, const QString& name, const db::Error& e) {
     f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
-    f.LeaveUndone(QStringLiteral("selfsang %1 (%2)").arg(code, form::ServerWords(e)));
+    f.LeaveUndone(QStringLiteral("selfsang ") + code, form::ServerWords(e));
 }
 
 bool ownCodeStep(form::TForm1& f, const QString& code, const QString& name, const Lines& lines,
@@ -121,7 +121,7 @@ void syncRow(form::TForm1& f, const Reader& r) {
     });
     if (refused.isEmpty()) return;
     Reader there(f.qry_tmp, {"SELECT 1 FROM selfsang WHERE bss_code = :code"}, {{"code", code}});
-    if (there.eof()) f.LeaveUndone(QStringLiteral("selfsang %1 (%2)").arg(code, refused));
+    if (there.eof()) f.LeaveUndone(QStringLiteral("selfsang ") + code, refused);
 }
 
 // Names of the own codes from each row read, in the reader's order: the last row of a code

@@ -112,7 +112,7 @@ bool priceRowExists(form::TForm1& f, const QString& code, const QString& date) {
 // A row the table refused and does not hold (a row already there is no refusal) is named, and
 // the run is left undone so that its next start puts it.
 void refusedRow(form::TForm1& f, const QString& table, const FeeRow& r, const QString& words) {
-    f.LeaveUndone(QStringLiteral("%1 %2 %3 (%4)").arg(table, r.code, r.date, words));
+    f.LeaveUndone(QStringLiteral("%1 %2 %3").arg(table, r.code, r.date), words);
 }
 
 void insertOwnCode(form::TForm1& f, Member m, const FeeRow& r, const Institution& inst) {
@@ -224,7 +224,7 @@ void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {
         }
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
-        f.LeaveUndone(QStringLiteral("%1 %2 (%3)").arg(feeTable(f), code, form::ServerWords(e)));
+        f.LeaveUndone(QStringLiteral("%1 %2").arg(feeTable(f), code), form::ServerWords(e));
     }
 }
 
