@@ -12,7 +12,8 @@
 // Each round runs, for each shape and size in turn and each on a fresh copy of the site:
 //   - ZOD_EDURER, every list loaded in full and every kind converted (a script ticks the boxes
 //     and presses the button), and the same work as one sqlite3 shell run of set-based SQL
-//     (the lists imported with .import, each conversion a few statements per list date);
+//     (the lists imported with .import, each conversion a few statements per list date, and
+//     the read of the low-dose report both roles write);
 //   - ZOD_EDURER_AUTO as it starts (the incremental fee lists merged and converted, the DUR
 //     list), and its set-based SQL;
 // then checks that the eleven price tables of the two databases hold the same rows (values and
@@ -732,6 +733,17 @@ QString scriptHead() {
     return QStringLiteral(".bail on\nPRAGMA cache_size=-16384;\nPRAGMA synchronous=FULL;\nBEGIN IMMEDIATE;\n");
 }
 
+// Both roles end, after their commit, with the report of the own codes flagged by the low-dose
+// list (c:\tavix\Doublecd.txt): a read of the whole own-code table, written to a file in the
+// drive as the role writes its own.
+QString lowDoseReport(const QString& data) {
+    return QStringLiteral(".output '%1/../../../Doublecd.sql.txt'\n"
+                          "SELECT DISTINCT bsc_code, bsc_name FROM selfcd WHERE bsc_chkdouble = 'Y'"
+                          " ORDER BY bsc_code, bsc_name;\n"
+                          ".output stdout\n")
+        .arg(data);
+}
+
 QString fullScript(const QString& data) {
     auto file = [&](const char* name) { return data + "/" + name; };
     QString sql = scriptHead();
@@ -750,7 +762,7 @@ QString fullScript(const QString& data) {
         "UPDATE yyaka SET byy_chkdouble = 'Y' WHERE byy_code IN (SELECT byd_codelow FROM yakdoublech);\n"
         "UPDATE selfcd SET bsc_chkdouble = 'Y' WHERE bsc_gubun2 = '3' AND bsc_gubun1 <> '3'"
         " AND bsc_edi IN (SELECT byd_codelow FROM yakdoublech);\n");
-    return sql + QStringLiteral("COMMIT;\n");
+    return sql + QStringLiteral("COMMIT;\n") + lowDoseReport(data);
 }
 
 QString autoScript(const QString& data) {
@@ -765,7 +777,7 @@ QString autoScript(const QString& data) {
                                    " GROUP BY bsc_code, bsc_edi");
     sql += QStringLiteral("UPDATE ysuga2 SET bys_hang = '21' WHERE bys_code LIKE 'AR%';\n");
     sql += importList("dur", file("dur20111001.dat"));
-    return sql + QStringLiteral("COMMIT;\n");
+    return sql + QStringLiteral("COMMIT;\n") + lowDoseReport(data);
 }
 
 // ---- Checks and rounds ------------------------------------------------------------------------
