@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -167,12 +168,45 @@ struct RunResult {
 
 double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
+const char* kMeasure = "--measure-child";
+
+// `price_conversion_bench --measure-child REPORT PROGRAM ARGS...`, started by runChild: runs
+// PROGRAM in a child of its own (same environment, stdin and stdout) and writes its wall time,
+// CPU time, peak memory and exit code to REPORT. Linux counts, in a process's peak memory, the
+// peak of the memory it had when it called exec; a program started by posix_spawn (a vfork)
+// from this benchmark, whose sites make it large, would have the benchmark's peak as its own.
+// This small process forks instead, before it has grown.
+int measureChild(char** argv) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = fork();
+    if (pid < 0) return 126;
+    if (pid == 0) {
+        execv(argv[3], argv + 3);
+        _exit(127);
+    }
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid) return 126;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    FILE* report = std::fopen(argv[2], "w");
+    if (!report) return 126;
+    std::fprintf(report, "%.6f %.6f %ld %d\n", double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9,
+                 seconds(u.ru_utime) + seconds(u.ru_stime), u.ru_maxrss, code);
+    std::fclose(report);
+    return code;
+}
+
 // Starts argv[0] with the environment, stdin from `input` (or /dev/null) and stdout and stderr
-// into `output`; waits for it. Wall, CPU and peak memory of that one process.
+// into `output`, through --measure-child; waits for it. Wall, CPU and peak memory of that one
+// process.
 RunResult runChild(const QStringList& argv, const QProcessEnvironment& env, const QString& input,
                    const QString& output) {
+    const QString report = output + QStringLiteral(".measured");
     std::vector<QByteArray> args, envs;
-    for (const QString& a : argv) args.push_back(a.toLocal8Bit());
+    for (const QString& a : QStringList{QCoreApplication::applicationFilePath(), QLatin1String(kMeasure), report} + argv)
+        args.push_back(a.toLocal8Bit());
     for (const QString& e : env.toStringList()) envs.push_back(e.toLocal8Bit());
     std::vector<char*> argp, envp;
     for (QByteArray& a : args) argp.push_back(a.data());
@@ -186,20 +220,20 @@ RunResult runChild(const QStringList& argv, const QProcessEnvironment& env, cons
     posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    QElapsedTimer t;
-    t.start();
+    QFile::remove(report);
     pid_t pid = 0;
     if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
         die("cannot start " + argv.first());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
+    waitpid(pid, &status, 0);
+    QFile f(report);
     RunResult r;
-    r.wall = double(t.nsecsElapsed()) / 1e9;
-    r.cpu = seconds(u.ru_utime) + seconds(u.ru_stime);
-    r.peakMb = double(u.ru_maxrss) / 1024.0;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    long peakKb = 0;
+    if (!f.open(QIODevice::ReadOnly) ||
+        std::sscanf(f.readAll().constData(), "%lf %lf %ld %d", &r.wall, &r.cpu, &peakKb, &r.exitCode) != 4)
+        die("cannot start " + argv.first());
+    r.peakMb = double(peakKb) / 1024.0;
     return r;
 }
 
@@ -883,6 +917,7 @@ const char kUsage[] =
     "    with the UI scripts and the set-based SQL of both runs (sqlite3 DB < DRIVE/full.sql)\n";
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && QByteArray(argv[1]) == kMeasure) return measureChild(argv);
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
