@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace prices {
 
@@ -145,6 +147,10 @@ QStringList withWhere(QStringList lines) {
     return lines;
 }
 
+// Own-code rows a page of the whole form's reads: a hospital's fee codes take a few pages,
+// each a few megabytes.
+int pageRows = 4096;
+
 class SetBased {
 public:
     SetBased(form::TForm1& f, bool incremental)
@@ -156,8 +162,12 @@ public:
         db::Transaction tx(f_.Db2002);   // nothing of it stays unless all of it went through
         try {
             if (OwnCodeTriggers(f_)) return false;
-            readAll();
-            walk(visits);
+            if (incremental_) {
+                readAll();
+                walk(visits);
+            } else {
+                while (readPage()) walk(visits);
+            }
             flushInserts();
             flushPrices();
             flushNames();
@@ -188,36 +198,96 @@ private:
     }
 
     // The visited own codes with their list rows (a code without any once, with no date), and
-    // their price rows; a code with several validity rows comes once for each. Both reads give
+    // their price rows; a code with several validity rows comes once for each. The reads give
     // the columns of kCode ... kPriceEdi, list rows with part 0, price rows with part 1.
     //
     // The incremental form visits a small part of the own codes: one read gives both, each
     // code's list rows then its price rows, from the visited codes found once (a table named
     // twice in a WITH is read once) by a scan of the table, which for a few codes costs less
     // than going through the index of own codes row by row, and a sort of what is left. The
-    // whole form takes most of them: two reads, each ordered by the index without a sort.
+    // whole form takes most of them: two reads a page (readPage), each ordered by the index
+    // without a sort.
     void readAll() {
-        const QString listRows = QStringLiteral("SELECT bsc_code, bsc_edi, 0 AS part, bys_date AS d, bys_danga AS a,"
-                                                " bys_name AS b, bys_gajum AS c, NULL AS pc, NULL AS pe");
-        const QString listJoin = QStringLiteral(" LEFT OUTER JOIN ") + feeList(f_) + QStringLiteral(" ON bys_code = bsc_edi");
-        const QString priceRows = QStringLiteral("SELECT bsc_code, bsc_edi, 1, bcd_date, bcd_danga, bcd_idanga, NULL,"
-                                                 " bcd_code, bcd_edi");
-        const QString priceJoin = QStringLiteral(" WHERE bcd_code = bsc_code AND bcd_edi = bsc_edi");
-        if (incremental_) {
-            openRows(list_, QStringList{QStringLiteral("WITH visited AS (SELECT bsc_code, bsc_edi FROM selfcd")}
-                                << withWhere(filter_)
-                                << QStringLiteral(")") << listRows + QStringLiteral(" FROM visited") + listJoin
-                                << QStringLiteral(" UNION ALL")
-                                << priceRows + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin
-                                << QStringLiteral(" ORDER BY 1, 2, 3, 4"));
-            prices_ = &list_;
-            return;
+        openRows(list_, QStringList{QStringLiteral("WITH visited AS (SELECT bsc_code, bsc_edi FROM selfcd")}
+                            << withWhere(filter_)
+                            << QStringLiteral(")") << listRows() + QStringLiteral(" FROM visited") + listJoin()
+                            << QStringLiteral(" UNION ALL")
+                            << priceRows() + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin()
+                            << QStringLiteral(" ORDER BY 1, 2, 3, 4"));
+        prices_ = &list_;
+    }
+
+    QString listRows() const {
+        return QStringLiteral("SELECT bsc_code, bsc_edi, 0 AS part, bys_date AS d, bys_danga AS a,"
+                              " bys_name AS b, bys_gajum AS c, NULL AS pc, NULL AS pe");
+    }
+    QString listJoin() const {
+        return QStringLiteral(" LEFT OUTER JOIN ") + feeList(f_) + QStringLiteral(" ON bys_code = bsc_edi");
+    }
+    static QString priceRows() {
+        return QStringLiteral("SELECT bsc_code, bsc_edi, 1, bcd_date, bcd_danga, bcd_idanga, NULL, bcd_code, bcd_edi");
+    }
+    static QString priceJoin() { return QStringLiteral(" WHERE bcd_code = bsc_code AND bcd_edi = bsc_edi"); }
+
+    // The whole form reads the own codes a page of keys (code and claim code, never empty there)
+    // at a time: the rows of a site's every own code held at once were the conversion's peak
+    // memory, growing with the site. A page holds every row of its keys; the walk writes only
+    // rows of the keys it has read, so a later page reads what it would have read at first.
+    // False after the last page.
+    bool readPage() {
+        if (lastPage_) return false;
+        const bool first = !paged_;
+        QStringList after;   // the keys after the page before
+        if (!first)
+            after << QStringLiteral("   AND bsc_code >= :lowc1")
+                  << QStringLiteral("   AND (bsc_code > :lowc2 OR (bsc_code = :lowc3 AND bsc_edi > :lowe))");
+        keys_.close();
+        keys_.clear();
+        keys_.add(QStringLiteral("SELECT TOP %1 bsc_code, bsc_edi FROM selfcd").arg(pageRows));
+        for (const QString& l : withWhere(filter_) + after + QStringList{QStringLiteral(" ORDER BY bsc_code, bsc_edi")})
+            keys_.add(l);
+        bindLow(keys_, first);
+        keys_.open();
+        int n = 0;
+        QString code, edi;
+        for (keys_.first(); !keys_.eof(); keys_.next(), ++n) {
+            code = text(keys_, 0);
+            edi = text(keys_, 1);
         }
-        openRows(list_, QStringList{listRows + QStringLiteral(" FROM selfcd") + listJoin}
-                            << withWhere(filter_) << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"));
-        openRows(ownPrices_, QStringList{priceRows + QStringLiteral(" FROM selfcd, selfcd_danga") + priceJoin}
-                                 << filter_ << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"));
+        keys_.close();
+        if (n == 0) return false;
+        lastPage_ = n < pageRows;
+        const QStringList upTo{QStringLiteral("   AND bsc_code <= :highc1"),
+                               QStringLiteral("   AND (bsc_code < :highc2 OR (bsc_code = :highc3 AND bsc_edi <= :highe))")};
+        for (db::Query* q : {&list_, &ownPrices_}) {
+            q->close();
+            q->clear();
+        }
+        for (const QString& l : QStringList{listRows() + QStringLiteral(" FROM selfcd") + listJoin()} + withWhere(filter_) +
+                                    after + upTo + QStringList{QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date")})
+            list_.add(l);
+        for (const QString& l : QStringList{priceRows() + QStringLiteral(" FROM selfcd, selfcd_danga") + priceJoin()} +
+                                    filter_ + after + upTo + QStringList{QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date")})
+            ownPrices_.add(l);
+        for (db::Query* q : {&list_, &ownPrices_}) {
+            bindLow(*q, first);
+            q->setParam(QStringLiteral("highc1"), code);
+            q->setParam(QStringLiteral("highc2"), code);
+            q->setParam(QStringLiteral("highc3"), code);
+            q->setParam(QStringLiteral("highe"), edi);
+            q->open();
+        }
         prices_ = &ownPrices_;
+        highCode_ = code;
+        highEdi_ = edi;
+        paged_ = true;
+        return true;
+    }
+
+    void bindLow(db::Query& q, bool first) const {
+        if (first) return;
+        for (const char* name : {"lowc1", "lowc2", "lowc3"}) q.setParam(QLatin1String(name), highCode_);
+        q.setParam(QStringLiteral("lowe"), highEdi_);
     }
 
     // The columns of the reads, in the order they are selected.
@@ -407,7 +477,9 @@ private:
     form::TForm1& f_;
     bool incremental_;
     QStringList filter_;
-    db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002};
+    db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002}, keys_{&f_.Db2002};
+    QString highCode_, highEdi_;   // the last key of the page read last
+    bool paged_ = false, lastPage_ = false;
     db::Query* prices_ = &ownPrices_;   // the price rows: list_ itself where one read gives both
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;
@@ -415,6 +487,8 @@ private:
 };
 
 }  // namespace
+
+int SetFeePageRows(int rows) { return std::exchange(pageRows, std::max(1, rows)); }
 
 void Danchg_Suga(form::TForm1& f) {
     db::Transaction tx(f.Db2002);   // all of the conversion or none of it
@@ -445,32 +519,39 @@ void Danchg_Suga(form::TForm1& f) {
 void Danchg_SugaTmp(form::TForm1& f) {
     db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
-        QList<Pair> rows;   // code and date of each incremental row
-        {
-            Statement s(f.DqField2002, {QStringLiteral("SELECT bys_code, bys_date FROM ") + feeList(f) +
-                                            QStringLiteral("_tmp"),
+        // The incremental rows in the list's order, each given its claim code; not held, as a
+        // large list's rows would be a peak of the run's memory.
+        auto eachRow = [&f](const std::function<void(const QString& code)>& take) {
+            Statement s(f.DqField2002, {QStringLiteral("SELECT bys_code FROM ") + feeList(f) + QStringLiteral("_tmp"),
                                         QStringLiteral(" ORDER BY bys_code, bys_date")});
             db::Query& q = s.open();
-            for (q.first(); !q.eof(); q.next())
-                rows << Pair{q.str(QStringLiteral("bys_code")), q.str(QStringLiteral("bys_date"))};
-        }
-        f.g.setProgress(0);
-        f.g.setMax(int(rows.size()));
+            for (q.first(); !q.eof(); q.next()) take(q.fieldAt(0).toString());
+        };
+        int rows = 0;
         QHash<QByteArray, int> visits;   // each own code of a claim code is visited once per row
-        for (const Pair& row : rows) ++visits[ServerFolded(row.code)];
+        QList<QByteArray> codes;         // the claim codes as the rows come, each once
+        eachRow([&](const QString& code) {
+            ++rows;
+            const QByteArray folded = ServerFolded(code);
+            if (++visits[folded] == 1) codes << folded;
+        });
+        f.g.setProgress(0);
+        f.g.setMax(rows);
         SetBased setBased(f, true);
         if (setBased.run(&visits)) {
             // The caption the per-row walk leaves: the last own code of the last row that has one.
-            for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-                const auto code = setBased.lastCodeOfEdi.constFind(ServerFolded(row->code));
-                if (code == setBased.lastCodeOfEdi.cend()) continue;
-                f.caption = *code;
+            for (auto code = codes.crbegin(); code != codes.crend(); ++code) {
+                const auto own = setBased.lastCodeOfEdi.constFind(*code);
+                if (own == setBased.lastCodeOfEdi.cend()) continue;
+                f.caption = *own;
                 break;
             }
-            for (qsizetype i = 0; i < rows.size(); ++i) stepGauges(f);
+            for (int i = 0; i < rows; ++i) stepGauges(f);
         } else {
-            for (const Pair& row : rows) {
-                for (const Pair& p : feePairs(f, &row.code)) convertPair(f, p);
+            QStringList all;   // the per-row rule's own reads go between the rows
+            eachRow([&](const QString& code) { all << code; });
+            for (const QString& code : all) {
+                for (const Pair& p : feePairs(f, &code)) convertPair(f, p);
                 stepGauges(f);
             }
         }

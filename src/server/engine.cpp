@@ -435,8 +435,9 @@ sqlite3* Engine::openHandle(int* textEdits) {
         if (!mainTableExists(db, "__vix_user"))
             throw Error(QStringLiteral("Unable to start specified database: %1 is not a database of this server").arg(file_));
         // FULL: a statement reported as committed survives a power failure, not only a crash.
-        // A page cache of 16 MB holds the schema and the catalogue of a site of a thousand
-        // tables (about 10 MB); with SQLite's 2 MB every parse of the schema read it again.
+        // A page cache of 4 MB holds the pages of the schema and the catalogue of a site of a
+        // thousand tables (about 2 MB); with SQLite's 2 MB every parse of the schema read them
+        // again. A larger one only grows a run's memory with the site's rows.
         execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                                    "PRAGMA cache_size=-%1").arg(kPageCacheKiB));
         createCatalogViews(db);

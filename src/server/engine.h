@@ -270,7 +270,7 @@ struct StatementContext {
 };
 
 // Every connection's page cache, in KiB.
-constexpr int kPageCacheKiB = 16384;
+constexpr int kPageCacheKiB = 4096;
 
 // A client's value bound to marker `i` (from 1) as the server stores it; a column's value as
 // the client reads it. With `utf8`, a text's bytes are kept there and bound without SQLite's

@@ -332,11 +332,11 @@ void withSettings(sqlite3* db, const QString& set, const QString& restore, Run r
 }
 
 // Runs one statement that reads every row of a table or every page of one of its indexes. Over a
-// large table it runs with a page cache of 1 MB instead of the connection's 16 MB, which is there
-// for the schema's pages: streaming a table through it only fills it, and filling it costs 16 MB
-// of fresh memory. SQLite also sorts an index's entries in runs of the page cache's size: runs of
-// 1 MB sorted by worker threads while the table is still being read take two thirds of the time
-// of 16 MB runs sorted one after another. A small table keeps the cache and sorts in one run.
+// large table it runs with a page cache of 1 MB instead of the connection's 4 MB, which is there
+// for the schema's pages: streaming a table through it only fills it with fresh memory. SQLite
+// also sorts an index's entries in runs of the page cache's size: runs of 1 MB sorted by worker
+// threads while the table is still being read take less time than larger runs sorted one after
+// another. A small table keeps the cache and sorts in one run.
 void runOverTable(sqlite3* db, const QString& table, const QString& sql, const QString& statement, bool sorts) {
     const bool large =
         scalar(db, QStringLiteral("SELECT max(_rowid_) FROM main.%1").arg(quoteIdent(table))).toLongLong() > 131072;

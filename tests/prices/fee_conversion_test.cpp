@@ -274,4 +274,62 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
     EXPECT_EQ(result(), setBased);
 }
 
+// The whole form reads the own codes a few rows at a time (here 8): a code whose two validity
+// rows straddle a page's end, codes whose list brings a new row, a changed price or nothing,
+// and a code with no list row come out as the per-row rule (made to run by a trigger) writes
+// them, over several pages.
+TEST_F(FeeConversion, WholeFormReadInPagesWritesAsTheRowRule) {
+    site.script(QStringLiteral("delete from ysuga;\n"));
+    QString setUp = QStringLiteral("delete from selfcd;\ndelete from selfcd_danga;\n");
+    for (int k = 1; k <= 30; ++k) {
+        const QString code = QStringLiteral("P%1").arg(k, 3, 10, QLatin1Char('0')), edi = 'E' + code;
+        for (const char* from : {"20100101", "20110101"}) {
+            if (k % 4 != 0 && QLatin1String(from) == QLatin1String("20110101")) continue;   // every fourth code twice
+            setUp += QStringLiteral("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
+                                    "values ('%1', '%2', '%3', 'p', '1', '0');\n")
+                         .arg(code, QLatin1String(from), edi);
+        }
+        setUp += QStringLiteral("insert into selfcd_danga values ('%1', '%2', '20100101', '1', 900, 950, 0, '', '', 0);\n")
+                     .arg(code, edi);
+    }
+    site.script(setUp);
+    for (int k = 1; k <= 30; ++k) {
+        const QByteArray edi = QStringLiteral("EP%1").arg(k, 3, 10, QLatin1Char('0')).toLatin1();
+        if (k % 5 == 0) continue;                                                 // no list row
+        list("ysuga", edi, "20100101", "p 2010", k % 3 == 0 ? 900 : 1000);      // unchanged or changed
+        if (k % 2 == 0) list("ysuga", edi, "20110101", "p 2011", 1100 + k);    // a new price row
+    }
+    auto result = [&] {
+        return QStringList{site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga, bcd_jumsu from selfcd_danga "
+                                     "order by bcd_code, bcd_date")
+                               .join(' '),
+                           site.rows("select bsc_code, bsc_fdate, bsc_name from selfcd order by bsc_code, bsc_fdate")
+                               .join(' ')};
+    };
+    auto sentStarting = [](const QStringList& sent, const char* start) {
+        return std::count_if(sent.begin(), sent.end(), [&](const QString& s) { return s.startsWith(QLatin1String(start)); });
+    };
+
+    const int pageRowsBefore = prices::SetFeePageRows(8);
+    int mark = site.mark();
+    prices::Danchg_Suga(site.f());
+    const QStringList paged = result();
+    const QStringList sent = site.sent(mark);
+    EXPECT_EQ(sentStarting(sent, "SELECT TOP 1 * FROM selfcd_danga"), 0);
+    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi FROM selfcd"), 5);
+    EXPECT_EQ(site.f().caption, "P030");
+    EXPECT_TRUE(paged[0].contains("P004|20100101|1000|950|"));
+    EXPECT_TRUE(paged[0].contains("P004|20110101|1104|"));
+    EXPECT_TRUE(paged[1].contains("P004|20100101|p 2010 P004|20110101|p 2010")) << paged[1].toStdString();
+    EXPECT_TRUE(paged[1].contains("P005|20100101|p "));
+
+    site.script(setUp);
+    site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
+    mark = site.mark();
+    prices::Danchg_Suga(site.f());
+    prices::SetFeePageRows(pageRowsBefore);
+    EXPECT_GT(sentStarting(site.sent(mark), "SELECT TOP 1 * FROM selfcd_danga"), 0);
+    EXPECT_EQ(result(), paged);
+}
+
 }  // namespace
