@@ -4,6 +4,7 @@
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "prices/change_log.h"
+#include "prices/key_pages.h"
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
 
@@ -270,85 +271,6 @@ void convertListRow(form::TForm1& f, const Variant& v, const OwnCode& c, const L
     // already: a rerun, which finds the row there, then changes no description.
     *description = {true, r, r.date};
 }
-
-// The rows of a query read a page at a time in the order of its key columns, from where the
-// last page ended: a site's rows held at once were the conversion's peak memory. A page never
-// splits the rows of one key (selfcd may hold a code more than once), so every row of a key is
-// read before any of them is written, as when all rows were read first; the writes of one key
-// change no row of another.
-template <class Row>
-class KeyPages {
-public:
-    static constexpr int kPageRows = 4096;
-
-    // `select`: the query's lines without TOP and ORDER BY, its WHERE last; `keys`: the key
-    // columns, not null in any row.
-    KeyPages(db::Query& q, const QString& columns, QStringList select, QStringList keys,
-             std::function<Row(db::Query&)> read)
-        : q_(q), columns_(columns), select_(std::move(select)), keys_(std::move(keys)), read_(std::move(read)) {}
-
-    // The next page; empty at the end.
-    QList<Row> next() {
-        if (done_) return {};
-        QStringList lines = select_;
-        lines.prepend(QStringLiteral("SELECT TOP %1 %2").arg(kPageRows).arg(columns_));
-        if (!last_.isEmpty()) lines << QStringLiteral("   AND %1 >= :low AND (%2)").arg(keys_[0], after(0));
-        lines << QStringLiteral(" ORDER BY ") + keys_.join(QStringLiteral(", "));
-        Statement s(q_, lines.join('\n'));
-        if (!last_.isEmpty()) {
-            s.bind(QStringLiteral(":low"), last_[0]);
-            for (int i = 0; i < keys_.size(); ++i) {
-                s.bind(QStringLiteral(":gt%1").arg(i), last_[i]);
-                if (i + 1 < keys_.size()) s.bind(QStringLiteral(":eq%1").arg(i), last_[i]);
-            }
-        }
-        db::Query& q = s.open();
-        QList<Row> rows;
-        QList<QStringList> keys;
-        rows.reserve(kPageRows);
-        keys.reserve(kPageRows);
-        for (q.first(); !q.eof(); q.next()) {
-            rows << read_(q);
-            QStringList key;
-            for (const QString& k : keys_) key << q.str(k);
-            keys << key;
-        }
-        if (rows.size() < kPageRows) {
-            done_ = true;
-        } else {
-            // The last key's rows may go on in the next page: they are all read there.
-            qsizetype end = rows.size();
-            while (end > 0 && sameKey(keys[end - 1], keys.last())) --end;
-            if (end > 0) {
-                rows.resize(end);
-                keys.resize(end);
-            }
-        }
-        if (!rows.isEmpty()) last_ = keys.last();
-        return rows;
-    }
-
-private:
-    // After the last key from column `i` on: greater there, or equal there and after it further on.
-    QString after(int i) const {
-        const QString greater = QStringLiteral("%1 > :gt%2").arg(keys_[i]).arg(i);
-        if (i + 1 == keys_.size()) return greater;
-        return QStringLiteral("%1 OR (%2 = :eq%3 AND (%4))").arg(greater, keys_[i]).arg(i).arg(after(i + 1));
-    }
-    // Equal as the server compares texts (it folds ASCII case only, so this folds no less).
-    static bool sameKey(const QStringList& a, const QStringList& b) {
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
-        return true;
-    }
-
-    db::Query& q_;
-    QString columns_;
-    QStringList select_, keys_;
-    std::function<Row(db::Query&)> read_;
-    QStringList last_;
-    bool done_ = false;
-};
 
 // The site's own drug codes, a page at a time.
 KeyPages<OwnCode> drugOwnCodes(form::TForm1& f) {

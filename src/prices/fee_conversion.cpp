@@ -4,12 +4,14 @@
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "prices/batch_writes.h"
+#include "prices/key_pages.h"
 #include "prices/own_code_prices.h"
 #include "prices/price_lists.h"
 
 #include <QHash>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace prices {
@@ -190,10 +192,13 @@ public:
     QHash<QByteArray, QString> lastCodeOfEdi;
 
 private:
-    static void openRows(db::Query& q, const QStringList& lines) {
+    // `low`, `high`: the keys of keyBounds' conditions in `lines`, if any.
+    static void openRows(db::Query& q, const QStringList& lines, const QStringList& low = {},
+                         const QStringList& high = {}) {
         q.close();
         q.clear();
         q.add(lines.join('\n'));
+        bindKeyBounds(q, low, high);
         q.open();
     }
 
@@ -235,59 +240,22 @@ private:
     // rows of the keys it has read, so a later page reads what it would have read at first.
     // False after the last page.
     bool readPage() {
-        if (lastPage_) return false;
-        const bool first = !paged_;
-        QStringList after;   // the keys after the page before
-        if (!first)
-            after << QStringLiteral("   AND bsc_code >= :lowc1")
-                  << QStringLiteral("   AND (bsc_code > :lowc2 OR (bsc_code = :lowc3 AND bsc_edi > :lowe))");
-        keys_.close();
-        keys_.clear();
-        keys_.add(QStringLiteral("SELECT TOP %1 bsc_code, bsc_edi FROM selfcd").arg(pageRows));
-        for (const QString& l : withWhere(filter_) + after + QStringList{QStringLiteral(" ORDER BY bsc_code, bsc_edi")})
-            keys_.add(l);
-        bindLow(keys_, first);
-        keys_.open();
-        int n = 0;
-        QString code, edi;
-        for (keys_.first(); !keys_.eof(); keys_.next(), ++n) {
-            code = text(keys_, 0);
-            edi = text(keys_, 1);
-        }
-        keys_.close();
-        if (n == 0) return false;
-        lastPage_ = n < pageRows;
-        const QStringList upTo{QStringLiteral("   AND bsc_code <= :highc1"),
-                               QStringLiteral("   AND (bsc_code < :highc2 OR (bsc_code = :highc3 AND bsc_edi <= :highe))")};
-        for (db::Query* q : {&list_, &ownPrices_}) {
-            q->close();
-            q->clear();
-        }
-        for (const QString& l : QStringList{listRows() + QStringLiteral(" FROM selfcd") + listJoin()} + withWhere(filter_) +
-                                    after + upTo + QStringList{QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date")})
-            list_.add(l);
-        for (const QString& l : QStringList{priceRows() + QStringLiteral(" FROM selfcd, selfcd_danga") + priceJoin()} +
-                                    filter_ + after + upTo + QStringList{QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date")})
-            ownPrices_.add(l);
-        for (db::Query* q : {&list_, &ownPrices_}) {
-            bindLow(*q, first);
-            q->setParam(QStringLiteral("highc1"), code);
-            q->setParam(QStringLiteral("highc2"), code);
-            q->setParam(QStringLiteral("highc3"), code);
-            q->setParam(QStringLiteral("highe"), edi);
-            q->open();
-        }
+        if (!keys_)
+            keys_.emplace(keyRead_, QStringLiteral("bsc_code, bsc_edi"),
+                          QStringList{QStringLiteral("  FROM selfcd")} + withWhere(filter_), kKeyColumns,
+                          [](db::Query&) { return true; }, pageRows);   // only the keys are wanted
+        const QStringList low = keys_->lastKey();
+        if (keys_->next().isEmpty()) return false;
+        const QStringList high = keys_->lastKey();
+        const QStringList bounds = keyBounds(kKeyColumns, !low.isEmpty(), true);
+        openRows(list_, QStringList{listRows() + QStringLiteral(" FROM selfcd") + listJoin()} + withWhere(filter_) +
+                            bounds << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"),
+                 low, high);
+        openRows(ownPrices_, QStringList{priceRows() + QStringLiteral(" FROM selfcd, selfcd_danga") + priceJoin()} +
+                                 filter_ + bounds << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"),
+                 low, high);
         prices_ = &ownPrices_;
-        highCode_ = code;
-        highEdi_ = edi;
-        paged_ = true;
         return true;
-    }
-
-    void bindLow(db::Query& q, bool first) const {
-        if (first) return;
-        for (const char* name : {"lowc1", "lowc2", "lowc3"}) q.setParam(QLatin1String(name), highCode_);
-        q.setParam(QStringLiteral("lowe"), highEdi_);
     }
 
     // The columns of the reads, in the order they are selected.
@@ -477,9 +445,9 @@ private:
     form::TForm1& f_;
     bool incremental_;
     QStringList filter_;
-    db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002}, keys_{&f_.Db2002};
-    QString highCode_, highEdi_;   // the last key of the page read last
-    bool paged_ = false, lastPage_ = false;
+    db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002}, keyRead_{&f_.Db2002};
+    inline static const QStringList kKeyColumns{QStringLiteral("bsc_code"), QStringLiteral("bsc_edi")};
+    std::optional<KeyPages<bool>> keys_;   // the whole form's pages of own-code keys
     db::Query* prices_ = &ownPrices_;   // the price rows: list_ itself where one read gives both
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;

@@ -316,7 +316,7 @@ TEST_F(FeeConversion, WholeFormReadInPagesWritesAsTheRowRule) {
     const QStringList paged = result();
     const QStringList sent = site.sent(mark);
     EXPECT_EQ(sentStarting(sent, "SELECT TOP 1 * FROM selfcd_danga"), 0);
-    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi FROM selfcd"), 5);
+    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 5);
     EXPECT_EQ(site.f().caption, "P030");
     EXPECT_TRUE(paged[0].contains("P004|20100101|1000|950|"));
     EXPECT_TRUE(paged[0].contains("P004|20110101|1104|"));
