@@ -55,6 +55,12 @@ insert into selfcd_danga values ('Z', 'FZ', '20100101', '1', 1000, 1100, 0, '', 
                       .arg(table),
                   {code, date, QString::fromUtf8(name), price, gajum ? QVariant(gajum) : QVariant()});
     }
+    // The statements sent that start with `start`; the per-row rule reads each price row it
+    // visits with "SELECT TOP 1 * FROM selfcd_danga".
+    static long sentStarting(const QStringList& sent, const char* start = "SELECT TOP 1 * FROM selfcd_danga") {
+        return long(std::count_if(sent.begin(), sent.end(),
+                                  [&](const QString& s) { return s.startsWith(QLatin1String(start)); }));
+    }
     QStringList prices() {
         return site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga, bcd_outkum, bcd_jumsu, bcd_kind, "
                          "bcd_mngrno from selfcd_danga order by bcd_code, bcd_date");
@@ -138,14 +144,10 @@ TEST_F(FeeConversion, CleanRowsTakeFewStatementsAndATriggerLeavesThemToTheRowRul
                                   "B|20110101|1001|501|0|12.5||1", "C|20100101|1000|1100|0|||1",
                                   "D|20100101|1000|0|0|<null>||1", "N|20100101|1000|1100|0|||1",
                                   "Z|20100101|1000|1100|0|||1",   "Z|20110101|0|0|0|<null>||1"};
-    auto perRow = [](const QStringList& sent) {
-        return std::count_if(sent.begin(), sent.end(),
-                             [](const QString& s) { return s.startsWith("SELECT TOP 1 * FROM selfcd_danga"); });
-    };
     int mark = site.mark();
     prices::Danchg_Suga(site.f());
     EXPECT_EQ(prices(), expected);
-    EXPECT_EQ(perRow(site.sent(mark)), 0);
+    EXPECT_EQ(sentStarting(site.sent(mark)), 0);
     EXPECT_LT(site.sent(mark).size(), 15);
     EXPECT_EQ(site.column("select bsc_name from selfcd where bsc_code = 'A'"),
               QStringList({QStringLiteral("새이름"), QStringLiteral("새이름")}));
@@ -159,7 +161,7 @@ TEST_F(FeeConversion, CleanRowsTakeFewStatementsAndATriggerLeavesThemToTheRowRul
     mark = site.mark();
     prices::Danchg_Suga(site.f());
     EXPECT_EQ(prices(), expected);
-    EXPECT_GT(perRow(site.sent(mark)), 0);
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
     EXPECT_EQ(site.column("select k from tr_log"), QStringList({"A"}));   // 900 -> 1000; B's 1000 stays
     EXPECT_EQ(site.value("select bsc_name from selfcd where bsc_code = 'A'"), QStringLiteral("새이름"));
     EXPECT_EQ(site.f().caption, "Z");
@@ -241,10 +243,6 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
                            site.rows("select bsc_code, bsc_name from selfcd where bsc_code like 'K%' order by bsc_code")
                                .join(' ')};
     };
-    auto perRow = [](const QStringList& sent) {
-        return std::count_if(sent.begin(), sent.end(),
-                             [](const QString& s) { return s.startsWith("SELECT TOP 1 * FROM selfcd_danga"); });
-    };
     auto texts = [](const QStringList& sent, const char* start) {
         QStringList found;
         for (const QString& s : sent)
@@ -256,7 +254,7 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
     prices::Danchg_SugaTmp(site.f());
     const QStringList setBased = result();
     const QStringList sent = site.sent(mark);
-    EXPECT_EQ(perRow(sent), 0);
+    EXPECT_EQ(sentStarting(sent), 0);
     EXPECT_LT(sent.size(), 20);
     EXPECT_EQ(texts(sent, "UPDATE selfcd_danga SET bcd_danga = CASE"), 1);
     EXPECT_EQ(texts(sent, "UPDATE selfcd SET bsc_name = CASE"), 1);
@@ -270,7 +268,7 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
     site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
     mark = site.mark();
     prices::Danchg_SugaTmp(site.f());
-    EXPECT_GT(perRow(site.sent(mark)), 0);
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
     EXPECT_EQ(result(), setBased);
 }
 
@@ -306,16 +304,13 @@ TEST_F(FeeConversion, WholeFormReadInPagesWritesAsTheRowRule) {
                            site.rows("select bsc_code, bsc_fdate, bsc_name from selfcd order by bsc_code, bsc_fdate")
                                .join(' ')};
     };
-    auto sentStarting = [](const QStringList& sent, const char* start) {
-        return std::count_if(sent.begin(), sent.end(), [&](const QString& s) { return s.startsWith(QLatin1String(start)); });
-    };
 
     const int pageRowsBefore = prices::SetFeePageRows(8);
     int mark = site.mark();
     prices::Danchg_Suga(site.f());
     const QStringList paged = result();
     const QStringList sent = site.sent(mark);
-    EXPECT_EQ(sentStarting(sent, "SELECT TOP 1 * FROM selfcd_danga"), 0);
+    EXPECT_EQ(sentStarting(sent), 0);
     EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 5);
     EXPECT_EQ(site.f().caption, "P030");
     EXPECT_TRUE(paged[0].contains("P004|20100101|1000|950|"));
@@ -328,7 +323,7 @@ TEST_F(FeeConversion, WholeFormReadInPagesWritesAsTheRowRule) {
     mark = site.mark();
     prices::Danchg_Suga(site.f());
     prices::SetFeePageRows(pageRowsBefore);
-    EXPECT_GT(sentStarting(site.sent(mark), "SELECT TOP 1 * FROM selfcd_danga"), 0);
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
     EXPECT_EQ(result(), paged);
 }
 
