@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace prices {
 
@@ -149,6 +150,64 @@ QStringList withWhere(QStringList lines) {
     return lines;
 }
 
+// How often each claim code of the incremental list is visited, once for each of its rows, by
+// its folded text. The texts lie in one buffer, each code a few bytes besides: a large list's
+// codes held one by one, each in a table of its own, were a peak of the run's memory.
+class Visits {
+public:
+    void add(const QByteArray& folded) {
+        ++rows;
+        if (!entries_.empty() && text(entries_.back()) == folded) {
+            ++entries_.back().count;
+            return;
+        }
+        entries_.push_back({quint32(texts_.size()), quint32(folded.size()), 1, int(entries_.size())});
+        texts_.append(folded);
+    }
+
+    // After the last row. The list's order folds alike codes together, but on a server that
+    // orders by the bytes a code may come again.
+    void finish() {
+        auto less = [this](const Entry& a, const Entry& b) { return text(a) < text(b); };
+        auto notLess = [&](const Entry& a, const Entry& b) { return !less(a, b); };
+        if (std::adjacent_find(entries_.begin(), entries_.end(), notLess) == entries_.end()) return;
+        std::sort(entries_.begin(), entries_.end(), less);
+        size_t kept = 0;
+        for (const Entry& e : entries_) {
+            if (kept > 0 && text(entries_[kept - 1]) == text(e)) {
+                entries_[kept - 1].count += e.count;
+                entries_[kept - 1].first = std::min(entries_[kept - 1].first, e.first);
+            } else {
+                entries_[kept++] = e;
+            }
+        }
+        entries_.resize(kept);
+    }
+
+    // The code's visits (0 for a code of no row) and the place of its first row among the codes.
+    struct Found {
+        int count = 0, first = -1;
+    };
+    Found find(const QByteArray& folded) const {
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), folded,
+                                   [this](const Entry& e, const QByteArray& k) { return text(e) < k; });
+        if (at == entries_.end() || text(*at) != folded) return {};
+        return {at->count, at->first};
+    }
+
+    int rows = 0;
+
+private:
+    struct Entry {
+        quint32 at, size;
+        int count, first;
+    };
+    QByteArrayView text(const Entry& e) const { return QByteArrayView(texts_.constData() + e.at, e.size); }
+
+    QByteArray texts_;
+    std::vector<Entry> entries_;
+};
+
 // Own-code rows a page of the whole form's reads: a hospital's fee codes take a few pages,
 // each a few megabytes.
 int pageRows = 4096;
@@ -160,7 +219,7 @@ public:
 
     // `visits` holds how often each claim code is visited (incremental form), null for once.
     // Answers false, having left the database as it was, when the per-row rule must do the work.
-    bool run(const QHash<QByteArray, int>* visits) {
+    bool run(const Visits* visits) {
         db::Transaction tx(f_.Db2002);   // nothing of it stays unless all of it went through
         try {
             if (OwnCodeTriggers(f_)) return false;
@@ -187,9 +246,9 @@ public:
 
     int pairs = 0;          // the own codes visited, each code with its claim code once
     QString lastCode;       // the code visited last, in the order of own codes
-    // Incremental form: the last own code (in the order of own codes) of each claim code, by its
-    // folded text.
-    QHash<QByteArray, QString> lastCodeOfEdi;
+    // Incremental form: the last own code (in the order of own codes) of the claim code whose
+    // first list row comes last of those visited; empty when none is.
+    QString lastCodeOfLastRow;
 
 private:
     // `low`, `high`: the keys of keyBounds' conditions in `lines`, if any.
@@ -283,7 +342,7 @@ private:
 
     // The own codes in order, each with its list rows and its price rows, the rule played
     // through as often as the code is visited.
-    void walk(const QHash<QByteArray, int>* visits) {
+    void walk(const Visits* visits) {
         const QString rule = RuleInForce(f_);
         list_.first();
         prices_->first();
@@ -292,7 +351,8 @@ private:
             const QString code = text(list_, kCode), edi = text(list_, kEdi);
             const QList<ListRow> rows = listRows(code, edi);
             QList<ModelRow> model = priceRows(code, edi);
-            const int times = visits ? visits->value(ServerFolded(edi)) : 1;
+            const Visits::Found found = visits ? visits->find(ServerFolded(edi)) : Visits::Found{1, -1};
+            const int times = found.count;
             if (times < 1) throw PerRow{};
             QString name;
             bool named = false;
@@ -323,7 +383,10 @@ private:
             if (named) addName(code, edi, name);
             ++pairs;
             lastCode = code;
-            if (visits) lastCodeOfEdi[ServerFolded(edi)] = code;
+            if (visits && found.first >= lastRowFirst_) {
+                lastRowFirst_ = found.first;
+                lastCodeOfLastRow = code;
+            }
         }
         // A price row no own code took: the server ordered them otherwise than this walk expects.
         if (!prices_->eof()) throw PerRow{};
@@ -452,6 +515,7 @@ private:
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;
     bool fullPrices_ = false, fullNames_ = false;   // a full batch of the kind was written
+    int lastRowFirst_ = -1;   // see lastCodeOfLastRow
 };
 
 }  // namespace
@@ -495,25 +559,16 @@ void Danchg_SugaTmp(form::TForm1& f) {
             db::Query& q = s.open();
             for (q.first(); !q.eof(); q.next()) take(q.fieldAt(0).toString());
         };
-        int rows = 0;
-        QHash<QByteArray, int> visits;   // each own code of a claim code is visited once per row
-        QList<QByteArray> codes;         // the claim codes as the rows come, each once
-        eachRow([&](const QString& code) {
-            ++rows;
-            const QByteArray folded = ServerFolded(code);
-            if (++visits[folded] == 1) codes << folded;
-        });
+        Visits visits;   // each own code of a claim code is visited once per row
+        eachRow([&](const QString& code) { visits.add(ServerFolded(code)); });
+        visits.finish();
+        const int rows = visits.rows;
         f.g.setProgress(0);
         f.g.setMax(rows);
         SetBased setBased(f, true);
         if (setBased.run(&visits)) {
             // The caption the per-row walk leaves: the last own code of the last row that has one.
-            for (auto code = codes.crbegin(); code != codes.crend(); ++code) {
-                const auto own = setBased.lastCodeOfEdi.constFind(*code);
-                if (own == setBased.lastCodeOfEdi.cend()) continue;
-                f.caption = *own;
-                break;
-            }
+            if (!setBased.lastCodeOfLastRow.isEmpty()) f.caption = setBased.lastCodeOfLastRow;
             for (int i = 0; i < rows; ++i) stepGauges(f);
         } else {
             QStringList all;   // the per-row rule's own reads go between the rows

@@ -217,11 +217,14 @@ namespace {
 
 // The incremental form with more codes than a batch holds: a full batch of each kind of write
 // and a rest, all of it without the per-row rule, the rest of a kind in the full batch's text;
-// the rows and names come out as the per-row rule (made to run by a trigger) writes them.
+// the rows, the names and the caption come out as the per-row rule (made to run by a trigger)
+// leaves them. The claim codes go the other way round from their own codes, and the last row's
+// claim code has none: the caption is the own code of the last row that has one.
 TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) {
     QString setUp;
     for (int k = 1; k <= 70; ++k) {
-        const QString code = QStringLiteral("K%1").arg(k, 3, 10, QLatin1Char('0')), edi = 'E' + code;
+        const QString code = QStringLiteral("K%1").arg(k, 3, 10, QLatin1Char('0'));
+        const QString edi = QStringLiteral("EK%1").arg(71 - k, 3, 10, QLatin1Char('0'));
         setUp += QStringLiteral("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
                                 "values ('%1', '20100101', '%2', 'k', '1', '0');\n")
                      .arg(code, edi);
@@ -236,6 +239,7 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
         list("ysuga", edi, "20120101", "k 2012", 1100);   // a new price row
         list("ysuga_tmp", edi, "20120101", "k 2012", 1100);
     }
+    list("ysuga_tmp", "EZZZ", "20120101", "z", 1);
     auto result = [&] {
         return QStringList{site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga, bcd_jumsu from selfcd_danga "
                                      "where bcd_code like 'K%' order by bcd_code, bcd_date")
@@ -261,6 +265,8 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
     EXPECT_TRUE(setBased[0].contains("K070|20110101|1000|950|"));
     EXPECT_TRUE(setBased[0].contains("K070|20120101|1100|"));
     EXPECT_TRUE(setBased[1].contains("K070|k 2011"));
+    EXPECT_EQ(site.f().caption, "K001");
+    EXPECT_EQ(site.f().g.maxValue, 71);
 
     site.exec("delete from selfcd where bsc_code like 'K%'");
     site.exec("delete from selfcd_danga where bcd_code like 'K%'");
@@ -270,6 +276,7 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
     prices::Danchg_SugaTmp(site.f());
     EXPECT_GT(sentStarting(site.sent(mark)), 0);
     EXPECT_EQ(result(), setBased);
+    EXPECT_EQ(site.f().caption, "K001");
 }
 
 // The whole form reads the own codes a few rows at a time (here 8): a code whose two validity
