@@ -189,6 +189,27 @@ TEST_F(FeeConversion, SecondVisitOfACodeTakesTheNameOfTheRowItsFirstVisitAdded) 
     EXPECT_EQ(site.f().caption, "C");
 }
 
+// The incremental form leaves as its caption the own code of the last incremental row that has
+// one, as the per-row rule (made to run by a trigger) does, though the own codes go in another
+// order than their claim codes: AA's claim code comes after Z's.
+TEST_F(FeeConversion, IncrementalFormCaptionIsTheOwnCodeOfTheLastRowWithOne) {
+    site.exec("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
+              "values ('AA', '20100101', 'FZZ', 'aa', '1', '0')");
+    list("ysuga", "FZZ", "20110101", "aa", 700);
+    for (const char* edi : {"FZ", "FZZ", "FZZZ"}) list("ysuga_tmp", edi, "20110101", "t", 1);
+    site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
+    for (const bool perRow : {true, false}) {
+        SCOPED_TRACE(perRow ? "per-row rule" : "set-based");
+        if (!perRow) site.exec("drop trigger tr_name");
+        site.f().caption.clear();
+        const int mark = site.mark();
+        prices::Danchg_SugaTmp(site.f());
+        EXPECT_EQ(sentStarting(site.sent(mark)) > 0, perRow);
+        EXPECT_EQ(site.f().caption, "AA");
+        EXPECT_EQ(site.f().g.maxValue, 3);
+    }
+}
+
 // Own codes that differ only in case leave it to the server which of them a visit names; the
 // per-row rule does that work, and the code gets its one new row.
 TEST_F(FeeConversion, OwnCodesDifferingOnlyInCaseGoByTheRowRule) {
@@ -217,14 +238,11 @@ namespace {
 
 // The incremental form with more codes than a batch holds: a full batch of each kind of write
 // and a rest, all of it without the per-row rule, the rest of a kind in the full batch's text;
-// the rows, the names and the caption come out as the per-row rule (made to run by a trigger)
-// leaves them. The claim codes go the other way round from their own codes, and the last row's
-// claim code has none: the caption is the own code of the last row that has one.
+// the rows and names come out as the per-row rule (made to run by a trigger) writes them.
 TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) {
     QString setUp;
     for (int k = 1; k <= 70; ++k) {
-        const QString code = QStringLiteral("K%1").arg(k, 3, 10, QLatin1Char('0'));
-        const QString edi = QStringLiteral("EK%1").arg(71 - k, 3, 10, QLatin1Char('0'));
+        const QString code = QStringLiteral("K%1").arg(k, 3, 10, QLatin1Char('0')), edi = 'E' + code;
         setUp += QStringLiteral("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
                                 "values ('%1', '20100101', '%2', 'k', '1', '0');\n")
                      .arg(code, edi);
@@ -239,7 +257,6 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
         list("ysuga", edi, "20120101", "k 2012", 1100);   // a new price row
         list("ysuga_tmp", edi, "20120101", "k 2012", 1100);
     }
-    list("ysuga_tmp", "EZZZ", "20120101", "z", 1);
     auto result = [&] {
         return QStringList{site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga, bcd_jumsu from selfcd_danga "
                                      "where bcd_code like 'K%' order by bcd_code, bcd_date")
@@ -265,8 +282,6 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
     EXPECT_TRUE(setBased[0].contains("K070|20110101|1000|950|"));
     EXPECT_TRUE(setBased[0].contains("K070|20120101|1100|"));
     EXPECT_TRUE(setBased[1].contains("K070|k 2011"));
-    EXPECT_EQ(site.f().caption, "K001");
-    EXPECT_EQ(site.f().g.maxValue, 71);
 
     site.exec("delete from selfcd where bsc_code like 'K%'");
     site.exec("delete from selfcd_danga where bcd_code like 'K%'");
@@ -276,7 +291,6 @@ TEST_F(FeeConversion, IncrementalFormWithMoreCodesThanABatchWritesAsTheRowRule) 
     prices::Danchg_SugaTmp(site.f());
     EXPECT_GT(sentStarting(site.sent(mark)), 0);
     EXPECT_EQ(result(), setBased);
-    EXPECT_EQ(site.f().caption, "K001");
 }
 
 // The whole form reads the own codes a few rows at a time (here 8): a code whose two validity
