@@ -176,7 +176,7 @@ public:
         for (const Entry& e : entries_) {
             if (kept > 0 && text(entries_[kept - 1]) == text(e)) {
                 entries_[kept - 1].count += e.count;
-                entries_[kept - 1].first = std::min(entries_[kept - 1].first, e.first);
+                entries_[kept - 1].last = std::max(entries_[kept - 1].last, e.last);
             } else {
                 entries_[kept++] = e;
             }
@@ -184,15 +184,16 @@ public:
         entries_.resize(kept);
     }
 
-    // The code's visits (0 for a code of no row) and the place of its first row among the codes.
+    // The code's visits (0 for a code of no row) and the place of its last row among the runs of
+    // alike codes the list gave.
     struct Found {
-        int count = 0, first = -1;
+        int count = 0, last = -1;
     };
     Found find(const QByteArray& folded) const {
         auto at = std::lower_bound(entries_.begin(), entries_.end(), folded,
                                    [this](const Entry& e, const QByteArray& k) { return text(e) < k; });
         if (at == entries_.end() || text(*at) != folded) return {};
-        return {at->count, at->first};
+        return {at->count, at->last};
     }
 
     int rows = 0;
@@ -200,7 +201,7 @@ public:
 private:
     struct Entry {
         quint32 at, size;
-        int count, first;
+        int count, last;
     };
     QByteArrayView text(const Entry& e) const { return QByteArrayView(texts_.constData() + e.at, e.size); }
 
@@ -246,8 +247,8 @@ public:
 
     int pairs = 0;          // the own codes visited, each code with its claim code once
     QString lastCode;       // the code visited last, in the order of own codes
-    // Incremental form: the last own code (in the order of own codes) of the claim code whose
-    // first list row comes last of those visited; empty when none is.
+    // Incremental form: the last own code (in the order of own codes) of the claim code of the
+    // last incremental row among those visited; empty when none is.
     QString lastCodeOfLastRow;
 
 private:
@@ -383,8 +384,8 @@ private:
             if (named) addName(code, edi, name);
             ++pairs;
             lastCode = code;
-            if (visits && found.first >= lastRowFirst_) {
-                lastRowFirst_ = found.first;
+            if (visits && found.last >= lastRow_) {
+                lastRow_ = found.last;
                 lastCodeOfLastRow = code;
             }
         }
@@ -515,7 +516,7 @@ private:
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;
     bool fullPrices_ = false, fullNames_ = false;   // a full batch of the kind was written
-    int lastRowFirst_ = -1;   // see lastCodeOfLastRow
+    int lastRow_ = -1;   // see lastCodeOfLastRow
 };
 
 }  // namespace
