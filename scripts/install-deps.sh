@@ -7,7 +7,7 @@ if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the
     exit 0
 fi
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
-      unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev nettle-dev
+      unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev nettle-dev libgmp-dev
       xvfb xauth fonts-nanum qt6-translations-l10n libsqliteodbc)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -272,15 +272,18 @@ struct Alter {
         const bool widening = isBounded(before) && c.width >= before.width;
         if (typeChanged && isBounded(c) && !widening && anyWider(c))
             fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
-        // A NUMERIC of fewer digits holds only the values that fit it.
+        // A NUMERIC of fewer digits holds only the values whose whole digits fit it; digits
+        // beyond a smaller scale are cut, as a value stored there is.
+        bool cutDigits = false;
         if (typeChanged && c.type == QLatin1String("numeric") &&
             !(before.type == c.type && c.scale >= before.scale && c.width - c.scale >= before.width - before.scale)) {
             currentToRead({c.name});
             const Result r = runSql(db(), QStringLiteral("SELECT v FROM (SELECT CASE typeof(%1) WHEN 'text' THEN "
                                                          "CAST(%1 AS NUMERIC) ELSE %1 END AS v FROM main.%2) "
-                                                         "WHERE __vix_numfit(v, %3, %4) <> 0 LIMIT 1")
+                                                         "WHERE __vix_numfit(__vix_numstore(v, %4), %3, %4) <> 0 LIMIT 1")
                                               .arg(col, table()).arg(c.width).arg(c.scale));
             if (!r.rows.isEmpty()) fail(violationMessage(c, t->name, r.rows[0][0]));
+            cutDigits = before.type == c.type && c.scale < before.scale;
         }
         const QString beforeAffinity = affinityType(before);
         const QString afterAffinity = affinityType(c);
@@ -292,6 +295,13 @@ struct Alter {
         if (beforeAffinity != afterAffinity && !rewriteRows) c.shortRows = true;
         t->columns[i] = c;
         rewriteTableSchemaDeferred(ctx.conn, *t, autoincrementBefore);
+        if (cutDigits && !rewriteRows) {
+            current();
+            withoutUserTriggers(ctx.engine, db(), t->name, [&] {
+                execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = __vix_numstore(%2, %3) WHERE __vix_numfit(%2, %4, %3) <> 0")
+                                  .arg(table(), col).arg(c.scale).arg(c.width), ctx.sql);
+            });
+        }
         if (rewriteRows) {
             current();
             // Values take the new type (and its checks) by being written again.

@@ -4,6 +4,7 @@
 #include "server/heap_top.h"
 #include "server/sa_functions.h"
 #include "server/statement_cache.h"
+#include "server/stored_numerics.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -441,6 +442,7 @@ sqlite3* Engine::openHandle(int* textEdits) {
         execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                                    "PRAGMA cache_size=-%1").arg(kPageCacheKiB));
         createCatalogViews(db);
+        storeNumericsExactly(*this, db);
     } catch (...) {
         sqlite3_close(db);
         throw;

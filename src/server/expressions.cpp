@@ -1,5 +1,6 @@
 #include "server/expressions.h"
 
+#include "server/decimal_functions.h"
 #include "server/dml_rewrite.h"
 #include "server/sa_functions.h"
 
@@ -1375,7 +1376,32 @@ private:
         return Ty::Float;
     }
 
+    // NUMERIC arithmetic is exact decimal: an operand that is NUMERIC, or whose kind only its
+    // value tells (a parameter, a string), beside anything but a DOUBLE. Two integers stay
+    // SQLite's integer arithmetic, a DOUBLE makes it approximate.
+    static bool exactArithmetic(const Expr& l, const Expr& r) {
+        auto kind = [](const Expr& e) { return isNumber(e.type) || e.type == Ty::String || e.type == Ty::Unknown; };
+        if (!kind(l) || !kind(r) || l.type == Ty::Float || r.type == Ty::Float) return false;
+        if (l.type == Ty::Numeric || r.type == Ty::Numeric) return true;
+        return l.type != r.type && (l.type == Ty::Integer || r.type == Ty::Integer);
+    }
+    // An operand of the exact functions: they convert a value whose kind they alone can tell.
+    Expr exactOperand(const Expr& e) const {
+        if (e.type == Ty::Unknown || (e.type == Ty::String && !e.literal)) return e;
+        return asNumber(e);
+    }
+    static int scaleOf(const Expr& e) { return e.type == Ty::Integer ? 0 : e.type == Ty::Numeric ? e.scale : -1; }
+
     Expr numeric(int from, int to, const Expr& l, const char* op, const Expr& r) const {
+        if (exactArithmetic(l, r)) {
+            const Expr a = exactOperand(l), b = exactOperand(r);
+            const int sa = scaleOf(a), sb = scaleOf(b);
+            const bool product = op[0] == '*';
+            const char* fn = product ? "__vix_dmul" : op[0] == '+' ? "__vix_dadd" : "__vix_dsub";
+            const int scale = sa < 0 || sb < 0 ? -1 : product ? sa + sb : std::max(sa, sb);
+            return made(from, to, QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), textOf(a), textOf(b)), Ty::Numeric,
+                        scale);
+        }
         const Expr a = asNumber(l), b = asNumber(r);
         const Ty type = wider(a, b);
         const int scale = type == Ty::Numeric ? std::max(a.scale, b.scale) : -1;
@@ -1438,6 +1464,13 @@ private:
                 unsupported(QStringLiteral("%1 a %2").arg(divide ? "Dividing" : "Multiplying", typeWord(isDateLike(l.type) ? l.type : r.type)));
             if (!divide) {
                 l = numeric(from, i, l, "*", r);
+                continue;
+            }
+            if (exactArithmetic(l, r) && !(l.type == Ty::Unknown && r.type == Ty::Unknown)) {
+                const Expr a = exactOperand(l), b = exactOperand(r);
+                const int sa = scaleOf(a), sb = scaleOf(b);
+                l = made(from, i, QStringLiteral("__vix_ddiv(%1, %2, %3)").arg(textOf(a), textOf(b)).arg(kMinimumDivisionScale),
+                         Ty::Numeric, sa < 0 || sb < 0 ? -1 : std::max({kMinimumDivisionScale, sa, sb}));
                 continue;
             }
             const Expr a = asNumber(l), b = asNumber(r);
@@ -1873,6 +1906,14 @@ private:
             if (args.size() != 1) wrongCount(written);
             Expr a = args[0];
             if (name == "count") return rebuilt(from, to, {&a}, Ty::Integer, true);
+            if ((name == "sum" || name == "avg") && a.type == Ty::Numeric) {
+                // SUM of NUMERIC values is exact, and so is their AVG, cut at the division's scale.
+                const Expr n = exactOperand(a);
+                const QString arg = (distinct ? QStringLiteral("DISTINCT ") : QString()) + textOf(n);
+                if (name == "sum") return done(QStringLiteral("__vix_dsum(%1)").arg(arg), Ty::Numeric, scaleOf(n));
+                const int scale = std::max(kMinimumDivisionScale, scaleOf(n));
+                return done(QStringLiteral("__vix_davg(%1, %2)").arg(arg).arg(scale), Ty::Numeric, scale);
+            }
             if (name == "sum" || name == "avg") {
                 const Expr n = asNumber(a);
                 Expr e = rebuilt(from, to, {&n}, name == "sum" ? n.type : Ty::Float, true);

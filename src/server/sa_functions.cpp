@@ -1,6 +1,7 @@
 #include "server/sa_functions.h"
 
 #include "server/date_text.h"
+#include "server/decimal_functions.h"
 #include "server/row_checks.h"
 
 #include <QDate>
@@ -529,20 +530,6 @@ void numFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (numberOf(ctx, argv[0], &n)) resultNumber(ctx, n);
 }
 
-bool addOverflows(qint64 a, qint64 b, qint64* out) { return __builtin_add_overflow(a, b, out); }
-
-// a + b or a - b of two numbers.
-void arithmetic(sqlite3_context* ctx, const Number& a, const Number& b, bool minus) {
-    if (a.isInteger && b.isInteger) {
-        qint64 r = 0;
-        if (!(minus ? __builtin_sub_overflow(a.i, b.i, &r) : addOverflows(a.i, b.i, &r))) {
-            sqlite3_result_int64(ctx, r);
-            return;
-        }
-    }
-    sqlite3_result_double(ctx, minus ? a.d - b.d : a.d + b.d);
-}
-
 // __vix_plus(a, b) where the types are known only from the values: two texts are
 // concatenated (SQL Anywhere's + of two strings), otherwise a text is converted to a number.
 void plusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -551,16 +538,12 @@ void plusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         resultText(ctx, textOf(argv[0]) + textOf(argv[1]));
         return;
     }
-    Number a, b;
-    if (!numberOf(ctx, argv[0], &a) || !numberOf(ctx, argv[1], &b)) return;
-    arithmetic(ctx, a, b, false);
+    decimalArithmetic(ctx, argv[0], argv[1], '+');
 }
 
 void minusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(ctx); return; }
-    Number a, b;
-    if (!numberOf(ctx, argv[0], &a) || !numberOf(ctx, argv[1], &b)) return;
-    arithmetic(ctx, a, b, true);
+    decimalArithmetic(ctx, argv[0], argv[1], '-');
 }
 
 // __vix_div(a, b): division, an error on a zero divisor (divide_by_zero_error is on by
@@ -578,22 +561,6 @@ void divFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     sqlite3_result_double(ctx, a.d / b.d);
-}
-
-// __vix_mod(a, b): MOD, the remainder with the sign of a.
-void modFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(ctx); return; }
-    Number a, b;
-    if (!numberOf(ctx, argv[0], &a) || !numberOf(ctx, argv[1], &b)) return;
-    if ((b.isInteger && b.i == 0) || (!b.isInteger && b.d == 0)) {
-        fail(ctx, QStringLiteral("Division by zero"));
-        return;
-    }
-    if (a.isInteger && b.isInteger) {
-        sqlite3_result_int64(ctx, b.i == -1 ? 0 : a.i % b.i);
-        return;
-    }
-    sqlite3_result_double(ctx, std::fmod(a.d, b.d));
 }
 
 // The decimal digits of a double as its shortest text of 15 significant digits shows them
@@ -896,7 +863,6 @@ const Registration kFunctions[] = {
     {"__vix_plus", 2, plusFunction, true},
     {"__vix_minus", 2, minusFunction, true},
     {"__vix_div", 2, divFunction, true},
-    {"__vix_mod", 2, modFunction, true},
     {"__vix_round", 3, roundFunction, true},
     {"__vix_fmtnum", 2, fmtNumFunction, true},
     {"__vix_int", 3, intFunction, true},
@@ -921,7 +887,9 @@ const Registration kFunctions[] = {
 }  // namespace
 
 double numericAtScale(double value, int scale) {
-    if (!std::isfinite(value) || numericFit(value, 1000, scale) != NumericFit::TooManyDecimals) return value;
+    if (!std::isfinite(value)) return value;
+    // What fits is kept as the decimal it stands for: 770.0000000000001 is 770.
+    if (numericFit(value, 1000, scale) != NumericFit::TooManyDecimals) return shownNumber(value);
     return roundDecimal(value, scale, true);
 }
 
@@ -976,6 +944,7 @@ void registerSaFunctions(sqlite3* db) {
         sqlite3_create_function_v2(db, r.name, r.args,
                                    SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0), nullptr, r.fn,
                                    nullptr, nullptr, nullptr);
+    registerDecimalFunctions(db);
 }
 
 }  // namespace server

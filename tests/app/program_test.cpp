@@ -200,6 +200,44 @@ TEST(Program, TheDiseaseCodeBoxesRunOnTheDemoSiteToTheEndBox) {
     EXPECT_EQ(shown, QStringList(2, QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")));
 }
 
+// The once-only general prices at the usual 115 % for drugs and 113 % for fees, through the
+// window's box on the demo site: the server's product is exact, never one won short.
+TEST(Program, TheGeneralPricesAreTheExactProductOfThePercentages) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const struct {
+        const char* code;
+        const char* kind;
+        int own;
+        const char* general;
+    } rows[] = {{"GDRUG1", "3", 1500, "1725"}, {"GDRUG2", "3", 100, "115"}, {"GMAT1", "5", 200, "230"},
+                {"GFEE1", "1", 100, "113"},    {"GFEE2", "1", 300, "339"},  {"GFEE3", "1", 2500, "2825"}};
+    QString sql = QStringLiteral("UPDATE optioninfo SET xpt_base21 = '115', xpt_base20 = '113'\ngo\n");
+    for (const auto& r : rows) {
+        sql += QStringLiteral("INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2, bsc_tdate) "
+                              "VALUES ('%1', '20090101', 'E%1', '%2', '99991231')\ngo\n")
+                   .arg(QLatin1String(r.code), QLatin1String(r.kind));
+        sql += QStringLiteral("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_danga, bcd_idanga) "
+                              "VALUES ('%1', 'E%1', '20090101', %2, 0)\ngo\n")
+                   .arg(QLatin1String(r.code))
+                   .arg(r.own);
+    }
+    const QString file = site.path() + "/general.sql";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sql.toUtf8());
+    f.close();
+    ASSERT_TRUE(site.script(file));
+
+    const auto r = site.run(link("VIXFIELDADD"), "default yes\ntick chkSelfBidan\nclick btnAddTable2008\n", false);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    for (const auto& row : rows)
+        EXPECT_EQ(site.sql(QStringLiteral("SELECT bcd_idanga FROM selfcd_danga WHERE bcd_code = '%1'")
+                               .arg(QLatin1String(row.code))),
+                  QStringList({"bcd_idanga", QLatin1String(row.general)}))
+            << row.code;
+}
+
 // The runner's own blocks on the demo site, all ticked at once.
 TEST(Program, TheRunnersOwnBlocksRunOnTheDemoSiteToTheEndBox) {
     DemoSite site;

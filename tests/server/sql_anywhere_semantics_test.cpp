@@ -60,6 +60,49 @@ protected:
     }
 };
 
+// NUMERIC and DECIMAL are exact: "only exact numeric data is guaranteed accurate to the least
+// significant digit specified after an arithmetic operation" (NUMERIC data type). A literal with
+// a point is a NUMERIC of its own scale; a DOUBLE stays approximate.
+TEST_F(SqlAnywhereSemantics, NumericArithmeticIsExactDecimal) {
+    exec("CREATE TABLE fee (k integer NOT NULL, points numeric(10,2) NULL, a numeric(10,2) NULL, "
+         "t numeric(5,1) NULL, w numeric(10,3) NULL, PRIMARY KEY (k))");
+    for (int k = 1; k <= 10; ++k) exec("INSERT INTO fee (k, t) VALUES (?, 0.1)", {k});
+    exec("UPDATE fee SET points = 700.00, a = 0.10 WHERE k = 1");
+    exec("UPDATE fee SET a = 3.85, w = 12.345 WHERE k = 2");
+    check({
+        {"FLOOR function; NUMERIC data type", "SELECT FLOOR(8.2 * 100)", "820"},
+        {"CAST function: NUMERIC to INTEGER truncates", "SELECT CAST(0.29 * 100 AS INTEGER)", "29"},
+        {"CEILING function", "SELECT CEILING(0.1 * 3 * 10)", "3"},
+        {"Arithmetic operators: NUMERIC + NUMERIC", "SELECT k FROM typed WHERE 0.1 + 0.2 = 0.3 ORDER BY k", "1\n2"},
+        {"Arithmetic operators: integer * NUMERIC (115 % of 1500)", "SELECT CAST(1500 * 1.15 AS INTEGER)", "1725"},
+        {"Arithmetic operators: integer * NUMERIC (113 % of 2500)", "SELECT CAST(2500 * 1.13 AS INTEGER)", "2825"},
+        {"Arithmetic operators: a string is converted to NUMERIC", "SELECT CAST('1.15' * 200 AS INTEGER)", "230"},
+        {"SUM function: NUMERIC", "SELECT SUM(t) FROM fee", "1"},
+        {"SUM function; HAVING clause", "SELECT COUNT(*) FROM fee HAVING SUM(t) = 1 AND SUM(t) >= 1", "10"},
+        {"SUM function: DISTINCT", "SELECT SUM(DISTINCT t) FROM fee", "0.1"},
+        {"AVG function: NUMERIC", "SELECT AVG(t) FROM fee", "0.1"},
+        {"UNION clause: equal NUMERIC values are one row", "SELECT 0.3 UNION SELECT 0.1 * 3", "0.3"},
+        {"Arithmetic operators: NUMERIC division keeps the scale option's digits", "SELECT 1.0 / 3", "0.333333"},
+        {"Arithmetic operators: NUMERIC division", "SELECT 10.0 / 4", "2.5"},
+        {"Arithmetic operators: integer division stays integer", "SELECT 7 / 2", "3"},
+        {"Arithmetic operators: division by zero", "SELECT 1.5 / 0", "error: Division by zero"},
+        {"MOD function: NUMERIC", "SELECT MOD(0.3, 0.1), MOD(-7.5, 2)", "0|-1.5"},
+        {"ROUND function", "SELECT ROUND(2.675 * 1, 2), TRUNCNUM(1.15 * 3, 1)", "2.68|3.4"},
+        {"Arithmetic operators: NUMERIC - NUMERIC", "SELECT (0.1 + 0.2) - 0.3", "0"},
+        {"DOUBLE data type: approximate", "SELECT k FROM typed WHERE CAST(0.1 AS DOUBLE) + CAST(0.2 AS DOUBLE) = 0.3", ""},
+        {"UPDATE statement: NUMERIC(10,2) * NUMERIC", "UPDATE fee SET points = points * 1.1 WHERE k = 1", ""},
+        {"NUMERIC data type: equal after arithmetic", "SELECT k, points - 770 FROM fee WHERE points = 770", "1|0"},
+        {"UPDATE statement: NUMERIC + NUMERIC", "UPDATE fee SET a = a + 0.20 WHERE k = 1", ""},
+        {"NUMERIC data type: equal after arithmetic", "SELECT k FROM fee WHERE a = 0.30", "1"},
+        {"UPDATE statement: a product cut to the column's scale", "UPDATE fee SET a = a * 1.1 WHERE k = 2", ""},
+        {"NUMERIC data type: digits beyond the scale are cut", "SELECT a FROM fee WHERE k = 2", "4.23"},
+        {"NUMERIC data type: shown at its scale", "SELECT STRING(a * 1.1) FROM fee WHERE k = 2", "4.653"},
+        {"ALTER TABLE statement: MODIFY to a smaller scale cuts the digits",
+         "ALTER TABLE fee MODIFY w numeric(10,2)", ""},
+        {"ALTER TABLE statement: MODIFY to a smaller scale", "SELECT w FROM fee WHERE k = 2", "12.34"},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, DateAndTimeCastsAndArithmetic) {
     check({
         {"CAST function [Data type conversion]", "SELECT CAST('1992-10-31' AS DATE)", "1992-10-31"},
@@ -131,7 +174,7 @@ TEST_F(SqlAnywhereSemantics, PlusOfStringsAndNumbers) {
          "SELECT count(*) FROM (SELECT x || '' AS y FROM (SELECT 'ab' AS x UNION ALL SELECT 'AB') q GROUP BY x || '') r",
          "1"},
         {"NUMERIC data type: a whole value of a NUMERIC column divides with its fraction",
-         "SELECT n / 3, n / k, n / 8.0, 100 / 8 FROM typed WHERE k = 2", "33.3333333333333|50|12.5|12"},
+         "SELECT n / 3, n / k, n / 8.0, 100 / 8 FROM typed WHERE k = 2", "33.333333|50|12.5|12"},
         {"NUMERIC data type", "SELECT sum(n) / 8 FROM typed WHERE k = 2", "12.5"},
         {"Arithmetic operators: NULL gives NULL", "SELECT 1 + NULL", "<null>"},
         {"divide_by_zero_error option: On by default", "SELECT 5 / 0", "error: Division by zero"},
@@ -395,9 +438,10 @@ TEST_F(SqlAnywhereSemantics, NumericPrecisionAndScale) {
         {page, "DELETE FROM amounts", ""},
         {page, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\ok.dat'", ""},
         {page, "SELECT k, n FROM amounts ORDER BY k", "3|12.5\n4|-99999999.99\n5|1000"},
-        {"ALTER TABLE statement: a narrower NUMERIC holds only what fits it",
-         "ALTER TABLE amounts MODIFY n numeric(10,0) NULL", "refused: Dropping digits of 12.5"},
         {range, "ALTER TABLE amounts MODIFY n numeric(6,2) NULL", "error: Value -99999999.99 out of range"},
+        {"ALTER TABLE statement: a smaller scale cuts the digits beyond it, as a value stored there",
+         "ALTER TABLE amounts MODIFY n numeric(10,0) NULL", ""},
+        {cut, "SELECT k, n FROM amounts ORDER BY k", "3|12\n4|-99999999\n5|1000"},
         {page, "ALTER TABLE amounts MODIFY n numeric(12,2) NULL", ""},
         {cut, "ALTER TABLE amounts ADD d numeric(6,1) NULL DEFAULT 2.56", ""},
         {cut, "INSERT INTO amounts (k) VALUES (9)", ""},

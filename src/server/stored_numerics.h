@@ -1,0 +1,16 @@
+// NUMERIC values written by an earlier build of the server, which computed NUMERIC arithmetic
+// in binary: a stored 770.0000000000001 reads as 770 but is not equal to it.
+#pragma once
+
+struct sqlite3;
+
+namespace server {
+
+class Engine;
+
+// Once per database: writes every stored NUMERIC value that is not the nearest double of the
+// decimal it stands for as that decimal, without firing the site's triggers, and notes in
+// __vix_meta that it is done. Cheap on every later open: one read of that note.
+void storeNumericsExactly(Engine& engine, sqlite3* db);
+
+}  // namespace server
