@@ -4,6 +4,7 @@
 #include "form/dm_mst.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "platform/decimal.h"
 
 namespace fees {
 
@@ -87,7 +88,10 @@ VisitSum SumVisitLines(const QList<OrderLine>& lines, const LineRules& r, double
         a = item21;
     }
     try {
-        const qint64 sum = a + b + form::Round_Int(double(b) * gasanRate);
+        // The rate is a percentage over 100 (0.15): read back as that decimal, the surcharge is exact.
+        const std::optional<platform::Decimal> rate = platform::Decimal::fromDouble(gasanRate);
+        if (!rate) throw CalFailure(QStringLiteral("gasan rate %1").arg(gasanRate));
+        const qint64 sum = a + b + form::Round_Int(platform::Decimal::fromInteger(b) * *rate);
         out.total = form::Trunc_To10Signed(QString::number(sum)).toLongLong();
     } catch (const form::RunError& e) {
         throw CalFailure(e.text());

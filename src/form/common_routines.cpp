@@ -1,5 +1,6 @@
 #include "form/common_routines.h"
 
+#include "platform/decimal.h"
 #include "platform/private_files.h"
 #include "platform/drive.h"
 #include "form/form1.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace form {
 
@@ -93,6 +95,28 @@ int32_t Round_Int(double x) {
         notAnInteger(text.rightJustified(8, ' '));
     }
     return static_cast<int32_t>(r);
+}
+
+int32_t Round_Int(const platform::Decimal& x) {
+    const platform::Decimal r = x.rounded(0);
+    const std::optional<std::int64_t> i = r.toInt64();
+    if (!i || *i < std::numeric_limits<int32_t>::min() || *i > std::numeric_limits<int32_t>::max())
+        notAnInteger(QString::fromStdString(r.text()).rightJustified(8, ' '));
+    return static_cast<int32_t>(*i);
+}
+
+platform::Decimal OrderLineNumber(const QString& text, const QString& what, bool whole) {
+    const QString t = text.trimmed();
+    std::optional<platform::Decimal> v;
+    if (whole) {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        if (ok) v = platform::Decimal::fromInteger(n);
+    } else {
+        v = platform::Decimal::fromText(t.toStdString());
+    }
+    if (!v) throw RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
+    return *v;
 }
 
 int32_t Round_HalfUp(double x) {

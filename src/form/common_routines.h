@@ -8,11 +8,20 @@
 #include <QString>
 #include <cstdint>
 
+namespace platform {
+struct Decimal;
+}
+
 namespace form {
 
 // Nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3). Outside the 32-bit range,
 // or not a number: a conversion error.
 int32_t Round_Int(double x);
+// Round_Int of an exact decimal (a price times a dose and days): halves away from zero.
+int32_t Round_Int(const platform::Decimal& x);
+// A dose (a decimal) or a number of days (whole) of an order line, read exactly. Anything else
+// is a conversion error naming `what` and the text.
+platform::Decimal OrderLineNumber(const QString& text, const QString& what, bool whole);
 
 // Round_Int after adding 0.1 when the first decimal of x's 15-digit text is 5, so -2.5 -> -2.
 int32_t Round_HalfUp(double x);

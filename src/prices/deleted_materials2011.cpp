@@ -1,5 +1,6 @@
 #include "prices/deleted_materials2011.h"
 
+#include "platform/decimal.h"
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
@@ -187,14 +188,6 @@ struct OrderTable {
 const OrderTable kOutpatient = {"ocswch2011", "owc_", {"regno", "seq"}};
 const OrderTable kInpatient = {"cich2011", "ici_", {"regno", "kind", "ch_date", "seq"}};
 
-double numberOf(const QString& text, bool whole, const QString& what) {
-    bool ok = false;
-    const QString t = text.trimmed();
-    const double v = whole ? double(t.toLongLong(&ok)) : t.toDouble(&ok);
-    if (!ok) throw form::RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
-    return v;
-}
-
 // February 2011 lines of replaced materials: re-coded to the replacement, priced with the newest
 // price row among the own codes that claim it. A line whose replacement no own code claims yet
 // keeps its code and is listed; its next run re-codes it.
@@ -248,8 +241,8 @@ void recodeLines(form::TForm1& f, const OrderTable& t, const QString& where, QLi
             general = RowNumber(q.str(QStringLiteral("bcd_idanga")), QStringLiteral("bcd_idanga"));
             name = q.str(QStringLiteral("bsc_name"));
         }
-        const double dose = numberOf(l.dose, false, p + QStringLiteral("dose"));
-        const double days = numberOf(l.day, true, p + QStringLiteral("day"));
+        const platform::Decimal dose = form::OrderLineNumber(l.dose, p + QStringLiteral("dose"), false);
+        const platform::Decimal days = form::OrderLineNumber(l.day, p + QStringLiteral("day"), true);
         QStringList where;
         for (int i = 0; i < t.keys.size(); ++i)
             where << QStringLiteral("%1%2 = :k%3").arg(p, t.keys[i]).arg(i);
@@ -261,8 +254,8 @@ void recodeLines(form::TForm1& f, const OrderTable& t, const QString& where, QLi
             .bind(QStringLiteral("name"), name)
             .bind(QStringLiteral("dan"), qlonglong(price))
             .bind(QStringLiteral("idan"), qlonglong(general))
-            .bind(QStringLiteral("kum"), form::Round_Int(double(price) * dose * days))
-            .bind(QStringLiteral("ikum"), form::Round_Int(double(general) * dose * days));
+            .bind(QStringLiteral("kum"), form::Round_Int(platform::Decimal::fromInteger(price) * dose * days))
+            .bind(QStringLiteral("ikum"), form::Round_Int(platform::Decimal::fromInteger(general) * dose * days));
         for (int i = 0; i < l.key.size(); ++i) s.bind(QStringLiteral("k%1").arg(i), l.key[i]);
         s.exec();
     }

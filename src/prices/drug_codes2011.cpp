@@ -6,6 +6,7 @@
 #include "form/form1.h"
 #include "form/release_data.h"
 #include "form/task_frame.h"
+#include "platform/decimal.h"
 #include "prices/needed_columns.h"
 
 #include <QHash>
@@ -66,15 +67,6 @@ constexpr DiabetesRow kDiabetes[] = {
 const char* const kKnownName = "글루코다운오알서방정750mg";
 const char* const kKnownNameCode = "65560345J";
 
-// A decimal number as the order line holds it; anything else ends the run.
-double readNumber(const QString& text, const QString& what, bool whole) {
-    bool ok = false;
-    const QString t = text.trimmed();
-    const double v = whole ? double(t.toInt(&ok)) : t.toDouble(&ok);
-    if (!ok) throw form::RunError(QStringLiteral("%1 '%2'은(는) 올바른 숫자가 아닙니다.").arg(what, text));
-    return v;
-}
-
 struct OrderTable {
     const char* table;
     const char* prefix;
@@ -102,9 +94,9 @@ void repriceLines(form::TForm1& f, const OrderTable& t, const QString& code, con
         for (f.qry_Field.first(); !f.qry_Field.eof(); f.qry_Field.next()) {
             Line line;
             for (const QString& k : t.keys) line.key << f.qry_Field.field(p + k);
-            const double dose = readNumber(f.qry_Field.str(p + "dose"), p + "dose", false);
-            const double days = readNumber(f.qry_Field.str(p + "day"), p + "day", true);
-            line.amount = form::Round_Int(double(price) * dose * days);
+            const platform::Decimal dose = form::OrderLineNumber(f.qry_Field.str(p + "dose"), p + "dose", false);
+            const platform::Decimal days = form::OrderLineNumber(f.qry_Field.str(p + "day"), p + "day", true);
+            line.amount = form::Round_Int(platform::Decimal::fromInteger(price) * dose * days);
             lines << line;
         }
     }
@@ -288,9 +280,13 @@ void Update_YakaAddDanga(form::TForm1& f) {
     {
         Borrowed b(f.DqSelf, {"SELECT * FROM yyakaadd", " WHERE bya_gubun = 'J'"}, {});
         f.DqSelf.open();
-        for (f.DqSelf.first(); !f.DqSelf.eof(); f.DqSelf.next())
-            rows << Row{f.DqSelf.str("bya_code"),
-                        int(readNumber(f.DqSelf.str("bya_danga"), QStringLiteral("bya_danga"), true))};
+        for (f.DqSelf.first(); !f.DqSelf.eof(); f.DqSelf.next()) {
+            const QString price = f.DqSelf.str("bya_danga");
+            bool ok = false;
+            const int p = price.trimmed().toInt(&ok);
+            if (!ok) throw form::RunError(QStringLiteral("bya_danga '%1'은(는) 올바른 숫자가 아닙니다.").arg(price));
+            rows << Row{f.DqSelf.str("bya_code"), p};
+        }
     }
     const OrderTable outpatient{"ocswch2011", "owc_", {"regno", "seq"}};
     const OrderTable inpatient{"cich2011", "ici_", {"regno", "kind", "ch_date", "seq"}};

@@ -1,5 +1,6 @@
 #include "prices/july2010_correction.h"
 
+#include "platform/decimal.h"
 #include "form/common_routines.h"
 #include "form/err_log.h"
 #include "form/form1.h"
@@ -164,9 +165,11 @@ bool lineAmount(int price, const QString& doseText, const QString& dayText, int*
     static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,9}$"));
     const QString dose = doseText.trimmed(), day = dayText.trimmed();
     if (!decimal.match(dose).hasMatch() || !whole.match(day).hasMatch()) return false;
-    const double kum = double(price) * dose.toDouble() * day.toInt();
-    if (!std::isfinite(kum) || std::fabs(std::round(kum)) > std::numeric_limits<int32_t>::max()) return false;
-    *amount = form::Round_Int(kum);
+    const platform::Decimal kum = platform::Decimal::fromInteger(price) * *platform::Decimal::fromText(dose.toStdString()) *
+                                  platform::Decimal::fromInteger(day.toInt());
+    const std::optional<std::int64_t> r = kum.rounded(0).toInt64();
+    if (!r || *r > std::numeric_limits<int32_t>::max() || *r < -std::numeric_limits<int32_t>::max()) return false;
+    *amount = int(*r);
     return true;
 }
 

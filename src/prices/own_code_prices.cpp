@@ -4,6 +4,7 @@
 #include "form/err_log.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "platform/decimal.h"
 
 #include <limits>
 
@@ -111,9 +112,8 @@ PriceRow EarlierPriceRow(db::Query& q, const QString& code, const QString& edi, 
 QString PercentagePrice(const QString& listPrice, const QString& rate) {
     const int64_t p = RowNumber(listPrice, QStringLiteral("단가"));
     const int64_t r = SettingNumber(rate, QStringLiteral("일반단가 비율"));
-    // The product of two whole numbers; 64 bits hold any price times any percentage.
-    const double v = double(p) * double(r) / 100.0;
-    return QString::number(form::Round_Int(v));
+    const platform::Decimal v = platform::Decimal::fromInteger(p) * platform::Decimal::fromInteger(r);
+    return QString::number(form::Round_Int(divide(v, platform::Decimal::fromInteger(100), 2)));
 }
 
 QString GeneralPrice(const QString& listPrice, bool earlier, int64_t earlierGeneral, const QString& rule,

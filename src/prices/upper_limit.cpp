@@ -1,6 +1,7 @@
 #include "prices/upper_limit.h"
 
 #include "fees/fee_engine.h"
+#include "platform/decimal.h"
 #include "form/dm_mst.h"
 #include "form/err_log.h"
 #include "form/form1.h"
@@ -49,29 +50,20 @@ bool anyPurchase(form::TForm1& f) {
     return !s.open().eof();
 }
 
-// A stored decimal text read in extended precision: blanks around it, a sign, digits and a
-// point. Empty or anything else ends the run naming the value.
-long double decimal(const QString& text, const QString& what) {
-    const QByteArray t = text.trimmed().toLatin1();
-    bool digits = false, ok = !t.isEmpty();
-    for (int i = 0; ok && i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (!(c == '.' || ((c == '-' || c == '+') && i == 0))) ok = false;
-    }
-    char* end = nullptr;
-    const long double v = ok && digits ? std::strtold(t.constData(), &end) : 0;
-    if (!ok || !digits || end != t.constData() + t.size())
-        throw form::RunError(QStringLiteral("%1 '%2'은(는) 숫자가 아닙니다.").arg(what, text));
-    return v;
+// A stored decimal text read exactly: blanks around it, a sign, digits and a point. Empty or
+// anything else ends the run naming the value.
+platform::Decimal decimal(const QString& text, const QString& what) {
+    const std::optional<platform::Decimal> v = platform::Decimal::fromText(text.toStdString());
+    if (!v) throw form::RunError(QStringLiteral("%1 '%2'은(는) 숫자가 아닙니다.").arg(what, text));
+    return *v;
 }
 
-// Round_Int in extended precision: the nearest whole number, halves away from zero.
-int roundInt(long double x, const QString& what) {
-    const long double r = std::roundl(x);
-    if (!std::isfinite(r) || r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+// The nearest whole number of an exact amount, halves away from zero.
+int roundInt(const platform::Decimal& x, const QString& what) {
+    const std::optional<std::int64_t> r = x.rounded(0).toInt64();
+    if (!r || *r < std::numeric_limits<int>::min() || *r > std::numeric_limits<int>::max())
         throw form::RunError(QStringLiteral("%1: 금액이 범위를 벗어납니다.").arg(what));
-    return int(r);
+    return int(*r);
 }
 
 // The list price of the claim code valid at the date, else its newest; empty without one.
@@ -192,10 +184,10 @@ void reprice(form::TForm1& f, const Period& per, const QString& code, const QStr
         return;
     }
     const QString at = QStringLiteral(" %1 %2").arg(code, edi);
-    const long double pv = decimal(price, QStringLiteral("단가") + at);
+    const platform::Decimal pv = decimal(price, QStringLiteral("단가") + at);
     for (const QStringList& v : lines) {
         const int n = int(per.key.size());
-        const long double amount = decimal(v[n], QStringLiteral("투여량") + at) *
+        const platform::Decimal amount = decimal(v[n], QStringLiteral("투여량") + at) *
                                    decimal(v[n + 1], QStringLiteral("일수") + at) * pv;
         QStringList sql{QStringLiteral("UPDATE %1 SET %2_dan = :dan, %2_kum = :kum").arg(per.table, p)};
         for (int i = 0; i < n; ++i)

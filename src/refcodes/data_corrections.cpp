@@ -3,11 +3,13 @@
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "platform/decimal.h"
 
 namespace refcodes {
 
 QString Bohun60Amount(qint64 boninkum) {
-    return form::Trunc_To10(QString::number(form::Round_Int(double(boninkum) * 0.6)));
+    const platform::Decimal share = platform::Decimal::fromInteger(boninkum) * *platform::Decimal::fromText("0.6");
+    return form::Trunc_To10(QString::number(form::Round_Int(share)));
 }
 
 // The date bound is compared as text: every visit from 2008-05-01 on.

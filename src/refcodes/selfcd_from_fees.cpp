@@ -4,6 +4,7 @@
 #include "form/common_routines.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "platform/decimal.h"
 #include "platform/drive.h"
 #include "refcodes/steps.h"
 
@@ -188,8 +189,9 @@ void fromFeeRows(form::TForm1& f, Member m, const QString& where) {
 
 int64_t SelfcdGeneralPrice(const QString& rule, const QString& yakaRate, int64_t listPrice) {
     if (rule != QLatin1String("2")) return listPrice;
-    const int64_t product = listPrice * int64_t(form::StrToInt(yakaRate));
-    return form::Round_Int(double(product) / 100.0);
+    const platform::Decimal product =
+        platform::Decimal::fromInteger(listPrice) * platform::Decimal::fromInteger(form::StrToInt(yakaRate));
+    return form::Round_Int(divide(product, platform::Decimal::fromInteger(100), 2));
 }
 
 void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {

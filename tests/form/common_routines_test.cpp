@@ -1,6 +1,7 @@
 #include "form/common_routines.h"
 
 #include "form/form1.h"
+#include "platform/decimal.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -18,6 +19,23 @@ TEST(Rounding, RoundIntGoesAwayFromZeroAtHalves) {
         {0.49999999999999994, 0}, {2147483647.4, 2147483647}, {-2147483648.4, -2147483647 - 1},
     };
     for (const Case& c : cases) EXPECT_EQ(Round_Int(c.x), c.expected) << c.x;
+}
+
+// A line's amount, price x dose x days, is exact before it is rounded: in binary 25 x 2.3 is
+// 57.49999999999999 and rounds to 57.
+TEST(Rounding, ALinesAmountIsTheExactProductRounded) {
+    struct Case { int price; const char* dose; const char* days; int32_t expected; } cases[] = {
+        {25, "2.3", "1", 58}, {45, "0.7", "3", 95}, {1500, "1.15", "1", 1725}, {3, " 0.5 ", "1", 2},
+        {-5, "0.5", "1", -3}, {100, ".333", "3", 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Round_Int(platform::Decimal::fromInteger(c.price) * OrderLineNumber(c.dose, "dose", false) *
+                            OrderLineNumber(c.days, "day", true)),
+                  c.expected)
+            << c.price << " x " << c.dose << " x " << c.days;
+    for (const char* bad : {"", "1e2", "abc", "1.5.1"}) EXPECT_THROW(OrderLineNumber(bad, "dose", false), RunError) << bad;
+    EXPECT_THROW(OrderLineNumber("1.5", "day", true), RunError);
+    EXPECT_THROW(Round_Int(*platform::Decimal::fromText("2147483647.5")), RunError);
 }
 
 TEST(Rounding, RoundHalfUpAddsATenthWhenTheFirstDecimalIsFive) {

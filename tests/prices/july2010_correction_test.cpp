@@ -190,6 +190,7 @@ TEST_F(July2010, LinesWithoutANumberTakeThePriceKeepTheirAmountAndAreLogged) {
         {14, "1.5", "x", "15330|7"},        {15, "abc", "1", "15330|7"},    {16, " 2 ", " 1 ", "15330|30660"},
         {17, "1e3", "1", "15330|7"},        {18, "999999", "999", "15330|7"},  // the amount does not fit
         {19, ".5", "1", "15330|7665"},
+        {20, "2.05", "1", "15330|31427"},   // 31426.5 exactly: in binary it fell to 31426
     };
     for (const auto& c : cases)
         site.exec("insert into ocswch2010 (owc_regno, owc_seq, owc_ch_date, owc_code, owc_dose, owc_day, owc_dan, owc_kum) "
