@@ -1906,8 +1906,9 @@ private:
             if (args.size() != 1) wrongCount(written);
             Expr a = args[0];
             if (name == "count") return rebuilt(from, to, {&a}, Ty::Integer, true);
-            if ((name == "sum" || name == "avg") && a.type == Ty::Numeric) {
-                // SUM of NUMERIC values is exact, and so is their AVG, cut at the division's scale.
+            if ((name == "sum" && a.type == Ty::Unknown) || ((name == "sum" || name == "avg") && a.type == Ty::Numeric)) {
+                // SUM of NUMERIC values is exact, and so is their AVG, cut at the division's scale;
+                // a value whose kind only it tells (a derived table's column) may be one.
                 const Expr n = exactOperand(a);
                 const QString arg = (distinct ? QStringLiteral("DISTINCT ") : QString()) + textOf(n);
                 if (name == "sum") return done(QStringLiteral("__vix_dsum(%1)").arg(arg), Ty::Numeric, scaleOf(n));

@@ -80,6 +80,8 @@ TEST_F(SqlAnywhereSemantics, NumericArithmeticIsExactDecimal) {
         {"SUM function: NUMERIC", "SELECT SUM(t) FROM fee", "1"},
         {"SUM function; HAVING clause", "SELECT COUNT(*) FROM fee HAVING SUM(t) = 1 AND SUM(t) >= 1", "10"},
         {"SUM function: DISTINCT", "SELECT SUM(DISTINCT t) FROM fee", "0.1"},
+        {"SUM function: a derived table's NUMERIC", "SELECT SUM(x) FROM (SELECT t AS x FROM fee) q", "1"},
+        {"SUM function: a derived table's integers", "SELECT SUM(x) FROM (SELECT k AS x FROM fee) q", "55"},
         {"AVG function: NUMERIC", "SELECT AVG(t) FROM fee", "0.1"},
         {"UNION clause: equal NUMERIC values are one row", "SELECT 0.3 UNION SELECT 0.1 * 3", "0.3"},
         {"Arithmetic operators: NUMERIC division keeps the scale option's digits", "SELECT 1.0 / 3", "0.333333"},
