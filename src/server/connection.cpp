@@ -5,6 +5,7 @@
 #include "server/schema_ops.h"
 #include "server/dml_rewrite.h"
 #include "server/statement_cache.h"
+#include "server/stored_numerics.h"
 #include "platform/private_files.h"
 
 #include <QFile>
@@ -335,6 +336,7 @@ void createDatabase(const QString& file, const QString& dbaPassword) {
         Catalog::createPrivateTables(db);
         createLoginTable(db);
         storeLogin(db, QStringLiteral("dba"), dbaPassword);
+        markNumericsExact(db);
         execSql(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close(db);

@@ -37,8 +37,12 @@ void storeNumericsExactly(Engine& engine, sqlite3* db) {
             });
         }
     }
-    runSql(db, QStringLiteral("INSERT INTO main.__vix_meta(key, value) VALUES (?, 1)"), {QString::fromLatin1(kDoneKey)});
+    markNumericsExact(db);
     save.release();
+}
+
+void markNumericsExact(sqlite3* db) {
+    runSql(db, QStringLiteral("INSERT INTO main.__vix_meta(key, value) VALUES (?, 1)"), {QString::fromLatin1(kDoneKey)});
 }
 
 }  // namespace server

@@ -12,5 +12,7 @@ class Engine;
 // decimal it stands for as that decimal, without firing the site's triggers, and notes in
 // __vix_meta that it is done. Cheap on every later open: one read of that note.
 void storeNumericsExactly(Engine& engine, sqlite3* db);
+// Notes that a database holds its NUMERIC values exactly: one this build makes does from the start.
+void markNumericsExact(sqlite3* db);
 
 }  // namespace server
