@@ -2,7 +2,6 @@
 
 #include "server/catalog_views.h"
 #include "server/heap_top.h"
-#include "server/schema_ops.h"
 #include "server/sa_functions.h"
 #include "server/statement_cache.h"
 
@@ -13,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace server {
@@ -443,13 +441,6 @@ sqlite3* Engine::openHandle(int* textEdits) {
         execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                                    "PRAGMA cache_size=-%1").arg(kPageCacheKiB));
         createCatalogViews(db);
-        try {
-            upgradeAutoincrementTriggers(db);
-        } catch (const Error& e) {
-            // Tried again at the next connection; until then the earlier triggers number as before.
-            std::fprintf(stderr, "%s: autoincrement triggers not brought up to date: %s\n", qPrintable(file_),
-                         qPrintable(e.message()));
-        }
     } catch (...) {
         sqlite3_close(db);
         throw;

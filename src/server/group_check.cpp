@@ -35,7 +35,12 @@ bool isReservedWord(const Token& t) {
 struct Src {
     QString name;          // correlation name
     QSet<QString> columns; // lower case
+    QStringList order;     // the same, in the source's order
     bool known = false;    // the columns are known
+    void add(const QString& c) {
+        if (!columns.contains(c)) order << c;
+        columns.insert(c);
+    }
 };
 
 struct Block {
@@ -163,7 +168,7 @@ private:
         Src s;
         s.known = true;
         for (int k = open + 1; k < close(open); ++k)
-            if (tok(k).isName()) s.columns.insert(tok(k).value().toLower());
+            if (tok(k).isName()) s.add(tok(k).value().toLower());
         return s;
     }
 
@@ -189,9 +194,9 @@ private:
         s.known = true;
         for (const Item& it : items(listFrom, listTo)) {
             if (it.star) return Src{};
-            if (!it.alias.isEmpty()) s.columns.insert(it.alias.toLower());
-            else if (tok(it.to - 1).isName()) s.columns.insert(tok(it.to - 1).value().toLower());
-            else s.columns.insert(sql_.mid(tok(it.from).pos, tok(it.to - 1).end() - tok(it.from).pos).toLower());
+            if (!it.alias.isEmpty()) s.add(it.alias.toLower());
+            else if (tok(it.to - 1).isName()) s.add(tok(it.to - 1).value().toLower());
+            else s.add(sql_.mid(tok(it.from).pos, tok(it.to - 1).end() - tok(it.from).pos).toLower());
         }
         return s;
     }
@@ -375,7 +380,7 @@ private:
             const Src& src = b->sources[s];
             if (!only.isEmpty() && src.name.compare(only, Qt::CaseInsensitive) != 0) continue;
             if (!src.known) continue;
-            for (const QString& c : src.columns) {
+            for (const QString& c : src.order) {
                 const QString canon = columnCanon(b, s, c);
                 bool found = false;
                 for (const QStringList& g : b->grouped)
@@ -429,10 +434,10 @@ private:
                 s = ctes_.value(name.toLower());
             } else if (const TableInfo* t = ctx_.table(name) ? ctx_.table(name) : ctx_.table(name, true)) {
                 s.known = true;
-                for (const ColumnInfo& c : t->columns) s.columns.insert(c.name.toLower());
+                for (const ColumnInfo& c : t->columns) s.add(c.name.toLower());
             } else if (name.compare(QLatin1String("dummy"), Qt::CaseInsensitive) == 0) {
                 s.known = true;
-                s.columns.insert(QStringLiteral("dummy_col"));
+                s.add(QStringLiteral("dummy_col"));
             }
             const QString a = alias(k, to, &s);
             s.name = a.isEmpty() ? name : a;
@@ -458,6 +463,7 @@ private:
             if (punct(k, "(")) {
                 const Src listed = columnList(k);
                 s->columns = listed.columns;
+                s->order = listed.order;
                 s->known = true;
                 k = close(k) + 1;
             }

@@ -308,6 +308,10 @@ QString autoincrementTriggerSql(const QString& trigger, const QString& table, co
 
 // The counter starts from the greatest value present (a database made before the counter).
 void seedCounter(sqlite3* db, const QString& table, const QString& column, qint64 id) {
+    // A column an ALTER adds is not in the table yet: its rows are numbered after.
+    if (scalar(db, QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+               {table, column}).toInt() == 0)
+        return;
     runSql(db, QStringLiteral("INSERT INTO main.__vix_autoinc (table_id, column_name, top) "
                               "SELECT ?, ?, m FROM (SELECT max(%2) AS m FROM main.%1) WHERE m > 0 "
                               "ON CONFLICT (table_id, column_name) DO UPDATE SET top = max(top, excluded.top)")
