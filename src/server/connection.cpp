@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -81,6 +82,13 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
     } catch (...) {
         Engine::closeHandle(db);
         throw;
+    }
+    try {
+        upgradeAutoincrementTriggers(db);
+    } catch (const Error& e) {
+        // Tried again at the next login; until then the earlier triggers number as before.
+        std::fprintf(stderr, "%s: autoincrement triggers not brought up to date: %s\n", qPrintable(file),
+                     qPrintable(e.message()));
     }
     impl->state = impl->engine->registerConnection(db, user.toLower(), appName, textEdits);
     impl->engine->loginVerified(login);

@@ -25,14 +25,19 @@ bool digitsAt(const Text& s, qsizetype at, qsizetype n, int* value) {
     return true;
 }
 
-// A date at the start of `s` ("YYYY-MM-DD", "YYYY/M/D" or "YYYYMMDD"): its length, or 0.
+// A separator of a year-first date: '-' or '/', and the others the server takes as well
+// (blank, comma, question mark).
+inline bool dateSeparator(int c) { return c == '-' || c == '/' || c == ' ' || c == ',' || c == '?'; }
+
+// A date at the start of `s` ("YYYY-MM-DD", "YYYY/M/D", "YYYY MM DD", "YYYY,MM,DD" or
+// "YYYYMMDD"): its length, or 0.
 template <class Text>
 qsizetype dateAt(const Text& s, QDate* out) {
     const qsizetype size = qsizetype(s.size());
     int y = 0, m = 0, d = 0;
     if (!digitsAt(s, 0, 4, &y)) return 0;
     qsizetype len = 0;
-    if (size > 4 && (codeOf(s[4]) == '-' || codeOf(s[4]) == '/')) {
+    if (size > 4 && dateSeparator(codeOf(s[4]))) {
         const int sep = codeOf(s[4]);
         qsizetype i = 5;
         auto number = [&](int* v) {
@@ -54,6 +59,38 @@ qsizetype dateAt(const Text& s, QDate* out) {
     if (!QDate::isValid(y, m, d)) return 0;
     *out = QDate(y, m, d);
     return len;
+}
+
+// A time written with periods, "HH.MM[.SS[.ffffff]]", which the server reads after a date:
+// how many of its periods stand for colons (1 or 2), or 0 when `s` is no such time.
+template <class Text>
+int periodTime(const Text& s) {
+    const qsizetype size = qsizetype(s.size());
+    auto digit = [&](qsizetype k) { return k < size && codeOf(s[k]) >= '0' && codeOf(s[k]) <= '9'; };
+    int v = 0;
+    qsizetype i = 0;
+    while (i < 2 && digit(i)) ++i;
+    if (i == 0 || i >= size || codeOf(s[i]) != '.' || !digitsAt(s, i + 1, 2, &v)) return 0;
+    i += 3;
+    if (i == size) return 1;
+    if (codeOf(s[i]) != '.' || !digitsAt(s, i + 1, 2, &v)) return 0;
+    i += 3;
+    if (i == size) return 2;
+    if (codeOf(s[i]) != '.') return 0;
+    qsizetype f = 0;
+    while (digit(i + 1 + f)) ++f;
+    return f >= 1 && f <= 6 && i + 1 + f == size ? 2 : 0;
+}
+
+// `s` with the periods periodTime() counts made colons.
+template <class Text>
+Text periodTimeWithColons(Text s, int periods) {
+    for (qsizetype k = 0; k < qsizetype(s.size()) && periods > 0; ++k)
+        if (codeOf(s[k]) == '.') {
+            s[k] = ':';
+            --periods;
+        }
+    return s;
 }
 
 }  // namespace server::datetext

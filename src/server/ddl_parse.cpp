@@ -122,6 +122,9 @@ bool parseType(Parser& p, ColumnInfo& c) {
         c.width = defaultWidth;
         if (p.acceptPunct("(")) {
             c.width = readInt(p);
+            // A width in characters (n CHAR) is not the width the server keeps (bytes).
+            if (p.peekIs("char") || p.peekIs("character"))
+                p.fail(QStringLiteral("%1(n CHAR) is not supported by the embedded server").arg(c.type.toUpper()));
             p.expectPunct(")");
             if (c.width < 1 || c.width > 32767) p.fail(QStringLiteral("Invalid column width %1").arg(c.width));
         }
@@ -221,6 +224,7 @@ QString parseDefault(Parser& p) {
         p.fail(QStringLiteral("The default CURRENT %1 is not supported by the embedded server").arg(p.peek().text.toUpper()));
     }
     if (p.peekIs("global")) p.fail(QStringLiteral("The default GLOBAL AUTOINCREMENT is not supported by the embedded server"));
+    if (p.peekIs("identity")) p.fail(QStringLiteral("IDENTITY is not supported by the embedded server"));
     if (p.peekIs("user") || p.peekIs("last") || p.peekIs("utc"))
         p.fail(QStringLiteral("The default %1 is not supported by the embedded server").arg(p.peek().text.toUpper()));
     p.syntaxError();
@@ -250,6 +254,8 @@ void parseColumnAttributes(Parser& p, ColumnDef& def) {
             def.unique = true;
         } else if (p.peekIs("compute")) {
             p.fail(QStringLiteral("A computed column (COMPUTE) is not supported by the embedded server"));
+        } else if (p.peekIs("identity")) {
+            p.fail(QStringLiteral("IDENTITY is not supported by the embedded server"));
         } else if (std::optional<CheckInfo> c = parseCheck(p)) {
             c->column = def.column.name;
             def.checks << *c;

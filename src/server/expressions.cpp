@@ -2,6 +2,7 @@
 
 #include "server/decimal_functions.h"
 #include "server/dml_rewrite.h"
+#include "server/group_check.h"
 #include "server/sa_functions.h"
 
 #include <QHash>
@@ -2178,6 +2179,7 @@ private:
 }  // namespace
 
 QString translateExpressions(StatementContext& ctx, const QString& sql, const QList<RowName>& rows) {
+    checkGrouping(ctx, sql, &sql == &ctx.sql ? ctx.tokens : QList<Token>());
     Translator t(ctx, sql, rows);
     return t.statement();
 }

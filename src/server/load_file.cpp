@@ -125,7 +125,7 @@ void Reader::readUnquoted() {
     Pending f = finishField(start, p, inScratch, offset, false);
     if (format_.strip) {
         const char* base = f.ptr ? f.ptr : scratch_.data() + f.offset;
-        while (f.size > 0 && isBlank(base[f.size - 1])) --f.size;
+        while (f.size > 0 && isBlank(base[f.size - 1]) && base[f.size - 1] != format_.delimiter) --f.size;
     }
     keep(f);
     p_ = p;
@@ -171,7 +171,7 @@ void Reader::readQuoted(char quote) {
     }
     Pending f = finishField(start, p, inScratch, offset, true);
     ++p;  // past the closing quote
-    while (p < end_ && isBlank(*p)) ++p;
+    while (p < end_ && isBlank(*p) && *p != format_.delimiter) ++p;
     if (p == end_ && !final_) throw Incomplete{};
     if (p < end_ && *p != format_.delimiter && *p != '\n' &&
         !(*p == '\r' && p + 1 < end_ && p[1] == '\n'))
@@ -204,10 +204,13 @@ bool Reader::next(std::vector<Field>& fields) {
     for (;;) {
         bool quotedField = false;
         if (format_.quotes) {
+            // Leading blanks go before a quote and before an unquoted field alike; a blank
+            // that is the delimiter ends an empty field.
             const char* q = p_;
-            while (q < end_ && isBlank(*q)) ++q;
+            while (q < end_ && isBlank(*q) && *q != format_.delimiter) ++q;
+            if (q == end_ && !final_) throw Incomplete{};
+            p_ = q;
             if (q < end_ && (*q == '"' || *q == '\'')) {
-                p_ = q;
                 readQuoted(*q);
                 quotedField = true;
             }

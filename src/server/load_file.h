@@ -24,9 +24,11 @@ struct Format {
     char delimiter = ',';
     bool quotes = true;    // a field may be enclosed in ' or " (the opening one closes it)
     bool escapes = true;   // \n \r \t \\ \xHH are replaced; any other backslash stays as it is
-    bool strip = false;    // remove trailing blanks of unquoted fields
+    bool strip = true;     // remove trailing blanks of unquoted fields (STRIP ON, the default)
 };
 
+// With quotes on, an unquoted field loses its leading blanks too (QUOTES OFF keeps them).
+//
 // A field of the current row. `quoted` tells a quoted empty field ('' or "") from an empty
 // unquoted one, which the loader treats as "no value".
 struct Field {

@@ -76,6 +76,8 @@ LoadClause parseClause(StatementContext& ctx) {
         ++i;
         for (;;) {
             if (!at(i) || !at(i)->isName()) syntax();
+            if (t[i].is("filler") && at(i + 1) && at(i + 1)->isPunct("("))
+                ctx.fail(QStringLiteral("FILLER() of LOAD TABLE is not supported by the embedded server"));
             c.columns << t[i].value();
             ++i;
             if (at(i) && at(i)->isPunct(",")) { ++i; continue; }
@@ -229,7 +231,7 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
     case Kind::Text:
         if (std::memchr(s.data(), 0, s.size()))
             failRow(ctx, line, QStringLiteral("Cannot convert a text with a NUL byte (column '%1')").arg(col.name));
-        if (t.width > 0 && qint64(s.size()) > t.width && codePageWidth(s) > t.width)
+        if (t.width > 0 && qint64(s.size()) > t.width && codePageWidth(s) > t.width && !cutExcessBlanks(s, int(t.width)))
             failRow(ctx, line, QStringLiteral("Right truncation of string data (column '%1')").arg(col.name));
         sqlite3_bind_text(st, p, s.data(), int(s.size()), SQLITE_STATIC);
         return;

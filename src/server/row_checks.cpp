@@ -3,6 +3,7 @@
 #include "server/date_text.h"
 #include "server/expressions.h"
 #include "server/sa_functions.h"
+#include "server/schema_ops.h"
 #include "server/statement_cache.h"
 
 #include <QAnyStringView>
@@ -18,6 +19,15 @@ int codePageLength(std::string_view s) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) n += c < 0x80 ? 1 : 2;
     return n;
+}
+
+bool cutExcessBlanks(std::string_view& s, int width) {
+    size_t kept = s.size();
+    while (kept > 0 && s[kept - 1] == ' ') --kept;
+    const int used = codePageLength(s.substr(0, kept));
+    if (used > width) return false;
+    s = s.substr(0, kept + size_t(width - used));
+    return true;
 }
 
 namespace {
@@ -97,12 +107,35 @@ bool isDateText(std::string_view s, DateKind kind) {
     if (s[d] != ' ' && s[d] != 'T') return false;
     std::string_view rest = s.substr(d + 1);
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    return timeOnly(rest);
+    if (timeOnly(rest)) return true;
+    const int periods = datetext::periodTime(rest);
+    return periods > 0 && timeOnly(datetext::periodTimeWithColons(std::string(rest), periods));
 }
+
+namespace {
+
+// __vix_cutblanks(text, width): the text cut to the width when only blanks go, else as it is.
+void cutBlanksFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string_view s(text ? text : "", size_t(sqlite3_value_bytes(argv[0])));
+    if (!cutExcessBlanks(s, sqlite3_value_int(argv[1]))) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
 
 void registerDateFunction(sqlite3* db) {
     sqlite3_create_function_v2(db, "__vix_isdate", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                isDateFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "__vix_cutblanks", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               cutBlanksFunction, nullptr, nullptr, nullptr);
 }
 
 QString violationSql(const ColumnInfo& c, const QString& col) {
@@ -494,6 +527,9 @@ void RowCheck::validate() {
                          QAnyStringView::compare(QUtf8StringView(changed_[0].table), ctx_.updatedTable,
                                                  Qt::CaseInsensitive) == 0;
     for (const Changed& ch : changed_) {
+      // Again after texts too long by blanks only were cut.
+      for (bool again = true; again;) {
+        again = false;
         RowCheckStatement* check = checkOf(ctx_, ch.schema, ch.table, onlySet ? ctx_.updatedColumns : QStringList());
         if (check->test.isEmpty()) continue;
         auto from = [&] { return quoteIdent(QString::fromUtf8(ch.schema)) + '.' + quoteIdent(QString::fromUtf8(ch.table)); };
@@ -573,8 +609,25 @@ void RowCheck::validate() {
             const ColumnInfo& c = t->columns[check->columns[bad - 1]];
             const QVariant value = scalar(ctx_.db(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                                          .arg(quoteIdent(c.name), from()), {badRow});
+            if (c.isText() && value.typeId() == QMetaType::QString) {
+                const QByteArray utf8 = value.toString().toUtf8();
+                std::string_view text(utf8.constData(), size_t(utf8.size()));
+                if (cutExcessBlanks(text, c.width)) {
+                    // Blanks beyond the width are cut, not refused: in every row of this
+                    // statement (the table's other rows fit already), without firing triggers.
+                    const QString col = quoteIdent(c.name);
+                    const QString cut = QStringLiteral("__vix_cutblanks(%1, %2)").arg(col).arg(c.width);
+                    withoutUserTriggers(ctx_.engine, ctx_.db(), t->name, [&] {
+                        execSql(ctx_.db(), QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 AND %3 IS NOT %2")
+                                               .arg(from(), col, cut, violationSql(c, col)), ctx_.sql);
+                    });
+                    again = true;
+                    continue;
+                }
+            }
             ctx_.fail(violationMessage(c, t->name, value));
         }
+      }
     }
 }
 

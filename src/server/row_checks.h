@@ -13,6 +13,10 @@ namespace server {
 // Length of a text as the server counts it: the bytes of the Korean double-byte code page,
 // 1 for an ASCII character and 2 for any other.
 int codePageLength(std::string_view utf8);
+// A text too long for a column of `width` whose excess is blanks only: shortened to the width,
+// as the server cuts it ("only blanks are cut" of string_rtruncation). False, unchanged, when
+// other characters would go.
+bool cutExcessBlanks(std::string_view& utf8, int width);
 
 // Dates and times as the server converts texts to them: a date "YYYY-MM-DD", "YYYY/MM/DD" or
 // "YYYYMMDD"; a time "HH:MM[:SS[.ffffff]]"; a timestamp a date, optionally followed by a blank

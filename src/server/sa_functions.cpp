@@ -164,7 +164,12 @@ std::optional<DateTime> parseDateTime(QString s) {
         dt.date = date;
         if (d == s.size()) return dt;
         if (s[d] != ' ' && s[d] != 'T') return std::nullopt;
-        if (!parseTime(s.mid(d + 1), &dt.usec)) return std::nullopt;
+        if (!parseTime(s.mid(d + 1), &dt.usec)) {
+            // After a date, a time may be written with periods.
+            const QString rest = s.mid(d + 1).trimmed();
+            const int periods = datetext::periodTime(rest);
+            if (periods == 0 || !parseTime(datetext::periodTimeWithColons(rest, periods), &dt.usec)) return std::nullopt;
+        }
         dt.hasTime = true;
         return dt;
     }

@@ -1,5 +1,7 @@
 #include "server/schema_ops.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 #include <thread>
@@ -276,6 +278,49 @@ bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inse
     return true;
 }
 
+namespace {
+
+// The greatest value each autoincrement column was ever given or written, so that a deleted
+// greatest value is not given again (the server keeps counting, as SQL Anywhere 8 and later do).
+void createCounterTable(sqlite3* db) {
+    execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS main.__vix_autoinc (table_id INTEGER NOT NULL, "
+                               "column_name TEXT NOT NULL COLLATE NOCASE, top INTEGER NOT NULL, "
+                               "PRIMARY KEY (table_id, column_name))"));
+}
+
+// Fills the column after the insert with one more than the greatest of the counter, the
+// values present (a database made before the counter, a value set by an update) and 0 (a
+// negative value written is no count); the key's unique index lets the NULL in until then.
+// Every value written counts.
+QString autoincrementTriggerSql(const QString& trigger, const QString& table, const QString& column, qint64 id) {
+    const QString tq = quoteIdent(table), cq = quoteIdent(column), name = quoteString(column.toLower());
+    return QStringLiteral(
+               "CREATE TRIGGER main.%1 AFTER INSERT ON %2 FOR EACH ROW BEGIN "
+               "UPDATE %2 SET %3 = max(coalesce((SELECT top FROM __vix_autoinc WHERE table_id = %4 AND column_name = %5), 0), "
+               "coalesce((SELECT max(%3) FROM %2), 0), 0) + 1 WHERE NEW.%3 IS NULL AND rowid = NEW.rowid; "
+               "INSERT INTO __vix_autoinc (table_id, column_name, top) SELECT %4, %5, %3 FROM %2 "
+               "WHERE rowid = NEW.rowid AND %3 > 0 ON CONFLICT (table_id, column_name) DO UPDATE SET top = max(top, excluded.top); "
+               "END")
+        .arg(quoteIdent(trigger), tq, cq)
+        .arg(id)
+        .arg(name);
+}
+
+// The counter starts from the greatest value present (a database made before the counter).
+void seedCounter(sqlite3* db, const QString& table, const QString& column, qint64 id) {
+    // A column an ALTER adds is not in the table yet: its rows are numbered after.
+    if (scalar(db, QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+               {table, column}).toInt() == 0)
+        return;
+    runSql(db, QStringLiteral("INSERT INTO main.__vix_autoinc (table_id, column_name, top) "
+                              "SELECT ?, ?, m FROM (SELECT max(%2) AS m FROM main.%1) WHERE m > 0 "
+                              "ON CONFLICT (table_id, column_name) DO UPDATE SET top = max(top, excluded.top)")
+                   .arg(quoteIdent(table), quoteIdent(column)),
+           {id, column.toLower()});
+}
+
+}  // namespace
+
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t) {
     const QString prefix = QStringLiteral("__vix_ai_%1_").arg(t.id);
     const Result old = runSql(db, QStringLiteral(
@@ -286,14 +331,39 @@ void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t) {
     for (int i = 0; i < t.columns.size(); ++i) {
         const ColumnInfo& c = t.columns[i];
         if (!c.autoincrement()) continue;
-        const QString tq = quoteIdent(t.name), cq = quoteIdent(c.name);
-        // Fills the column after the insert with one more than the greatest value; the key's
-        // unique index lets the NULL in until then.
-        execSql(db, QStringLiteral(
-            "CREATE TRIGGER main.%1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN "
-            "UPDATE %2 SET %3 = (SELECT coalesce(max(%3),0)+1 FROM %2) WHERE rowid = NEW.rowid; END")
-                        .arg(quoteIdent(prefix + QString::number(i + 1)), tq, cq));
+        createCounterTable(db);
+        seedCounter(db, t.name, c.name, t.id);
+        execSql(db, autoincrementTriggerSql(prefix + QString::number(i + 1), t.name, c.name, t.id));
     }
+}
+
+void forgetAutoincrementCounters(sqlite3* db, qint64 tableId) {
+    if (mainTableExists(db, "__vix_autoinc"))
+        runSql(db, QStringLiteral("DELETE FROM main.__vix_autoinc WHERE table_id = ?"), {tableId});
+}
+
+void upgradeAutoincrementTriggers(sqlite3* db) {
+    // Triggers made by an earlier build gave a deleted greatest value again.
+    const Result old = runSql(db, QStringLiteral(
+        "SELECT name, tbl_name, sql FROM main.sqlite_schema WHERE type = 'trigger' AND name GLOB '__vix_ai_*' "
+        "AND sql NOT LIKE '%__vix_autoinc%'"));
+    if (old.rows.isEmpty()) return;
+    static const QRegularExpression idOf(QStringLiteral("^__vix_ai_(\\d+)_\\d+$"));
+    static const QRegularExpression columnOf(QStringLiteral("WHEN NEW\\.(\"(?:[^\"]|\"\")*\") IS NULL"));
+    Savepoint sp(db, "vix_autoinc");
+    createCounterTable(db);
+    for (const QVariantList& r : old.rows) {
+        const QString trigger = r[0].toString();
+        const QRegularExpressionMatch id = idOf.match(trigger);
+        const QRegularExpressionMatch column = columnOf.match(r[2].toString());
+        if (!id.hasMatch() || !column.hasMatch()) continue;
+        QString name = column.captured(1);
+        name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        execSql(db, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(trigger)));
+        seedCounter(db, r[1].toString(), name, id.captured(1).toLongLong());
+        execSql(db, autoincrementTriggerSql(trigger, r[1].toString(), name, id.captured(1).toLongLong()));
+    }
+    sp.release();
 }
 
 namespace {

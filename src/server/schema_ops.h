@@ -64,6 +64,11 @@ bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inse
 
 // Creates the table's autoincrement triggers anew (dropping the old ones).
 void syncAutoincrementTriggers(sqlite3* db, const TableInfo& t);
+// Deletes the counters of a table's autoincrement columns (the table goes, or its id is new).
+void forgetAutoincrementCounters(sqlite3* db, qint64 tableId);
+// Makes the autoincrement triggers of a database made by an earlier build keep counting; their
+// counters start from the greatest value present.
+void upgradeAutoincrementTriggers(sqlite3* db);
 
 // CREATE [UNIQUE] INDEX for an index of the catalogue (the primary key is a unique index).
 QString createIndexSql(const TableInfo& t, const IndexInfo& ix);

@@ -160,6 +160,7 @@ Result handleCreateTable(StatementContext& ctx) {
         if (rc != SQLITE_OK) ctx.fail(translateSqliteError(m));
     }
     for (const IndexInfo& ix : t.indexes) execSql(ctx.db(), createIndexSql(t, ix), ctx.sql);
+    forgetAutoincrementCounters(ctx.db(), t.id);
     syncAutoincrementTriggers(ctx.db(), t);
     Catalog::saveTable(ctx.db(), t);
     cat.tables << t;
@@ -183,6 +184,7 @@ Result handleDropTable(StatementContext& ctx) {
     removeForeignKeysTo(ctx.db(), cat, t.name, t.name);
     execSql(ctx.db(), QStringLiteral("DROP TABLE main.%1").arg(quoteIdent(t.name)), ctx.sql);
     Catalog::deleteTable(ctx.db(), t.id);
+    forgetAutoincrementCounters(ctx.db(), t.id);
     for (int i = 0; i < cat.tables.size(); ++i)
         if (cat.tables[i].id == t.id) cat.tables.removeAt(i--);
     ctx.engine.bumpTempGeneration(t.name);

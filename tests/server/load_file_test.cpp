@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"quoted comma", "1,\"x, y\",2\n", {{"1", "Qx, y", "2"}}},
         LineCase{"single quotes, other quote inside", "'it\"s',\"it's\"\n", {{"Qit\"s", "Qit's"}}},
         LineCase{"doubled quote", "\"say \"\"hi\"\"\",'a''b'\n", {{"Qsay \"hi\"", "Qa'b"}}},
-        LineCase{"blanks kept", "  a  , b ,\"  c  \"\n", {{"  a  ", " b ", "Q  c  "}}},
+        LineCase{"blanks of unquoted fields stripped (QUOTES ON, STRIP ON)", "  a  , b ,\"  c  \"\n",
+                 {{"a", "b", "Q  c  "}}},
         LineCase{"empty unquoted and quoted", ",\"\",\n", {{"", "Q", ""}}},
         LineCase{"escapes", "a\\nb,c\\\\d,\\x41\\x2C,\"q\\tq\"\n", {{"a\nb", "c\\d", "A,", "Qq\tq"}}},
         LineCase{"unknown escape stays", "c:\\data\\f,\\q\n", {{"c:\\data\\f", "\\q"}}},
@@ -73,6 +74,10 @@ TEST(LoadFileReader, FollowsTheClauseOptions) {
         {"backslash delimiter", {'\\', true, true, false}, "a\\b\n", {{"a", "b"}}},
         {"quotes off", {',', false, true, false}, "\"a\",'b\n", {{"\"a\"", "'b"}}},
         {"strip", {',', true, true, true}, "a  ,\" b \" ,c\t\n", {{"a", "Q b ", "c"}}},
+        {"strip off keeps trailing blanks only", {',', true, true, false}, "  a  , b ,\"  c  \"\n",
+         {{"a  ", "b ", "Q  c  "}}},
+        {"quotes off keeps leading blanks", {',', false, true, false}, "  a  ,b\n", {{"  a  ", "b"}}},
+        {"a blank delimiter is no blank", {'\t', true, true, true}, "\t b \t\n", {{"", "b", ""}}},
     };
     for (const auto& c : cases) EXPECT_EQ(readAll(c.input, c.format), c.expected) << c.name;
 }

@@ -35,7 +35,7 @@ TEST_F(LoadTable, FixtureFileLoadsFieldByField) {
     drive_.writeFile("c:\\tavix\\db\\data\\post.dat",
                      "1,\"Seoul, Jung-gu\",\"say \"\"hi\"\"\",10.5\n"
                      "2,'it''s',c:\\\\tmp\\x41,  7  \r\n"
-                     "3,  blanks kept  ,\"  quoted blanks  \",\n"
+                     "3,  trailing blanks kept  ,\"  quoted blanks  \",\n"
                      "4,홍길동,\"서울, 중구\",0\n");
     const server::Result r = load("DBA.post", "c:\\tavix\\db\\data\\post.dat");
     EXPECT_EQ(r.rowsAffected, 4);
@@ -47,7 +47,8 @@ TEST_F(LoadTable, FixtureFileLoadsFieldByField) {
     EXPECT_EQ(got[1][1].toString(), "it's");
     EXPECT_EQ(got[1][2].toString(), "c:\\tmpA");
     EXPECT_DOUBLE_EQ(got[1][3].toDouble(), 7);
-    EXPECT_EQ(got[2][1].toString(), "  blanks kept  ");
+    // QUOTES ON takes the leading blanks of an unquoted field; STRIP OFF keeps its trailing ones.
+    EXPECT_EQ(got[2][1].toString(), "trailing blanks kept  ");
     EXPECT_EQ(got[2][2].toString(), "  quoted blanks  ");
     EXPECT_TRUE(got[2][3].isNull());
     EXPECT_EQ(got[3][1].toString(), QString::fromUtf8("홍길동"));

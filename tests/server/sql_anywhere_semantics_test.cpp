@@ -4,6 +4,9 @@
 // result. Each statement runs on its own connection's execute(), as tavixdb runs it.
 #include "server_fixture.h"
 
+#include <deque>
+#include <sqlite3.h>
+
 namespace {
 
 using testing_support::ServerTest;
@@ -583,6 +586,168 @@ TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
         {"SYSTRIGGER system view", "SELECT t.trigger_time FROM SYS.SYSTRIGGER t", "refused: trigger_time of SYSTRIGGER"},
         {"CREATE VIEW statement: WITH CHECK OPTION", "CREATE VIEW vc AS SELECT k FROM typed WITH CHECK OPTION",
          "refused: WITH CHECK OPTION"},
+    });
+}
+
+// A query that groups answers with grouped expressions, aggregates, constants and outer
+// references only; any other column would be some row's value, and the server refuses it.
+TEST_F(SqlAnywhereSemantics, GroupingRefusesWhatIsNeitherGroupedNorAggregated) {
+    exec("CREATE TABLE g (k integer NOT NULL, dept varchar(10) NULL, amt integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO g VALUES (1, 'a', 10), (2, 'a', 250), (3, 'b', 30)");
+    const char* page = "GROUP BY clause; SQL Anywhere error -149 (Function or column reference must also appear in a GROUP BY)";
+    const char* refused = "error: Function or column reference to '%1' must also appear in a GROUP BY";
+    std::deque<QByteArray> texts;
+    auto notGrouped = [&](const char* column) {
+        return texts.emplace_back(QString::fromLatin1(refused).arg(QLatin1String(column)).toUtf8()).constData();
+    };
+    check({
+        {page, "SELECT dept, amt FROM g GROUP BY dept", notGrouped("amt")},
+        {page, "SELECT dept, count(*) FROM g", notGrouped("dept")},
+        {"HAVING clause", "SELECT dept FROM g GROUP BY dept HAVING amt > 1", notGrouped("amt")},
+        {"ORDER BY clause", "SELECT dept, sum(amt) FROM g GROUP BY dept ORDER BY g.k", notGrouped("k")},
+        {page, "SELECT * FROM g GROUP BY dept", notGrouped("k")},
+        {"Subqueries: an outer reference of a grouped query",
+         "SELECT dept, (SELECT count(*) FROM typed WHERE typed.k = g.k) FROM g GROUP BY dept", notGrouped("k")},
+        {"FROM clause: derived tables",
+         "SELECT q.d, q.amt FROM (SELECT dept AS d, amt FROM g) q GROUP BY q.d", notGrouped("amt")},
+        {"GROUP BY clause: a grouped expression is not its columns", "SELECT amt FROM g GROUP BY amt / 100", notGrouped("amt")},
+        // What stays legal.
+        {page, "SELECT dept, count(*), sum(amt) * 2 + 1, 'x' FROM g GROUP BY dept ORDER BY dept", "a|2|521|x\nb|1|61|x"},
+        {page, "SELECT upper(dept) || '!' AS loud, max(amt) - min(amt) FROM g GROUP BY g.dept ORDER BY 1 DESC",
+         "B!|0\nA!|240"},
+        {"GROUP BY clause: an expression", "SELECT amt / 100 * 100, count(*) FROM g GROUP BY amt / 100 * 100 ORDER BY 1",
+         "0|2\n200|1"},
+        {"GROUP BY clause: a select-list alias", "SELECT amt / 100 AS band, count(*) AS n FROM g GROUP BY band "
+                                                 "HAVING n > 0 ORDER BY band", "0|2\n2|1"},
+        {"ORDER BY clause: an alias of an aggregate", "SELECT dept, count(*) AS n FROM g GROUP BY dept ORDER BY n DESC, dept",
+         "a|2\nb|1"},
+        {"Subqueries: a grouped column as an outer reference",
+         "SELECT dept, (SELECT count(*) FROM g t2 WHERE t2.dept = g.dept AND t2.amt > 20) FROM g GROUP BY dept ORDER BY dept",
+         "a|1\nb|1"},
+        {"Subqueries: an outer reference in an aggregating subquery",
+         "SELECT k FROM g WHERE amt = (SELECT max(t2.amt) FROM g t2 WHERE t2.dept = g.dept) ORDER BY k", "2\n3"},
+        {"FROM clause: derived tables", "SELECT q.d, count(*) FROM (SELECT dept AS d, amt FROM g) q GROUP BY q.d ORDER BY 1",
+         "a|2\nb|1"},
+        {"UNION clause", "SELECT dept FROM g GROUP BY dept UNION SELECT s FROM typed WHERE k = 1 ORDER BY 1", "010\na\nb"},
+    });
+}
+
+// AUTOINCREMENT gives one more than the greatest value the column ever held (0 at first), so a
+// negative value counts for nothing and a deleted greatest value is not given again.
+TEST_F(SqlAnywhereSemantics, AutoincrementKeepsCounting) {
+    const char* page = "CREATE TABLE statement: DEFAULT AUTOINCREMENT";
+    check({
+        {page, "CREATE TABLE ai (n integer NOT NULL DEFAULT AUTOINCREMENT, s varchar(5) NULL, PRIMARY KEY (n))", ""},
+        {page, "INSERT INTO ai (n, s) VALUES (-5, 'neg')", ""},
+        {page, "INSERT INTO ai (s) VALUES ('a')", ""},
+        {page, "INSERT INTO ai (s) VALUES ('b')", ""},
+        {"", "DELETE FROM ai WHERE n = 2", ""},
+        {page, "INSERT INTO ai (s) VALUES ('c')", ""},
+        {page, "INSERT INTO ai (n, s) VALUES (10, 'ten')", ""},
+        {"", "DELETE FROM ai WHERE n = 10", ""},
+        {page, "INSERT INTO ai (s) VALUES ('d')", ""},
+        {page, "SELECT n, s FROM ai ORDER BY n", "-5|neg\n1|a\n3|c\n11|d"},
+        {"DROP TABLE statement: a table made again counts anew", "DROP TABLE ai", ""},
+        {"", "CREATE TABLE ai (n integer NOT NULL DEFAULT AUTOINCREMENT, PRIMARY KEY (n))", ""},
+        {page, "INSERT INTO ai (n) VALUES (DEFAULT)", ""},
+        {page, "SELECT n FROM ai", "1"},
+    });
+}
+
+// A database made by an earlier build numbered with one more than the greatest value present;
+// opened now, its counter starts there and keeps counting.
+TEST_F(SqlAnywhereSemantics, AutoincrementOfAnEarlierDatabaseKeepsCounting) {
+    exec("CREATE TABLE ai (n smallint NOT NULL DEFAULT AUTOINCREMENT, s varchar(5) NULL, PRIMARY KEY (n))");
+    exec("INSERT INTO ai (s) VALUES ('a'), ('b'), ('c')");
+    conn.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name GLOB '__vix_ai_*'",
+                                     -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        const std::string earlier =
+            "DROP TABLE __vix_autoinc; DROP TRIGGER \"" + name + "\"; CREATE TRIGGER main.\"" + name +
+            "\" AFTER INSERT ON \"ai\" FOR EACH ROW WHEN NEW.\"n\" IS NULL BEGIN UPDATE \"ai\" SET \"n\" = "
+            "(SELECT coalesce(max(\"n\"),0)+1 FROM \"ai\") WHERE rowid = NEW.rowid; END;";
+        ASSERT_EQ(sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    conn = connect();
+    check({
+        {"", "DELETE FROM ai WHERE n = 3", ""},
+        {"CREATE TABLE statement: DEFAULT AUTOINCREMENT", "INSERT INTO ai (s) VALUES ('d')", ""},
+        {"", "DELETE FROM ai WHERE n = 4", ""},
+        {"CREATE TABLE statement: DEFAULT AUTOINCREMENT", "INSERT INTO ai (s) VALUES ('e')", ""},
+        {"CREATE TABLE statement: DEFAULT AUTOINCREMENT", "SELECT n, s FROM ai ORDER BY n", "1|a\n2|b\n5|e"},
+    });
+}
+
+// QUOTES ON takes the leading blanks of an unquoted field, STRIP ON (the default) its trailing
+// ones; a quoted field keeps its blanks.
+TEST_F(SqlAnywhereSemantics, LoadTableStripsBlanksOfUnquotedFields) {
+    exec("CREATE TABLE lb (k integer NOT NULL, a varchar(10) NULL, b varchar(10) NULL, PRIMARY KEY (k))");
+    drive.writeFile("c:\\tavix\\db\\data\\lb.dat", "1,  ab  ,\"  q  \"\n");
+    const char* page = "LOAD TABLE statement: QUOTES and STRIP clauses";
+    check({
+        {page, "LOAD TABLE lb FROM 'c:\\tavix\\db\\data\\lb.dat'", ""},
+        {page, "SELECT k, '[' || a || ']', '[' || b || ']' FROM lb", "1|[ab]|[  q  ]"},
+        {"", "DELETE FROM lb", ""},
+        {page, "LOAD TABLE lb FROM 'c:\\tavix\\db\\data\\lb.dat' FORMAT 'ascii' QUOTES ON ESCAPES ON STRIP OFF "
+               "DELIMITED BY ','", ""},
+        {page, "SELECT '[' || a || ']', '[' || b || ']' FROM lb", "[ab  ]|[  q  ]"},
+        {"", "DELETE FROM lb", ""},
+        {page, "LOAD TABLE lb FROM 'c:\\tavix\\db\\data\\lb.dat' QUOTES OFF STRIP OFF", ""},
+        {page, "SELECT '[' || a || ']', '[' || b || ']' FROM lb", "[  ab  ]|[\"  q  \"]"},
+        {"string_rtruncation option: only blanks are cut", "DELETE FROM lb", ""},
+    });
+    drive.writeFile("c:\\tavix\\db\\data\\lb.dat", "1,\"abcdefghij   \",x\n");
+    check({
+        {"string_rtruncation option: only blanks are cut", "LOAD TABLE lb FROM 'c:\\tavix\\db\\data\\lb.dat'", ""},
+        {"string_rtruncation option", "SELECT '[' || a || ']' FROM lb", "[abcdefghij]"},
+    });
+}
+
+// Year-first dates may be separated by blanks or commas too; after a date, a time may be
+// written with periods. A text too long for its column by blanks only is cut, not refused.
+TEST_F(SqlAnywhereSemantics, DateTextsAndBlanksBeyondTheWidth) {
+    const char* dates = "Ambiguous date and time conversions (yyyy/mm/dd with other separators; hh.mm.ss after a date)";
+    const char* rtrunc = "string_rtruncation option: if the truncated characters consist only of spaces, no exception";
+    check({
+        {dates, "SELECT CAST('2011 10 01' AS DATE), CAST('2011,10,01' AS DATE)", "2011-10-01|2011-10-01"},
+        {dates, "SELECT CAST('2011-10-01 10.30.00' AS TIMESTAMP), CAST('2011/10/01T10.30' AS TIMESTAMP)",
+         "2011-10-01 10:30:00.000|2011-10-01 10:30:00.000"},
+        {dates, "INSERT INTO typed (k, d, ts) VALUES (5, '2011 10 01', '2011,10,01 10.30.15.5')", ""},
+        {dates, "SELECT d, ts FROM typed WHERE k = 5", "2011-10-01|2011-10-01 10:30:15.500"},
+        {dates, "SELECT count(*) FROM typed WHERE d = '2011 10 01'", "1"},
+        {dates, "SELECT CAST('10.30' AS TIME)", "error: Cannot convert '10.30' to a time"},
+        {dates, "INSERT INTO typed (k, d) VALUES (6, '2011 13 01')", "error: Cannot convert"},
+        {rtrunc, "INSERT INTO typed (k, c) VALUES (7, 'abc   ')", ""},
+        {rtrunc, "UPDATE typed SET c = 'ab    ' WHERE k = 1", ""},
+        {rtrunc, "SELECT k, '[' || c || ']' FROM typed WHERE c IS NOT NULL ORDER BY k", "1|[ab ]\n7|[abc]"},
+        {rtrunc, "INSERT INTO typed (k, c) VALUES (8, 'abcd  ')", "error: Right truncation of string data"},
+        {rtrunc, "INSERT INTO typed (k, s) SELECT 9, c || '                  x' FROM typed WHERE k = 7",
+         "error: Right truncation of string data"},
+    });
+}
+
+TEST_F(SqlAnywhereSemantics, UnservedFormsAreRefusedByName) {
+    drive.writeFile("c:\\tavix\\db\\data\\f.dat", "1,x,y\n");
+    check({
+        {"SIMILAR TO search condition", "SELECT k FROM typed WHERE s SIMILAR TO '0%'", "refused: SIMILAR TO"},
+        {"REGEXP search condition", "SELECT k FROM typed WHERE s NOT REGEXP '0.*'", "refused: REGEXP"},
+        {"EXCEPT clause: ALL", "SELECT k FROM typed EXCEPT ALL SELECT 2", "refused: EXCEPT ALL"},
+        {"INTERSECT clause: ALL", "SELECT k FROM typed INTERSECT ALL SELECT 2", "refused: INTERSECT ALL"},
+        {"CREATE TABLE statement: IDENTITY", "CREATE TABLE idt (a integer IDENTITY, PRIMARY KEY (a))", "refused: IDENTITY"},
+        {"CREATE TABLE statement: DEFAULT IDENTITY", "CREATE TABLE idt (a integer DEFAULT IDENTITY, PRIMARY KEY (a))",
+         "refused: IDENTITY"},
+        {"CHAR data type: length in characters", "CREATE TABLE vc (a varchar(10 CHAR) NULL)", "refused: VARCHAR(n CHAR)"},
+        {"LOAD TABLE statement: FILLER", "LOAD TABLE typed (k, FILLER(), s) FROM 'c:\\tavix\\db\\data\\f.dat'",
+         "refused: FILLER()"},
+        {"PI function", "SELECT PI(*)", "refused: PI(*)"},
     });
 }
 
