@@ -1687,7 +1687,8 @@ TEST(SiteValues, AReplacedMaterialMovesWhereTheClassColumnHoldsThreeCharacters) 
               (QStringList{"20100101,20101231,Z9000000,007", "20110101,99991231,Z8000000,007"}));
     EXPECT_EQ(site.sql("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = 'MY'").mid(1),
               QStringList{"20100101,99991231,Z9000001"});
-    EXPECT_TRUE(r.err.contains(QStringLiteral("selfcd MY 20110101 (대체코드 Z8000001) (") + "bsc_unit"))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("selfcd MY 20110101 (대체코드 Z8000001) (Right truncation of string data "
+                                              "(column 'bsc_unit' of table 'selfcd'))")))
         << r.err.toStdString();
     const QString report = cp949File(site.serverDrive() + "/Tavix/DelJaeryo2011.txt");
     EXPECT_TRUE(report.contains(QStringLiteral(" MY         Z9000001        Z8000001        selfcd MY 20110101 새 버전을 넣지 못함: ")))
@@ -1721,25 +1722,25 @@ TEST(RunIntegrity, AFifoInPlaceOfAFileIsRefusedNotWaitedOn) {
     ASSERT_TRUE(QDir().mkpath(bin));
     struct Case {
         QString file;
-        QString words;
+        const char* program;
     } cases[] = {
-        {windows + "PatchList.ini", QStringLiteral(": 일반 파일이 아닙니다.")},
-        {windows + "PatchList.saved.ini", QStringLiteral(": 일반 파일이 아닙니다.")},
-        {windows + "Vorim2006.ini", QStringLiteral(": 일반 파일이 아닙니다.")},
-        {bin + "BackupHistory.csv", QStringLiteral(": 일반 파일이 아닙니다.")},
+        {windows + "PatchList.ini", "20111001_patch"},
+        {windows + "PatchList.saved.ini", "20111001_patch"},
+        {bin + "BackupHistory.csv", "BACKONLY"},
+        {windows + "Vorim2006.ini", "20111001_patch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         QFile::copy(c.file, c.file + ".kept");
         QFile::remove(c.file);
         ASSERT_EQ(::mkfifo(QFile::encodeName(c.file).constData(), 0600), 0);
-        auto p = site.start(link("20111001_patch"), "default yes\n", false);
+        auto p = site.start(link(c.program), "default yes\n", false);
         const bool ended = p->waitForFinished(90000);
         if (!ended) p->kill();
         EXPECT_TRUE(ended) << "the run waited on the FIFO";
         const QString err = QString::fromUtf8(p->readAllStandardError());
         EXPECT_EQ(p->exitCode(), 2) << err.toStdString();
-        EXPECT_TRUE(err.contains(c.file + c.words)) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.file + QStringLiteral(": 일반 파일이 아닙니다."))) << err.toStdString();
         struct stat st {};
         EXPECT_EQ(::lstat(QFile::encodeName(c.file).constData(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
