@@ -232,9 +232,11 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
         // Only a bundle run that ended counts; a row left open names the run that stopped.
         const QStringList kinds{QStringLiteral("20")};
         if (form::RunEnded(f, QLatin1String(date), kinds)) continue;
-        f.ui.messageBox(platform::MsgType::Error,
-                        prereqText(QLatin1String(date)) + form::OpenRunNote(form::OpenRunRow(f, QLatin1String(date), kinds)),
-                        platform::Buttons::Ok);
+        const QString text =
+            prereqText(QLatin1String(date)) + form::OpenRunNote(form::OpenRunRow(f, QLatin1String(date), kinds));
+        // A bundle that goes on after the box and logs its run done did not fail there.
+        if (b.prereqWarnsOnly) f.WarnAndGoOn(text);
+        else f.ui.messageBox(platform::MsgType::Error, text, platform::Buttons::Ok);
         f.OneClickOk = false;
         missing = true;
     }
