@@ -108,6 +108,10 @@ public:
         return undone_.isEmpty() ? kExitOk : kExitUndone;
     }
 
+    // The error box of a missing prerequisite that the job only warns of and goes on after:
+    // named on stderr as a warning, it does not make the exit code a failure.
+    void WarnAndGoOn(const QString& text) { uiWatch_.warningErrorBox(text, platform::Buttons::Ok); }
+
     // What a line on stderr says of the run besides its text: the role and the step under way
     // (the progress text shown last).
     QString RunContext() const;
@@ -337,8 +341,12 @@ private:
 
 // ---- Reading the run log --------------------------------------------------------------------
 // A day may hold several runs of one kind, each its own row (one_verseq): a check looks across
-// all of them, and only a row with its end stamp is a run that was done.
+// all of them, and only a row whose end stamp holds a date is a run that was done.
 
+// The one rule of every check: a row's end stamp `one_acteddate` counts as an end only when it
+// holds a real date ("YYYYMMDD HH:MM:SS", "2011-01-24 10:00:00", a date alone). None, blanks,
+// zeros ("0000-00-00", "0") or other text leave the run open, so its next start does it.
+bool EndStampHoldsDate(const QString& stamp);
 // A run of one of `kinds` on `date` ended well.
 bool RunEnded(TForm1& f, const QString& date, const QStringList& kinds);
 // A run of `kind` ended well and applied `version` of the list whose version column is

@@ -6,7 +6,9 @@
 #include "form/run_steps.h"
 #include "platform/run_report.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace form {
 
@@ -54,6 +56,11 @@ namespace {
 
 QString now() { return QDateTime::currentDateTime().toString("yyyyMMdd HH:mm:ss"); }
 
+// A stamp that is there but holds no date: named on stderr where the run reads it as open.
+QString noDateStamp(const QString& stamp) {
+    return stamp.isEmpty() || EndStampHoldsDate(stamp) ? QString() : stamp;
+}
+
 // An empty text is stored as an empty text, not as NULL.
 QVariant text(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
@@ -65,6 +72,7 @@ void writeOnce(db::Query& q, const QString& verDate, const QString& verGubun, co
                const QString& flags, const QString& actYaka, const QString& actJaeryo,
                const QString& actSuga, const QString& memo) {
     bool open = false;
+    QString junkStamp;   // the open row's end stamp that holds no date
     int seq = 0;
     QString storedYaka, storedJaeryo, storedSuga;
     {
@@ -73,7 +81,8 @@ void writeOnce(db::Query& q, const QString& verDate, const QString& verGubun, co
         s.bind(":verdate", verDate).bind(":vergubun", verGubun);
         db::Query& r = s.open();
         if (!r.eof()) {
-            open = r.str("one_acteddate").isEmpty();
+            open = !EndStampHoldsDate(r.str("one_acteddate"));
+            junkStamp = open ? noDateStamp(r.str("one_acteddate")) : QString();
             seq = r.field("one_verseq").toInt();
             storedYaka = r.str("one_actyaka");
             storedJaeryo = r.str("one_actjaeryo");
@@ -107,6 +116,13 @@ void writeOnce(db::Query& q, const QString& verDate, const QString& verGubun, co
     }
     // An end without an open row of its own (no start, or its row ended) touches no row.
     if (!open) return;
+    if (start && !junkStamp.isEmpty())
+        platform::reportToStderr(QStringLiteral("run-log row utilmngr (one_verdate %1, one_vergubun %2, one_verseq %3) "
+                                                "has the end stamp '%4', which holds no date: the run did not end, "
+                                                "this start takes the row over")
+                                     .arg(verDate, verGubun)
+                                     .arg(seq)
+                                     .arg(junkStamp));
 
     // A start on the open row of a run that did not end: the row is this run's now, with its
     // start time and its list versions (the stopped run applied none for good). An end stamps
@@ -143,10 +159,20 @@ void TForm1::Write_UtilMngr(const QString& verDate, const QString& verGubun, con
     }
 }
 
-namespace {
+bool EndStampHoldsDate(const QString& stamp) {
+    // "YYYYMMDD HH:MM:SS" as this program and the older ones write it, or a date written with
+    // separators ("2011-01-24 10:00:00", "2011/1/24"), with or without a time after it.
+    static const QRegularExpression date(
+        QStringLiteral("^\\s*(\\d{4})(?:(\\d{2})(\\d{2})|[-/.](\\d{1,2})[-/.](\\d{1,2}))(?!\\d)"));
+    const QRegularExpressionMatch m = date.match(stamp);
+    if (!m.hasMatch()) return false;
+    const int year = m.captured(1).toInt();
+    const int month = (m.capturedLength(2) ? m.captured(2) : m.captured(4)).toInt();
+    const int day = (m.capturedLength(3) ? m.captured(3) : m.captured(5)).toInt();
+    return year >= 1900 && QDate(year, month, day).isValid();
+}
 
-const QString kEnded = QStringLiteral(" and one_acteddate is not null and one_acteddate <> ''");
-const QString kOpen = QStringLiteral(" and (one_acteddate is null or one_acteddate = '')");
+namespace {
 
 // "one_vergubun in (:k0, :k1, ...)" with its values bound.
 QString kindsIn(const QStringList& kinds) {
@@ -164,44 +190,58 @@ QString rowName(db::Query& r) {
                       .arg(r.str("one_verdate").trimmed(), r.str("one_vergubun"), r.str("one_verseq"));
     const QString started = r.str("one_actstdate");
     if (!started.isEmpty()) key += QStringLiteral(", one_actstdate ") + started;
+    const QString ended = r.str("one_acteddate");
+    if (!ended.isEmpty()) key += QStringLiteral(", one_acteddate '%1' (no date)").arg(ended);
     return QStringLiteral("utilmngr (") + key + ')';
+}
+
+// The rows are read whole and their end stamps judged here, so every check counts a run as
+// ended by the one rule of EndStampHoldsDate.
+bool anyEnded(Statement& s) {
+    for (db::Query& r = s.open(); !r.eof(); r.next())
+        if (EndStampHoldsDate(r.str("one_acteddate"))) return true;
+    return false;
+}
+
+QString firstOpen(Statement& s) {
+    for (db::Query& r = s.open(); !r.eof(); r.next())
+        if (!EndStampHoldsDate(r.str("one_acteddate"))) return rowName(r);
+    return {};
 }
 
 }  // namespace
 
 bool RunEnded(TForm1& f, const QString& date, const QStringList& kinds) {
-    Statement s(f.Query1, QStringLiteral("select one_verdate from utilmngr where one_verdate = :verdate") +
-                              kindsIn(kinds) + kEnded);
+    Statement s(f.Query1, QStringLiteral("select one_acteddate from utilmngr where one_verdate = :verdate") +
+                              kindsIn(kinds));
     s.bind(QStringLiteral(":verdate"), date);
     bindKinds(s, kinds);
-    return !s.open().eof();
+    return anyEnded(s);
 }
 
 bool RunEndedWith(TForm1& f, const QString& column, const QString& version, const QString& kind) {
     const QStringList kinds = kind.isEmpty() ? QStringList{} : QStringList{kind};
-    Statement s(f.Query1, QStringLiteral("select one_verdate from utilmngr where %1 = :version").arg(column) +
-                              (kinds.isEmpty() ? QString() : kindsIn(kinds)) + kEnded);
+    Statement s(f.Query1, QStringLiteral("select one_acteddate from utilmngr where %1 = :version").arg(column) +
+                              (kinds.isEmpty() ? QString() : kindsIn(kinds)));
     s.bind(QStringLiteral(":version"), version);
     bindKinds(s, kinds);
-    return !s.open().eof();
+    return anyEnded(s);
 }
 
 QString OpenRunRow(TForm1& f, const QString& date, const QStringList& kinds) {
     Statement s(f.Query1, QStringLiteral("select * from utilmngr where one_verdate = :verdate") + kindsIn(kinds) +
-                              kOpen + QStringLiteral(" order by one_verseq desc"));
+                              QStringLiteral(" order by one_verseq desc"));
     s.bind(QStringLiteral(":verdate"), date);
     bindKinds(s, kinds);
-    db::Query& r = s.open();
-    return r.eof() ? QString() : rowName(r);
+    return firstOpen(s);
 }
 
 QString OpenRunRowWith(TForm1& f, const QString& column, const QString& version, const QString& kind) {
     Statement s(f.Query1, QStringLiteral("select * from utilmngr where %1 = :version").arg(column) +
-                              kindsIn({kind}) + kOpen + QStringLiteral(" order by one_verdate desc, one_verseq desc"));
+                              kindsIn({kind}) + QStringLiteral(" order by one_verdate desc, one_verseq desc"));
     s.bind(QStringLiteral(":version"), version);
     bindKinds(s, {kind});
-    db::Query& r = s.open();
-    return r.eof() ? QString() : rowName(r);
+    return firstOpen(s);
 }
 
 QString OpenRunNote(const QString& openRow) {
@@ -237,8 +277,16 @@ void LoggedRun::Report() {
     const bool row = !date_.isEmpty() && !kind_.isEmpty();
     if (undone.isEmpty() || (!row && !outermost_)) return;
     QString line = QStringLiteral("%1 left undone, not ready: %2").arg(title_, undone.join(QStringLiteral(", ")));
-    if (row)
-        line += QStringLiteral("; run-log row %1/%2 stays open, the next start repeats it").arg(date_, kind_);
+    if (row) {
+        // A run that stopped before its start row (a prerequisite it lacks) has no row to keep open.
+        bool open = true;
+        try {
+            open = !OpenRunRow(f_, date_, {kind_}).isEmpty();
+        } catch (const std::exception&) {
+        }
+        line += open ? QStringLiteral("; run-log row %1/%2 stays open, the next start repeats it").arg(date_, kind_)
+                     : QStringLiteral("; it wrote no run-log row %1/%2, nothing of it is logged as done").arg(date_, kind_);
+    }
     const QString where = ContextWithStep(f_, UndoneTasks(f_, undone));
     if (!where.isEmpty()) line += QStringLiteral(" [") + where + ']';
     platform::reportToStderr(line);

@@ -34,8 +34,11 @@ struct Lines {
 
 Lines readLines(const QString& path) {
     Lines out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return out;
+    // A FIFO or a device would hold the run for good: refused, as a link is for a write.
+    if (const QString why = notRegularFile(path); !why.isEmpty())
+        throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, why).toStdString());
+    QFile f;
+    if (!openRegularRead(f, path)) return out;
     QByteArray all = f.readAll();
     if (all.startsWith("\xEF\xBB\xBF")) {
         out.bom = true;
@@ -116,6 +119,8 @@ void save(const QString& path, const Lines& f) {
     // write to the file a link points to, so a link there is refused as the other files do.
     if (QFileInfo(path).isSymLink())
         throw IniError(QStringLiteral("Unable to write to %1: %2").arg(path, linkRefused()).toStdString());
+    if (const QString why = notRegularFile(path); !why.isEmpty())
+        throw IniError(QStringLiteral("Unable to write to %1: %2").arg(path, why).toStdString());
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())

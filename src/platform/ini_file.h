@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// A write that could not be carried out; its text names the file.
+// A write that could not be carried out, or a file that is no regular file (a FIFO, a device)
+// and is never read; its text names the file.
 class IniError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -24,7 +25,8 @@ public:
     QString path() const { return path_; }
 
     // The value of key in section (leading and trailing blanks removed, one pair of enclosing
-    // quotes removed), or deflt when the file, the section or the key is missing.
+    // quotes removed), or deflt when the file, the section or the key is missing. Throws
+    // IniError when the file is there and is no regular file.
     QString readString(const QString& section, const QString& key, const QString& deflt) const;
     // The value as written (blanks around it removed, quotes kept); nullopt when the key is
     // missing. What a later writeString of it puts back is the line as it was.

@@ -25,6 +25,46 @@ bool openPrivateAppend(QFile& file, QString* error) {
 
 QString linkRefused() { return QStringLiteral("링크입니다. 링크를 따라 쓰지 않습니다."); }
 
+namespace {
+
+QString notRegular() { return QStringLiteral("일반 파일이 아닙니다."); }
+
+// Gives an opened descriptor to `file` when it is a regular file, blocking again; else closes it.
+bool adoptRegular(QFile& file, int fd, QIODevice::OpenMode mode, QString* error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = notRegular();
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString notRegularFile(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return S_ISREG(st.st_mode) ? QString() : notRegular();
+}
+
+bool openRegularRead(QFile& file, const QString& path, QString* error) {
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int e = errno;
+        if (error) *error = e == ENXIO ? notRegular() : QString::fromLocal8Bit(std::strerror(e));
+        return false;
+    }
+    return adoptRegular(file, fd, QIODevice::ReadOnly, error);
+}
+
 bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* error) {
     const auto fail = [&](const QString& why) {
         if (error) *error = why;
@@ -38,15 +78,14 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
     if (fd < 0) {
         const int e = errno;
         if (e == ELOOP) return fail(linkRefused());
-        if (e == ENXIO) return fail(QStringLiteral("일반 파일이 아닙니다."));
+        if (e == ENXIO) return fail(notRegular());
         return fail(QString::fromLocal8Bit(std::strerror(e)));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(QStringLiteral("일반 파일이 아닙니다."));
+        return fail(notRegular());
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (truncate && (::ftruncate(fd, 0) != 0 || ::fchmod(fd, 0600) != 0)) {
         const int e = errno;
         ::close(fd);
@@ -55,11 +94,7 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
     const QIODevice::OpenMode m = truncate ? QIODevice::WriteOnly
                                   : reads  ? (QIODevice::ReadWrite | QIODevice::Append)
                                            : (QIODevice::WriteOnly | QIODevice::Append);
-    if (!file.open(fd, m, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(file.errorString());
-    }
-    return true;
+    return adoptRegular(file, fd, m, error);
 }
 
 void keepPrivate(const QString& path, bool existed) {

@@ -28,6 +28,15 @@ bool openPrivateAppend(QFile& file, QString* error = nullptr);
 // reason in `error` (Korean, for a box), when refused or not opened.
 bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* error = nullptr);
 
+// Opens `path` to read, refusing at once what is not a regular file (a FIFO, a device, a
+// folder), which a plain open would wait on for good. False, with the reason in `error`, when
+// refused or not opened (a missing file among them).
+bool openRegularRead(QFile& file, const QString& path, QString* error = nullptr);
+
+// What is at `path`, followed through links, when it is there and is no regular file (a FIFO,
+// a device, a folder): the reason it is refused, as openRegularRead gives it; empty otherwise.
+QString notRegularFile(const QString& path);
+
 // The reason openNoFollow gives for a symbolic link, for a file written by a rename into its
 // place (which never follows a link) that refuses a link there alike.
 QString linkRefused();

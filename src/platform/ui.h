@@ -51,6 +51,14 @@ public:
         }
         return inner_.messageBox(type, text, buttons);
     }
+    // An error box the job goes on after (a missing prerequisite it only warns of): shown as it
+    // is and named on stderr as a warning, but not counted, since the job did not fail there.
+    Answer warningErrorBox(const QString& text, Buttons buttons) {
+        const QString where = context_ ? context_() : QString();
+        reportToStderr(QStringLiteral("warning (error box, the run goes on): ") + oneLine(text) +
+                       (where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']'));
+        return inner_.messageBox(MsgType::Error, text, buttons);
+    }
     void processMessages() override { inner_.processMessages(); }
     void openDocument(const QString& path) override { inner_.openDocument(path); }
     void closeMainWindow() override { inner_.closeMainWindow(); }

@@ -119,6 +119,11 @@ bool versionOn(form::TForm1& f, const QString& code, const QString& date, QStrin
 // in a version claiming it. The old versions close only once the new one is there, so no own
 // code is left without an open version.
 void withReplacement(form::TForm1& f, QList<Waiting>& waiting) {
+    // The new version's class column takes the date "20110101" only where it is wide enough;
+    // narrowed to a three-character fee class it keeps the copied version's class.
+    const QString state = form::ColumnWidth(f, QStringLiteral("selfcd"), QStringLiteral("bsc_state")) >= 8
+                              ? QStringLiteral("'20110101'")
+                              : QStringLiteral("bsc_state");
     for (const OwnClaim& c : ownClaims(f, true)) {
         ListRow list;
         if (!newestListRow(f, c.replacement, &list)) {
@@ -135,35 +140,41 @@ void withReplacement(form::TForm1& f, QList<Waiting>& waiting) {
             s.bind(QStringLiteral("code"), c.code).bind(QStringLiteral("edi"), c.edi);
             fdate = s.open().str(QStringLiteral("fdate"));
         }
-        form::guarded(f.DqSelf,
+        const QString refused = form::Refusal([&] {
+            form::Statement s(f.DqSelf,
                         OwnCodeCopy({{QStringLiteral("bsc_fdate"), QStringLiteral(":fdate")},
                                      {QStringLiteral("bsc_mngrno"), QStringLiteral(":mngrno")},
                                      {QStringLiteral("bsc_edi"), QStringLiteral(":edi")},
                                      {QStringLiteral("bsc_name"), QStringLiteral(":name")},
-                                     {QStringLiteral("bsc_state"), QStringLiteral("'20110101'")},
+                                     {QStringLiteral("bsc_state"), state},
                                      {QStringLiteral("bsc_standard"), QStringLiteral(":standard")},
                                      {QStringLiteral("bsc_unit"), QStringLiteral(":unit")},
                                      {QStringLiteral("bsc_office"), QStringLiteral(":office")},
                                      {QStringLiteral("bsc_tdate"), QStringLiteral("'99991231'")}},
-                                    true),
-                        {{QStringLiteral("fdate"), list.date},
-                         {QStringLiteral("mngrno"), f.MngrNo},
-                         {QStringLiteral("edi"), c.replacement},
-                         {QStringLiteral("name"), list.name},
-                         {QStringLiteral("standard"), list.standard},
-                         {QStringLiteral("unit"), list.unit},
-                         {QStringLiteral("office"), list.office},
-                         {QStringLiteral("src_code"), c.code},
-                         {QStringLiteral("src_fdate"), fdate}});
+                                    true));
+            s.bind(QStringLiteral("fdate"), list.date)
+                .bind(QStringLiteral("mngrno"), f.MngrNo)
+                .bind(QStringLiteral("edi"), c.replacement)
+                .bind(QStringLiteral("name"), list.name)
+                .bind(QStringLiteral("standard"), list.standard)
+                .bind(QStringLiteral("unit"), list.unit)
+                .bind(QStringLiteral("office"), list.office)
+                .bind(QStringLiteral("src_code"), c.code)
+                .bind(QStringLiteral("src_fdate"), fdate);
+            s.exec();
+        });
         QString there;
         // No new version (another one already begins on that date, or the site's row refused
         // the copy): the site has to settle it; nothing closes.
         const bool begun = versionOn(f, c.code, list.date, &there);
         if (!begun || there != c.replacement) {
-            waiting << Waiting{c.code, c.edi, c.replacement,
-                               begun ? QStringLiteral("selfcd %1 %2에 시작하는 다른 코드가 있음").arg(c.code, list.date)
-                                     : QStringLiteral("selfcd %1 %2 새 버전을 넣지 못함").arg(c.code, list.date)};
-            f.LeaveUndone(QStringLiteral("selfcd %1 %2 (대체코드 %3)").arg(c.code, list.date, c.replacement));
+            // The server's words where it refused the new version, so the site sees what to mend.
+            const QString why = begun ? QStringLiteral("selfcd %1 %2에 시작하는 다른 코드가 있음").arg(c.code, list.date)
+                                      : QStringLiteral("selfcd %1 %2 새 버전을 넣지 못함").arg(c.code, list.date) +
+                                            (refused.isEmpty() ? QString() : QStringLiteral(": ") + refused);
+            waiting << Waiting{c.code, c.edi, c.replacement, why};
+            const QString what = QStringLiteral("selfcd %1 %2 (대체코드 %3)").arg(c.code, list.date, c.replacement);
+            f.LeaveUndone(what, begun ? QString() : refused);
             continue;
         }
         form::guarded(f.DqSelf,

@@ -40,12 +40,17 @@ void Copy_Table(db::Table& table, const QString& newName, bool overwrite) {
     QString source = table.tableName;
     source = source.mid(source.lastIndexOf('.') + 1).remove('"');
 
-    if (overwrite) form::guarded(q, QStringLiteral("DROP TABLE ") + newName);
-    form::exec(q, CopyCreateText(q, source, newName));
-    form::exec(q, QStringLiteral("INSERT INTO ") + newName + QStringLiteral(" SELECT * FROM ") + source);
+    // Made and filled under a work name and renamed once whole: a run stopped half-way leaves
+    // no copy under newName that a later run could take for the whole one.
+    const QString work = newName + QStringLiteral("_part");
+    form::guarded(q, QStringLiteral("DROP TABLE ") + work);
+    form::exec(q, CopyCreateText(q, source, work));
+    form::exec(q, QStringLiteral("INSERT INTO ") + work + QStringLiteral(" SELECT * FROM ") + source);
     // The copy is the only way back once the clean-up has run: it must hold every row.
-    if (rowCount(q, newName) != rowCount(q, source))
+    if (rowCount(q, work) != rowCount(q, source))
         throw form::RunError(newName + QStringLiteral(": 복사본의 행 수가 ") + source + QStringLiteral("와 다릅니다."));
+    if (overwrite) form::guarded(q, QStringLiteral("DROP TABLE ") + newName);
+    form::exec(q, QStringLiteral("ALTER TABLE ") + work + QStringLiteral(" RENAME ") + newName);
     if (!wasActive) table.close();
 }
 
@@ -107,8 +112,13 @@ void addToBackup(db::Query& q, const QString& source, const QString& backup, con
 void Del_NotUsedSelfcd(form::TForm1& f) {
     // The copies of the first run are the only way back to the codes as they were before the
     // first clean-up: a later run keeps them and adds only what it deletes.
-    const bool keptSelfcd = !yearly::readColumns(f.qry_Field, QStringLiteral("bak_selfcd")).empty();
-    const bool keptDanga = !yearly::readColumns(f.qry_Field, QStringLiteral("bak_selfcd_danga")).empty();
+    // An empty copy is none: an older run stopped between making it and filling it, and a
+    // whole copy made now loses nothing it held.
+    auto kept = [&f](const QString& table) {
+        return !yearly::readColumns(f.qry_Field, table).empty() && rowCount(f.qry_Field, table) > 0;
+    };
+    const bool keptSelfcd = kept(QStringLiteral("bak_selfcd"));
+    const bool keptDanga = kept(QStringLiteral("bak_selfcd_danga"));
     if (!keptSelfcd) {
         f.Tbl_chk.tableName = QStringLiteral("selfcd");
         Copy_Table(f.Tbl_chk, QStringLiteral("bak_selfcd"), true);

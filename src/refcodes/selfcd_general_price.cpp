@@ -11,12 +11,15 @@ namespace {
 const QString kDate = QStringLiteral("20091215");
 const QString kKind = QStringLiteral("DC");
 
-// Its row with the end stamp: a run that ended early, its row left open, runs again.
+// Its row with an end stamp that holds a date: a run that ended early, its row left open,
+// runs again.
 bool alreadyRun(form::TForm1& f) {
-    form::Statement s(f.qry_Field, QStringLiteral("SELECT * FROM utilmngr WHERE one_verdate = :verdate AND one_vergubun = :kind"
-                                                    " AND one_acteddate IS NOT NULL AND one_acteddate <> ''"));
+    form::Statement s(f.qry_Field, QStringLiteral("SELECT one_acteddate FROM utilmngr WHERE one_verdate = :verdate"
+                                                    " AND one_vergubun = :kind"));
     s.bind(QStringLiteral("verdate"), kDate).bind(QStringLiteral("kind"), kKind);
-    return !s.open().eof();
+    for (db::Query& q = s.open(); !q.eof(); q.next())
+        if (form::EndStampHoldsDate(q.str(QStringLiteral("one_acteddate")))) return true;
+    return false;
 }
 
 void setGeneralPrice(form::TForm1& f, const QString& factor, const QString& kinds) {

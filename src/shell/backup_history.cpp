@@ -92,9 +92,11 @@ QList<QStringList> BackupHistory::fromCsv(const QByteArray& bytes, Encoding* see
 }
 
 void BackupHistory::loadFromCsv(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw form::RunError(QStringLiteral("백업이력 파일을 읽을 수 없습니다: ") + path);
+    QFile file;
+    QString why;
+    // A FIFO or a device is refused at once: its open would wait for good.
+    if (!platform::openRegularRead(file, path, &why))
+        throw form::RunError(QStringLiteral("백업이력 파일을 읽을 수 없습니다: ") + path + QStringLiteral(": ") + why);
     Encoding seen = Encoding::Cp949;
     QList<QStringList> rows = fromCsv(file.readAll(), &seen);
     if (rows.isEmpty()) rows = {titleRow(), QStringList(kColumns, QString())};
@@ -106,6 +108,8 @@ void BackupHistory::saveToCsv(const QString& path) const {
     // A link is never written through (the rename would follow it to its target).
     if (QFileInfo(path).isSymLink())
         throw form::RunError(QStringLiteral("백업이력 파일이 링크입니다. 링크를 지운 뒤에 다시 실행하십시오: ") + path);
+    if (const QString why = platform::notRegularFile(path); !why.isEmpty())
+        throw form::RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path + QStringLiteral(": ") + why);
     // Written to a temporary file and renamed, so a failed write never leaves half a history.
     const bool existed = QFile::exists(path);
     QSaveFile file(path);

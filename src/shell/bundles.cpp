@@ -124,17 +124,20 @@ void runWork(form::TForm1& f, Work w) {
 }
 
 // The newest release date after this bundle's month whose one-click is recorded done (its
-// kind-"20" row with its end stamp); empty when there is none, or no run log yet.
+// kind-"20" row with an end stamp that holds a date); empty when there is none, or no run log yet.
 QString laterReleaseDone(form::TForm1& f, const Bundle& b) {
     const QString month = QString::fromUtf8(b.caption).left(6);
     try {
         Borrowed q(f.Query1);
-        q.q.add(QStringLiteral("SELECT MAX(one_verdate) AS latest FROM utilmngr"));
+        q.q.add(QStringLiteral("SELECT one_verdate, one_acteddate FROM utilmngr"));
         q.q.add(QStringLiteral("WHERE one_vergubun = '20' AND one_verdate > :after"));
-        q.q.add(QStringLiteral("AND one_acteddate IS NOT NULL AND one_acteddate <> ''"));
         q.q.setParam(QStringLiteral("after"), month + QStringLiteral("31"));
-        q.q.open();
-        return q.q.eof() ? QString() : q.q.str(QStringLiteral("latest")).trimmed();
+        QString latest;
+        for (q.q.open(); !q.q.eof(); q.q.next()) {
+            const QString date = q.q.str(QStringLiteral("one_verdate")).trimmed();
+            if (date > latest && form::EndStampHoldsDate(q.q.str(QStringLiteral("one_acteddate")))) latest = date;
+        }
+        return latest;
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
         return {};
@@ -229,9 +232,11 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
         // Only a bundle run that ended counts; a row left open names the run that stopped.
         const QStringList kinds{QStringLiteral("20")};
         if (form::RunEnded(f, QLatin1String(date), kinds)) continue;
-        f.ui.messageBox(platform::MsgType::Error,
-                        prereqText(QLatin1String(date)) + form::OpenRunNote(form::OpenRunRow(f, QLatin1String(date), kinds)),
-                        platform::Buttons::Ok);
+        const QString text =
+            prereqText(QLatin1String(date)) + form::OpenRunNote(form::OpenRunRow(f, QLatin1String(date), kinds));
+        // A bundle that goes on after the box and logs its run done did not fail there.
+        if (b.prereqWarnsOnly) f.WarnAndGoOn(text);
+        else f.ui.messageBox(platform::MsgType::Error, text, platform::Buttons::Ok);
         f.OneClickOk = false;
         missing = true;
     }

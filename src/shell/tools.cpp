@@ -300,8 +300,13 @@ void runDated(form::TForm1& f, const DatedTool& t) {
     f.setChecked(QStringLiteral("chk_DbSizeAdd"), false);
 
     if (t.prereq && t.mode != Prereq::None && !oneClickRow(f, t.prereq)) {
-        f.ui.messageBox(MsgType::Error, prereqText(QLatin1String(t.prereq)) + oneClickNote(f, t.prereq), Buttons::Ok);
-        if (t.mode == Prereq::Stops) return;
+        const QString text = prereqText(QLatin1String(t.prereq)) + oneClickNote(f, t.prereq);
+        if (t.mode == Prereq::Stops) {
+            f.ui.messageBox(MsgType::Error, text, Buttons::Ok);
+            return;
+        }
+        // The tool goes on and logs its run done: the box is a warning, not a failure.
+        f.WarnAndGoOn(text);
     }
     if (t.before && !t.before(f)) return;
 
@@ -411,10 +416,8 @@ const std::vector<DatedTool>& datedTools() {
         t.before = [](form::TForm1& f) {
             requireBuilt(f, {QStringLiteral("Add_Suga20100701"), QStringLiteral("Chk_QualifyDup")});
             if (!oneClickRow(f, "20100701")) {
-                f.ui.messageBox(MsgType::Error,
-                                QStringLiteral("201007원클릭 작업이 안됐습니다.\r본사에 연락하셔서 원클릭 작업을 실행 하십시오.") +
-                                    oneClickNote(f, "20100701"),
-                                Buttons::Ok);
+                f.WarnAndGoOn(QStringLiteral("201007원클릭 작업이 안됐습니다.\r본사에 연락하셔서 원클릭 작업을 실행 하십시오.") +
+                              oneClickNote(f, "20100701"));
                 startIfPresent(f, QStringLiteral("C:\\Tavix\\Bin\\") +
                                       setting("TAVIX_ONECLICK_201007", QStringLiteral("VIX_ONE_201007.EXE")));
             }

@@ -1601,3 +1601,188 @@ TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
     EXPECT_GE(took, 3000);
     EXPECT_LT(took, 20000) << "the run waited for the driver's own lock wait";
 }
+
+namespace {
+
+// The run-log rows of a date and kind: "<sequence>,<end stamp>".
+QStringList runRows(const DemoSite& site, const char* date, const char* kind = "25") {
+    return site
+        .sql(QStringLiteral("select one_verseq, one_acteddate from utilmngr where one_verdate = '%1' and one_vergubun = '%2' "
+                            "order by one_verseq")
+                 .arg(QLatin1String(date), QLatin1String(kind)))
+        .mid(1);
+}
+
+const QRegularExpression kOwnStamp(QStringLiteral("^1,\\d{8} \\d\\d:\\d\\d:\\d\\d$"));
+
+}  // namespace
+
+// A run-log row whose end stamp holds no date (zeros, blanks, as an older program or a hand edit
+// leaves them) is open: the certification-number tool and the low-dose tool take it over, do their
+// work and stamp it, and stderr names the row; a stamp that holds a date, in either form, is an end.
+TEST(RunLogStamps, AStampWithoutADateIsNoEnd) {
+    DemoSite site("201103");
+    ASSERT_TRUE(site.ok());
+    const QString tool = site.path() + "/VIX_TOOL_201101_01";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", tool));
+    const QProcessEnvironment settings = demoSettings(site);
+    auto certRows = [&site] { return site.sql("select count(*) from simsaadminno where cno_ver = '081'").value(1); };
+    auto openRow = [&site](const char* date, const QString& stamp) {
+        site.sql(QStringLiteral("delete from utilmngr where one_verdate = '%1'\ngo\n"
+                                "insert into utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate, one_acteddate) "
+                                "values ('%1', '25', 1, '%1 09:00:00', '%2')\n")
+                     .arg(QLatin1String(date), stamp));
+    };
+
+    for (const char* stamp : {"0000-00-00", "   "}) {
+        SCOPED_TRACE(stamp);
+        site.sql("delete from simsaadminno where cno_ver = '081'\n");
+        openRow("20110124", QLatin1String(stamp));
+        const auto r = site.run(tool, "default ok\n", false, settings);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("one_verseq 1) has the end stamp '%1', which holds no date").arg(stamp)))
+            << r.err.toStdString();
+        EXPECT_EQ(certRows(), "7");
+        const QStringList rows = runRows(site, "20110124");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(kOwnStamp.match(rows[0]).hasMatch()) << rows[0].toStdString();
+    }
+    // A stamp an older program wrote with a date is an end: the tool does nothing again.
+    for (const char* stamp : {"2011-01-24 10:00:00", "20110124"}) {
+        SCOPED_TRACE(stamp);
+        site.sql("delete from simsaadminno where cno_ver = '081'\n");
+        openRow("20110124", QLatin1String(stamp));
+        const auto r = site.run(tool, "default ok\n", false, settings);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(certRows(), "0");
+        EXPECT_EQ(runRows(site, "20110124"), QStringList{QStringLiteral("1,") + QLatin1String(stamp)});
+    }
+
+    // The low-dose tool, by its button: its row of zeros is taken over and the table made.
+    site.sql("delete from yakdoublech\n");
+    openRow("20100315", QStringLiteral("0000-00-00 00:00:00"));
+    const auto low = site.run(link("VIXFIELDADD"), "default yes\nclick b201004_01\nclose\n", false);
+    EXPECT_EQ(low.exitCode, 0) << low.err.toStdString();
+    EXPECT_TRUE(low.err.contains(QStringLiteral("has the end stamp '0000-00-00 00:00:00', which holds no date")))
+        << low.err.toStdString();
+    EXPECT_NE(site.sql("select count(*) from yakdoublech").value(1), "0");
+    const QStringList rows = runRows(site, "20100315");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(kOwnStamp.match(rows[0]).hasMatch()) << rows[0].toStdString();
+}
+
+// The run log and the exit code agree: a tool that only warns of a missing one-click does its work,
+// logs its run done and ends with 0, the box named on stderr as a warning; a tool that stops for
+// an earlier run writes no row and does not say that one stays open.
+TEST(RunLogStamps, TheExitCodeAgreesWithTheRunLog) {
+    DemoSite site("201103");
+    ASSERT_TRUE(site.ok());
+    const QString warns = site.path() + "/VIX_TOOL_201108_01";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", warns));
+    const auto r = site.run(warns, "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("warning (error box, the run goes on): 2011년07월01일 원클릭 작업이 안돼어 있습니다.")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("the run failed"))) << r.err.toStdString();
+    const QStringList rows = runRows(site, "20110805");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(kOwnStamp.match(rows[0]).hasMatch()) << rows[0].toStdString();
+
+    // The second 2010 preparation tool without the first: back to it, nothing of its own written.
+    const QString stops = site.path() + "/VIX_TOOL_201001_02";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", stops));
+    const auto s = site.run(stops, "default ok\n", false, demoSettings(site));
+    EXPECT_EQ(s.exitCode, 5) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains(QStringLiteral("it wrote no run-log row 20100101/25"))) << s.err.toStdString();
+    EXPECT_FALSE(s.err.contains(QStringLiteral("stays open"))) << s.err.toStdString();
+    EXPECT_TRUE(runRows(site, "20100101").isEmpty());
+}
+
+// A site whose own-code class column holds a three-character fee class: the replaced material
+// moves, its new version keeping the class it had; a new version the server refuses waits with
+// the server's words, in the list and on stderr.
+TEST(SiteValues, AReplacedMaterialMovesWhereTheClassColumnHoldsThreeCharacters) {
+    DemoSite site("201103");
+    ASSERT_TRUE(site.ok());
+    const QString tool = site.path() + "/VIX_TOOL_201102_02";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", tool));
+    site.sql("update selfcd set bsc_state = left(bsc_state, 3), bsc_unit = left(bsc_unit, 2)\ngo\n"
+             "alter table selfcd modify bsc_state varchar(3)\ngo\n"
+             "alter table selfcd modify bsc_unit varchar(2)\ngo\n"
+             "insert into selfcd (bsc_code, bsc_fdate, bsc_mngrno, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3, bsc_state, bsc_tdate) "
+             "values ('MZ', '20100101', '1', 'Z9000000', '옛 재료', '5', '0', '007', '99991231')\ngo\n"
+             "insert into selfcd (bsc_code, bsc_fdate, bsc_mngrno, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3, bsc_state, bsc_tdate) "
+             "values ('MY', '20100101', '1', 'Z9000001', '옛 재료2', '5', '0', '007', '99991231')\ngo\n"
+             "insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, byj_danga) "
+             "values ('Z8000000', '20110101', '08', '01', '1', '5', '새 재료', 1200)\ngo\n"
+             "insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, byj_danga, byj_unit) "
+             "values ('Z8000001', '20110101', '08', '01', '1', '5', '새 재료2', 1300, 'BOXES')\n");
+    ASSERT_EQ(site.sql("select count(*) from selfcd where bsc_code in ('MZ', 'MY')").value(1), "2");
+
+    const auto r = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+    EXPECT_EQ(site.sql("select bsc_fdate, bsc_tdate, bsc_edi, bsc_state from selfcd where bsc_code = 'MZ' order by bsc_fdate").mid(1),
+              (QStringList{"20100101,20101231,Z9000000,007", "20110101,99991231,Z8000000,007"}));
+    EXPECT_EQ(site.sql("select bsc_fdate, bsc_tdate, bsc_edi from selfcd where bsc_code = 'MY'").mid(1),
+              QStringList{"20100101,99991231,Z9000001"});
+    EXPECT_TRUE(r.err.contains(QStringLiteral("selfcd MY 20110101 (대체코드 Z8000001) (Right truncation of string data "
+                                              "(column 'bsc_unit' of table 'selfcd'))")))
+        << r.err.toStdString();
+    const QString report = cp949File(site.serverDrive() + "/Tavix/DelJaeryo2011.txt");
+    EXPECT_TRUE(report.contains(QStringLiteral(" MY         Z9000001        Z8000001        selfcd MY 20110101 새 버전을 넣지 못함: ")))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral(" MZ "))) << report.toStdString();
+}
+
+// The way back is whole: an empty copy of the own codes (an older build stopped between making
+// and filling it) is no copy, and the clean-up makes it again whole before it deletes.
+TEST(RunIntegrity, AnEmptyOwnCodeCopyIsMadeAgainWhole) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    site.sql("create table bak_selfcd (bsc_code varchar(10) not null, bsc_fdate varchar(8) not null, "
+             "primary key (bsc_code, bsc_fdate))\n");
+    const QString before = site.sql("select count(*) from selfcd").value(1);
+    const QString beforeDanga = site.sql("select count(*) from selfcd_danga").value(1);
+    ASSERT_NE(before, "0");
+    const auto r = site.run(link("VIXFIELDADD"), "default yes\ntick chkSelfcdDel\nclick btnAddTable2008\n", false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(site.sql("select count(*) from bak_selfcd").value(1), before);
+    EXPECT_EQ(site.sql("select count(*) from bak_selfcd_danga").value(1), beforeDanga);
+}
+
+// A FIFO in place of a file the run reads (a PatchList, the DUR setting's INI file, the backup
+// history) is refused at once, named on stderr, and never holds the run and its lock.
+TEST(RunIntegrity, AFifoInPlaceOfAFileIsRefusedNotWaitedOn) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    const QString windows = site.serverDrive() + "/windows/";
+    const QString bin = site.serverDrive() + "/Tavix/Bin/";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    struct Case {
+        QString file;
+        const char* program;
+    } cases[] = {
+        {windows + "PatchList.ini", "20111001_patch"},
+        {windows + "PatchList.saved.ini", "20111001_patch"},
+        {bin + "BackupHistory.csv", "BACKONLY"},
+        {windows + "Vorim2006.ini", "20111001_patch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile::copy(c.file, c.file + ".kept");
+        QFile::remove(c.file);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(c.file).constData(), 0600), 0);
+        auto p = site.start(link(c.program), "default yes\n", false);
+        const bool ended = p->waitForFinished(90000);
+        if (!ended) p->kill();
+        EXPECT_TRUE(ended) << "the run waited on the FIFO";
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        EXPECT_EQ(p->exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.file + QStringLiteral(": 일반 파일이 아닙니다."))) << err.toStdString();
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(c.file).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        QFile::remove(c.file);
+        QFile::rename(c.file + ".kept", c.file);
+    }
+}

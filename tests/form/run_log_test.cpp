@@ -88,6 +88,35 @@ TEST_F(RunLog, ChecksLookAcrossAllRowsAndCountOnlyEndedOnes) {
     EXPECT_TRUE(form::OpenRunRow(f, "20111020", {"30"}).isEmpty());
 }
 
+// An end stamp counts only when it holds a date: the forms this program and older ones write
+// end a run; zeros, blanks, "0" and text leave it open, and the next start takes the row over.
+TEST_F(RunLog, OnlyAStampThatHoldsADateEndsARun) {
+    struct Case {
+        const char* stamp;
+        bool ended;
+    } cases[] = {
+        {"20110124 10:00:00", true}, {"2011-01-24 10:00:00", true}, {"20110124", true},
+        {"2011-01-24", true},        {"2011/1/24 오전 10:00:00", true}, {" 2011.01.24", true},
+        {"0000-00-00", false},       {"0000-00-00 00:00:00", false},    {"00000000", false},
+        {"0", false},                {"   ", false},                    {"", false},
+        {"20111350", false},         {"done", false},                   {"201101241", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        EXPECT_EQ(form::EndStampHoldsDate(c.stamp), c.ended);
+    }
+
+    write("25", "S", "tool");
+    site.run("UPDATE utilmngr SET one_acteddate = '0000-00-00' WHERE one_verdate = '20111020'");
+    EXPECT_FALSE(form::RunEnded(f, "20111020", {"25"}));
+    EXPECT_NE(form::OpenRunRow(f, "20111020", {"25"}).indexOf("one_acteddate '0000-00-00'"), -1);
+    write("25", "S", "tool again");
+    EXPECT_EQ(site.rows("SELECT one_verseq, one_memo, one_acteddate IS NULL FROM utilmngr WHERE one_verdate = '20111020'"),
+              QStringList{"1|tool again|1"});
+    write("25", "E", "tool again");
+    EXPECT_TRUE(form::RunEnded(f, "20111020", {"25"}));
+}
+
 TEST_F(RunLog, KindsOnOneDayAreNumberedInTurn) {
     write("10", "S");
     write("00", "S", "", "100");

@@ -139,6 +139,20 @@ TEST_F(SelfcdCleanup, WithoutAnOrderTableNothingIsDeleted) {
     EXPECT_THROW(site.run("SELECT * FROM selfcode_use_view2"), std::exception);
 }
 
+// A copy stopped between its making and its filling is never taken for the kept one: the empty
+// copy an older build left is made again whole, and a half-filled work copy is replaced.
+TEST_F(SelfcdCleanup, ACopyStoppedHalfWayIsMadeAgainWhole) {
+    const QStringList selfcd = all("selfcd"), danga = all("selfcd_danga");
+    site.run(refcodes::CopyCreateText(f.qry_Field, "selfcd", "bak_selfcd"));
+    site.run(refcodes::CopyCreateText(f.qry_Field, "selfcd_danga", "bak_selfcd_danga_part"));
+    site.run("INSERT INTO bak_selfcd_danga_part SELECT * FROM selfcd_danga WHERE bcd_code = 'DRUG'");
+    runBox();
+    EXPECT_EQ(all("bak_selfcd"), selfcd);
+    EXPECT_EQ(all("bak_selfcd_danga"), danga);
+    EXPECT_THROW(site.run("SELECT * FROM bak_selfcd_danga_part"), std::exception);
+    EXPECT_THROW(site.run("SELECT * FROM bak_selfcd_part"), std::exception);
+}
+
 TEST_F(SelfcdCleanup, AFailedCopyEndsTheRunBeforeAnyDelete) {
     site.run("DROP TABLE selfcd_danga");
     const QStringList selfcd = all("selfcd");

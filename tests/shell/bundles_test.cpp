@@ -207,10 +207,13 @@ TEST_F(Bundles, SeptemberBundleWarnsAndGoesOn) {
     One20110901Click(f());
     ASSERT_EQ(site.ui.boxes.size(), 1u);
     EXPECT_TRUE(site.ui.boxes[0].text.startsWith("2011년07월01일"));
+    EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Error);
     EXPECT_FALSE(f().OneClickOk);
     EXPECT_EQ(calls, QStringList{"Runner"});
     EXPECT_EQ(site.value("SELECT one_memo FROM utilmngr WHERE one_verdate = '20110901'"),
               "원클릭20110901 향정신성약품-끝");
+    // Logged done from its button, it ends well: the box it goes on after is no failure.
+    EXPECT_EQ(f().ExitCode(), kExitOk);
     EXPECT_EQ(patchKey("20110901"), "<absent>");
 }
 

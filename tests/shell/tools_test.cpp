@@ -168,6 +168,8 @@ TEST_F(Tools, MissingOneClickRowWarnsOrStops) {
     EXPECT_EQ(site.ui.lastBox().type, MsgType::Error);
     EXPECT_EQ(calls, (QStringList{"Add_DangnyoYaka", "Update_YakaAddDanga"}));
     EXPECT_EQ(rows("20110805").size(), 1);
+    // The run is logged done, and its exit code agrees: the box it goes on after is no failure.
+    EXPECT_EQ(f().ExitCode(), kExitOk);
 
     // Stops: the box, no rows, no work.
     site.ui.boxes.clear();
@@ -177,6 +179,7 @@ TEST_F(Tools, MissingOneClickRowWarnsOrStops) {
               QStringList{"2011년01월01일 원클릭 작업이 안돼어 있습니다.\r본사에 문의 하셔서 원클릭 작업을 반드시 하시기 바랍니다."});
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(rows("20110124").isEmpty());
+    EXPECT_EQ(f().ExitCode(), kExitJobFailed);
 }
 
 TEST_F(Tools, WorkNotBuiltEndsTheToolBeforeAnyRow) {

@@ -116,7 +116,8 @@ struct Site : testing_support::SiteForm {
         return r.first() == "<null>" || r.first().isEmpty() ? QStringLiteral("open") : QStringLiteral("ended");
     }
     void bundleRow(const char* date) {
-        exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_acteddate) VALUES (?, '20', 9, 'x')",
+        exec("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_acteddate) "
+             "VALUES (?, '20', 9, '20111001 09:30:00')",
              {QLatin1String(date)});
     }
     void sampleFile(const QByteArray& content) { drive.writeFile(kData + sampleList().fileName, content); }
