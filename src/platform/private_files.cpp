@@ -47,17 +47,26 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         return fail(QStringLiteral("일반 파일이 아닙니다."));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A file whose mode lets no one write it (0444), which the system's own files keep even
+    // for root: that is the cause, whatever the call that failed says (Qt: "Unknown error").
+    const auto cause = [&st](int e) {
+        if ((st.st_mode & 0222) == 0)
+            return QStringLiteral("아무도 쓸 수 없는 파일입니다(권한 %1).").arg(st.st_mode & 07777, 4, 8, QChar('0'));
+        return QString::fromLocal8Bit(std::strerror(e));
+    };
     if (truncate && (::ftruncate(fd, 0) != 0 || ::fchmod(fd, 0600) != 0)) {
         const int e = errno;
         ::close(fd);
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
+        return fail(cause(e));
     }
     const QIODevice::OpenMode m = truncate ? QIODevice::WriteOnly
                                   : reads  ? (QIODevice::ReadWrite | QIODevice::Append)
                                            : (QIODevice::WriteOnly | QIODevice::Append);
+    errno = 0;
     if (!file.open(fd, m, QFileDevice::AutoCloseHandle)) {
+        const int e = errno;
         ::close(fd);
-        return fail(file.errorString());
+        return fail(e != 0 || (st.st_mode & 0222) == 0 ? cause(e) : file.errorString());
     }
     return true;
 }
