@@ -14,14 +14,14 @@ struct Task {
     QString name, row;
 };
 
-// A run's own run-log row, as far as this program wrote it.
-enum class Row { NotWritten, Open, Ended };
+// A run's own run-log row, as far as this run wrote it.
+enum class Row { Open, Ended };
 
 struct Steps {
     QList<Task> tasks;                             // innermost last
     QList<std::pair<QString, QString>> undone;     // (what, the task under way) per LeaveUndone
     bool serverPcTested = false;
-    std::map<QString, Row> rows;                   // by "date/kind"
+    std::map<QString, Row> rows;                   // by "date/kind"; none: not written yet
     QString labels[3];                             // the progress labels as last seen
     QString step;       // the progress text shown since the innermost task began
     QString lastStep;   // the progress text shown last
@@ -68,7 +68,7 @@ void publishStopText(const TForm1& f) {
     const auto state = s.rows.find(row);
     if (row.isEmpty())
         text += QStringLiteral("; it writes no run-log row here");
-    else if (state == s.rows.end() || state->second == Row::NotWritten)
+    else if (state == s.rows.end())
         text += QStringLiteral("; its run-log row %1 was not written yet, the next start does the run").arg(row);
     else if (state->second == Row::Open)
         text += QStringLiteral("; its run-log row %1 stays open (no end stamp), the next start repeats it").arg(row);
@@ -90,6 +90,7 @@ void EnterTask(TForm1& f, const QString& task, const QString& row) {
     Steps& s = steps()[&f];
     s.tasks << Task{task, row};
     s.step.clear();
+    if (!row.isEmpty()) s.rows.erase(row);   // a new run: its row is not written yet
     publishStopText(f);
 }
 

@@ -48,6 +48,7 @@ public:
         env_.insert("QT_QPA_PLATFORM", "offscreen");
     }
     QString path() const { return dir_.path(); }
+    void setting(const QString& name, const QString& value) { env_.insert(name, value); }
     Ended run(const QString& program, const QStringList& args) const {
         QProcess p;
         p.setProcessEnvironment(env_);
@@ -111,6 +112,22 @@ TEST(CommandLine, EveryRoleRefusesWhatIsNoPresetsAndStartsNothing) {
         EXPECT_EQ(e.code, 1) << e.err.toStdString();
         EXPECT_TRUE(e.err.contains("DataBase Connection Error")) << e.err.toStdString();
     }
+}
+
+// A file no one may write, which even root cannot (a 0444 file of the system), is named as
+// that, not as Qt's "Unknown error".
+TEST(CommandLine, AFileNoOneMayWriteIsNamedAsThat) {
+    if (!QFileInfo::exists("/proc/version")) GTEST_SKIP() << "no /proc here";
+    Sandbox box;
+    QDir().mkpath(box.path() + "/c/Tavix/Db");
+    ASSERT_EQ(box.run(binaryDir() + "/tavixdb", {"init", box.path() + "/c/Tavix/Db/Tavix.db"}).code, 0);
+    box.setting("TAVIX_STATEMENT_LOG", "/proc/version");
+    const Ended e = box.run(binaryDir() + "/20111001_patch", {});
+    EXPECT_EQ(e.code, 1) << e.err.toStdString();
+    EXPECT_TRUE(e.err.contains(QStringLiteral("TAVIX_STATEMENT_LOG cannot be written: /proc/version: "
+                                              "아무도 쓸 수 없는 파일입니다(권한 0444).")))
+        << e.err.toStdString();
+    EXPECT_FALSE(e.err.contains("Unknown error")) << e.err.toStdString();
 }
 
 // A name in the tools' form that names no tool is refused, with the names that exist; every

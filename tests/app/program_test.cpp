@@ -1149,6 +1149,7 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
             r.err = QString::fromUtf8(p.readAllStandardError());
             expectOnStderr(r, 6, {"20111001_patch: no display", "TAVIX_UI_SCRIPT", "\"default yes\""});
             EXPECT_FALSE(r.err.contains("QT_QPA_PLATFORM")) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("Reinstalling")) << "Qt's advice, wrong here: " << r.err.toStdString();
         }
     }
     {
