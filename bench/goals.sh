@@ -3,20 +3,25 @@
 # the unit-price conversions and the automatic role against set-based SQL with their peak
 # memory at 1x, 4x and 16x on both site shapes, and the field catalogues in three processes.
 # Each benchmark's whole output goes to a file in OUT-DIR; its summary lines are printed.
-# Exit code 1 when a benchmark failed (the price tables differing from the SQL's among them).
+# Exit code 1 when a benchmark failed (the price tables differing from the SQL's among them) or
+# is not built, 2 on wrong use (nothing run).
 #
 #   bench/goals.sh [BUILD-DIR] [OUT-DIR]      (defaults: build, a new folder under /tmp)
 set -u
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/site-lib.sh"
+vix_options 2 "$@"
 build=${1:-build}
-out=${2:-$(mktemp -d /tmp/vix-goals.XXXXXX)}
-mkdir -p "$out" || exit 1
-chmod 700 "$out"
+[ -d "$build" ] || vix_wrong_use "$build is no build folder"
 for b in oneclick_bench price_conversion_bench; do
     if [ ! -x "$build/$b" ]; then
         echo "goals.sh: $build/$b is not built (the benchmarks need Google Benchmark)" >&2
         exit 1
     fi
 done
+out=${2:-$(mktemp -d /tmp/vix-goals.XXXXXX)}
+mkdir -p "$out" || exit 1
+chmod 700 "$out"
 
 failed=0
 # NAME, then the command; prints the benchmark's summary (its lines that are not a round's).

@@ -88,7 +88,10 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    bench::checkWords(argc, argv, 1, 3, kUsage);
+    const int lines = bench::number(argc, argv, 1, 1000000, 1, kUsage);
+    const int rounds = bench::number(argc, argv, 2, 3, 1, kUsage);
+    if (argc > 3 && QByteArray(argv[3]) != "cp949") bench::wrongUse(argv[0], "the third word is \"cp949\" or none", kUsage);
     QTemporaryDir drive;
     qputenv("TAVIX_DRIVE_C", drive.path().toUtf8());
     const QString dataWin = "C:\\Tavix\\Db\\Data\\ysuga_bench.dat";
@@ -100,7 +103,6 @@ int main(int argc, char** argv) {
         writeData(f, lines, argc > 3 && QByteArray(argv[3]) == "cp949");
     }
     const QString password = "bench-only";
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::printf("rows: %d (file %.1f MB), rounds: %d\n", lines, QFileInfo(dataPath).size() / 1e6, rounds);
     std::vector<double> loadRates, importRates, ratios;
     for (int round = 1; round <= rounds; ++round) {

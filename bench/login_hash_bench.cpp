@@ -32,7 +32,8 @@ const char kUsage[] = "usage: login_hash_bench [rounds]      (default 7; each ro
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    bench::checkWords(argc, argv, 1, 1, kUsage);
+    const int rounds = bench::number(argc, argv, 1, 7, 1, kUsage);
     const QByteArray password("a password of a site"), salt("0123456789abcdef");
     const int iterations = server::loginIterations();
     std::vector<double> ours, nettle;

@@ -469,28 +469,40 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
+    // The command line, read whole before anything is made.
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    int maxFactor = 4, rounds = 3, catalogueRounds = 3, runs = 0, siteFactor = 0, siteTables = kOneClickTables;
+    if (mode == "--startup") {
+        if (argc < 3 || argc > 5) bench::wrongUse(argv[0], "--startup takes RUNS [OTHER-BUILD [OTHER-DRIVE]]", kUsage);
+        runs = bench::number(argc, argv, 2, 1, 1, kUsage);
+    } else if (mode == "--site") {
+        if (argc < 4 || argc > 5) bench::wrongUse(argv[0], "--site takes DRIVE FACTOR [TABLES]", kUsage);
+        siteFactor = bench::number(argc, argv, 3, 0, 0, kUsage);
+        siteTables = bench::number(argc, argv, 4, kOneClickTables, 2, kUsage);
+    } else {
+        bench::checkWords(argc, argv, 1, 3, kUsage);
+        maxFactor = bench::number(argc, argv, 1, 4, 1, kUsage);
+        rounds = bench::number(argc, argv, 2, 3, 1, kUsage);
+        catalogueRounds = bench::number(argc, argv, 3, 3, 0, kUsage);
+    }
     QCoreApplication app(argc, argv);
-    const int maxFactor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const int catalogueRounds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 3;
     QTemporaryDir work;
-    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--startup") {
+    if ((argc == 3 || argc == 4) && mode == "--startup") {
         const QString otherBuild = argc == 4 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : QString();
-        const int code = startUpBySize(work.path(), std::max(1, std::atoi(argv[2])), otherBuild);
+        const int code = startUpBySize(work.path(), runs, otherBuild);
         double load[3] = {};
         if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
         return code;
     }
-    if (argc >= 5 && QByteArray(argv[1]) == "--startup") {
-        const QString otherBuild = argc >= 5 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : QString();
-        const QString otherDrive = argc >= 5 ? QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath() : QString();
-        return startUp(work.path(), std::max(1, std::atoi(argv[2])), otherBuild, otherDrive);
+    if (mode == "--startup") {
+        const QString otherBuild = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
+        const QString otherDrive = QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath();
+        return startUp(work.path(), runs, otherBuild, otherDrive);
     }
-    if (argc >= 4 && QByteArray(argv[1]) == "--site") {
+    if (mode == "--site") {
         const QString drive = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
         qputenv("TAVIX_DRIVE_C", drive.toUtf8());
-        const int tables = argc > 4 ? std::atoi(argv[4]) : kOneClickTables;
-        const Site site = makeSite(work.path(), tables, kForeignKeys, qint64(kBaseRows) * std::atoi(argv[3]));
+        const Site site = makeSite(work.path(), siteTables, kForeignKeys, qint64(kBaseRows) * siteFactor);
         prepareDrive(drive, site, "default yes\n");
         std::printf("%s: %d tables, %d foreign keys, %lld rows; password in %s/password\n", qPrintable(drive),
                     site.tables, site.foreignKeys, static_cast<long long>(site.rows), qPrintable(drive));

@@ -919,13 +919,25 @@ const char kUsage[] =
 int main(int argc, char** argv) {
     if (argc >= 4 && QByteArray(argv[1]) == kMeasure) return measureChild(argv);
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
+    // The command line, read whole before anything is made.
+    const bool siteOnly = argc > 1 && QByteArray(argv[1]) == "--site";
+    int maxFactor = 16, rounds = 3, siteFactor = 1;
+    if (siteOnly) {
+        if (argc < 4 || argc > 5 || (argc == 5 && QByteArray(argv[4]) != "clinic"))
+            bench::wrongUse(argv[0], "--site takes DRIVE FACTOR [clinic]", kUsage);
+        siteFactor = bench::number(argc, argv, 3, 1, 1, kUsage);
+    } else {
+        bench::checkWords(argc, argv, 1, 2, kUsage);
+        maxFactor = bench::number(argc, argv, 1, 16, 1, kUsage);
+        rounds = bench::number(argc, argv, 2, 3, 1, kUsage);
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
-    if (argc >= 4 && QByteArray(argv[1]) == "--site") {
+    if (siteOnly) {
         const QString drive = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-        const Shape shape = argc >= 5 && QByteArray(argv[4]) == "clinic" ? Shape::Clinic : Shape::Hospital;
+        const Shape shape = argc >= 5 ? Shape::Clinic : Shape::Hospital;
         qputenv("TAVIX_DRIVE_C", drive.toUtf8());
-        const Site site = makeSite(work.path() + "/site", drive, std::max(1, std::atoi(argv[3])), shape);
+        const Site site = makeSite(work.path() + "/site", drive, siteFactor, shape);
         makeDrive(drive, site);
         freshDatabase(site, drive + "/Tavix/Db/Tavix.db");
         QFile::copy(site.file, drive + "/site.db");
@@ -940,8 +952,6 @@ int main(int argc, char** argv) {
                     qPrintable(drive), shapeName(shape), site.factor);
         return 0;
     }
-    const int maxFactor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 16;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
     // The sites first; then each round runs every size of both shapes in turn, so that the
     // machine's changing speed falls on all of them alike.

@@ -29,8 +29,9 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
+    bench::checkWords(argc, argv, 1, 1, kUsage);
+    const int tables = bench::number(argc, argv, 1, 300, 2, kUsage);
     QCoreApplication app(argc, argv);
-    const int tables = argc > 1 ? std::max(2, atoi(argv[1])) : 300;
     QTemporaryDir dir;
     const QString file = dir.path() + "/bench.db";
     server::createDatabase(file, "bench-pw");

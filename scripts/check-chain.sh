@@ -5,13 +5,12 @@
 # rows of the bundles that write one (with their end stamps), and that a second pass changes
 # no schema.
 #   scripts/check-chain.sh [BUILD_DIR] [WORK_DIR]
+# BUILD_DIR defaults to ./build; WORK_DIR (kept when given) to a folder removed at the end.
+# exit status: 0 all checks passed, 1 a check failed, 2 wrong use (nothing done)
 set -eu
-if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the usage
-    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
-    exit 0
-fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/site-lib.sh"
+vix_options 2 "$@"
 vix_dirs "${1:-}" "${2:-}"
 
 export TAVIX_DRIVE_C="$work/c" TAVIX_DB_PASSWORD_FILE="$work/password" QT_QPA_PLATFORM=offscreen

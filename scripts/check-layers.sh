@@ -5,12 +5,12 @@
 # system allows); everything else points down. SQLite stays inside server, widgets inside gui
 # and app.
 #   scripts/check-layers.sh
+# exit status: 0 every include points down, 1 one does not, 2 wrong use (nothing done)
 set -euo pipefail
-if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the usage
-    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
-    exit 0
-fi
-cd "$(dirname "$0")/.."
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/site-lib.sh"
+vix_options 0 "$@"
+cd "$here"
 
 bad=0
 # One pass over every include line: "src/FROM/...:LINE:#include "TO/..."".

@@ -19,18 +19,19 @@
 # - the sequence number of a run-log row the second pass adds: each run may be recorded in a row
 #   of its own, so the second pass may add rows; every row of the first pass must stay as it
 #   was, and each added row must be like one of the first pass but for its sequence number.
+# exit status: 0 all checks passed, 1 a check failed, 2 wrong use (nothing done)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/site-lib.sh"
 open=/dev/null
 while [ $# -gt 0 ]; do
     case "$1" in
-        -h|--help) sed -n '2,/^set -eu/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
-        --open) open=${2:?--open takes a file}; shift 2 ;;
+        --open) [ $# -ge 2 ] || vix_wrong_use "--open takes a file"; open=$2; shift 2 ;;
         *) break ;;
     esac
 done
-[ -r "$open" ] || { echo "check-rerun: $open cannot be read" >&2; exit 2; }
-. "$here/scripts/site-lib.sh"
+vix_options 2 "$@"
+[ -r "$open" ] || vix_wrong_use "$open cannot be read"
 vix_dirs "${1:-}" "${2:-}"
 
 say() { echo "check-rerun: $*"; }

@@ -11,17 +11,23 @@
 # NAME picks entries of the tool list (VIX_TOOLS in site-lib.sh) by their first field (b201002_01, VIX_TOOL_201102_02, ...).
 # The sites are made once, each from the one of the release before it; then the entries run,
 # CHECK_TOOLS_JOBS (default 4) at a time, each on a copy of its site in WORK_DIR/runs/NAME.
+# exit status: 0 all checks passed, 1 a check failed, 2 wrong use (nothing done)
 set -eu
-if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the usage
-    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
-    exit 0
-fi
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/site-lib.sh"
 if [ "${1:-}" = --one ]; then   # one entry, started by this script: --one BUILD WORK NAME
     one=$4
     set -- "$2" "$3"
 fi
-. "$here/scripts/site-lib.sh"
+vix_options 1000 "$@"
+# A NAME that is no entry of the list is wrong use.
+n=0
+for name in "$@"; do
+    n=$((n + 1))
+    [ $n -gt 2 ] || continue
+    echo "$VIX_TOOLS" | awk -v n="$name" '$1 == n { found = 1 } END { exit !found }' ||
+        vix_wrong_use "$name is no entry of the tool list"
+done
 vix_dirs "${1:-}" "${2:-}"
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] && shift

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 #   scripts/install-deps.sh
+# exit status: 0 all present, 2 wrong use (nothing installed), another the installer's
 set -euo pipefail
-if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then   # the comment above is the usage
-    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
-    exit 0
-fi
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/site-lib.sh"
+vix_options 0 "$@"
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
       unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev nettle-dev libgmp-dev
       xvfb xauth fonts-nanum qt6-translations-l10n libsqliteodbc)

@@ -1,56 +1,40 @@
 #!/bin/sh
-# Builds a demo "old site" on the embedded server: the database (through tavixdb), the INI
-# files of the Windows folder and a password file that only its owner can read.
-#   scripts/make-demo-site.sh [--release YYYYMM] [--from EARLIER_DIR] [DEMO_DIR]
-# --release names the release whose one-click the site is ready for: every one-click bundle of
-# an earlier release is run on it through the one-click role, as a site that took each release
-# in turn. 200801 (the default) is the old site before the first bundle; 201111 a site after
-# the last one.
-# The site lies in DEMO_DIR only, whatever the environment says: the drive folder is
-# DEMO_DIR/c, the password file DEMO_DIR/password (made at random when missing); settings
-# exported for a real site (TAVIX_DRIVE_C, TAVIX_DB_PASSWORD_FILE, TAVIX_DB_FILE, TAVIX_SERVER,
-# ...) are dropped before anything runs. A drive folder that holds a database or INI files this
-# script did not make is refused (exit 2), never replaced. The programs are taken from
-# $VIX_BUILD_DIR (default ./build). DEMO_DIR defaults to ./demo.
-# --from starts from a copy of a finished demo site of an earlier or the same release, so that
-# only the bundles from its release on run; DEMO_DIR must then be new or empty.
+# usage: scripts/make-demo-site.sh [--release YYYYMM] [--from EARLIER_DIR] [DEMO_DIR]
+#        scripts/make-demo-site.sh --help
+#
+# Makes a demo site in DEMO_DIR (default ./demo): DEMO_DIR/c stands for drive C:, with a demo
+# database, the INI files and the data files; DEMO_DIR/password holds its password (made at
+# random when missing) and DEMO_DIR/settings.sh its settings. Nothing outside DEMO_DIR is
+# touched, and the TAVIX_... settings of your environment (TAVIX_DRIVE_C, TAVIX_DB_PASSWORD_FILE,
+# TAVIX_DB_FILE, TAVIX_SERVER, ...) are dropped before anything runs. A drive folder that holds a
+# database or INI files this script did not make is refused, never replaced.
+#   --release YYYYMM     the release whose one-click the site is ready for: the one-clicks of
+#                        the earlier releases are run on it, through the one-click role, as at a
+#                        site that took each release in turn. A month from 200801 (the default:
+#                        an old site before the first one-click) to 201111 (after the last one);
+#                        the releases with a one-click: 200801 200810 200901 200904 200906
+#                        200907 201001 201004 201007 201010 201101 201104 201107 201109 201110
+#   --from EARLIER_DIR   start from a copy of a finished demo site of an earlier or the same
+#                        release, so that only the one-clicks since run; DEMO_DIR must then be
+#                        new or empty
+# The programs are taken from $VIX_BUILD_DIR (default ./build).
+# exit status: 0 ready, 1 a one-click did not end well, 2 wrong use or a site not made here
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-usage() {
-    cat <<'USAGE'
-usage: scripts/make-demo-site.sh [--release YYYYMM] [--from EARLIER_DIR] [DEMO_DIR]
-       scripts/make-demo-site.sh --help
-
-Makes a demo site in DEMO_DIR (default ./demo): DEMO_DIR/c stands for drive C:, with a demo
-database, the INI files and the data files; DEMO_DIR/password holds its password and
-DEMO_DIR/settings.sh its settings. Nothing outside DEMO_DIR is touched, and the TAVIX_...
-settings of your environment are dropped.
-  --release YYYYMM     the release whose one-click the site is ready for: the one-clicks of
-                       the earlier releases are run on it. A month from 200801 (the default:
-                       an old site) to 201111 (after the last one-click); the releases with a
-                       one-click: 200801 200810 200901 200904 200906 200907 201001 201004
-                       201007 201010 201101 201104 201107 201109 201110
-  --from EARLIER_DIR   start from a copy of a finished demo site of an earlier release
-The programs are taken from $VIX_BUILD_DIR (default ./build).
-exit status: 0 ready, 1 a one-click did not end well, 2 wrong use or a site not made here
-USAGE
-}
+# The command line; the one-click bundles of the releases (VIX_BUNDLES).
+. "$here/scripts/site-lib.sh"
 release=200801
 from=
 while [ $# -gt 0 ]; do
     case "$1" in
-        --help|-h) usage; exit 0 ;;
-        --release) release=${2:-}; shift 2 || true ;;
-        --from) from=${2:-}; shift 2 || true ;;
-        -*) echo "make-demo-site: unknown option $1" >&2; usage >&2; exit 2 ;;
+        --help|-h) vix_usage; exit 0 ;;
+        --release) [ $# -ge 2 ] || vix_wrong_use "--release takes a month YYYYMM"; release=$2; shift 2 ;;
+        --from) [ $# -ge 2 ] || vix_wrong_use "--from takes a demo site's folder"; from=$2; shift 2 ;;
+        -*) vix_wrong_use "unknown option $1" ;;
         *) break ;;
     esac
 done
-if [ $# -gt 1 ]; then
-    echo "make-demo-site: one DEMO_DIR only" >&2; usage >&2; exit 2
-fi
-# The one-click bundles of the releases (VIX_BUNDLES).
-. "$here/scripts/site-lib.sh"
+vix_options 1 "$@"
 known=no
 case "$release" in
     20[01][0-9]0[1-9]|20[01][0-9]1[0-2]) [ "$release" -lt 200801 ] || [ "$release" -gt 201111 ] || known=yes ;;

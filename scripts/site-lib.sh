@@ -3,9 +3,36 @@
 # how each is started on a site as a user starts it. Expects $build (the build folder) to be set
 # by the caller before a start.
 
+# A script's command line, read before it does anything. Its usage is the comment at its head
+# (from the second line to the first line that is no comment).
+# vix_usage: prints it. vix_wrong_use WHY: says why, with the usage, on stderr; ends with 2.
+# vix_options MAX ARG...: "--help" or "-h" prints the usage and ends with 0; another word that
+# starts with "-", or more than MAX words, is wrong use. For a script that takes no option.
+vix_usage() { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; }
+vix_wrong_use() {
+    echo "${0##*/}: $*; nothing was done" >&2
+    vix_usage >&2
+    exit 2
+}
+vix_options() {
+    vix_max=$1
+    shift
+    for vix_arg in "$@"; do
+        case "$vix_arg" in
+            --help|-h) vix_usage; exit 0 ;;
+            -*) vix_wrong_use "unknown option $vix_arg" ;;
+        esac
+    done
+    [ $# -gt "$vix_max" ] || return 0
+    shift "$vix_max"
+    vix_wrong_use "a word too many: $1"
+}
+
 # vix_dirs [BUILD_DIR] [WORK_DIR]: sets $build (default $here/build) and $work, both as absolute
-# paths; without WORK_DIR a new folder that goes when the script ends.
+# paths; without WORK_DIR a new folder that goes when the script ends. A BUILD_DIR without the
+# program is wrong use, before anything is made.
 vix_dirs() {
+    [ -x "${1:-$here/build}/vixfieldadd" ] || vix_wrong_use "${1:-$here/build} is no build folder (no vixfieldadd in it)"
     build=$(cd "${1:-$here/build}" && pwd)
     work=${2:-}
     if [ -z "$work" ]; then

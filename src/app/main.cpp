@@ -7,13 +7,17 @@
 #include "platform/own_library.h"
 #include "platform/private_files.h"
 #include "platform/stop_report.h"
+#include "shell/price_discovery.h"
+#include "shell/roles.h"
 #include "shell/script_actions.h"
+#include "shell/tools.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -77,21 +81,56 @@ const char kHelp[] =
     "  DANCHG              starts ZOD_EDURER\n"
     "  VIXDIRECT           the direct run\n"
     "  DURLIB              the DUR-list build\n"
-    "  VIX_TOOL_yyyymm_nn  a dated tool\n"
+    "  VIX_TOOL_yyyymm_nn  a dated tool (README \"Roles\" lists them; another name is refused)\n"
     "  BACKONLY            the backup only\n"
     "  SONECLICKyyyymmdd   the one-click on request (\"원클릭작업\", or a bundle's button)\n"
     "  any other name      the current one-click upgrade at once (20111001_patch)\n"
     "\n"
-    "PRESETS, up to five characters, tick (1) or untick (0) the price boxes in this order: fee\n"
-    "list, drug list, material list, low-dose list, DUR list; any other character leaves a box.\n"
+    "PRESETS, up to five characters \"1\" or \"0\", tick (1) or untick (0) the price boxes in this\n"
+    "order: fee list, drug list, material list, low-dose list, DUR list; a box after the last\n"
+    "character is left as it is. Any other argument (an option, a word) is refused with this\n"
+    "usage on stderr and exit status 8, before anything of a run starts.\n"
     "\n"
     "Without a display set TAVIX_UI_SCRIPT to a script file (the one line \"default yes\" answers\n"
     "every question yes; README \"Unattended runs\"). The database, password and site come from\n"
     "settings (README \"Settings\": TAVIX_DRIVE_C, TAVIX_DB_PASSWORD_FILE, ...).\n"
     "\n"
     "exit status: 0 done, 1 start-up failed, 2 an error box, 3 the UI script, 4 another run,\n"
-    "5 work left undone, 6 no display, 7 no answer for the closing box, 128+N stopped by signal N\n"
-    "(README \"Exit codes\").\n";
+    "5 work left undone, 6 no display, 7 no answer for the closing box, 8 the command line\n"
+    "refused, 128+N stopped by signal N (README \"Exit codes\").\n";
+
+// The command line, before anything of a run: --help and --version alone are asked of the
+// program; else one argument at most, the price presets, and a tool's name must name a tool.
+// Returns the exit code when the program ends here.
+std::optional<int> commandLine(int argc, char** argv) {
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vixfieldadd %s\n", VIX_VERSION);
+        return 0;
+    }
+    const auto refuse = [&](const QString& why, bool usage) {
+        std::fprintf(stderr, "%s: %s\n", program.toLocal8Bit().constData(), why.toLocal8Bit().constData());
+        if (usage) std::fputs(kHelp, stderr);
+        return form::kExitRefused;
+    };
+    if (argc > 2)
+        return refuse(QStringLiteral("one argument at most, the price presets; nothing was started"), true);
+    if (argc == 2 && !shell::IsPricePresets(QString::fromLocal8Bit(argv[1])))
+        return refuse(QStringLiteral("\"%1\" is no argument of this program (the price presets are up to five "
+                                     "characters \"1\" or \"0\"); nothing was started")
+                          .arg(QString::fromLocal8Bit(argv[1])),
+                      true);
+    const QString exeName = platform::exeNameFromArgv0(QString::fromLocal8Bit(argv[0]));
+    if (shell::chooseRole(exeName).role == shell::Role::Tool && !shell::ToolFor(exeName))
+        return refuse(QStringLiteral("no tool has this name; nothing was started. The tools: ") +
+                          shell::ToolProgramNames().join(QStringLiteral(", ")),
+                      false);
+    return std::nullopt;
+}
 
 // Without its module the program cannot show a window: it says so and ends as a failed start.
 int runWindowModule(int* argc, char** argv) {
@@ -105,21 +144,16 @@ int runWindowModule(int* argc, char** argv) {
     return entry(argc, argv);
 }
 
+// Run before the libraries' own start-up code (the loader calls it with main's arguments): a stop
+// from the program's first moments on says what it stopped.
+void earlyStopReport(int argc, char** argv, char**) { platform::installStopReport(argc > 0 ? argv[0] : nullptr); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*earlyStopReportEntry)(int, char**, char**) = earlyStopReport;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::restrictNewFiles();   // the clinic's data is its owner's only
-    // Alone, these two are asked of the program, not of a run; any other first argument is
-    // the price presets.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vixfieldadd %s\n", VIX_VERSION);
-        return 0;
-    }
-    platform::installStopReport(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    if (const std::optional<int> ended = commandLine(argc, argv)) return *ended;
     if (qEnvironmentVariable("TAVIX_UI_SCRIPT").isEmpty()) {
         // Started from a scheduler without a display: say what to set, instead of Qt's abort.
         if (!displayReachable()) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -35,8 +36,11 @@ void noDisplayHandler(QtMsgType type, const QMessageLogContext& context, const Q
     if (type == QtFatalMsg &&
         (message.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive) ||
          message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive))) {
+        // Qt's advice to reinstall does not fit here: the cause is the display, not the program.
+        QString cause = message.simplified();
+        cause.remove(QRegularExpression(QStringLiteral(" ?Reinstalling the application may fix this problem\\.")));
         std::fprintf(stderr, "%s: %s (%s)\n", programName.constData(), app::kNoDisplayText,
-                     message.simplified().toLocal8Bit().constData());
+                     cause.toLocal8Bit().constData());
         std::fflush(stderr);
         std::_Exit(form::kExitNoDisplay);
     }

@@ -38,22 +38,21 @@ void NotBuilt(const QString& name) {
 
 TForm1::~TForm1() { ForgetForm(this); }
 
-QString TForm1::RunContext() const {
-    QStringList parts;
-    if (!RoleName.isEmpty()) parts << QStringLiteral("role: ") + RoleName;
-    for (const Label* l : {&lbl_info, &lblOneJackup, &lblToolJackup}) {
-        const QString step = platform::oneLine(l->caption);
-        if (step.isEmpty()) continue;
-        parts << QStringLiteral("step: ") + step;
-        break;
-    }
-    return parts.join(QStringLiteral("; "));
+QString TForm1::RunContext() const { return ContextWithStep(*this, ShownStep(*this)); }
+
+void TForm1::ProcessMessages() {
+    NoteShownLabels(*this);
+    ui.processMessages();
 }
 
 int TForm1::ReportExit() const {
     const int code = ExitCode();
     // Work left undone names the tasks that lacked their input, not the progress text.
-    const QString where = code == kExitUndone ? ContextWithStep(*this, UndoneTasks(*this, undone_)) : RunContext();
+    // A failed run names where its first error box showed; work left undone, the tasks that
+    // lacked their input.
+    const QString where = code == kExitJobFailed && uiWatch_.errorBoxes() > 0 ? uiWatch_.firstErrorContext()
+                          : code == kExitUndone ? ContextWithStep(*this, UndoneTasks(*this, undone_))
+                                                : RunContext();
     const QString tail = where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']';
     if (code == kExitJobFailed)
         platform::reportToStderr(QStringLiteral("the run failed (exit code %1): ").arg(code) +

@@ -43,6 +43,8 @@ enum ExitCode : int {
     kExitNoDisplay = 6,    // no display to show the window on, and no UI script
     kExitClosingBox = 7,   // the job ran to its end, but the UI script had no answer left
                            // for its closing box
+    kExitRefused = 8,      // the command line was refused before anything ran: an argument that
+                           // is no price preset, or a tool's name that names no tool
 };
 
 // Ends the program at once after its error box was shown (start-up failures only).
@@ -180,7 +182,7 @@ public:
     // Shows a progress text on lbl_info and lblOneJackup (and lblToolJackup when asked) and
     // lets the window repaint.
     void ShowProgress(const QString& text, bool alsoTool = false);
-    void ProcessMessages() { ui.processMessages(); }
+    void ProcessMessages();   // also notes the step the progress labels show
 
     // Window state.
     QString caption;

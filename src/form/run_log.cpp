@@ -155,8 +155,11 @@ void TForm1::Write_UtilMngr(const QString& verDate, const QString& verGubun, con
         } catch (const std::exception& e2) {
             if (!db::isRefusal(e2)) throw;
             // Refused again (a site without the memo column): the run goes on without its row.
+            return;
         }
     }
+    // What a stop says of the row from here on.
+    NoteRunRow(*this, verDate, verGubun, status != QLatin1String("S"));
 }
 
 bool EndStampHoldsDate(const QString& stamp) {

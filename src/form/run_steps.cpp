@@ -14,10 +14,17 @@ struct Task {
     QString name, row;
 };
 
+// A run's own run-log row, as far as this run wrote it.
+enum class Row { Open, Ended };
+
 struct Steps {
     QList<Task> tasks;                             // innermost last
     QList<std::pair<QString, QString>> undone;     // (what, the task under way) per LeaveUndone
     bool serverPcTested = false;
+    std::map<QString, Row> rows;                   // by "date/kind"; none: not written yet
+    QString labels[3];                             // the progress labels as last seen
+    QString step;       // the progress text shown since the innermost task began
+    QString lastStep;   // the progress text shown last
 };
 
 // Kept beside the form rather than in it: a form's life ends with ForgetForm.
@@ -26,7 +33,15 @@ std::map<const TForm1*, Steps>& steps() {
     return kept;
 }
 
-// What a stop by a signal would say now: the run, the task, the row left open.
+// The step for a line on stderr: the progress text the window shows for the task under way,
+// else that task when it is not the outermost run; empty between steps.
+QString currentStep(const Steps& s) {
+    if (!s.step.isEmpty()) return s.step;
+    if (s.tasks.size() > 1) return s.tasks.last().name;
+    return {};
+}
+
+// What a stop by a signal would say now: the run, the step, and the row left open.
 void publishStopText(const TForm1& f) {
     const Steps& s = steps()[&f];
     const QString role = f.RoleName.isEmpty() ? QString() : QStringLiteral(" [role: ") + f.RoleName + ']';
@@ -34,30 +49,80 @@ void publishStopText(const TForm1& f) {
         platform::setStopText(QStringLiteral("no run was under way") + role);
         return;
     }
-    QString text = QStringLiteral("the run \"%1\" was stopped at the step \"%2\"")
-                       .arg(s.tasks.first().name, s.tasks.last().name);
+    QString text = QStringLiteral("the run \"%1\" was stopped ").arg(s.tasks.first().name);
+    const QString step = currentStep(s);
+    if (!step.isEmpty()) {
+        text += QStringLiteral("at the step \"%1\"").arg(step);
+        if (!s.step.isEmpty() && s.tasks.size() > 1) text += QStringLiteral(" of \"%1\"").arg(s.tasks.last().name);
+    } else if (!s.lastStep.isEmpty()) {
+        text += QStringLiteral("after the step \"%1\"").arg(s.lastStep);
+    } else {
+        text += QStringLiteral("before its first step");
+    }
     QString row;
     for (const Task& t : s.tasks)
         if (!t.row.isEmpty()) {
             row = t.row;
             break;
         }
-    text += row.isEmpty() ? QStringLiteral("; it writes no run-log row here")
-                          : QStringLiteral("; its run-log row %1 stays open (no end stamp), the next start repeats it").arg(row);
+    const auto state = s.rows.find(row);
+    if (row.isEmpty())
+        text += QStringLiteral("; it writes no run-log row here");
+    else if (state == s.rows.end())
+        text += QStringLiteral("; its run-log row %1 was not written yet, the next start does the run").arg(row);
+    else if (state->second == Row::Open)
+        text += QStringLiteral("; its run-log row %1 stays open (no end stamp), the next start repeats it").arg(row);
+    else
+        text += QStringLiteral("; its run-log row %1 has its end stamp").arg(row);
     platform::setStopText(text + role);
+}
+
+void showStep(const TForm1& f, Steps& s, const QString& text) {
+    const QString step = platform::oneLine(text);
+    if (step.isEmpty() || step == s.step) return;
+    s.step = s.lastStep = step;
+    publishStopText(f);
 }
 
 }  // namespace
 
 void EnterTask(TForm1& f, const QString& task, const QString& row) {
-    steps()[&f].tasks << Task{task, row};
+    Steps& s = steps()[&f];
+    s.tasks << Task{task, row};
+    s.step.clear();
+    if (!row.isEmpty()) s.rows.erase(row);   // a new run: its row is not written yet
     publishStopText(f);
 }
 
 void LeaveTask(TForm1& f) {
     Steps& s = steps()[&f];
     if (!s.tasks.isEmpty()) s.tasks.removeLast();
+    s.step.clear();
     publishStopText(f);
+}
+
+void NoteRunRow(const TForm1& f, const QString& date, const QString& kind, bool ended) {
+    Steps& s = steps()[&f];
+    s.rows[date + '/' + kind] = ended ? Row::Ended : Row::Open;
+    publishStopText(f);
+}
+
+void ShowStep(const TForm1& f, const QString& text) { showStep(f, steps()[&f], text); }
+
+void NoteShownLabels(const TForm1& f) {
+    Steps& s = steps()[&f];
+    const Label* labels[] = {&f.lbl_info, &f.lblOneJackup, &f.lblToolJackup};
+    for (int i = 0; i < 3; ++i) {
+        if (labels[i]->caption == s.labels[i]) continue;
+        s.labels[i] = labels[i]->caption;
+        showStep(f, s, s.labels[i]);
+    }
+}
+
+QString ShownStep(const TForm1& f) {
+    const Steps& s = steps()[&f];
+    const QString step = currentStep(s);
+    return step.isEmpty() ? s.lastStep : step;
 }
 
 TaskScope::TaskScope(TForm1& f, const QString& task, const QString& row) : f_(f) { EnterTask(f_, task, row); }
@@ -77,10 +142,10 @@ QString UndoneTasks(const TForm1& f, const QStringList& undone) {
 }
 
 QString ContextWithStep(const TForm1& f, const QString& step) {
-    if (step.isEmpty()) return f.RunContext();
+    const QString shown = step.isEmpty() ? ShownStep(f) : step;
     QStringList parts;
     if (!f.RoleName.isEmpty()) parts << QStringLiteral("role: ") + f.RoleName;
-    parts << QStringLiteral("step: ") + step;
+    if (!shown.isEmpty()) parts << QStringLiteral("step: ") + shown;
     return parts.join(QStringLiteral("; "));
 }
 

@@ -28,6 +28,16 @@ private:
 void EnterTask(TForm1& f, const QString& task, const QString& row);
 void LeaveTask(TForm1& f);
 
+// The run-log row date/kind was written: open after its start, ended with its end stamp.
+void NoteRunRow(const TForm1& f, const QString& date, const QString& kind, bool ended);
+// The window shows `text` as the step under way (a progress label, the status bar's text).
+void ShowStep(const TForm1& f, const QString& text);
+// Looks at the progress labels: a changed text is the step under way.
+void NoteShownLabels(const TForm1& f);
+// The step as the window shows it, for the lines on stderr: the progress text of the task
+// under way, else that task, else the progress text shown last; empty before any.
+QString ShownStep(const TForm1& f);
+
 // Called by LeaveUndone: `what` was left undone by the task under way.
 void NoteUndone(const TForm1& f, const QString& what);
 // The tasks that left the work of `undone` undone, each once, in order, joined by ", ".

@@ -29,6 +29,16 @@ namespace {
 
 QString notRegular() { return QStringLiteral("일반 파일이 아닙니다."); }
 
+// Why a file could not be written: a file whose mode lets no one write it (0444), which the
+// system's own files keep even for root, is the cause, whatever the call that failed says
+// (Qt: "Unknown error").
+QString writeCause(const struct stat& st, int e, const QString& otherwise = {}) {
+    if ((st.st_mode & 0222) == 0)
+        return QStringLiteral("아무도 쓸 수 없는 파일입니다(권한 %1).").arg(st.st_mode & 07777, 4, 8, QChar('0'));
+    if (e != 0 || otherwise.isEmpty()) return QString::fromLocal8Bit(std::strerror(e));
+    return otherwise;
+}
+
 // Gives an opened descriptor to `file` when it is a regular file, blocking again; else closes it.
 bool adoptRegular(QFile& file, int fd, QIODevice::OpenMode mode, QString* error) {
     struct stat st {};
@@ -38,9 +48,11 @@ bool adoptRegular(QFile& file, int fd, QIODevice::OpenMode mode, QString* error)
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    errno = 0;
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        const int e = errno;
         ::close(fd);
-        if (error) *error = file.errorString();
+        if (error) *error = writeCause(st, e, file.errorString());
         return false;
     }
     return true;
@@ -89,7 +101,7 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
     if (truncate && (::ftruncate(fd, 0) != 0 || ::fchmod(fd, 0600) != 0)) {
         const int e = errno;
         ::close(fd);
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
+        return fail(writeCause(st, e));
     }
     const QIODevice::OpenMode m = truncate ? QIODevice::WriteOnly
                                   : reads  ? (QIODevice::ReadWrite | QIODevice::Append)

@@ -1,5 +1,6 @@
 #include "platform/stop_report.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -45,10 +46,15 @@ void onStop(int sig) {
 
 }  // namespace
 
-void installStopReport(const QString& program) {
-    const QByteArray p = (program + QStringLiteral(": stopped by ")).toUtf8().left(int(sizeof prefix) - 1);
-    std::memcpy(prefix, p.constData(), size_t(p.size()));
-    prefix[p.size()] = '\0';
+void installStopReport(const char* argv0) {
+    const char* slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
+    const char* program = slash ? slash + 1 : argv0 && *argv0 ? argv0 : "vixfieldadd";
+    const char by[] = ": stopped by ";
+    const size_t n = std::min(std::strlen(program), sizeof prefix - sizeof by);
+    std::memcpy(prefix, program, n);
+    std::memcpy(prefix + n, by, sizeof by);
+    std::strcpy(texts[0], "no run had begun");
+    shown.store(texts[0]);
     struct sigaction sa {};
     sa.sa_handler = onStop;
     sigemptyset(&sa.sa_mask);

@@ -7,8 +7,11 @@
 
 namespace platform {
 
-// Installs the handlers; `program` is the name the program was started under.
-void installStopReport(const QString& program);
+// Installs the handlers; `argv0` is the program as started (its file name heads the line).
+// Plain C calls only: the program installs them before the libraries' own start-up code runs,
+// so that a stop in its first moments says so too. Until a run begins a stop says that none
+// had begun.
+void installStopReport(const char* argv0);
 
 // What a stop now would say after "<program>: stopped by SIGTERM (exit code 143): ".
 void setStopText(const QString& text);

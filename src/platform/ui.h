@@ -44,8 +44,11 @@ public:
     void setContext(std::function<QString()> context) { context_ = std::move(context); }
     Answer messageBox(MsgType type, const QString& text, Buttons buttons) override {
         if (type == MsgType::Error) {
-            if (++errorBoxes_ == 1) firstError_ = text;
             const QString where = context_ ? context_() : QString();
+            if (++errorBoxes_ == 1) {
+                firstError_ = text;
+                firstContext_ = where;
+            }
             reportToStderr(QStringLiteral("error box: ") + oneLine(text) +
                            (where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']'));
         }
@@ -71,6 +74,8 @@ public:
     void jobEnded() override { inner_.jobEnded(); }
     int errorBoxes() const { return errorBoxes_; }
     const QString& firstErrorBox() const { return firstError_; }
+    // Where the run was when its first error box showed ("role: ...; step: ...").
+    const QString& firstErrorContext() const { return firstContext_; }
     Ui& inner() { return inner_; }
 
 private:
@@ -78,6 +83,7 @@ private:
     std::function<QString()> context_;
     int errorBoxes_ = 0;
     QString firstError_;
+    QString firstContext_;
 };
 
 }  // namespace platform

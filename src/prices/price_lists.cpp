@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/run_steps.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
 #include "prices/change_log.h"
@@ -58,6 +59,7 @@ void ShowStatus(form::TForm1& f, const QString& text) {
     form::StatusBar& sb = f.statusBar();
     sb.panels[0] = text;
     sb.panels[1].clear();
+    form::ShowStep(f, text);
     f.ProcessMessages();
 }
 

@@ -113,6 +113,10 @@ void Find_PriceFiles(form::TForm1& f) {
     }
 }
 
+bool IsPricePresets(const QString& arg) {
+    return arg.size() <= 5 && std::all_of(arg.begin(), arg.end(), [](QChar c) { return c == '0' || c == '1'; });
+}
+
 void Preset_PriceBoxes(form::TForm1& f) {
     const QString arg = f.Args.value(0);
     if (!arg.trimmed().isEmpty()) {

@@ -37,6 +37,10 @@ void Find_DataFile(const QString& dir, const QString& mask, const QString& prefi
 // edit showing "해당파일 없음" gives that text.
 QString PriceFileDate(const QString& editText, const QStringList& words);
 
+// Whether a command-line argument is the price presets a role takes: up to five characters,
+// each "1" (tick) or "0" (untick), or empty (none). Anything else starts nothing.
+bool IsPricePresets(const QString& arg);
+
 // Start-up steps 12 to 14.
 void Find_PriceFiles(form::TForm1& f);       // greatest name of each list; "해당파일 없음" when none
 void Preset_PriceBoxes(form::TForm1& f);     // from the first argument, else from the run log

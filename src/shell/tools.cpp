@@ -5,6 +5,7 @@
 #include "form/form1.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
+#include "shell/roles.h"
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
 #include "platform/programs.h"
@@ -609,6 +610,16 @@ const ToolName* ToolFor(const QString& upperExePath) {
     for (const ToolName& n : toolNames())
         if (upperExePath.endsWith(QLatin1String(n.tail))) return &n;
     return nullptr;
+}
+
+QStringList ToolProgramNames() {
+    QStringList names;
+    for (const ToolName& n : toolNames()) {
+        QString name = QLatin1String(n.tail);
+        if (!name.startsWith(QLatin1String("VIX_"))) name.prepend(QLatin1String("VIX_"));
+        if (chooseRole(name).role == Role::Tool && ToolFor(name) == &n) names << name.chopped(4);
+    }
+    return names;
 }
 
 void btn_ToolClick(form::TForm1& f) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <vector>
@@ -26,6 +27,8 @@ struct ToolName {
 const std::vector<ToolName>& toolNames();
 // The entry whose tail ends the upper-cased path; nullptr when none does.
 const ToolName* ToolFor(const QString& upperExePath);
+// The names that start a tool in the tool role (VIX_TOOL_201001_01, ...), in the order above.
+QStringList ToolProgramNames();
 
 // The work the tools reach beyond the shell, by the name of the operation. An empty entry is
 // work not built yet: a tool that needs it ends with an error naming it before it changes

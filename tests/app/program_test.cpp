@@ -1187,6 +1187,7 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
             r.err = QString::fromUtf8(p.readAllStandardError());
             expectOnStderr(r, 6, {"20111001_patch: no display", "TAVIX_UI_SCRIPT", "\"default yes\""});
             EXPECT_FALSE(r.err.contains("QT_QPA_PLATFORM")) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("Reinstalling")) << "Qt's advice, wrong here: " << r.err.toStdString();
         }
     }
     {
@@ -1491,10 +1492,10 @@ TEST(CommandLine, HelpAndVersionStartNoRun) {
         EXPECT_TRUE(vout.startsWith("vixfieldadd ")) << vout.toStdString();
     }
     EXPECT_FALSE(QDir(home.path() + "/c").exists()) << "a run started";
-    // Another first argument keeps its meaning (the price presets): a run, here refused for want
-    // of a display.
+    // The price presets start a run, here refused for want of a display; --help with another
+    // word is no command line of the program.
     EXPECT_EQ(std::get<0>(call(link("20111001_patch"), {"10000"})), 6);
-    EXPECT_EQ(std::get<0>(call(link("20111001_patch"), {"--help", "x"})), 6);
+    EXPECT_EQ(std::get<0>(call(link("20111001_patch"), {"--help", "x"})), 8);
 
     for (const char* arg : {"--help", "--version"}) {
         const auto [code, out, err] = call(binaryDir() + "/tavixdb", {arg});
