@@ -209,9 +209,10 @@ private:
     std::vector<Entry> entries_;
 };
 
-// Own-code rows a page of the whole form's reads: a hospital's fee codes take a few pages,
-// each a few megabytes.
-int pageRows = 4096;
+// Own-code rows a page of the reads: a hospital's fee codes take a few pages, each a few
+// megabytes; a clinic's codes bring a price history of two dozen rows each, so that a page
+// of 4,096 codes held several times what a small site's whole read holds.
+int pageRows = 1024;
 
 class SetBased {
 public:
@@ -276,16 +277,15 @@ private:
     // codes: two reads a page (readPage), each ordered by the index without a sort.
     // False after the last page.
     bool readVisited() {
-        const int rows = std::max(1, pageRows / 4);   // a page holds the codes' older price rows too
         if (!visitedAll_) {
             visitedAll_ = true;
-            openRows(list_, visitedRead(QStringLiteral("TOP %1 ").arg(rows), {}));
+            openRows(list_, visitedRead(QStringLiteral("TOP %1 ").arg(pageRows), {}));
             prices_ = &list_;
-            if (list_.eof() || list_.fieldAt(kVisited).toInt() < rows) return true;   // all of them
+            if (list_.eof() || list_.fieldAt(kVisited).toInt() < pageRows) return true;   // all of them
             visitedMore_ = true;   // a full page may end inside a code's rows: read again by keys
         }
         if (!visitedMore_) return false;
-        const std::optional<std::pair<QStringList, QStringList>> page = nextKeys(rows);
+        const std::optional<std::pair<QStringList, QStringList>> page = nextKeys();
         if (!page) return false;
         openRows(list_, visitedRead({}, keyBounds(kKeyColumns, !page->first.isEmpty(), true)), page->first, page->second);
         prices_ = &list_;
@@ -304,11 +304,11 @@ private:
     }
 
     // The keys before and at the end of the next page of visited own codes; none after the last.
-    std::optional<std::pair<QStringList, QStringList>> nextKeys(int rows = pageRows) {
+    std::optional<std::pair<QStringList, QStringList>> nextKeys() {
         if (!keys_)
             keys_.emplace(keyRead_, QStringLiteral("bsc_code, bsc_edi"),
                           QStringList{QStringLiteral("  FROM selfcd")} + withWhere(filter_), kKeyColumns,
-                          [](db::Query&) { return true; }, rows);   // only the keys are wanted
+                          [](db::Query&) { return true; }, pageRows);   // only the keys are wanted
         const QStringList low = keys_->lastKey();
         if (keys_->next().isEmpty()) return std::nullopt;
         return std::pair{low, keys_->lastKey()};

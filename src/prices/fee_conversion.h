@@ -21,7 +21,7 @@ void Danchg_Suga(form::TForm1& f);
 void Danchg_SugaTmp(form::TForm1& f);
 
 // How many own-code rows a page of the reads of Danchg_Suga and Danchg_SugaTmp is bounded by
-// (4096 unless set); tests set a few to make several pages of a small site. Returns the
+// (1024 unless set); tests set a few to make several pages of a small site. Returns the
 // setting before.
 int SetFeePageRows(int rows);
 

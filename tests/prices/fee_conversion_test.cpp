@@ -391,7 +391,7 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
     const QStringList paged = result();
     const QStringList sent = site.sent(mark);
     EXPECT_EQ(sentStarting(sent), 0);
-    EXPECT_GE(sentStarting(sent, "SELECT TOP 2 bsc_code, bsc_edi\n  FROM selfcd"), 4);   // a quarter of it
+    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 2);
     EXPECT_EQ(paged[2], "Q029");
     EXPECT_EQ(paged[3], "32");   // one step per incremental row
     EXPECT_TRUE(paged[0].contains("Q004|20100101|900|950| Q004|20110101|1004|")) << paged[0].toStdString();
