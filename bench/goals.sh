@@ -1,7 +1,8 @@
 #!/bin/sh
 # The speed goals in one run, each figure beside its anchor: start-up at 300 and 1000 tables,
 # the unit-price conversions and the automatic role against set-based SQL with their peak
-# memory at 1x, 4x and 16x on both site shapes, and the field catalogues in three processes.
+# memory at 1x, 4x and 16x on both site shapes, the field catalogues in three processes, and
+# the direct run on a site of 300,000 order lines against its set-based statements.
 # Each benchmark's whole output goes to a file in OUT-DIR; its summary lines are printed.
 # Exit code 1 when a benchmark failed (the price tables differing from the SQL's among them) or
 # is not built, 2 on wrong use (nothing run).
@@ -40,6 +41,7 @@ run() {
 run startup "$build/oneclick_bench" --startup 15
 run conversions "$build/price_conversion_bench" 16 3
 run catalogues "$build/oneclick_bench" 1 1 7
+run direct "$build/oneclick_bench" --direct 3
 
 echo "== goals"
 echo "start-up at 1000 tables within 1.10 of 300, in CPU:"
@@ -52,5 +54,7 @@ echo "peak memory 16x/1x at most 1.3:"
 grep '16x: CPU' "$out/conversions.out" | sed 's/: CPU.*peak \([0-9]* MB\), growth.*peak 16x\/1x \([0-9.]*\)/: peak \1, 16x\/1x \2/; s/^/  /'
 echo "field catalogues at 1000 tables within 1.15 of 300, in CPU:"
 grep '^catalogues 1000/300' "$out/catalogues.out" | sed 's/^/  /'
+echo "direct run at 300,000 order lines against its set-based statements, in CPU:"
+grep '^direct run,' "$out/direct.out" | sed 's/^/  /'
 echo "(whole outputs in $out)"
 exit $failed

@@ -4,7 +4,8 @@
 // The generated site: the demo site and the old sites of the three field catalogues (the
 // fixtures of tests/fixtures), yearly table families 1995-2011, filler tables up to 312 tables
 // with 115 foreign keys, and 13 large tables (those the one-click alters) holding
-// 62,500 x factor rows each, loaded through LOAD TABLE.
+// 62,500 x factor rows each, loaded through LOAD TABLE. The direct run's site is the same with
+// 300,000 order lines of 2009 and fee tables of 5,000 codes (--direct).
 //
 // Usage: kUsage below (--help prints it).
 // The sites are made first; each round then runs every size in turn, and the ratios 4x/1x,
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -358,7 +360,13 @@ int startUpBySize(const QString& work, int runs, const QString& otherBuild) {
     const QString drive = work + "/c";
     qputenv("TAVIX_DRIVE_C", drive.toUtf8());
     std::map<int, Site> sites;
-    for (int tables : {300, 1000}) sites[tables] = makeSite(work, tables, kForeignKeys, 0);
+    for (int tables : {300, 1000}) {
+        sites[tables] = makeSite(work, tables, kForeignKeys, 0);
+        // A global temporary work table, as a site that took the yearly aggregation's holds.
+        server::Connection::connect(sites[tables].file, "dba", kPassword)
+            ->execute("create global temporary table \"DBA\".\"tmpwork\" (w_code varchar(10) NOT NULL, "
+                      "w_seq integer NOT NULL, w_name varchar(40) NULL, PRIMARY KEY (w_code, w_seq)) on commit preserve rows");
+    }
     QStringList builds{QCoreApplication::applicationDirPath()};
     if (!otherBuild.isEmpty()) builds << otherBuild;
     std::map<std::pair<int, int>, std::vector<double>> wall, cpu;   // (build, tables)
@@ -449,6 +457,161 @@ int startUp(const QString& work, int runs, const QString& otherBuild, const QStr
     return 0;
 }
 
+// ---- The direct run at a real site's size ----------------------------------------------------
+
+// A fee code of the direct-run site; every twentieth newest name is wider than an order
+// line's name column (100 bytes), so that its lines take the name cut.
+QByteArray directFee(int j) { return "D" + QByteArray::number(j).rightJustified(6, '0'); }
+QByteArray directFeeName(int j, bool newest) {
+    if (newest && j % 20 == 0) return "\"" + QString(60, QChar(0xD55C)).toUtf8() + QByteArray::number(j) + "\"";
+    return "\"수가 " + QByteArray::number(j) + (newest ? " 새" : "") + "\"";
+}
+
+// The 312-table site with `lines` order lines of 2009 (four fifths outpatient, one fifth
+// inpatient, ten a visit, the months of the year alike) and fee tables of 5,000 codes at two
+// dates each, both kinds of site alike.
+Site makeDirectSite(const QString& dir, qint64 lines) {
+    Site s = makeSite(dir, kOneClickTables, kForeignKeys, 0);
+    auto c = server::Connection::connect(s.file, "dba", kPassword);
+    const QString dataWin = QStringLiteral("C:\\Tavix\\Db\\Data\\bench_rows.dat");
+    const QString dataPath = platform::mapPath(dataWin);
+    QDir().mkpath(QFileInfo(dataPath).absolutePath());
+    auto load = [&](const QString& table, const std::function<void(QFile&, const QList<Column>&)>& write) {
+        const QList<Column> cols = columnsOf(*c, table);
+        QFile f(dataPath);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::exit(2);
+        write(f, cols);
+        f.close();
+        c->execute(QStringLiteral("load table %1 from '%2'").arg(table, dataWin));
+        QFile::remove(dataPath);
+    };
+    // A row of `cols` from values by column name; the others empty.
+    auto row = [](const QList<Column>& cols, const std::map<QString, QByteArray>& values) {
+        QByteArrayList out;
+        for (const Column& col : cols) {
+            const auto it = values.find(col.name.toLower());
+            out << (it == values.end() ? QByteArray() : it->second);
+        }
+        return out.join(',') + '\n';
+    };
+    constexpr int kFees = 5000;
+    for (const char* fee : {"ysuga", "ysuga2"}) {
+        c->execute(QStringLiteral("delete from %1").arg(QLatin1String(fee)));
+        load(QLatin1String(fee), [&](QFile& f, const QList<Column>& cols) {
+            for (int j = 0; j < kFees; ++j)
+                for (const bool newest : {false, true})
+                    f.write(row(cols, {{"bys_code", directFee(j)}, {"bys_date", newest ? "20090101" : "20080101"},
+                                       {"bys_hang", "01"}, {"bys_mok", "01"}, {"bys_name", directFeeName(j, newest)},
+                                       {"bys_danga", QByteArray::number(1000 + j)}}));
+        });
+    }
+    const qint64 outpatient = lines / 5 * 4;
+    const qint64 visits = (lines + 9) / 10;
+    auto day = [](qint64 visit) {
+        return "2009" + QByteArray::number(1 + visit % 12).rightJustified(2, '0') +
+               QByteArray::number(1 + visit / 12 % 28).rightJustified(2, '0');
+    };
+    c->execute("delete from naewon where onw_ch_date like '2009%'");
+    load(QStringLiteral("naewon"), [&](QFile& f, const QList<Column>& cols) {
+        for (qint64 v = 0; v < visits; ++v)
+            f.write(row(cols, {{"onw_regno", QByteArray::number(1000000 + v)}, {"onw_ptno", QByteArray::number(v % 9000)},
+                               {"onw_reg_date", day(v)}, {"onw_ch_date", day(v)}, {"onw_kind", v * 10 < outpatient ? "01" : "02"},
+                               {"onw_medroom", "001"}, {"onw_kwa", "01"}, {"onw_claim", ""}, {"onw_qua_seq", "1"}}));
+    });
+    for (const auto& [table, p] : {std::pair{"ocswch2009", "owc"}, std::pair{"cich2009", "ici"}}) {
+        const bool out = QLatin1String(table) == QLatin1String("ocswch2009");
+        const QByteArray x = p;
+        c->execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        load(QLatin1String(table), [&](QFile& f, const QList<Column>& cols) {
+            QByteArray buf;
+            for (qint64 r = out ? 0 : outpatient; r < (out ? outpatient : lines); ++r) {
+                const qint64 v = r / 10;
+                const int j = int((r * 7919) % kFees);
+                buf += row(cols, {{x + "_regno", QByteArray::number(1000000 + v)}, {x + "_kind", out ? "01" : "02"},
+                                  {x + "_reg_date", day(v)}, {x + "_ch_date", day(v)}, {x + "_ptno", QByteArray::number(v % 9000)},
+                                  {x + "_medroom", "001"}, {x + "_kwa", "01"}, {x + "_seq", QByteArray::number(r % 10 + 1)},
+                                  {x + "_code", directFee(j)}, {x + "_edi_code", directFee(j)}, {x + "_name", "\"처방명\""},
+                                  {x + "_chkind", QByteArray::number("02891"[r % 5] - '0')}, {x + "_hang", "01"},
+                                  {x + "_mok", "01"}, {x + "_gubun1", "1"}, {x + "_gubun2", r % 4 == 3 ? "3" : "1"},
+                                  {x + "_gubun3", r % 9 == 8 ? "1" : "0"}, {x + "_gubun33", "1"}, {x + "_gubun35", "1"},
+                                  {x + "_gubun36", "1"}, {x + "_gubun39", "0"}, {x + "_dan", "1000"}, {x + "_kum", "1000"},
+                                  {x + "_jogubun", "01"}});
+                if (buf.size() > (1 << 20)) {
+                    f.write(buf);
+                    buf.clear();
+                }
+            }
+            f.write(buf);
+        });
+    }
+    const server::Result n = c->execute("select (select count(*) from ocswch2009) + (select count(*) from cich2009)");
+    if (n.rows.value(0).value(0).toLongLong() != lines) {
+        std::fprintf(stderr, "the direct-run site holds %s order lines, not %lld\n",
+                     qPrintable(n.rows.value(0).value(0).toString()), static_cast<long long>(lines));
+        std::exit(1);
+    }
+    return s;
+}
+
+// The names of the 2009-11 and 2009-12 fee lines as one set-based statement for each order
+// table, the direct run's own work at this size, in the sqlite3 shell.
+QString directRunSql() {
+    QString sql;
+    for (const auto& [table, p] : {std::pair{"ocswch2009", "owc"}, std::pair{"cich2009", "ici"}})
+        sql += QStringLiteral(
+                   "UPDATE %1 SET %2_name = (SELECT bys_name FROM ysuga WHERE bys_code = %2_edi_code AND bys_date ="
+                   " (SELECT MAX(bys_date) FROM ysuga WHERE bys_code = %2_edi_code))"
+                   " WHERE (%2_ch_date LIKE '200911%' OR %2_ch_date LIKE '200912%') AND %2_chkind IN ('0','2','8','9')"
+                   " AND %2_gubun2 = '1' AND (%2_gubun3 = '0' OR %2_gubun33 = '0' OR %2_gubun35 = '0' OR %2_gubun36 = '0')"
+                   " AND EXISTS (SELECT 1 FROM ysuga WHERE bys_code = %2_edi_code);\n")
+                   .arg(QLatin1String(table), QLatin1String(p));
+    return sql;
+}
+
+// VIXDIRECT on fresh copies of a site of `lines` order lines, beside the set-based statements
+// alone in the sqlite3 shell on a copy of the same site.
+int directRun(const QString& work, int runs, qint64 lines) {
+    const QString drive = work + "/c";
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+    QElapsedTimer gen;
+    gen.start();
+    const Site site = makeDirectSite(work, lines);
+    std::printf("direct-run site: %lld order lines of 2009, %.0f MB (made in %.1f s)\n", static_cast<long long>(lines),
+                QFileInfo(site.file).size() / 1e6, double(gen.nsecsElapsed()) / 1e9);
+    std::fflush(stdout);
+    const QString sqlFile = work + "/direct.sql", copy = work + "/direct-copy.db";
+    {
+        QFile f(sqlFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(("BEGIN;\n" + directRunSql() + "COMMIT;\n").toUtf8());
+    }
+    std::vector<double> wall, cpu, sqlWall, sqlCpu, ratios;
+    for (int r = 1; r <= runs; ++r) {
+        const Timing a = timeStart(QCoreApplication::applicationDirPath() + "/VIXDIRECT", prepareDrive(drive, site, "default yes\n"));
+        QFile::remove(copy);
+        QFile::copy(site.file, copy);
+        ::sync();
+        const Timing b = timeStart(QStringLiteral("/bin/sh"), QProcessEnvironment::systemEnvironment(),
+                                   {QStringLiteral("-c"), QStringLiteral("exec sqlite3 -batch '%1' < '%2'").arg(copy, sqlFile)});
+        wall.push_back(a.wall);
+        cpu.push_back(a.cpu);
+        sqlWall.push_back(b.wall);
+        sqlCpu.push_back(b.cpu);
+        ratios.push_back(a.cpu / b.cpu);
+        std::printf("  direct run %d: VIXDIRECT %.2f s wall, %.2f s CPU; set-based statements %.2f s wall, %.2f s CPU\n", r,
+                    a.wall, a.cpu, b.wall, b.cpu);
+        std::fflush(stdout);
+    }
+    QFile::remove(copy);
+    QFile::remove(site.file);
+    std::printf("direct run, %lld order lines: VIXDIRECT %.2f s CPU, %.2f s wall against the set-based statements"
+                " %.2f s CPU, %.2f s wall; CPU ratio %.2f (medians)\n",
+                static_cast<long long>(lines), median(cpu), median(wall), median(sqlCpu), median(sqlWall), median(ratios));
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    return 0;
+}
+
 }  // namespace
 
 const char kUsage[] =
@@ -456,7 +619,8 @@ const char kUsage[] =
     "usage: oneclick_bench --site DRIVE FACTOR [TABLES]   only makes the site's drive folder (database,\n"
     "    INI files, password file, an unattended script \"default yes\") for timing a role by hand\n"
     "usage: oneclick_bench --startup RUNS   times the start-up: VIXFIELDADD with the script \"close\" on\n"
-    "    sites without rows of 300 and of 1000 tables in turn, RUNS times, each on a fresh copy\n"
+    "    sites without rows of 300 and of 1000 tables (one a global temporary table) in turn, RUNS\n"
+    "    times, each on a fresh copy\n"
     "usage: oneclick_bench --startup RUNS OTHER-BUILD   the same, each site in turn with another build\n"
     "    folder's VIXFIELDADD (a build whose server opens this build's sites)\n"
     "usage: oneclick_bench --startup RUNS OTHER-BUILD OTHER-DRIVE   the same on the 312-table site, in\n"
@@ -465,14 +629,22 @@ const char kUsage[] =
     "    max-factor: the one-click runs at 1x, 4x, ... up to it (default 4; 16 for 1x, 4x, 16x)\n"
     "    rounds: one-click runs per factor, each on a fresh copy of the site (default 3)\n"
     "    catalogue-rounds: runs of the three field catalogues at 300 and at 1000 tables, three\n"
-    "    processes each as a user starts them (default 3; 0 leaves them out)\n";
+    "    processes each as a user starts them (default 3; 0 leaves them out)\n"
+    "usage: oneclick_bench --direct RUNS [LINES]   times the direct run (VIXDIRECT) on a site of LINES\n"
+    "    order lines of 2009 (default 300000), RUNS times on a fresh copy, beside the set-based\n"
+    "    statements of its fee names alone in the sqlite3 shell\n";
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
     // The command line, read whole before anything is made.
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     int maxFactor = 4, rounds = 3, catalogueRounds = 3, runs = 0, siteFactor = 0, siteTables = kOneClickTables;
-    if (mode == "--startup") {
+    int directLines = 300000;
+    if (mode == "--direct") {
+        if (argc < 3 || argc > 4) bench::wrongUse(argv[0], "--direct takes RUNS [LINES]", kUsage);
+        runs = bench::number(argc, argv, 2, 1, 1, kUsage);
+        directLines = bench::number(argc, argv, 3, 300000, 10, kUsage);
+    } else if (mode == "--startup") {
         if (argc < 3 || argc > 5) bench::wrongUse(argv[0], "--startup takes RUNS [OTHER-BUILD [OTHER-DRIVE]]", kUsage);
         runs = bench::number(argc, argv, 2, 1, 1, kUsage);
     } else if (mode == "--site") {
@@ -499,6 +671,7 @@ int main(int argc, char** argv) {
         const QString otherDrive = QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath();
         return startUp(work.path(), runs, otherBuild, otherDrive);
     }
+    if (mode == "--direct") return directRun(work.path(), runs, directLines);
     if (mode == "--site") {
         const QString drive = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
         qputenv("TAVIX_DRIVE_C", drive.toUtf8());

@@ -6,8 +6,9 @@
 // 2,000 fees, 1,000 materials) with their price rows, a drug list of about 20,000 rows, fee
 // lists of 10,000 rows, a material list of 15,000 rows, incremental fee lists of 1,000 rows,
 // DUR, low-dose and non-covered drug lists, all x factor, and 125,000 x factor order lines.
-// The clinic-shaped site is the same with a clinic's price history: every own drug holds 24
-// older price rows (2004 to 2009, a quarter apart) besides those of the hospital's shape.
+// The clinic-shaped site is the same with a clinic's price history: every own drug and own fee
+// code holds 24 older price rows (2004 to 2009, a quarter apart) besides those of the
+// hospital's shape, and its incremental fee lists are a quarter of the fee codes (1,250 rows).
 //
 // Each round runs, for each shape and size in turn and each on a fresh copy of the site:
 //   - ZOD_EDURER, every list loaded in full and every kind converted (a script ticks the boxes
@@ -88,10 +89,13 @@ struct Sizes {
     int drugCodes, drugOwn, feeCodes, feeOwn, materialCodes, materialOwn, biRows, durRows, doubleRows;
     qint64 orderLines;
     int drugHistory;   // older price rows of each own drug
+    int feeHistory;    // older price rows of each own fee code
+    int incrementalEvery;   // two of every so many fee codes have an incremental row
     Sizes(int k, Shape shape)
         : drugCodes(9000 * k), drugOwn(3000 * k), feeCodes(5000 * k), feeOwn(2000 * k),
           materialCodes(7500 * k), materialOwn(1000 * k), biRows(1000 * k), durRows(2000 * k),
-          doubleRows(500 * k), orderLines(125000LL * k), drugHistory(shape == Shape::Clinic ? 24 : 0) {}
+          doubleRows(500 * k), orderLines(125000LL * k), drugHistory(shape == Shape::Clinic ? 24 : 0),
+          feeHistory(shape == Shape::Clinic ? 24 : 0), incrementalEvery(shape == Shape::Clinic ? 8 : 10) {}
 };
 
 QByteArray drugCode(int j) { return "6" + QByteArray::number(j).rightJustified(8, '0'); }
@@ -344,10 +348,10 @@ void writeLists(const QString& dir, const Sizes& s) {
     for (const char* f : {"tmp_ynsuga", "tmp_ybsuga", "tmp_yhsuga"}) {
         Writer w(dir + "/" + f + "20111001.dat");
         for (int j = 0; j < s.feeCodes; ++j) {
-            if (j % 10 == 1)
+            if (j % s.incrementalEvery == 1)
                 w.row({feeCode(j), "20111101", "01", "01", "1", "1", "수가" + num(j) + " 개정",
                        num(feePrice(j, true) + 300), "0", "", "", "", "", ""});
-            else if (j % 10 == 2)
+            else if (j % s.incrementalEvery == 2)
                 w.row({feeCode(j), kListDate, "02", "01", "1", "1", "수가" + num(j), num(feePrice(j, true) + 7), "",
                        "", "", "", "", ""});
         }
@@ -424,6 +428,11 @@ void writeOwnCodes(server::Connection& c, const QString& selfcdPath, const QStri
         const QByteArray oc = "F" + num(i).rightJustified(7, '0'), edi = feeCode(j);
         code(oc, edi, "1", "Y", i % 17 != 0);
         const int f0 = feePrice(j, false);
+        for (int h = 0; h < s.feeHistory; ++h) {
+            const QByteArray date = num(2004 + h / 4) + num(1 + 3 * (h % 4)).rightJustified(2, '0') + "01";
+            const int old = f0 / 2 + h * 3 + 1;
+            price(oc, edi, date.constData(), old, old + 10, 0, "0", "0", "");
+        }
         if (i % 3 == 1) price(oc, edi, "20100101", f0, f0 + 100, 0, "0", "0", "");
         if (i % 3 == 2) {
             price(oc, edi, "20100101", f0 + 1, i % 6 == 2 ? 0 : f0, 0, "0", "0", "");

@@ -209,9 +209,10 @@ private:
     std::vector<Entry> entries_;
 };
 
-// Own-code rows a page of the whole form's reads: a hospital's fee codes take a few pages,
-// each a few megabytes.
-int pageRows = 4096;
+// Own-code rows a page of the reads: a hospital's fee codes take a few pages, each a few
+// megabytes; a clinic's codes bring a price history of two dozen rows each, so that a page
+// of 4,096 codes held several times what a small site's whole read holds.
+int pageRows = 1024;
 
 class SetBased {
 public:
@@ -225,8 +226,7 @@ public:
         try {
             if (OwnCodeTriggers(f_)) return false;
             if (incremental_) {
-                readAll();
-                walk(visits);
+                while (readVisited()) walk(visits);
             } else {
                 while (readPage()) walk(visits);
             }
@@ -266,20 +266,52 @@ private:
     // their price rows; a code with several validity rows comes once for each. The reads give
     // the columns of kCode ... kPriceEdi, list rows with part 0, price rows with part 1.
     //
-    // The incremental form visits a small part of the own codes: one read gives both, each
-    // code's list rows then its price rows, from the visited codes found once (a table named
-    // twice in a WITH is read once) by a scan of the table, which for a few codes costs less
-    // than going through the index of own codes row by row, and a sort of what is left. The
-    // whole form takes most of them: two reads a page (readPage), each ordered by the index
-    // without a sort.
-    void readAll() {
-        openRows(list_, QStringList{QStringLiteral("WITH visited AS (SELECT bsc_code, bsc_edi FROM selfcd")}
-                            << withWhere(filter_)
-                            << QStringLiteral(")") << listRows() + QStringLiteral(" FROM visited") + listJoin()
-                            << QStringLiteral(" UNION ALL")
-                            << priceRows() + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin()
-                            << QStringLiteral(" ORDER BY 1, 2, 3, 4"));
+    // The incremental form visits a small part of the own codes: one read a page gives both,
+    // each code's list rows then its price rows, from the page's visited codes found once (a
+    // table named twice in a WITH is read once) by a scan of the table, which for a few codes
+    // costs less than going through the index of own codes row by row, and a sort of what is
+    // left. A page, not all of them: a site whose incremental lists grow with it held every
+    // visited code's rows at once, the automatic role's peak memory. Most sites' visited codes
+    // fit in one page, read at once with their count; more are read again a page of keys at a
+    // time (a page of keys never splits a code's rows). The whole form takes most of the own
+    // codes: two reads a page (readPage), each ordered by the index without a sort.
+    // False after the last page.
+    bool readVisited() {
+        if (!visitedAll_) {
+            visitedAll_ = true;
+            openRows(list_, visitedRead(QStringLiteral("TOP %1 ").arg(pageRows), {}));
+            prices_ = &list_;
+            if (list_.eof() || list_.fieldAt(kVisited).toInt() < pageRows) return true;   // all of them
+            visitedMore_ = true;   // a full page may end inside a code's rows: read again by keys
+        }
+        if (!visitedMore_) return false;
+        const std::optional<std::pair<QStringList, QStringList>> page = nextKeys();
+        if (!page) return false;
+        openRows(list_, visitedRead({}, keyBounds(kKeyColumns, !page->first.isEmpty(), true)), page->first, page->second);
         prices_ = &list_;
+        return true;
+    }
+
+    // The read of the visited codes (the first `top` of them) within `bounds`; each row gives
+    // how many visited codes the read took.
+    QStringList visitedRead(const QString& top, const QStringList& bounds) const {
+        const QString count = QStringLiteral(", (SELECT COUNT(*) FROM visited) AS n");
+        return QStringList{QStringLiteral("WITH visited AS (SELECT %1bsc_code, bsc_edi FROM selfcd").arg(top)}
+               << withWhere(filter_) + bounds << QStringLiteral(")")
+               << listRows() + count + QStringLiteral(" FROM visited") + listJoin() << QStringLiteral(" UNION ALL")
+               << priceRows() + count + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin()
+               << QStringLiteral(" ORDER BY 1, 2, 3, 4");
+    }
+
+    // The keys before and at the end of the next page of visited own codes; none after the last.
+    std::optional<std::pair<QStringList, QStringList>> nextKeys() {
+        if (!keys_)
+            keys_.emplace(keyRead_, QStringLiteral("bsc_code, bsc_edi"),
+                          QStringList{QStringLiteral("  FROM selfcd")} + withWhere(filter_), kKeyColumns,
+                          [](db::Query&) { return true; }, pageRows);   // only the keys are wanted
+        const QStringList low = keys_->lastKey();
+        if (keys_->next().isEmpty()) return std::nullopt;
+        return std::pair{low, keys_->lastKey()};
     }
 
     QString listRows() const {
@@ -300,13 +332,9 @@ private:
     // rows of the keys it has read, so a later page reads what it would have read at first.
     // False after the last page.
     bool readPage() {
-        if (!keys_)
-            keys_.emplace(keyRead_, QStringLiteral("bsc_code, bsc_edi"),
-                          QStringList{QStringLiteral("  FROM selfcd")} + withWhere(filter_), kKeyColumns,
-                          [](db::Query&) { return true; }, pageRows);   // only the keys are wanted
-        const QStringList low = keys_->lastKey();
-        if (keys_->next().isEmpty()) return false;
-        const QStringList high = keys_->lastKey();
+        const std::optional<std::pair<QStringList, QStringList>> page = nextKeys();
+        if (!page) return false;
+        const auto& [low, high] = *page;
         const QStringList bounds = keyBounds(kKeyColumns, !low.isEmpty(), true);
         openRows(list_, QStringList{listRows() + QStringLiteral(" FROM selfcd") + listJoin()} + withWhere(filter_) +
                             bounds << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"),
@@ -319,7 +347,7 @@ private:
     }
 
     // The columns of the reads, in the order they are selected.
-    enum { kCode, kEdi, kPart, kDate, kListPrice, kListName, kListScore, kPriceCode, kPriceEdi };
+    enum { kCode, kEdi, kPart, kDate, kListPrice, kListName, kListScore, kPriceCode, kPriceEdi, kVisited };
     enum { kListDate = kDate, kPriceDate = kDate, kPriceDanga = kListPrice, kPriceIdanga = kListName };
 
     // Whether the current row is a list row (part 0) or a price row; each of two reads holds
@@ -511,7 +539,9 @@ private:
     QStringList filter_;
     db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002}, keyRead_{&f_.Db2002};
     inline static const QStringList kKeyColumns{QStringLiteral("bsc_code"), QStringLiteral("bsc_edi")};
-    std::optional<KeyPages<bool>> keys_;   // the whole form's pages of own-code keys
+    std::optional<KeyPages<bool>> keys_;   // the pages of own-code keys
+    bool visitedAll_ = false;    // the incremental form tried its visited codes in one read
+    bool visitedMore_ = false;   // ... and they were more than a page: read by pages of keys
     db::Query* prices_ = &ownPrices_;   // the price rows: list_ itself where one read gives both
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;

@@ -20,8 +20,9 @@ void Danchg_Suga(form::TForm1& f);
 // bys_hang='21'" for the hospital-list codes starting with "AR".
 void Danchg_SugaTmp(form::TForm1& f);
 
-// How many own-code rows a page of Danchg_Suga's reads is bounded by (4096 unless set); tests
-// set a few to make several pages of a small site. Returns the setting before.
+// How many own-code rows a page of the reads of Danchg_Suga and Danchg_SugaTmp is bounded by
+// (1024 unless set); tests set a few to make several pages of a small site. Returns the
+// setting before.
 int SetFeePageRows(int rows);
 
 }  // namespace prices

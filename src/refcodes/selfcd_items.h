@@ -17,4 +17,8 @@ void Update_Hangchg(form::TForm1& f);
 // for a clinic, else ysuga2); a line whose code the fee table lacks keeps its name. Not guarded.
 void Update_SugaName(form::TForm1& f);
 
+// How many long-named codes one statement of Update_SugaName names at most; answers the
+// number before. For tests.
+int SetSugaNameChunk(int codes);
+
 }  // namespace refcodes

@@ -27,7 +27,7 @@ void prepareTempCopies(StatementContext& ctx, const QList<Token>& tokens) {
     ConnectionState& c = ctx.conn;
     // Stale copies first: their table was altered, renamed or dropped.
     for (auto it = c.tempCopies.begin(); it != c.tempCopies.end();) {
-        const TableInfo* t = ctx.catalog().find(it.key());
+        const TableInfo* t = ctx.table(it.key());
         if (!t || !t->isGlobalTemporary() || ctx.engine.tempGeneration(it.key()) != it.value()) {
             execSql(c.db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(it.key())));
             it = c.tempCopies.erase(it);
@@ -37,11 +37,12 @@ void prepareTempCopies(StatementContext& ctx, const QList<Token>& tokens) {
     }
     const QSet<QString> temporary = ctx.engine.globalTemporaryTables(ctx.db());
     if (temporary.isEmpty()) return;
-    Catalog& cat = ctx.catalog();
+    // The named tables alone, read as other statements read them: the whole catalogue made a
+    // site with any global temporary table read all of its tables at the start.
     for (const Token& tok : tokens) {
         if (!tok.isName() || !temporary.contains(tok.value().toLower())) continue;
         ctx.cacheable = false;
-        const TableInfo* t = cat.find(tok.value());
+        const TableInfo* t = ctx.table(tok.value());
         if (!t || !t->isGlobalTemporary()) continue;
         const QString key = t->name.toLower();
         if (c.tempCopies.contains(key)) continue;

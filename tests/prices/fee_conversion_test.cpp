@@ -348,4 +348,68 @@ TEST_F(FeeConversion, WholeFormReadInPagesWritesAsTheRowRule) {
     EXPECT_EQ(result(), paged);
 }
 
+// The incremental form reads the visited own codes a few at a time too (here 8): a claim code
+// with two incremental rows visits its codes twice, a code's two validity rows straddle a
+// page's end, codes no incremental row names stay as they were; the result, the caption and
+// the gauge are the per-row rule's.
+TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
+    QString setUp = QStringLiteral("delete from selfcd;\ndelete from selfcd_danga;\n");
+    for (int k = 1; k <= 30; ++k) {
+        const QString code = QStringLiteral("Q%1").arg(k, 3, 10, QLatin1Char('0')), edi = 'E' + code;
+        for (const char* from : {"20100101", "20110101"}) {
+            if (k % 4 != 0 && QLatin1String(from) == QLatin1String("20110101")) continue;   // every fourth code twice
+            setUp += QStringLiteral("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
+                                    "values ('%1', '%2', '%3', 'q', '1', '0');\n")
+                         .arg(code, QLatin1String(from), edi);
+        }
+        setUp += QStringLiteral("insert into selfcd_danga values ('%1', '%2', '20100101', '1', 900, 950, 0, '', '', 0);\n")
+                     .arg(code, edi);
+    }
+    site.script(setUp);
+    for (int k = 1; k <= 30; ++k) {
+        const QByteArray edi = QStringLiteral("EQ%1").arg(k, 3, 10, QLatin1Char('0')).toLatin1();
+        if (k % 5 == 0) continue;   // not visited
+        list("ysuga", edi, "20110101", "q 2011", 1000 + k);
+        list("ysuga_tmp", edi, "20110101", "q 2011", 1000 + k);
+        if (k % 3 == 0) {   // a second incremental row: visited twice
+            list("ysuga", edi, "20120101", "q 2012", 1200 + k);
+            list("ysuga_tmp", edi, "20120101", "q 2012", 1200 + k);
+        }
+    }
+    auto result = [&] {
+        return QStringList{site.rows("select bcd_code, bcd_date, bcd_danga, bcd_idanga, bcd_jumsu from selfcd_danga "
+                                     "order by bcd_code, bcd_date")
+                               .join(' '),
+                           site.rows("select bsc_code, bsc_fdate, bsc_name from selfcd order by bsc_code, bsc_fdate")
+                               .join(' '),
+                           site.f().caption, QString::number(site.f().g.progress)};
+    };
+
+    const int pageRowsBefore = prices::SetFeePageRows(8);
+    int mark = site.mark();
+    prices::Danchg_SugaTmp(site.f());
+    const QStringList paged = result();
+    const QStringList sent = site.sent(mark);
+    EXPECT_EQ(sentStarting(sent), 0);
+    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 2);
+    EXPECT_EQ(paged[2], "Q029");
+    EXPECT_EQ(paged[3], "32");   // one step per incremental row
+    EXPECT_TRUE(paged[0].contains("Q004|20100101|900|950| Q004|20110101|1004|")) << paged[0].toStdString();
+    EXPECT_TRUE(paged[0].contains("Q003|20120101|1203|"));
+    EXPECT_TRUE(paged[0].contains("Q005|20100101|900|950| Q006"));
+    // A name comes with a price row at the list date: a code visited twice has the one it added.
+    EXPECT_TRUE(paged[1].contains("Q004|20100101|q Q004|20110101|q Q005")) << paged[1].toStdString();
+    EXPECT_TRUE(paged[1].contains("Q012|20100101|q 2012 Q012|20110101|q 2012 Q013"));
+    EXPECT_TRUE(paged[1].contains("Q005|20100101|q "));
+
+    site.script(setUp);
+    site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
+    site.f().caption.clear();
+    mark = site.mark();
+    prices::Danchg_SugaTmp(site.f());
+    prices::SetFeePageRows(pageRowsBefore);
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
+    EXPECT_EQ(result(), paged);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "support/site_form.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,104 @@ TEST_F(SelfcdItems, AFeeNameWiderThanTheNameColumnIsCutAndLogged) {
                                       .arg(QLatin1String(code))))
             << code << '\n' << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral(" L4 "))) << text.toStdString();
+}
+
+// Both months of both order tables in one pass each: several fee codes, long and short, a
+// newest name that is NULL or short after a long one, a code the lines write in lower case,
+// lines of one code in both months and twice in one, lines that are not changed; the long
+// codes a statement at a time give the same lines and the same task log.
+TEST_F(SelfcdItems, FeeNamesOfBothMonthsInOnePassCutAndLogTheLongOnes) {
+    const QString longKo = QString(60, QChar(0xD55C));
+    const struct {
+        const char* code;
+        const char* date;
+        QVariant name;
+    } fees[] = {
+        {"S1", "20080101", "old s1"}, {"S1", "20100101", "new s1"},
+        {"L1", "20100101", longKo},
+        {"L2", "20080101", "short old"}, {"L2", "20100101", QString(99, 'a') + QString(3, QChar(0xD55C))},
+        {"L3", "20100101", QString(98, 'a') + QString(3, QChar(0xD55C))},
+        {"M1", "20080101", longKo}, {"M1", "20100101", "m new"},
+        {"N1", "20080101", "n old"}, {"N1", "20100101", QVariant()},
+    };
+    for (const auto& fee : fees)
+        site.run("INSERT INTO ysuga (bys_code, bys_date, bys_name) VALUES (?, ?, ?)", {fee.code, fee.date, fee.name});
+    const QString cutKo = QString(50, QChar(0xD55C)), cut2 = QString(99, 'a'), cut3 = QString(98, 'a') + QChar(0xD55C);
+    const struct {
+        const char* table;
+        int regno;
+        const char* date;
+        QVariant chkind;
+        const char* cover;
+        const char* edi;
+        QVariant after;   // the name after the task
+    } lines[] = {
+        {"ocswch2009", 1, "20091130", "2", "0000", "S1", "new s1"},
+        {"ocswch2009", 2, "20091201", "0", "0000", "S1", "new s1"},
+        {"ocswch2009", 3, "20091130", "2", "0000", "L1", cutKo},
+        {"ocswch2009", 4, "20091215", "8", "0111", "L1", cutKo},
+        {"ocswch2009", 5, "20091130", "2", "0000", "L1", cutKo},
+        {"ocswch2009", 6, "20091130", "9", "0000", "l2", cut2},
+        {"ocswch2009", 7, "20091130", "2", "0000", "M1", "m new"},
+        {"ocswch2009", 8, "20091130", "2", "0000", "N1", QVariant()},
+        {"ocswch2009", 9, "20091130", QVariant(), "0000", "L1", "as ordered"},
+        {"ocswch2009", 10, "20091130", "2", "1111", "L1", "as ordered"},
+        {"ocswch2009", 11, "20100105", "2", "0000", "L3", "as ordered"},
+        {"ocswch2009", 12, "20091130", "2", "0000", "NOFEE", "as ordered"},
+        {"cich2009", 1, "20091202", "2", "1110", "L3", cut3},
+        {"cich2009", 2, "20091130", "2", "0000", "S1", "new s1"},
+    };
+    auto setUp = [&] {
+        for (const auto& l : lines) {
+            const QString p = QLatin1String(l.table) == QLatin1String("cich2009") ? "ici" : "owc";
+            const QString c = QLatin1String(l.cover);
+            site.run(QStringLiteral("DELETE FROM %1 WHERE %2_regno = ?").arg(l.table, p), {l.regno});
+            site.run(QStringLiteral("INSERT INTO %1 (%2_regno, %2_seq, %2_ch_date, %2_chkind, %2_gubun2, %2_gubun3, "
+                                    "%2_gubun33, %2_gubun35, %2_gubun36, %2_edi_code, %2_name) "
+                                    "VALUES (?, 1, ?, ?, '1', ?, ?, ?, ?, ?, 'as ordered')")
+                         .arg(l.table, p),
+                     {l.regno, l.date, l.chkind, c.mid(0, 1), c.mid(1, 1), c.mid(2, 1), c.mid(3, 1), l.edi});
+        }
+        QFile::remove(form::errLogPath());
+    };
+    auto log = [] {
+        QFile file(form::errLogPath());
+        file.open(QIODevice::ReadOnly);
+        QStringDecoder cp949("CP949");
+        return QString(cp949.decode(file.readAll()));
+    };
+    f.HosJong = "1";
+    QString logged;
+    for (const int chunk : {4000, 1}) {
+        setUp();
+        const int before = refcodes::SetSugaNameChunk(chunk);
+        runBox("chkChgName");
+        refcodes::SetSugaNameChunk(before);
+        for (const auto& l : lines) {
+            const QString p = QLatin1String(l.table) == QLatin1String("cich2009") ? "ici" : "owc";
+            const QVariant name = site.exec(QStringLiteral("SELECT %1_name FROM %2 WHERE %1_regno = ?").arg(p, l.table),
+                                            {l.regno})
+                                      .rows.value(0)
+                                      .value(0);
+            EXPECT_EQ(name.isNull(), l.after.isNull()) << l.table << ' ' << l.regno << " chunk " << chunk;
+            EXPECT_EQ(name.toString(), l.after.toString()) << l.table << ' ' << l.regno << " chunk " << chunk;
+        }
+        if (chunk != 1) {
+            logged = log();
+            continue;
+        }
+        EXPECT_EQ(log(), logged);
+    }
+    const QStringList expected = {
+        "- ocswch2009.owc_name L1 200911: ", "- ocswch2009.owc_name L2 200911: ",
+        "- ocswch2009.owc_name L1 200912: ", "- cich2009.ici_name L3 200912: "};
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        const qsizetype found = logged.indexOf(line);
+        EXPECT_GE(found, at) << line.toStdString() << '\n' << logged.toStdString();   // in this order
+        at = std::max(at, found);
+    }
+    EXPECT_EQ(logged.count(QStringLiteral("잘라 넣었습니다")), 4) << logged.toStdString();
 }
 
 TEST_F(SelfcdItems, MissingOrderTableEndsTheRun) {

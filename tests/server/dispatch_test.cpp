@@ -49,6 +49,30 @@ TEST_F(DispatchTest, UnservedStatementsFailLoudly) {
     exec("commit");
 }
 
+// A site with a global temporary table: a start's statements read only the tables they name,
+// the temporary one among them, never the whole catalogue; the copy still follows its table.
+TEST_F(DispatchTest, AGlobalTemporaryTableLeavesTheCatalogueUnread) {
+    exec("create global temporary table gt (g_code varchar(6) not null, g_n integer null, primary key (g_code)) "
+         "on commit preserve rows");
+    exec("create table plain (p_code varchar(6) not null, primary key (p_code))");
+    exec("insert into plain values ('p1')");
+    conn.reset();   // the file's engine closes with its last connection
+    conn = connect();
+    const std::shared_ptr<server::Engine> engine = server::Engine::open(file);
+    sqlite3* probe = engine->openHandle();
+    EXPECT_EQ(one("select p_code from plain"), "p1");
+    exec("insert into gt values ('g1', 1)");
+    EXPECT_EQ(one("select g_n from gt where g_code = 'G1'"), "1");
+    EXPECT_TRUE(refused("insert into gt values ('g1', 2)").contains("not unique"));
+    EXPECT_FALSE(engine->catalogCurrent(probe));
+
+    // A later form of the table is the one the copy takes.
+    exec("alter table gt add g_memo varchar(10) null");
+    exec("insert into gt values ('g2', 2, 'm')");
+    EXPECT_EQ(one("select g_memo from gt where g_code = 'g2'"), "m");
+    server::Engine::closeHandle(probe);
+}
+
 }  // namespace
 
 // A statement that carries a password reaches the statement log with the password masked,
