@@ -70,7 +70,27 @@ mkdir -p "$demo"
 demo=$(cd "$demo" && pwd)
 drive="$demo/c"
 marker="$demo/.demo-site"
-db="$drive/Tavix/Db/Tavix.db"
+# A path under the drive folder as the program maps it: each part matched ignoring case to what
+# exists there (the first in name order), else as written; so c/TAVIX/DB is the site's Tavix/Db.
+drive_path() {
+    p=$drive
+    for part in $(printf '%s' "$1" | tr / ' '); do
+        name=$part
+        if [ ! -e "$p/$part" ]; then
+            want=$(printf '%s' "$part" | tr '[:upper:]' '[:lower:]')
+            for e in "$p"/* "$p"/.[!.]*; do
+                [ -e "$e" ] || continue
+                if [ "$(printf '%s' "${e##*/}" | tr '[:upper:]' '[:lower:]')" = "$want" ]; then
+                    name=${e##*/}
+                    break
+                fi
+            done
+        fi
+        p=$p/$name
+    done
+    printf '%s\n' "$p"
+}
+db=$(drive_path Tavix/Db/Tavix.db)
 # A site this script made carries its marker (run.sh's older demo folders carry .made).
 if [ ! -e "$marker" ] && [ ! -e "$demo/.made" ]; then
     for f in "$db" "$drive"/[Ww][Ii][Nn][Dd][Oo][Ww][Ss]/*.[Ii][Nn][Ii]; do
@@ -95,7 +115,9 @@ export TAVIX_DB_PASSWORD_FILE="$pwfile"
 
 settings="$demo/settings.sh"
 if [ -z "$from" ]; then
-mkdir -p "$drive/Tavix/Db/Data" "$drive/Tavix/Db/Backup" "$drive/Tavix/Bin" "$drive/windows"
+mkdir -p "$(drive_path Tavix/Db/Data)" "$(drive_path Tavix/Db/Backup)" "$(drive_path Tavix/Bin)" \
+         "$(drive_path windows)"
+data=$(drive_path Tavix/Db/Data)
 rm -f "$db" "$db-wal" "$db-shm" "$db-journal"
 "$build/tavixdb" init "$db"
 "$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site.sql" > /dev/null
@@ -103,17 +125,17 @@ rm -f "$db" "$db-wal" "$db-shm" "$db-journal"
 "$build/tavixdb" sql "$db" < "$here/tests/fixtures/demo_site_prices.sql" > /dev/null
 
 # The release's data files of the reference loads: small samples in the form of the real ones.
-cp "$here"/tests/fixtures/data/*.dat "$drive/Tavix/Db/Data/"
+cp "$here"/tests/fixtures/data/*.dat "$data/"
 # The published price lists of 2011-10-01: full and incremental drug and fee lists, the
 # material, non-covered drug, DUR and low-dose lists, for the unit-price conversion.
-cp "$here"/tests/fixtures/data/prices/*.dat "$drive/Tavix/Db/Data/"
+cp "$here"/tests/fixtures/data/prices/*.dat "$data/"
 # The 2011 deleted-material list is checked whole against the counts of the release's list
 # (2,514 entries, 1,986 codes, 298 of them replaced): demo data of that shape, made-up codes.
 awk 'BEGIN {
     for (i = 0; i < 1986; i++)
         if (i < 298) printf "Z%07d,Z%07d\n", 9000000 + i, 8000000 + i; else printf "Z%07d,\n", 9000000 + i
     for (i = 0; i < 528; i++) printf "Z%07d,\n", 9000000 + i
-}' > "$drive/Tavix/Db/Data/deljaeryo2011.dat"
+}' > "$data/deljaeryo2011.dat"
 
 # The claim software's certification numbers are settings of a site (README "Settings"): the
 # demo's are made-up numbers of the right form, in DIR/settings.sh for the demo's scripts
@@ -130,9 +152,9 @@ awk 'BEGIN {
     for g in 21 11; do printf 'export TAVIX_CERTNO_DUR081_%s=98081%s00000000000000000000000\n' "$g" "$g"; done
 } > "$settings"
 
-printf '[Brand]\r\nPg=KESTO\r\n' > "$drive/windows/BRAND.INI"
-printf '[Config]\r\nDUR=0\r\n' > "$drive/windows/Vorim2006.ini"
-printf '[PatchFile]\r\n' > "$drive/windows/PatchList.ini"
+printf '[Brand]\r\nPg=KESTO\r\n' > "$(drive_path windows/BRAND.INI)"
+printf '[Config]\r\nDUR=0\r\n' > "$(drive_path windows/Vorim2006.ini)"
+printf '[PatchFile]\r\n' > "$(drive_path windows/PatchList.ini)"
 fi
 . "$settings"
 

@@ -7,6 +7,7 @@
 #include "platform/own_library.h"
 #include "platform/private_files.h"
 #include "platform/stop_report.h"
+#include "platform/version.h"
 #include "shell/price_discovery.h"
 #include "shell/roles.h"
 #include "shell/script_actions.h"
@@ -109,7 +110,7 @@ std::optional<int> commandLine(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vixfieldadd %s\n", VIX_VERSION);
+        std::printf("vixfieldadd %s\n", platform::versionText());
         return 0;
     }
     const auto refuse = [&](const QString& why, bool usage) {

@@ -3,6 +3,7 @@
 #include "platform/drive.h"
 #include "platform/password.h"
 #include "platform/private_files.h"
+#include "platform/version.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == QLatin1String("--version") && args.size() == 1) {
-        std::printf("tavixdb %s\n", VIX_VERSION);
+        std::printf("tavixdb %s\n", platform::versionText());
         return 0;
     }
     // Wrong use is told before any password is looked for.

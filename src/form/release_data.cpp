@@ -2,10 +2,12 @@
 
 #include "form/common_routines.h"
 #include "form/form1.h"
+#include "form/task_frame.h"
 #include "platform/cp949.h"
 #include "platform/drive.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
@@ -19,7 +21,7 @@ namespace form {
 
 namespace {
 
-struct Refusal {
+struct Unfit {
     int line;
     QString reason;
 };
@@ -29,13 +31,13 @@ int openRegular(const QString& path, ReleaseRead& out) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) out.status = ReleaseRead::Status::Missing;
-        else throw Refusal{0, QStringLiteral("파일을 열 수 없습니다")};
+        else throw Unfit{0, QStringLiteral("파일을 열 수 없습니다")};
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw Refusal{0, QStringLiteral("일반 파일이 아닙니다")};
+        throw Unfit{0, QStringLiteral("일반 파일이 아닙니다")};
     }
     return fd;
 }
@@ -45,8 +47,8 @@ bool readLine(QFile& file, QByteArray& line, int lineNo) {
     if (file.atEnd()) return false;
     line = file.readLine(kMaxLineBytes + 2);
     if (line.endsWith('\n')) line.chop(1);
-    else if (!file.atEnd()) throw Refusal{lineNo, QStringLiteral("줄이 너무 깁니다")};
-    if (line.size() > kMaxLineBytes) throw Refusal{lineNo, QStringLiteral("줄이 너무 깁니다")};
+    else if (!file.atEnd()) throw Unfit{lineNo, QStringLiteral("줄이 너무 깁니다")};
+    if (line.size() > kMaxLineBytes) throw Unfit{lineNo, QStringLiteral("줄이 너무 깁니다")};
     return true;
 }
 
@@ -57,7 +59,7 @@ public:
         try {
             decoder_.emplace();
         } catch (const std::runtime_error&) {
-            throw Refusal{0, QStringLiteral("CP949 글자표를 쓸 수 없습니다")};
+            throw Unfit{0, QStringLiteral("CP949 글자표를 쓸 수 없습니다")};
         }
     }
     // False when the bytes are not CP949 text.
@@ -98,16 +100,16 @@ QString field(const QString& line, qsizetype& pos, QChar stop, int lineNo) {
                 pos = i + 1;
                 while (pos < line.size() && line.at(pos).unicode() <= 0x20) ++pos;
                 if (pos < line.size() && line.at(pos) != stop)
-                    throw Refusal{lineNo, QStringLiteral("닫는 따옴표 뒤에 글자가 있습니다")};
+                    throw Unfit{lineNo, QStringLiteral("닫는 따옴표 뒤에 글자가 있습니다")};
                 return out;
             }
         }
-        throw Refusal{lineNo, QStringLiteral("따옴표가 닫히지 않았습니다")};
+        throw Unfit{lineNo, QStringLiteral("따옴표가 닫히지 않았습니다")};
     }
     const qsizetype end = stop.isNull() ? -1 : line.indexOf(stop, pos);
     const QString out = trimControls(end < 0 ? line.mid(pos) : line.mid(pos, end - pos));
     pos = end < 0 ? line.size() : end;
-    if (out.contains(QLatin1Char('"'))) throw Refusal{lineNo, QStringLiteral("따옴표가 맞지 않습니다")};
+    if (out.contains(QLatin1Char('"'))) throw Unfit{lineNo, QStringLiteral("따옴표가 맞지 않습니다")};
     return out;
 }
 
@@ -120,7 +122,7 @@ ReleaseRow parseRow(const QString& line, const ReleaseList& list, int lineNo) {
         return row;
     }
     row.code = field(line, pos, QLatin1Char(','), lineNo);
-    if (pos >= line.size()) throw Refusal{lineNo, QStringLiteral("코드와 내용을 나누는 쉼표가 없습니다")};
+    if (pos >= line.size()) throw Unfit{lineNo, QStringLiteral("코드와 내용을 나누는 쉼표가 없습니다")};
     ++pos;   // the comma
     // The text is the rest of the line: unquoted it may hold commas.
     while (pos < line.size() && line.at(pos).unicode() <= 0x20) ++pos;
@@ -132,48 +134,48 @@ ReleaseRow parseRow(const QString& line, const ReleaseList& list, int lineNo) {
 void checkRow(const ReleaseRow& row, const ReleaseList& list, const QRegularExpression& code,
               QSet<QString>& seen) {
     if (!code.match(row.code).hasMatch())
-        throw Refusal{row.line, QStringLiteral("코드 '%1'의 형식이 맞지 않습니다").arg(row.code)};
+        throw Unfit{row.line, QStringLiteral("코드 '%1'의 형식이 맞지 않습니다").arg(row.code)};
     if (!list.codes.isEmpty() && !list.codes.contains(row.code))
-        throw Refusal{row.line, QStringLiteral("코드 '%1'은(는) 이 목록의 코드가 아닙니다").arg(row.code)};
+        throw Unfit{row.line, QStringLiteral("코드 '%1'은(는) 이 목록의 코드가 아닙니다").arg(row.code)};
     if (list.uniqueCodes && seen.contains(row.code))
-        throw Refusal{row.line, QStringLiteral("코드 '%1'이(가) 두 번 나옵니다").arg(row.code)};
+        throw Unfit{row.line, QStringLiteral("코드 '%1'이(가) 두 번 나옵니다").arg(row.code)};
     seen.insert(row.code);
     if (!list.hasText) return;
     if (!list.kinds.isEmpty() && !list.kinds.contains(row.text))
-        throw Refusal{row.line, QStringLiteral("'%1'은(는) 허용되는 구분이 아닙니다 (%2)")
+        throw Unfit{row.line, QStringLiteral("'%1'은(는) 허용되는 구분이 아닙니다 (%2)")
                                     .arg(row.text, list.kinds.join(QStringLiteral(", ")))};
-    if (row.text.isEmpty()) throw Refusal{row.line, QStringLiteral("내용이 비어 있습니다")};
+    if (row.text.isEmpty()) throw Unfit{row.line, QStringLiteral("내용이 비어 있습니다")};
     // A text wider than the column it goes to would be refused row by row: the list goes whole.
     if (list.maxTextWidth > 0 && TextWidth(row.text) > list.maxTextWidth)
-        throw Refusal{row.line, QStringLiteral("'%1'이(가) %2바이트보다 깁니다").arg(row.text).arg(list.maxTextWidth)};
+        throw Unfit{row.line, QStringLiteral("'%1'이(가) %2바이트보다 깁니다").arg(row.text).arg(list.maxTextWidth)};
 }
 
 void checkWhole(const QList<ReleaseRow>& rows, const ReleaseList& list, int lastLine) {
-    if (rows.isEmpty()) throw Refusal{lastLine, QStringLiteral("행이 하나도 없습니다")};
+    if (rows.isEmpty()) throw Unfit{lastLine, QStringLiteral("행이 하나도 없습니다")};
     if (list.count > 0 && rows.size() != list.count)
-        throw Refusal{lastLine, QStringLiteral("행이 %1개여야 하는데 %2개입니다").arg(list.count).arg(rows.size())};
+        throw Unfit{lastLine, QStringLiteral("행이 %1개여야 하는데 %2개입니다").arg(list.count).arg(rows.size())};
     for (const KindCount& k : list.kindCounts) {
         int n = 0;
         for (const ReleaseRow& r : rows) n += r.text == k.kind ? 1 : 0;
         if (n != k.count)
-            throw Refusal{lastLine, QStringLiteral("'%1' 행이 %2개여야 하는데 %3개입니다").arg(k.kind).arg(k.count).arg(n)};
+            throw Unfit{lastLine, QStringLiteral("'%1' 행이 %2개여야 하는데 %3개입니다").arg(k.kind).arg(k.count).arg(n)};
     }
     for (const TellingRow& t : list.telling) {
         if (t.index < 0) {
             bool found = false;
             for (const ReleaseRow& r : rows) found = found || (r.code == t.code && (t.text.isEmpty() || r.text == t.text));
             if (!found)
-                throw Refusal{lastLine, QStringLiteral("'%1'%2 행이 없습니다")
+                throw Unfit{lastLine, QStringLiteral("'%1'%2 행이 없습니다")
                                             .arg(t.code, t.text.isEmpty() ? QString() : ", '" + t.text + "'")};
             continue;
         }
         const int i = t.index == 0 ? int(rows.size()) - 1 : t.index - 1;
         if (i < 0 || i >= rows.size())
-            throw Refusal{lastLine, QStringLiteral("%1번째 행이 없습니다").arg(t.index)};
+            throw Unfit{lastLine, QStringLiteral("%1번째 행이 없습니다").arg(t.index)};
         const ReleaseRow& r = rows[i];
         const QString which = t.index == 0 ? QStringLiteral("마지막 행") : QStringLiteral("%1번째 행").arg(t.index);
         if (r.code != t.code || (!t.text.isEmpty() && r.text != t.text))
-            throw Refusal{r.line, QStringLiteral("%1은(는) '%2'%3이어야 합니다")
+            throw Unfit{r.line, QStringLiteral("%1은(는) '%2'%3이어야 합니다")
                                       .arg(which, t.code, t.text.isEmpty() ? QString() : ", '" + t.text + "'")};
     }
 }
@@ -184,7 +186,7 @@ void readInto(const QString& path, const ReleaseList& list, ReleaseRead& out) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw Refusal{0, QStringLiteral("파일을 열 수 없습니다")};
+        throw Unfit{0, QStringLiteral("파일을 열 수 없습니다")};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
@@ -195,34 +197,36 @@ void readInto(const QString& path, const ReleaseList& list, ReleaseRead& out) {
     int lines = 0, firstNotUtf8 = 0, firstNotCp949 = 0;
     while ((list.linesRead == 0 || lines < list.linesRead) && readLine(file, bytes, lines + 1)) {
         ++lines;
-        if (lines > 2 * kMaxRows) throw Refusal{lines, QStringLiteral("줄이 너무 많습니다")};
+        if (lines > 2 * kMaxRows) throw Unfit{lines, QStringLiteral("줄이 너무 많습니다")};
         const bool utf8 = platform::isUtf8(bytes), cp = cp949.decode(bytes, nullptr);
-        if (!utf8 && !cp) throw Refusal{lines, QStringLiteral("UTF-8도 CP949도 아닌 글자가 있습니다")};
+        if (!utf8 && !cp) throw Unfit{lines, QStringLiteral("UTF-8도 CP949도 아닌 글자가 있습니다")};
         if (!utf8 && !firstNotUtf8) firstNotUtf8 = lines;
         if (!cp && !firstNotCp949) firstNotCp949 = lines;
         if (firstNotUtf8 && firstNotCp949)
-            throw Refusal{lines, QStringLiteral("UTF-8과 CP949가 섞여 있습니다")};
+            throw Unfit{lines, QStringLiteral("UTF-8과 CP949가 섞여 있습니다")};
     }
     const bool utf8 = firstNotUtf8 == 0;
 
     // Second pass: the rows, each checked as it is read.
-    if (!file.seek(0)) throw Refusal{0, QStringLiteral("파일을 다시 읽을 수 없습니다")};
+    if (!file.seek(0)) throw Unfit{0, QStringLiteral("파일을 다시 읽을 수 없습니다")};
     const QRegularExpression code(QRegularExpression::anchoredPattern(list.codePattern));
     const int maxRows = list.count > 0 ? list.count : list.maxCount > 0 ? list.maxCount : kMaxRows;
     QSet<QString> seen;
     int lineNo = 0;
     while (lineNo < lines && readLine(file, bytes, lineNo + 1)) {
         ++lineNo;
+        // As the server's bulk load refuses a text with one: no name is stored with it.
+        if (bytes.contains('\0')) throw Unfit{lineNo, QStringLiteral("NUL 글자(0x00)가 있습니다")};
         QString line;
         if (utf8) line = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-        else if (!cp949.decode(bytes, &line)) throw Refusal{lineNo, QStringLiteral("UTF-8도 CP949도 아닌 글자가 있습니다")};
+        else if (!cp949.decode(bytes, &line)) throw Unfit{lineNo, QStringLiteral("UTF-8도 CP949도 아닌 글자가 있습니다")};
         if (lineNo == 1 && line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
         line = trimControls(line);
         if (line.isEmpty()) continue;
         const ReleaseRow row = parseRow(line, list, lineNo);
         checkRow(row, list, code, seen);
         if (out.rows.size() >= maxRows)
-            throw Refusal{lineNo, QStringLiteral("행이 %1개를 넘습니다").arg(maxRows)};
+            throw Unfit{lineNo, QStringLiteral("행이 %1개를 넘습니다").arg(maxRows)};
         out.rows << row;
     }
     checkWhole(out.rows, list, lineNo);
@@ -236,7 +240,7 @@ ReleaseRead readReleaseFile(const QString& path, const ReleaseList& list) {
     ReleaseRead out;
     try {
         readInto(path, list, out);
-    } catch (const Refusal& r) {
+    } catch (const Unfit& r) {
         out.status = ReleaseRead::Status::Refused;
         out.rows.clear();
         out.line = r.line;
@@ -247,7 +251,17 @@ ReleaseRead readReleaseFile(const QString& path, const ReleaseList& list) {
 }
 
 QList<ReleaseRow> ReadReleaseData(TForm1& f, const ReleaseList& list) {
-    const ReleaseRead r = readReleaseFile(platform::mapPath(releaseDataFolder() + list.fileName), list);
+    const QString path = platform::mapPath(releaseDataFolder() + list.fileName);
+    // A link to a file elsewhere is no release file, as for the price lists. The file checked is
+    // the one read: by its resolved path, never through the link again.
+    const QString real = QFileInfo(path).canonicalFilePath();   // empty when missing
+    ReleaseRead r;
+    if (!real.isEmpty() && !inDataFolder(real)) {
+        r.status = ReleaseRead::Status::Refused;
+        r.reason = QStringLiteral("데이터 폴더 밖의 파일을 가리키는 링크입니다");
+    } else {
+        r = readReleaseFile(real.isEmpty() ? path : real, list);
+    }
     switch (r.status) {
     case ReleaseRead::Status::Ok:
         return r.rows;

@@ -173,6 +173,12 @@ void everyRun(form::TForm1& f, db::Query& q, const TableDef& t) {
 
 QString dataFolder() { return QStringLiteral("c:\\tavix\\db\\data\\"); }
 
+bool inDataFolder(const QString& localPath) {
+    const QString root = QFileInfo(platform::mapPath(dataFolder())).canonicalFilePath();
+    const QString file = QFileInfo(localPath).canonicalFilePath();
+    return !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
 QString loadClause(const QString& table, const QString& dataFile) {
     return QStringLiteral("load table ") + table + QStringLiteral(" from '") + dataFile +
            QStringLiteral("' format 'ascii' quotes on escapes on strip off delimited by ',' ");

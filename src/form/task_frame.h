@@ -108,6 +108,9 @@ void everyRun(form::TForm1& f, db::Query& q, const TableDef& t);
 
 // The data folder and the load clause of a data file.
 QString dataFolder();
+// Whether the file at `localPath` (a path of this machine), its links resolved, lies in the
+// data folder: a list file read from there never reaches a file outside it.
+bool inDataFolder(const QString& localPath);
 QString loadClause(const QString& table, const QString& dataFile);
 
 // The warning of a data file the server refused; the table keeps its rows.

@@ -144,8 +144,12 @@ void HeadlessUi::parse(const QByteArray& content) {
 void HeadlessUi::append(const QString& line) const {
     QFile f(logPath_);
     QString error;
-    if (openPrivateAppend(f, &error)) f.write((line + '\n').toUtf8());
-    else std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
+    const QByteArray bytes = (line + '\n').toUtf8();
+    // A line the log does not take (made a folder meanwhile, disk full) is named, never dropped.
+    if (openPrivateAppend(f, &error) && (f.write(bytes) != bytes.size() || !f.flush()))
+        error = f.errorString();
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
 }
 
 void HeadlessUi::fail(const QString& message, int code) {

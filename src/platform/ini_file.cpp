@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/cp949.h"
 #include "platform/drive.h"
 #include "platform/private_files.h"
 
@@ -8,7 +9,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
-#include <QStringDecoder>
+#include <stdexcept>
 
 namespace platform {
 
@@ -17,12 +18,12 @@ namespace {
 // Lines are kept as bytes so that a write leaves the others exactly as they were; they are
 // decoded only to be compared. Files written on the original system are in CP949.
 QString decode(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString s = utf8.decode(bytes);
-    if (!utf8.hasError()) return s;
-    QStringDecoder cp949("CP949");
-    if (cp949.isValid()) return cp949.decode(bytes);
-    return QString::fromLatin1(bytes);
+    if (isUtf8(bytes)) return QString::fromUtf8(bytes);
+    try {
+        return fromCp949(bytes);
+    } catch (const std::runtime_error&) {   // a system without the code page
+        return QString::fromLatin1(bytes);
+    }
 }
 
 struct Lines {

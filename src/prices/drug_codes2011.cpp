@@ -161,7 +161,6 @@ form::ReleaseList packageCodesList() {
     l.codePattern = QStringLiteral("[0-9]{9}");
     l.hasText = false;
     l.linesRead = 24;
-    l.uniqueCodes = false;
     return l;
 }
 

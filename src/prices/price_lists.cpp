@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <optional>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -108,10 +107,8 @@ QString ListFile(const QString& boxText, FileTest test) {
     if (rest.isEmpty() || rest.contains('/')) return {};
     for (const QString& part : rest.split('\\'))
         if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String(".")) return {};
-    const QFileInfo file(platform::mapPath(path));
-    if (!file.isFile()) return {};
-    const QString root = QFileInfo(platform::mapPath(folder)).canonicalFilePath();
-    if (root.isEmpty() || !file.canonicalFilePath().startsWith(root + QDir::separator())) return {};
+    const QString local = platform::mapPath(path);
+    if (!QFileInfo(local).isFile() || !form::inDataFolder(local)) return {};
     return path;
 }
 

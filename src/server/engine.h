@@ -264,7 +264,7 @@ struct StatementContext {
     const TableInfo* table(const QString& name, bool listedView = false);
     // The names of the tables with a foreign key to `parent`, read the same way.
     QStringList childTables(const QString& parent);
-    std::shared_ptr<Engine::NamedTables> named;
+    std::shared_ptr<Engine::NamedTables> named{};
     // An Error naming this statement.
     [[noreturn]] void fail(const QString& message) const;
 };

@@ -9,8 +9,13 @@ namespace server {
 
 namespace {
 
-// One password as written: a quoted string (an unterminated one runs to the end), or a bare word.
-const QString kValue = QStringLiteral("'(?:[^']|'')*'?|\"(?:[^\"]|\"\")*\"?|[^\\s;,'\"()]+");
+// One password as written: a quoted string (an unterminated one runs to the end), or a bare word
+// (which a comment ends, as it ends any token).
+const QString kValue =
+    QStringLiteral("'(?:[^']|'')*'?|\"(?:[^\"]|\"\")*\"?|(?:[^\\s;,'\"()/-]|/(?![*/])|-(?!-))+");
+// What may stand between two words: blanks and comments (/* */, and -- or // to the line's end),
+// each taken whole once found.
+const QString kGap = QStringLiteral("(?>\\s|/\\*[\\s\\S]*?\\*/|(?:--|//)[^\\n]*)");
 
 // A password found in a statement: where it stands and its text as the server may quote it.
 struct Found {
@@ -42,10 +47,14 @@ QList<Found> secretsOf(const QString& sql) {
         !sql.contains(QLatin1String("PWD"), Qt::CaseInsensitive) &&
         !sql.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive))
         return out;
+    // A quoted value may follow a keyword without a blank; a bare one may not.
     static const QRegularExpression identified(
-        QStringLiteral("\\bIDENTIFIED\\s+BY\\s+(?:ENCRYPTED\\s+(?=['\"]|0x))?((?:%1)(?:\\s*,\\s*(?:%1))*)").arg(kValue),
+        QStringLiteral("\\bIDENTIFIED%2+BY(?:%2+|(?=['\"]))(?:ENCRYPTED(?:%2+|(?=['\"]))(?=['\"]|0x))?"
+                       "((?:%1)(?:%2*,%2*(?:%1))*)")
+            .arg(kValue, kGap),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression value(kValue);
+    // In the list, a comment is passed over, never taken for a password.
+    static const QRegularExpression value(QStringLiteral("%2|(%1)").arg(kValue, kGap));
     static const QRegularExpression pwd(QStringLiteral("\\b(?:PWD|PASSWORD)\\s*=\\s*('(?:[^']|'')*'?|\"(?:[^\"]|\"\")*\"?|[^;\\s'\"]+)"),
                                         QRegularExpression::CaseInsensitiveOption);
     for (auto it = identified.globalMatch(sql); it.hasNext();) {
@@ -53,7 +62,7 @@ QList<Found> secretsOf(const QString& sql) {
         const qsizetype base = list.capturedStart(1);
         for (auto v = value.globalMatch(list.captured(1)); v.hasNext();) {
             const QRegularExpressionMatch one = v.next();
-            out << found(base + one.capturedStart(), one.captured());
+            if (one.capturedStart(1) >= 0) out << found(base + one.capturedStart(1), one.captured(1));
         }
     }
     for (auto it = pwd.globalMatch(sql); it.hasNext();) {

@@ -107,12 +107,37 @@ TEST(DemoScript, ADatabaseItDidNotMakeIsRefused) {
     EXPECT_TRUE(made.err.contains("Tavix.db was not made by this script")) << made.err.toStdString();
     EXPECT_EQ(filesUnder(real.path()), before);
 
-    QFile::remove(real.drive() + "/Tavix/Db/Tavix.db");   // a client PC's drive: INI files only
+    // The database in folders of other letters is the same database to the program.
+    ASSERT_TRUE(QDir(real.drive()).rename("Tavix", "TAVIX"));
+    ASSERT_TRUE(QDir(real.drive() + "/TAVIX").rename("Db", "DB"));
+    const QMap<QString, QByteArray> upper = filesUnder(real.path());
+    const Made caseApart = makeDemoSite(real.path(), {});
+    EXPECT_EQ(caseApart.exitCode, 2);
+    EXPECT_TRUE(caseApart.err.contains("c/TAVIX/DB/Tavix.db was not made by this script")) << caseApart.err.toStdString();
+    EXPECT_EQ(filesUnder(real.path()), upper);
+
+    QFile::remove(real.drive() + "/TAVIX/DB/Tavix.db");   // a client PC's drive: INI files only
     const QMap<QString, QByteArray> client = filesUnder(real.path());
     const Made onClient = makeDemoSite(real.path(), {});
     EXPECT_EQ(onClient.exitCode, 2);
     EXPECT_TRUE(onClient.err.contains("BRAND.INI was not made by this script")) << onClient.err.toStdString();
     EXPECT_EQ(filesUnder(real.path()), client);
+}
+
+// A demo site whose folders came in other letters (copied from a Windows drive) is made again in
+// them: one database, where the program looks for it.
+TEST(DemoScript, ADemoSiteInFoldersOfOtherLettersKeepsThem) {
+    QTemporaryDir demo;
+    writeFile(demo.path() + "/.demo-site", "release=200801\nready\n");
+    QDir().mkpath(demo.path() + "/c/TAVIX/DB/DATA");
+    QDir().mkpath(demo.path() + "/c/WINDOWS");
+    const Made made = makeDemoSite(demo.path(), {});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(demo.path() + "/c/TAVIX/DB/Tavix.db"));
+    EXPECT_TRUE(QFileInfo::exists(demo.path() + "/c/TAVIX/DB/DATA/deljaeryo2011.dat"));
+    EXPECT_TRUE(QFileInfo::exists(demo.path() + "/c/WINDOWS/BRAND.INI"));
+    EXPECT_EQ(QDir(demo.path() + "/c").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"TAVIX", "WINDOWS"}));
+    EXPECT_EQ(QDir(demo.path() + "/c/TAVIX").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Bin", "DB"}));
 }
 
 // A site made from an earlier one: only from a finished demo site of an earlier release, and only

@@ -3,6 +3,7 @@
 #include "fixtures/site_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -118,6 +119,12 @@ TEST(ReleaseData, FilesThatDoNotFitTheirListAreRefusedWholeNamingTheLine) {
          "UTF-8도 CP949도 아닌"},
         {"a line too long", withLine(2, "610000002," + QByteArray(5000, 'x')), ReleaseRead::Status::Refused, 2,
          "줄이 너무 깁니다"},
+        {"a NUL in a text", withLine(9, "610000009," + QString("삭").toUtf8() + QByteArray(1, '\0') + QString("제").toUtf8()),
+         ReleaseRead::Status::Refused, 9, "NUL 글자(0x00)가 있습니다"},
+        {"a NUL in a code", withLine(4, QByteArray("6100\0" "00004,", 11) + QString("삭제").toUtf8()),
+         ReleaseRead::Status::Refused, 4, "NUL 글자(0x00)가 있습니다"},
+        {"a NUL at a line's end", withLine(5, "610000005," + QString("삭제").toUtf8() + QByteArray(1, '\0')),
+         ReleaseRead::Status::Refused, 5, "NUL 글자(0x00)가 있습니다"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -179,6 +186,34 @@ TEST(ReleaseData, ListsOfCodesReadTheirFirstLinesOnlyAndKnownCodesOnly) {
     r = form::readReleaseFile(path, names);
     EXPECT_EQ(r.line, 2);
     EXPECT_EQ(r.reason, "코드 '64160464J'은(는) 이 목록의 코드가 아닙니다");
+}
+
+// A list that is a link is read where the link leads only inside the data folder; one to a file
+// elsewhere is refused by name and the run left undone, as a price list is.
+TEST(ReleaseData, ALinkOutOfTheDataFolderIsRefused) {
+    testing_support::Site site;
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("deldrug.dat");
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(joined(deletedLines()));
+    f.close();
+    const QString inside = site.drive.writeFile("c:\\tavix\\db\\data\\deldrug_copy.dat", joined(deletedLines()));
+    const QString list = QFileInfo(inside).path() + "/deldrug_20110228.dat";
+    ASSERT_TRUE(QFile::link(outside, list));
+    EXPECT_TRUE(form::ReadReleaseData(site.f(), deletedDrugs()).isEmpty());
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({"실거래 삭제약가 파일(deldrug_20110228.dat)이 올바르지 않습니다: "
+                                               "데이터 폴더 밖의 파일을 가리키는 링크입니다"}));
+    EXPECT_EQ(site.f().UndoneWork(),
+              QStringList({"deldrug_20110228.dat (데이터 폴더 밖의 파일을 가리키는 링크입니다)"}));
+
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QFile::link("deldrug_copy.dat", list));   // a relative link that stays in the folder
+    EXPECT_EQ(form::ReadReleaseData(site.f(), deletedDrugs()).size(), 121);
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("none.dat"), list));   // a link to nothing: missing
+    EXPECT_TRUE(form::ReadReleaseData(site.f(), deletedDrugs()).isEmpty());
+    EXPECT_EQ(site.ui.boxTexts().last(), "실거래 삭제약가 파일(deldrug_20110228.dat)이 없습니다.");
 }
 
 TEST(ReleaseData, TheTaskSeesWarningsNamingTheFileAndTheLine) {

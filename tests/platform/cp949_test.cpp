@@ -39,8 +39,13 @@ TEST(Cp949, DecodesPartsAndNamesTheFirstByteThatIsNoCp949) {
     EXPECT_EQ(decoder.decode("a\xB0\xA1", &out), std::string::npos);
     EXPECT_EQ(out, "1,한글\na가");
     out.clear();
-    EXPECT_EQ(decoder.decode("ab\xFF\xFFc", &out), 2u);
+    const std::string_view bad("ab\xFF\xFF" "c");   // split: "\xFFc" would be one escape
+    ASSERT_EQ(bad.size(), 5u);
+    EXPECT_EQ(decoder.decode(bad, &out), 2u);
     EXPECT_EQ(out, "ab");
+    out.clear();
+    EXPECT_EQ(decoder.decode(bad.substr(4), &out), std::string::npos);   // and after it, text again
+    EXPECT_EQ(out, "c");
     EXPECT_EQ(decoder.decode("ab\xB0", nullptr), 2u);  // cut off at the end
     EXPECT_EQ(decoder.decode("\xB0\xA1", nullptr), std::string::npos);  // no state left over
     bool ok = true;

@@ -1,8 +1,14 @@
 #include "platform/headless_ui.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -160,6 +166,44 @@ TEST_F(Headless, AScriptThatIsNoRegularFileIsRefusedAtOnce) {
     for (const QString& path : {fifo, QString("/dev/zero"), QString("/dev/null"), dir.path()}) {
         EXPECT_EQ(exitCodeOf([&] { HeadlessUi ui(path, [](int c) { throw Ended{c}; }); }), 3) << path.toStdString();
     }
+}
+
+// The log is the record of an unattended run: one that is a folder is refused before anything
+// runs (exit code 3), and a line it does not take later (a folder put in its place, a file that
+// may grow no more) is named on stderr, never dropped without a word.
+TEST_F(Headless, ALogThatTakesNoLineIsNamedOnStderr) {
+    scriptPath = dir.path() + "/script";
+    QFile f(scriptPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("default ok\n");
+    f.close();
+    const QString log = scriptPath + ".log";
+    ASSERT_TRUE(QDir().mkdir(log));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(exitCodeOf([&] { HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; }); }), 3);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((log + ": ").toStdString()));
+
+    ASSERT_TRUE(QDir().rmdir(log));
+    HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; });
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir().mkdir(log));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ui.messageBox(MsgType::Information, "a", Buttons::Ok), Answer::Ok);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((log + ": ").toStdString()));
+    ASSERT_TRUE(QDir().rmdir(log));
+
+    for (int i = 0; i < 20; ++i) ui.messageBox(MsgType::Information, "b", Buttons::Ok);
+    const qint64 size = QFileInfo(log).size();
+    ASSERT_GT(size, 500);   // so that the child's stderr, in a file too, takes its line
+    const auto full = [&] {   // in a child of its own: the log may grow no more
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(size);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ui.messageBox(MsgType::Information, "c", Buttons::Ok);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(full(), ::testing::ExitedWithCode(0), "script\\.log: ");
 }
 
 TEST_F(Headless, RealExitOnMissingAnswer) {

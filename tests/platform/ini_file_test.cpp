@@ -98,6 +98,31 @@ TEST(IniFile, OtherLinesInCp949StayByteForByte) {
     EXPECT_EQ(readAll(path), "[S]\n" + cp949Line + "\nA=2\n");
 }
 
+// Each line is read as UTF-8 when it is, else as CP949, as every other reader of the site's files
+// decides: a file of the original system (sections and keys in Korean) beside lines written here,
+// and a line in neither encoding, which only misses the keys it does not name.
+TEST(IniFile, EachLineIsUtf8OrCp949) {
+    TempDrive drive;
+    const QString path = drive.writeFile("c:\\windows\\h.ini",
+        "[\xC7\xD1\xB1\xDB]\r\n"                  // [한글] in CP949
+        "\xC0\xCC\xB8\xA7=\xB0\xA1\xB3\xAA\r\n"      // 이름=가나
+        "\xFF\xFE=broken\r\n"                       // neither encoding
+        "UTF=\xED\x95\x9C\xEA\xB8\x80\r\n"            // 한글 in UTF-8
+        "\xC7\xD1=\x80\r\n"                         // a cut character in the value
+        "[\xEA\xB0\x80]\r\nK=utf-8 section\r\n");  // [가] in UTF-8
+    IniFile ini(path);
+    struct Case { const char* section; const char* key; const char* expected; } cases[] = {
+        {"한글", "이름", "가나"},
+        {"한글", "UTF", "한글"},
+        {"한글", "한", "\xEF\xBF\xBD"},   // U+FFFD for the byte that is no CP949
+        {"한글", "broken", "dflt"},
+        {"가", "K", "utf-8 section"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "dflt"),
+                  QString::fromUtf8(c.expected)) << c.section << "/" << c.key;
+}
+
 TEST(IniFile, LineBreakInAValueIsRefusedAndTheFileKept) {
     TempDrive drive;
     const QString path = drive.writeFile("c:\\windows\\p.ini", "[PatchFile]\nA=1\n");

@@ -99,6 +99,18 @@ TEST_F(DrugCodes2011, AReleaseFileThatDoesNotFitChangesNothingAndTheRunGoesOn) {
                                {QStringLiteral("Pojang201107.dat (2번째 줄: 코드 '64160071'의 형식이 맞지 않습니다)")})}));
     EXPECT_EQ(site.column("select coalesce(bsc_pack, '-') from selfcd where bsc_edi = '645303420'"),
               QStringList({"-", "-"}));
+
+    // A package code twice is no list of the release either.
+    site.ui.boxes.clear();
+    site.drive.writeFile("C:\\Tavix\\Db\\Data\\Pojang201107.dat", "645303420\r\n641600710\r\n645303420\r\n");
+    runBox("chkPojang201107");
+    EXPECT_EQ(site.ui.boxTexts(),
+              QStringList({QStringLiteral("포장단위 파일(Pojang201107.dat) 3번째 줄이 올바르지 않습니다: "
+                                          "코드 '645303420'이(가) 두 번 나옵니다"),
+                           testing_support::runnerUndone(
+                               {QStringLiteral("Pojang201107.dat (3번째 줄: 코드 '645303420'이(가) 두 번 나옵니다)")})}));
+    EXPECT_EQ(site.column("select coalesce(bsc_pack, '-') from selfcd where bsc_edi = '645303420'"),
+              QStringList({"-", "-"}));
 }
 
 TEST_F(DrugCodes2011, PsychotropicDrugsAreFlaggedOnEveryDateAndRowAndListedOnce) {
@@ -282,7 +294,7 @@ TEST_F(DrugCodes2011, PackageFileAppliesTheTrimmedCodesOfItsFirst24Lines) {
                                               testing_support::runnerUndone({"Pojang201107.dat"})}));
 
     QByteArray file = "  645303420 \r\n\r\n\t641600710\r\n";
-    for (int i = 0; i < 20; ++i) file += "000000000\r\n";
+    for (int i = 0; i < 20; ++i) file += "00000" + QByteArray::number(1000 + i) + "\r\n";   // codes of no drug
     file += "649800780\r\n";   // the 24th line
     file += "698001070\r\n";   // the 25th is never read
     site.exec("insert into yyaka (byy_code, byy_date, byy_danga) values ('698001070', '20110101', 1)");

@@ -161,8 +161,8 @@ TEST_F(FeeLists, AFailureDuringTheSwapLeavesAWholeListAndTheNextLoadConverges) {
                   "bys_danga) values ('OLD', '20100101', '', '', '', '', 'old', 1)");
         bool failed = false;
         server::setFaultHook([&](const QString& sql) {
-            if (failed || sql.trimmed().compare(QLatin1String(step), Qt::CaseInsensitive) != 0 &&
-                              !sql.startsWith(QLatin1String(step) + ' ', Qt::CaseInsensitive))
+            if (failed || (sql.trimmed().compare(QLatin1String(step), Qt::CaseInsensitive) != 0 &&
+                               !sql.startsWith(QLatin1String(step) + ' ', Qt::CaseInsensitive)))
                 return server::Fault::None;
             failed = true;
             return server::Fault::DiskFull;

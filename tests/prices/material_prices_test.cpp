@@ -395,7 +395,9 @@ TEST_F(MaterialPrices, TheFewStatementPassLogsAsTheRuleDoesOverRowsLoggedBefore)
         };
         const Result rule = run(true), got = run(false);
         EXPECT_GT(perRow(rule.sent), 64) << c.name;
-        if (!c.perRowAfterAll) EXPECT_EQ(perRow(got.sent), 0) << c.name;
+        if (!c.perRowAfterAll) {
+            EXPECT_EQ(perRow(got.sent), 0) << c.name;
+        }
         EXPECT_EQ(got.prices, rule.prices) << c.name;
         EXPECT_EQ(got.log, rule.log) << c.name;
         EXPECT_EQ(got.triggered, rule.triggered) << c.name;

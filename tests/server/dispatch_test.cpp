@@ -116,6 +116,16 @@ TEST(Secrets, PasswordsOfEveryFormAreMasked) {
         {"ALTER USER bob IDENTIFIED\n  BY \"q\" FORCE PASSWORD CHANGE ON", "ALTER USER bob IDENTIFIED\n  BY **** FORCE PASSWORD CHANGE ON"},
         {"GRANT CONNECT TO bob IDENTIFIED BY 'unterminated rest", "GRANT CONNECT TO bob IDENTIFIED BY ****"},
         {"GRANT CONNECT TO bob IDENTIFIED BY ENCRYPTED '\\x01\\x02'", "GRANT CONNECT TO bob IDENTIFIED BY ENCRYPTED ****"},
+        // Comments stand between the words as blanks do, and are no passwords themselves.
+        {"GRANT CONNECT TO dba IDENTIFIED /*c*/ BY 'pw'", "GRANT CONNECT TO dba IDENTIFIED /*c*/ BY ****"},
+        {"GRANT CONNECT TO dba IDENTIFIED -- c\nBY 'pw'", "GRANT CONNECT TO dba IDENTIFIED -- c\nBY ****"},
+        {"GRANT CONNECT TO dba IDENTIFIED // c\n BY pw", "GRANT CONNECT TO dba IDENTIFIED // c\n BY ****"},
+        {"GRANT CONNECT TO dba IDENTIFIED /*x*/ BY /*y*/ 'pw'", "GRANT CONNECT TO dba IDENTIFIED /*x*/ BY /*y*/ ****"},
+        {"GRANT CONNECT TO dba IDENTIFIED/*x*/BY/*y*/pw/*z*/", "GRANT CONNECT TO dba IDENTIFIED/*x*/BY/*y*/****/*z*/"},
+        {"GRANT CONNECT TO dba IDENTIFIED BY'pw'", "GRANT CONNECT TO dba IDENTIFIED BY****"},
+        {"GRANT CONNECT TO a, b IDENTIFIED BY p1 /* it's */ , -- x\n p2", "GRANT CONNECT TO a, b IDENTIFIED BY **** /* it's */ , -- x\n ****"},
+        {"GRANT CONNECT TO a IDENTIFIED BY /*a*/ ENCRYPTED /*b*/ '\\x01'", "GRANT CONNECT TO a IDENTIFIED BY /*a*/ ENCRYPTED /*b*/ ****"},
+        {"GRANT CONNECT TO a IDENTIFIED BY p1--c", "GRANT CONNECT TO a IDENTIFIED BY ****--c"},
         {"CONNECT USING 'UID=dba;PWD=kiosk;ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
         {"CREATE SERVER s CLASS 'SAODBC' USING 'dsn=x; password = \"a b\"'", "CREATE SERVER s CLASS 'SAODBC' USING 'dsn=x; password = ****'"},
         {"UPDATE t SET user_password = 'x', identified_by = 'y'", "UPDATE t SET user_password = 'x', identified_by = 'y'"},
@@ -143,17 +153,19 @@ TEST(Secrets, ErrorsOfAStatementWithAPasswordHideIt) {
 TEST_F(DispatchTest, AFailedStatementWithAPasswordReachesNoTextInTheClear) {
     server::clearStatementLog();
     for (const char* sql : {"GRANT CONNECT TO bob IDENTIFIED BY sekrit99", "CREATE USER bob IDENTIFIED BY sekrit99",
-                            "ALTER USER bob IDENTIFIED BY sekrit99 junk (", "GRANT CONNECT TO bob IDENTIFIED BY 'sekrit99"}) {
+                            "ALTER USER bob IDENTIFIED BY sekrit99 junk (", "GRANT CONNECT TO bob IDENTIFIED BY 'sekrit99",
+                            "GRANT CONNECT TO bob IDENTIFIED /*c*/ BY 'sekrit99' junk (",
+                            "GRANT CONNECT TO bob IDENTIFIED -- c\n BY /*x*/ sekrit99 junk ("}) {
         try {
             exec(sql);
             ADD_FAILURE() << sql;
         } catch (const server::Error& e) {
             const QString all = e.message() + e.statement() + QString::fromUtf8(e.what());
             EXPECT_FALSE(all.contains("sekrit99")) << all.toStdString();
-            EXPECT_TRUE(e.statement().contains("IDENTIFIED BY ****")) << sql;
+            EXPECT_TRUE(e.statement().contains("****")) << sql;
         }
     }
     const auto log = server::statementLog();
-    ASSERT_EQ(log.size(), 4);
+    ASSERT_EQ(log.size(), 6);
     for (const auto& s : log) EXPECT_FALSE((s.sql + s.error).contains("sekrit99")) << s.sql.toStdString();
 }

@@ -360,8 +360,8 @@ TEST(WardKeysAfterAKill, EveryStopPointConvergesOnTheRerun) {
     };
     {
         WardSite w;
-        for (const QString& sql : {"alter table waitendo add jnw_time varchar(4) default '9900'",
-                                   "update waitendo set jnw_time = '1030'"})
+        for (const char* sql : {"alter table waitendo add jnw_time varchar(4) default '9900'",
+                                "update waitendo set jnw_time = '1030'"})
             w.site.run(sql);
         // The site before the change, put back for each stop.
         const QString file = db::defaultSettings().databaseFile;
