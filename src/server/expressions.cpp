@@ -57,7 +57,7 @@ struct Source {
     QString name;                      // correlation name
     const TableInfo* info = nullptr;   // a table of the catalogue; null for derived tables
     bool opaque = false;               // derived table, view, CTE: its columns' types unknown
-    QString table;                     // the table or view named in FROM, when one is
+    QString table{};                   // the table or view named in FROM, when one is
 };
 
 // SQL Anywhere's catalogue views that the server does not list, lower case.
