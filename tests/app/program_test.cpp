@@ -545,6 +545,49 @@ TEST(Program, DurListBuildRunsToItsEnd) {
     EXPECT_EQ(site.sql("select bsc_chkdur, bsc_age, bsc_agegubun from selfcd where bsc_code = 'DRUG2'").value(1), "Y,65,1");
 }
 
+// The March 2011 upper-limit tool on a site at 2011-05, after the conversion of the March lists,
+// in release order and where the DUR-list build reloaded the full drug list first: the own
+// code's price rows get the same prices. The site's old list prices DRUG1's claim code at 25 from
+// 2008; the full list of the demo carries 1000 from 2010 and 950 from 2011-10, the March
+// incremental list 950 from 2011-10. The own code's row of 2009 is priced 1000 by the site,
+// under manager number "001" (the conversion writes its rows under the site's "1").
+TEST(Program, TheMarchUpperLimitGivesTheSamePricesWhicheverDrugListLoadCameFirst) {
+    auto march = [](const DemoSite& site) {
+        QDir data(site.serverDrive() + "/Tavix/Db/Data");
+        for (const QString& f : data.entryList({"*20111001.dat"}))
+            data.rename(f, QString(f).replace("20111001.dat", "20110301.dat"));
+    };
+    auto tool = [](const DemoSite& site, const char* name) {
+        QDir().mkpath(site.path() + "/bin");
+        const QString role = site.path() + "/bin/" + QLatin1String(name);
+        QFile::link(binaryDir() + "/vixfieldadd", role);
+        return role;
+    };
+    const QString convert = "default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n";
+    const char* const prices = "select bcd_date, bcd_danga, bcd_maxdan from selfcd_danga where bcd_code = 'DRUG1' order by bcd_date";
+    const char* const above = "select count(*) from selfcd_danga, selfcd where bcd_code = bsc_code and bcd_edi = bsc_edi"
+                              " and bsc_gubun2 = '3' and bcd_danga > bcd_maxdan";
+    QStringList got[2];
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "release order" : "the DUR-list build first");
+        DemoSite site("201105");
+        ASSERT_TRUE(site.ok());
+        if (order == 1) EXPECT_EQ(site.run(link("DURLIB"), "default ok\n", false).exitCode, 0);
+        march(site);
+        const auto c = site.run(link("ZOD_EDURER"), convert, false);
+        EXPECT_EQ(c.exitCode, 0) << c.log.join('\n').toStdString();
+        const auto t = site.run(tool(site, "VIX_TOOL_201103_01"), "default yes\n", false);
+        EXPECT_EQ(t.exitCode, 0) << t.err.toStdString();
+        got[order] = site.sql(prices);
+        EXPECT_EQ(site.sql(above).value(1), "0");
+    }
+    // The 2009 row takes the upper limit of its date, the old list's 25, in both orders; the
+    // rows of the list dates are made in both, the 2010 one where a list brought that date.
+    EXPECT_EQ(got[0], QStringList({"bcd_date,bcd_danga,bcd_maxdan", "20080101,25,25", "20090101,25,25", "20111001,950,950"}));
+    EXPECT_EQ(got[1], QStringList({"bcd_date,bcd_danga,bcd_maxdan", "20080101,25,25", "20090101,25,25", "20100101,1000,1000",
+                                   "20111001,950,950"}));
+}
+
 // Run integrity from the outside: exit codes, waits for another program's lock, one run at a
 // time, private files, an interrupted one-click and its rerun.
 namespace {
