@@ -410,8 +410,8 @@ bool anyRow(form::TForm1& f, const QStringList& lines) {
 // Nothing on the site that the rule would meet row by row otherwise.
 bool plainRows(form::TForm1& f) {
     if (!pricesAreWholeNumbers(f)) return false;
-    // A list row without a price is reported and passed by, row by row.
-    if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka WHERE byy_danga IS NULL")})) return false;
+    // A list row without a price, or below zero, is reported and passed by, row by row.
+    if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka WHERE byy_danga IS NULL OR byy_danga < 0")})) return false;
     // Two list rows of one code and date: the rule takes whichever comes first.
     if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka"), QStringLiteral(" GROUP BY byy_code, byy_date"),
                    QStringLiteral(" HAVING COUNT(*) > 1")}))

@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/common_routines.h"
+#include "form/err_log.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
@@ -150,6 +151,13 @@ void insertOwnCode(form::TForm1& f, Member m, const FeeRow& r, const Institution
 }
 
 void insertPriceRow(form::TForm1& f, Member m, const FeeRow& r) {
+    // A fee row priced below zero is a junk row of the site's list: it gives no price, and the
+    // task log names it.
+    if (!r.danga.isNull() && r.danga.toLongLong() < 0) {
+        form::appendErrLog(QStringLiteral("- %1 %2 %3: 단가(%4)가 음수여서 자체코드 단가를 만들지 않았습니다.")
+                               .arg(feeTable(f), r.code, r.date, r.danga.toString()));
+        return;
+    }
     const bool priced = m == Member::Suga5 || m == Member::Gumsa;
     const QVariant general =
         priced ? QVariant(qlonglong(SelfcdGeneralPrice(f.GeneralPriceRule, f.YakaRate, r.danga.toLongLong())))
