@@ -588,6 +588,32 @@ TEST(Program, TheMarchUpperLimitGivesTheSamePricesWhicheverDrugListLoadCameFirst
                                    "20111001,950,950"}));
 }
 
+// A junk row in the site's incremental fee list (the claim code in lower case, which the
+// server matches as the code, priced -1): the unit-price conversion gives no price below zero,
+// and started again it changes no price row.
+TEST(Program, AFeeListsJunkRowGivesNoNegativePriceAndASecondRunChangesNothing) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    for (const char* name : {"tmp_ybsuga20111001.dat", "tmp_ynsuga20111001.dat"}) {
+        QFile f(data + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("aa154,20110601,01,01,1,1,junk,-1,,,,,,\n");
+    }
+    const QString convert = "default yes\ntick ChkYSuga\ntick ChkSuga\nclick btnDanchg\nclose\n";
+    const char* const rows = "select * from selfcd_danga order by bcd_code, bcd_edi, bcd_date";
+    QStringList first;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto r = site.run(link("ZOD_EDURER"), convert, false);
+        EXPECT_EQ(r.exitCode, 0) << r.log.join('\n').toStdString();
+        EXPECT_EQ(site.sql("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0").value(1), "0");
+        EXPECT_EQ(site.sql("select count(*) from selfcd_danga where bcd_date = '20110601'").value(1), "0");
+        if (pass == 0) first = site.sql(rows);
+    }
+    EXPECT_EQ(site.sql(rows), first);
+    EXPECT_GT(site.sql("select count(*) from selfcd_danga where bcd_edi = 'AA154' and bcd_date = '20111001'").value(1).toInt(), 0);
+}
+
 // Run integrity from the outside: exit codes, waits for another program's lock, one run at a
 // time, private files, an interrupted one-click and its rerun.
 namespace {
