@@ -180,6 +180,14 @@ void fromFeeRows(form::TForm1& f, Member m, const QString& where) {
     form::Statement rows(f.qry_tmp, {QStringLiteral("SELECT * FROM ") + feeTable(f), where});
     for (db::Query& q = rows.open(); !q.eof(); q.next()) {
         const FeeRow r = readFeeRow(q);
+        // A fee code with a blank or a lower-case letter is a hand-typed row of the site's list,
+        // not a code of the published list: an own code made from it would be classed otherwise
+        // by the item-class task of an older release on the next start, so none is made.
+        if (r.code != r.code.trimmed().toUpper() || r.code.contains(' ')) {
+            form::appendErrLog(QStringLiteral("- %1 '%2' %3: 수가코드에 공백이나 소문자가 있어 자체코드를 만들지 않았습니다.")
+                                   .arg(feeTable(f), r.code, r.date));
+            continue;
+        }
         const bool hasOwn = ownCodeExists(f, r.code);
         if (m == Member::FiveDan) {
             if (hasOwn) continue;

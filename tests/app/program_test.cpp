@@ -614,6 +614,44 @@ TEST(Program, AFeeListsJunkRowGivesNoNegativePriceAndASecondRunChangesNothing) {
     EXPECT_GT(site.sql("select count(*) from selfcd_danga where bcd_edi = 'AA154' and bcd_date = '20111001'").value(1).toInt(), 0);
 }
 
+// A hand-typed row of the site's fee list, a code with a trailing blank of item 20, used in an
+// order line: the 2010-01 one-click made an own code of it classed 20, which the item-class task
+// of the 2009-04 one-click, started again, classed 01. Started again, the bundles change no own
+// code.
+TEST(Program, AJunkFeeCodeMakesNoOwnCodeThatAnOlderBundleClassesOtherwise) {
+    DemoSite site("201001");
+    ASSERT_TRUE(site.ok());
+    const QString junk = site.path() + "/junk.sql";
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("INSERT INTO ysuga (bys_code, bys_date, bys_hang, bys_mok, bys_gubun1, bys_gubun2, bys_name, bys_danga)"
+            " VALUES ('AA154 ', '20090103', '20', '01', '0', '1', 'junk', 900)\ngo\n"
+            "INSERT INTO ocswch2009 (owc_regno, owc_kind, owc_reg_date, owc_ch_date, owc_ptno, owc_medroom, owc_kwa,"
+            " owc_seq, owc_code, owc_edi_code, owc_name, owc_chkind, owc_hang, owc_mok, owc_gubun1, owc_gubun2,"
+            " owc_gubun3, owc_gubun33, owc_gubun35, owc_gubun36, owc_gubun39, owc_dan, owc_kum, owc_jogubun)"
+            " VALUES (3, '01', '20091130', '20091130', '0000001', '001', '7AA', 21, 'AA154 ', 'AA154 ', 'junk', '0',"
+            " '01', '01', '1', '1', '0', '0', '0', '0', '0', 0, 0, '11')\ngo\n");
+    f.close();
+    ASSERT_TRUE(site.script(junk));
+    // The demo's certification numbers, as a user has them set (". settings.sh").
+    QProcessEnvironment settings;
+    QFile sh(site.path() + "/settings.sh");
+    ASSERT_TRUE(sh.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(sh.readAll()).split('\n'))
+        if (line.startsWith("export ")) settings.insert(line.mid(7).section('=', 0, 0), line.section('=', 1));
+    const char* const own = "select bsc_code, bsc_fdate, bsc_edi, bsc_hang, bsc_mok from selfcd order by 1, 2";
+    QStringList first;
+    for (const char* bundle : {"One20100101", "One20090401", "One20100101"}) {
+        const auto r = site.run(link("SONECLICK20111001"), QStringLiteral("default yes\nclick %1\n").arg(bundle), false,
+                                settings);
+        EXPECT_EQ(r.exitCode, 0) << bundle << r.err.toStdString();
+        if (first.isEmpty()) first = site.sql(own);
+    }
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(site.sql(own), first);
+    EXPECT_EQ(site.sql("select count(*) from selfcd where bsc_code = 'AA154 '").value(1), "0");
+}
+
 // Run integrity from the outside: exit codes, waits for another program's lock, one run at a
 // time, private files, an interrupted one-click and its rerun.
 namespace {
