@@ -29,6 +29,15 @@ struct Variant {
     bool everyDrugInPhase2 = false;
 };
 
+// How phase 2 joins an own code to its price rows. The reconversion reaches every price row of
+// the code, as the correction lists them (by own code and claim code): a row this program
+// inserted under the site's manager number, where the own code carries another spelling of it
+// ("001" and "1"), would otherwise keep an own price above its upper limit.
+QString priceRowJoin(const Variant& v) {
+    return v.everyDrugInPhase2 ? QStringLiteral("   AND bsc_code = bcd_code AND bsc_edi = bcd_edi")
+                               : QStringLiteral("   AND bsc_code = bcd_code AND bsc_edi = bcd_edi AND bsc_mngrno = bcd_mngrno");
+}
+
 // A row of yyaka as the conversion reads it, every value as text.
 struct ListRow {
     QString date, danga, outkum, kind, name, office, state, sungbun, standard, unit, chkdur, age, agegubun;
@@ -318,8 +327,7 @@ void phase2RowByRow(form::TForm1& f, const Variant& v, const QString& caption) {
     };
     QStringList select{QStringLiteral("  FROM selfcd, selfcd_danga")};
     select << OwnCodeFilter(f, "3", v.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
-    select << QStringLiteral("   AND bsc_code = bcd_code") << QStringLiteral("   AND bsc_edi = bcd_edi")
-           << QStringLiteral("   AND bsc_mngrno = bcd_mngrno");
+    select << priceRowJoin(v);
     KeyPages<Row> pages(f.DqSelf, QStringLiteral("bsc_code, bsc_edi, bcd_code, bcd_edi, bcd_date, bcd_danga"), select,
                         {QStringLiteral("bcd_code"), QStringLiteral("bcd_edi"), QStringLiteral("bcd_date")},
                         [](db::Query& q) {
@@ -402,8 +410,8 @@ bool anyRow(form::TForm1& f, const QStringList& lines) {
 // Nothing on the site that the rule would meet row by row otherwise.
 bool plainRows(form::TForm1& f) {
     if (!pricesAreWholeNumbers(f)) return false;
-    // A list row without a price is reported and passed by, row by row.
-    if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka WHERE byy_danga IS NULL")})) return false;
+    // A list row without a price, or below zero, is reported and passed by, row by row.
+    if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka WHERE byy_danga IS NULL OR byy_danga < 0")})) return false;
     // Two list rows of one code and date: the rule takes whichever comes first.
     if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka"), QStringLiteral(" GROUP BY byy_code, byy_date"),
                    QStringLiteral(" HAVING COUNT(*) > 1")}))
@@ -417,7 +425,7 @@ bool plainRows(form::TForm1& f) {
 // rows one by one are chosen (a price row of a code that selfcd holds twice comes twice).
 QStringList phase2Rows(form::TForm1& f, const Variant& v) {
     QStringList lines = OwnCodeFilter(f, "3", v.everyDrugInPhase2 ? Mark::Any : Mark::Follows);
-    lines << QStringLiteral("   AND bsc_code = bcd_code AND bsc_edi = bcd_edi AND bsc_mngrno = bcd_mngrno");
+    lines << priceRowJoin(v);
     return lines;
 }
 

@@ -34,9 +34,10 @@ std::vector<ListColumn> drugColumns() {
 
 const QString kLoadError = QStringLiteral("청구약가 로드 오류\r\n");
 
-// One drug list from its box. Answers whether the list was loaded.
+// One drug list from its box. Answers whether the list was loaded. `keep`: the list's rows
+// the file does not hold stay.
 bool loadDrugList(form::TForm1& f, const ListTable& t, const char* box, const char* pattern,
-                  const QString& missing, const QString& status) {
+                  const QString& missing, const QString& status, bool keep = false) {
     const QString text = f.edit(QLatin1String(box)).text;
     const QString path = ListFile(text, FileTest::Trimmed);
     if (path.isEmpty()) {
@@ -44,7 +45,7 @@ bool loadDrugList(form::TForm1& f, const ListTable& t, const char* box, const ch
         return false;
     }
     ShowStatus(f, status);
-    const bool loaded = LoadListTable(f, t, path, kLoadError);
+    const bool loaded = LoadListTable(f, t, path, kLoadError, keep);
     ClearStatus(f);
     return loaded;
 }
@@ -89,7 +90,10 @@ void Load_YyakaBi(form::TForm1& f) {
 }
 
 void Load_Yyaka(form::TForm1& f) {
-    if (loadDrugList(f, YyakaTable(), "edt_yyaka", "yyaka20*.dat", kMissing, kLoading))
+    // The full list replaces the rows it holds; the dates of older lists it no longer carries
+    // stay, since the price valid at a price row's date is read from them whichever list came
+    // last (a reload for the DUR flags must not change what a later conversion gives).
+    if (loadDrugList(f, YyakaTable(), "edt_yyaka", "yyaka20*.dat", kMissing, kLoading, true))
         f.YakaListDate = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords);
 }
 

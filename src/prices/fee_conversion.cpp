@@ -447,7 +447,7 @@ private:
             }
             // A list row without a price is reported by the per-row rule; a price that is not a
             // plain whole number would not read back as written.
-            if (!PlainWhole(r.price)) throw PerRow{};
+            if (!PlainWhole(r.price) || NegativePrice(r.price)) throw PerRow{};
             rows << r;
         }
         return rows;

@@ -276,7 +276,7 @@ void carryInMemory(form::TForm1& f, const Pair& p, const QList<Listed>& listed, 
         const MaterialRow& r = l.row;
         // A list row without a price is reported by the per-row rule; a price that is not a
         // plain whole number would not read back as written.
-        if (!PlainWhole(r.price)) throw PerRow{};
+        if (!PlainWhole(r.price) || NegativePrice(r.price)) throw PerRow{};
         auto at = std::lower_bound(model.begin(), model.end(), l.key,
                                    [](const Priced& m, const QByteArray& k) { return m.key < k; });
         if (at != model.end() && at->key == l.key) {
@@ -457,7 +457,8 @@ bool upperLimitsInBatches(form::TForm1& f, bool showCodes) {
             auto after = std::upper_bound(rows.cbegin(), rows.cend(), at,
                                           [](const QByteArray& k, const Listed& r) { return k < r.key; });
             const Listed& valid = after == rows.cbegin() ? *after : *(after - 1);
-            if (valid.price.isEmpty()) continue;   // listed without a price: the upper limit stays
+            // Listed without a price, or below zero: the upper limit stays.
+            if (valid.price.isEmpty() || NegativePrice(valid.price)) continue;
             if (!PlainWhole(valid.price)) return false;
             const QVariant held = q.field(QStringLiteral("bcd_maxdan"));
             if (StoredWhole(held) && held.toString() == valid.price) continue;   // it holds that already
@@ -517,8 +518,9 @@ void upperLimits(form::TForm1& f, bool showCodes) {
                 break;
             }
         }
-        // A claim code missing from the list, or listed without a price, keeps its upper limit.
-        if (!found || price.isEmpty()) continue;
+        // A claim code missing from the list, or listed without a price (or below zero), keeps
+        // its upper limit.
+        if (!found || price.isEmpty() || NegativePrice(price)) continue;
         Statement s(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan"),
                                QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date")});
         s.bind(QStringLiteral(":maxdan"), price);

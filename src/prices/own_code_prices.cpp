@@ -69,11 +69,17 @@ QVariant TextValue(const QString& s) { return s.isNull() ? QVariant(QStringLiter
 
 QVariant NumberValue(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
+bool NegativePrice(const QString& price) { return price.trimmed().startsWith('-'); }
+
 bool NoListPrice(const QString& price, const QString& table, const QString& edi, const QString& date,
                  const QString& code) {
-    if (!price.isEmpty()) return false;
-    form::appendErrLog(QStringLiteral("- %1 %2 %3: 단가가 없어 자체코드 %4의 단가를 바꾸지 않았습니다.")
-                           .arg(table, edi, date, code));
+    if (!price.isEmpty() && !NegativePrice(price)) return false;
+    if (price.isEmpty())
+        form::appendErrLog(QStringLiteral("- %1 %2 %3: 단가가 없어 자체코드 %4의 단가를 바꾸지 않았습니다.")
+                               .arg(table, edi, date, code));
+    else
+        form::appendErrLog(QStringLiteral("- %1 %2 %3: 단가(%4)가 음수여서 자체코드 %5의 단가를 바꾸지 않았습니다.")
+                               .arg(table, edi, date, price, code));
     return true;
 }
 

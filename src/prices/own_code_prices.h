@@ -30,8 +30,10 @@ QVariant TextValue(const QString& s);
 // (NULL); it never goes into a number column as the empty text, which the server refuses.
 QVariant NumberValue(const QString& s);
 
-// A list row without a price changes no price of the site's: true, after a line of the task log
-// names the list row (table, claim code, date) and the own code passed by.
+// A list row without a price, or with a price below zero (a junk row of a site's list), changes
+// no price of the site's: true, after a line of the task log names the list row (table, claim
+// code, date) and the own code passed by.
+bool NegativePrice(const QString& price);
 bool NoListPrice(const QString& price, const QString& table, const QString& edi, const QString& date,
                  const QString& code);
 

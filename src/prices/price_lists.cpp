@@ -172,9 +172,52 @@ QString loadInto(db::Query& q, const QString& create, const QString& table, cons
     return QStringLiteral("행이 없는 파일");
 }
 
+// The columns of a table as the catalogue names them, lower case; none when it has no table.
+QSet<QString> tableColumns(db::Query& q, const QString& table) {
+    QSet<QString> out;
+    Statement s(q, QStringLiteral("SELECT cname FROM syscolumns WHERE tname = :tname"));
+    s.bind(QStringLiteral("tname"), table);
+    db::Query& r = s.open();
+    for (r.first(); !r.eof(); r.next()) out.insert(r.str(QStringLiteral("cname")).toLower());
+    return out;
+}
+
+// Copies into `into` the rows of `from` whose key `into` lacks. A column `from` lacks stays
+// NULL, a required text column without a value takes the empty text; a row without a value in
+// a required number column (a price) is no row of the list and is not copied. Empty when it did
+// (or `from` is no table); otherwise the server's words of its refusal.
+QString keepRows(db::Query& q, const ListTable& t, const QString& from, const QString& into) {
+    const QSet<QString> had = tableColumns(q, from);
+    if (had.isEmpty()) return {};
+    QStringList cols, values, match, where;
+    for (const ListColumn& c : t.columns) {
+        const QString name = QLatin1String(c.name);
+        const bool there = had.contains(name.toLower());
+        if (c.notNull && c.number()) {
+            if (!there) return {};
+            where << QStringLiteral("o.%1 IS NOT NULL").arg(name);
+        }
+        if (!there && !c.notNull) continue;
+        cols << name;
+        values << (!there ? QStringLiteral("''") : c.notNull && !c.number() ? QStringLiteral("COALESCE(o.%1, '')").arg(name)
+                                                                             : QStringLiteral("o.") + name);
+    }
+    QStringList key;
+    if (t.key.empty()) key << QLatin1String(t.columns[0].name) << QLatin1String(t.columns[1].name);
+    for (const char* k : t.key) key << QLatin1String(k);
+    for (const QString& k : key) match << QStringLiteral("n.%1 = o.%1").arg(k);
+    where << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 n WHERE %2)").arg(into, match.join(QStringLiteral(" AND ")));
+    return form::Refusal([&] {
+        form::exec(q, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 o WHERE %5")
+                          .arg(into, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from,
+                               where.join(QStringLiteral(" AND "))));
+    });
+}
+
 }  // namespace
 
-bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine) {
+bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine,
+                   bool keepOtherRows) {
     db::Query& q = f.qry_tmp;
     const QString name = QString::fromLatin1(t.name);
     const QString work = name + QStringLiteral("_load");
@@ -191,8 +234,15 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
         // failure puts the old list back, and no rename makes the server parse its schema.
         std::optional<db::Transaction> tx(std::in_place, f.Db2002);
         form::guarded(q, QStringLiteral("drop table ") + old);   // left by a swap cut short
-        form::guarded(q, QStringLiteral("drop table ") + name);
-        if (const QString why = loadInto(q, t.createText(), name, quoted); !why.isEmpty()) {
+        const bool kept =
+            keepOtherRows && form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
+        if (!kept) form::guarded(q, QStringLiteral("drop table ") + name);
+        QString why = loadInto(q, t.createText(), name, quoted);
+        if (why.isEmpty() && kept) {
+            why = keepRows(q, t, old, name);
+            if (why.isEmpty()) form::exec(q, QStringLiteral("drop table ") + old);
+        }
+        if (!why.isEmpty()) {
             tx.reset();
             return listNotLoaded(f, q, name, path, errorLine, why);
         }
@@ -202,7 +252,9 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
         return true;
     }
 
-    if (const QString why = loadInto(q, t.createText(work), work, quoted); !why.isEmpty()) {
+    QString why = loadInto(q, t.createText(work), work, quoted);
+    if (why.isEmpty() && keepOtherRows) why = keepRows(q, t, name, work);
+    if (!why.isEmpty()) {
         form::guarded(q, QStringLiteral("drop table ") + work);
         return listNotLoaded(f, q, name, path, errorLine, why);
     }

@@ -98,8 +98,9 @@ void fixUpperLimits(form::TForm1& f) {
     }
     for (const Row& r : rows) {
         const QString list = listPriceAt(f, r.edi, r.date);
-        // Without a list price, or without a price of its own, a row is above no limit.
-        if (list.isEmpty() || r.danga.isEmpty()) continue;
+        // Without a list price (or with one below zero), or without a price of its own, a row
+        // is above no limit.
+        if (list.isEmpty() || NegativePrice(list) || r.danga.isEmpty()) continue;
         const QString at = QStringLiteral(" %1 %2 %3").arg(r.code, r.edi, r.date);
         if (SettingNumber(r.danga, QStringLiteral("단가") + at) <= SettingNumber(list, QStringLiteral("약가") + at))
             continue;

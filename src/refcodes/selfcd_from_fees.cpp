@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/common_routines.h"
+#include "form/err_log.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/decimal.h"
@@ -151,6 +152,13 @@ void insertOwnCode(form::TForm1& f, Member m, const FeeRow& r, const Institution
 }
 
 void insertPriceRow(form::TForm1& f, Member m, const FeeRow& r) {
+    // A fee row priced below zero is a junk row of the site's list: it gives no price, and the
+    // task log names it.
+    if (!r.danga.isNull() && r.danga.toLongLong() < 0) {
+        form::appendErrLog(QStringLiteral("- %1 %2 %3: 단가(%4)가 음수여서 자체코드 단가를 만들지 않았습니다.")
+                               .arg(feeTable(f), r.code, r.date, r.danga.toString()));
+        return;
+    }
     const bool priced = m == Member::Suga5 || m == Member::Gumsa;
     const QVariant general =
         priced ? QVariant(qlonglong(SelfcdGeneralPrice(f.GeneralPriceRule, f.YakaRate, r.danga.toLongLong())))
@@ -173,6 +181,14 @@ void fromFeeRows(form::TForm1& f, Member m, const QString& where) {
     form::Statement rows(f.qry_tmp, {QStringLiteral("SELECT * FROM ") + feeTable(f), where});
     for (db::Query& q = rows.open(); !q.eof(); q.next()) {
         const FeeRow r = readFeeRow(q);
+        // A fee code with a blank or a lower-case letter is a hand-typed row of the site's list,
+        // not a code of the published list: an own code made from it would be classed otherwise
+        // by the item-class task of an older release on the next start, so none is made.
+        if (r.code != r.code.trimmed().toUpper() || r.code.contains(' ')) {
+            form::appendErrLog(QStringLiteral("- %1 '%2' %3: 수가코드에 공백이나 소문자가 있어 자체코드를 만들지 않았습니다.")
+                                   .arg(feeTable(f), r.code, r.date));
+            continue;
+        }
         const bool hasOwn = ownCodeExists(f, r.code);
         if (m == Member::FiveDan) {
             if (hasOwn) continue;

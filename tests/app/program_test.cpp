@@ -583,6 +583,113 @@ TEST(Program, DurListBuildRunsToItsEnd) {
     EXPECT_EQ(site.sql("select bsc_chkdur, bsc_age, bsc_agegubun from selfcd where bsc_code = 'DRUG2'").value(1), "Y,65,1");
 }
 
+// The March 2011 upper-limit tool on a site at 2011-05, after the conversion of the March lists,
+// in release order and where the DUR-list build reloaded the full drug list first: the own
+// code's price rows get the same prices. The site's old list prices DRUG1's claim code at 25 from
+// 2008; the full list of the demo carries 1000 from 2010 and 950 from 2011-10, the March
+// incremental list 950 from 2011-10. The own code's row of 2009 is priced 1000 by the site,
+// under manager number "001" (the conversion writes its rows under the site's "1").
+TEST(Program, TheMarchUpperLimitGivesTheSamePricesWhicheverDrugListLoadCameFirst) {
+    auto march = [](const DemoSite& site) {
+        QDir data(site.serverDrive() + "/Tavix/Db/Data");
+        for (const QString& f : data.entryList({"*20111001.dat"}))
+            data.rename(f, QString(f).replace("20111001.dat", "20110301.dat"));
+    };
+    auto tool = [](const DemoSite& site, const char* name) {
+        QDir().mkpath(site.path() + "/bin");
+        const QString role = site.path() + "/bin/" + QLatin1String(name);
+        QFile::link(binaryDir() + "/vixfieldadd", role);
+        return role;
+    };
+    const QString convert = "default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n";
+    const char* const prices = "select bcd_date, bcd_danga, bcd_maxdan from selfcd_danga where bcd_code = 'DRUG1' order by bcd_date";
+    const char* const above = "select count(*) from selfcd_danga, selfcd where bcd_code = bsc_code and bcd_edi = bsc_edi"
+                              " and bsc_gubun2 = '3' and bcd_danga > bcd_maxdan";
+    QStringList got[2];
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "release order" : "the DUR-list build first");
+        DemoSite site("201105");
+        ASSERT_TRUE(site.ok());
+        if (order == 1) EXPECT_EQ(site.run(link("DURLIB"), "default ok\n", false).exitCode, 0);
+        march(site);
+        const auto c = site.run(link("ZOD_EDURER"), convert, false);
+        EXPECT_EQ(c.exitCode, 0) << c.log.join('\n').toStdString();
+        const auto t = site.run(tool(site, "VIX_TOOL_201103_01"), "default yes\n", false);
+        EXPECT_EQ(t.exitCode, 0) << t.err.toStdString();
+        got[order] = site.sql(prices);
+        EXPECT_EQ(site.sql(above).value(1), "0");
+    }
+    // The 2009 row takes the upper limit of its date, the old list's 25, in both orders; the
+    // rows of the list dates are made in both, the 2010 one where a list brought that date.
+    EXPECT_EQ(got[0], QStringList({"bcd_date,bcd_danga,bcd_maxdan", "20080101,25,25", "20090101,25,25", "20111001,950,950"}));
+    EXPECT_EQ(got[1], QStringList({"bcd_date,bcd_danga,bcd_maxdan", "20080101,25,25", "20090101,25,25", "20100101,1000,1000",
+                                   "20111001,950,950"}));
+}
+
+// A junk row in the site's incremental fee list (the claim code in lower case, which the
+// server matches as the code, priced -1): the unit-price conversion gives no price below zero,
+// and started again it changes no price row.
+TEST(Program, AFeeListsJunkRowGivesNoNegativePriceAndASecondRunChangesNothing) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    for (const char* name : {"tmp_ybsuga20111001.dat", "tmp_ynsuga20111001.dat"}) {
+        QFile f(data + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("aa154,20110601,01,01,1,1,junk,-1,,,,,,\n");
+    }
+    const QString convert = "default yes\ntick ChkYSuga\ntick ChkSuga\nclick btnDanchg\nclose\n";
+    const char* const rows = "select * from selfcd_danga order by bcd_code, bcd_edi, bcd_date";
+    QStringList first;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto r = site.run(link("ZOD_EDURER"), convert, false);
+        EXPECT_EQ(r.exitCode, 0) << r.log.join('\n').toStdString();
+        EXPECT_EQ(site.sql("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0").value(1), "0");
+        EXPECT_EQ(site.sql("select count(*) from selfcd_danga where bcd_date = '20110601'").value(1), "0");
+        if (pass == 0) first = site.sql(rows);
+    }
+    EXPECT_EQ(site.sql(rows), first);
+    EXPECT_GT(site.sql("select count(*) from selfcd_danga where bcd_edi = 'AA154' and bcd_date = '20111001'").value(1).toInt(), 0);
+}
+
+// A hand-typed row of the site's fee list, a code with a trailing blank of item 20, used in an
+// order line: the 2010-01 one-click made an own code of it classed 20, which the item-class task
+// of the 2009-04 one-click, started again, classed 01. Started again, the bundles change no own
+// code.
+TEST(Program, AJunkFeeCodeMakesNoOwnCodeThatAnOlderBundleClassesOtherwise) {
+    DemoSite site("201001");
+    ASSERT_TRUE(site.ok());
+    const QString junk = site.path() + "/junk.sql";
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("INSERT INTO ysuga (bys_code, bys_date, bys_hang, bys_mok, bys_gubun1, bys_gubun2, bys_name, bys_danga)"
+            " VALUES ('AA154 ', '20090103', '20', '01', '0', '1', 'junk', 900)\ngo\n"
+            "INSERT INTO ocswch2009 (owc_regno, owc_kind, owc_reg_date, owc_ch_date, owc_ptno, owc_medroom, owc_kwa,"
+            " owc_seq, owc_code, owc_edi_code, owc_name, owc_chkind, owc_hang, owc_mok, owc_gubun1, owc_gubun2,"
+            " owc_gubun3, owc_gubun33, owc_gubun35, owc_gubun36, owc_gubun39, owc_dan, owc_kum, owc_jogubun)"
+            " VALUES (3, '01', '20091130', '20091130', '0000001', '001', '7AA', 21, 'AA154 ', 'AA154 ', 'junk', '0',"
+            " '01', '01', '1', '1', '0', '0', '0', '0', '0', 0, 0, '11')\ngo\n");
+    f.close();
+    ASSERT_TRUE(site.script(junk));
+    // The demo's certification numbers, as a user has them set (". settings.sh").
+    QProcessEnvironment settings;
+    QFile sh(site.path() + "/settings.sh");
+    ASSERT_TRUE(sh.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(sh.readAll()).split('\n'))
+        if (line.startsWith("export ")) settings.insert(line.mid(7).section('=', 0, 0), line.section('=', 1));
+    const char* const own = "select bsc_code, bsc_fdate, bsc_edi, bsc_hang, bsc_mok from selfcd order by 1, 2";
+    QStringList first;
+    for (const char* bundle : {"One20100101", "One20090401", "One20100101"}) {
+        const auto r = site.run(link("SONECLICK20111001"), QStringLiteral("default yes\nclick %1\n").arg(bundle), false,
+                                settings);
+        EXPECT_EQ(r.exitCode, 0) << bundle << r.err.toStdString();
+        if (first.isEmpty()) first = site.sql(own);
+    }
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(site.sql(own), first);
+    EXPECT_EQ(site.sql("select count(*) from selfcd where bsc_code = 'AA154 '").value(1), "0");
+}
+
 // Run integrity from the outside: exit codes, waits for another program's lock, one run at a
 // time, private files, an interrupted one-click and its rerun.
 namespace {

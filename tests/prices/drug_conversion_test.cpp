@@ -340,6 +340,22 @@ TEST_F(DrugConversion, AListRowWithoutAPriceIsNamedInBothPhasesAndLeftAlone) {
     EXPECT_EQ(site.f().caption, QStringLiteral("[신버전 단가변환] 약가  Z1"));
 }
 
+// A junk row of the list priced below zero is no price either: named and passed by as a row
+// without one, so no own price or upper limit becomes negative, and a second run changes nothing.
+TEST_F(DrugConversion, AListRowPricedBelowZeroIsNamedAndLeftAlone) {
+    site.exec("insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga) "
+              "values ('E_Y1', '20050101', '01', '02', '1', '2', 'y', -1)");
+    site.exec("insert into selfcd_danga values ('Y1', 'E_Y1', '20060101', '1', 1500, 1600, NULL, '0.00', '급여', 1400)");
+    const qint64 from = errLogSize();
+    prices::Danchg_Yaka(site.f());
+    EXPECT_EQ(listRowsNamed(from), QList<QByteArray>({"- yyaka E_Y1 20050101", "- yyaka E_Y1 20050101"}));
+    EXPECT_EQ(prices("Y1"), QStringList({"20060101|1500|1600|1400|1", "20100101|1000|1100|1000|1",
+                                         "20110301|950|1045|950|1"}));
+    const QStringList first = site.rows("select * from selfcd_danga order by 1, 2, 3");
+    prices::Danchg_Yaka(site.f());
+    EXPECT_EQ(site.rows("select * from selfcd_danga order by 1, 2, 3"), first);
+}
+
 // An own price that is not a whole number, on a row only phase 2 reads: the conversion ends
 // there with the error naming the row, the caption on its code, and every price as it was.
 TEST_F(DrugConversion, AnOwnPriceThatIsNoNumberEndsTheRunInPhaseTwo) {

@@ -56,12 +56,20 @@ insert into yyaka values ('A1', '20100101', 'old', 100, 'Y');
     SiteForm site{{"prices_site.sql"}};
 };
 
-TEST_F(DrugLists, FullListReplacesTheTableWithItsCurrentLayoutAndIndexes) {
-    listFile("yyaka20110301.dat",
-             drugLine("A1", "20110301", QStringLiteral("새약"), "90") + drugLine("B1", "20110301", "it's", "200"));
+// The full list's rows replace those of their code and date, its layout and indexes replace the
+// table's; the dates of an older list the file no longer carries stay, with their flags, since
+// the price valid at an older price row's date is read from them.
+TEST_F(DrugLists, FullListReplacesItsRowsAndTheLayoutAndKeepsOlderDates) {
+    site.exec("insert into yyaka values ('A1', '20090101', 'older', 120, 'Y')");
+    listFile("yyaka20110301.dat", drugLine("A1", "20100101", "new", "100") +
+                                      drugLine("A1", "20110301", QStringLiteral("새약"), "90") +
+                                      drugLine("B1", "20110301", "it's", "200"));
     site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
     prices::Load_Yyaka(site.f());
-    EXPECT_EQ(yyaka(), QStringList({QStringLiteral("A1|20110301|새약|90"), "B1|20110301|it's|200"}));
+    EXPECT_EQ(site.rows("select byy_code, byy_date, byy_name, byy_danga, byy_jungsin, byy_hang from yyaka"
+                        " order by byy_code, byy_date"),
+              QStringList({"A1|20090101|older|120|Y|", "A1|20100101|new|100|<null>|01", QStringLiteral("A1|20110301|새약|90|<null>|01"),
+                           "B1|20110301|it's|200|<null>|01"}));
     EXPECT_EQ(site.columns("yyaka").size(), 30);
     EXPECT_EQ(site.column("select iname from sysindexes where tname = 'yyaka' order by iname"),
               QStringList({"yyaka_idx1", "yyaka_idx2"}));
@@ -161,7 +169,7 @@ TEST_F(DrugLists, QuoteInTheFileNameTravelsDoubled) {
     site.f().edit("edt_yyaka").text = kData + "yyaka2011'0301.dat";
     prices::Load_Yyaka(site.f());
     EXPECT_TRUE(site.f().LoadErrors.isEmpty());
-    EXPECT_EQ(yyaka(), QStringList({"Q1|20110301|q|7"}));
+    EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100", "Q1|20110301|q|7"}));
 }
 
 TEST_F(DrugLists, MergeReplacesWholeRowsAndAddsNewOnes) {
@@ -180,7 +188,8 @@ TEST_F(DrugLists, MergeReplacesWholeRowsAndAddsNewOnes) {
     EXPECT_EQ(site.f().YakaListDate, "20110701");
     EXPECT_EQ(site.rows("select byy_code, byy_date, byy_name, byy_danga, byy_outkum, byy_office, byy_pack "
                         "from yyaka order by byy_code, byy_date"),
-              QStringList({"A1|20110101|a|100|5|maker|<null>", "A1|20110301|a2|90|<null>||",
+              QStringList({"A1|20100101|old|100|<null>|<null>|<null>", "A1|20110101|a|100|5|maker|<null>",
+                           "A1|20110301|a2|90|<null>||",
                            "A1|20110701|a3|80|<null>||", "C1|20110301|c|300|9|m|Y", "D1|20110701|d|400|3||"}));
 }
 

@@ -212,6 +212,27 @@ TEST_F(FeeConversion, IncrementalFormCaptionIsTheOwnCodeOfTheLastRowWithOne) {
 
 // Own codes that differ only in case leave it to the server which of them a visit names; the
 // per-row rule does that work, and the code gets its one new row.
+// Junk rows of a site's list: a price below zero, under the claim code in lower case (the server
+// matches it as the code). Both forms pass them by, so no own or general price becomes negative,
+// and a second run changes nothing.
+TEST_F(FeeConversion, AListRowPricedBelowZeroGivesNoPrice) {
+    list("ysuga", "fb", "20100601", "junk", -1);
+    list("ysuga", "FC", "20100601", "junk", -1);
+    list("ysuga_tmp", "fb", "20100601", "junk", -1);
+    for (const bool incremental : {true, false}) {
+        SCOPED_TRACE(incremental ? "incremental form" : "whole form");
+        for (int pass = 0; pass < 2; ++pass) {
+            if (incremental)
+                prices::Danchg_SugaTmp(site.f());
+            else
+                prices::Danchg_Suga(site.f());
+            EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0"), "0");
+            EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_date = '20100601'"), "0");
+        }
+    }
+    EXPECT_EQ(site.value("select bcd_danga from selfcd_danga where bcd_code = 'B' and bcd_date = '20110101'"), "1001");
+}
+
 TEST_F(FeeConversion, OwnCodesDifferingOnlyInCaseGoByTheRowRule) {
     site.exec("insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3) "
               "values ('d', '20110101', 'FD', 'd', '1', '0')");

@@ -94,6 +94,22 @@ TEST_F(SelfcdFromFees, FiveDanMakesOneCodeFromTheFirstRowAndSkipsCodesThatExist)
     EXPECT_TRUE(prices("AB300").isEmpty());
 }
 
+// Junk rows of a site's fee list: a code with a trailing blank or in lower case makes no own
+// code (the item-class task of 2009-04 would class it otherwise on the next start, so the
+// second start of the bundles would differ from the first); a price below zero makes no price row.
+TEST_F(SelfcdFromFees, JunkFeeRowsMakeNoOwnCodeAndANegativePriceNoPriceRow) {
+    fee("AA154 ", "20090103", 900, "20");
+    fee("ab100", "20090101", 1000);
+    fee("AB200", "20090101", -1);
+    runBox("chk5Selfcd");
+    runBox("chkSuga_5");
+    EXPECT_TRUE(own("AA154 ").isEmpty());
+    EXPECT_TRUE(own("ab100").isEmpty());
+    EXPECT_EQ(own("AB200").size(), 1);
+    EXPECT_TRUE(prices("AB200").isEmpty());
+    EXPECT_EQ(site.value("SELECT COUNT(*) FROM selfcd_danga WHERE bcd_danga < 0 OR bcd_idanga < 0"), "0");
+}
+
 TEST_F(SelfcdFromFees, Suga5PricesEveryDatedRowOnceWithTheGeneralPrice) {
     options("2", "110");
     fee("AB100", "20080101", 1005);
