@@ -341,17 +341,7 @@ private:
         const int d = depth_[from];
         int i = from + 1;
         const bool distinct = kw(i, "distinct") || distinctSet_;
-        if (kw(i, "all") || kw(i, "distinct")) ++i;
-        if (kw(i, "top")) {
-            ++i;
-            i = punct(i, "(") ? closeOf(i) + 1 : i + 1;
-            if (kw(i, "start") && kw(i + 1, "at")) {
-                i += 2;
-                i = punct(i, "(") ? closeOf(i) + 1 : i + 1;
-            }
-        } else if (kw(i, "first")) {
-            ++i;
-        }
+        i = selectListStart(t_, i, int(t_.size()), [this](int k) { return closeOf(k); });
         Clauses c;
         QList<int> starts;
         for (int k = i; k < to; ++k) {

@@ -202,18 +202,7 @@ private:
     }
 
     int selectListStart(int i) const {
-        if (kw(i, "all") || kw(i, "distinct")) ++i;
-        if (kw(i, "top")) {
-            ++i;
-            i = punct(i, "(") ? close(i) + 1 : i + 1;
-            if (kw(i, "start") && kw(i + 1, "at")) {
-                i += 2;
-                i = punct(i, "(") ? close(i) + 1 : i + 1;
-            }
-        } else if (kw(i, "first")) {
-            ++i;
-        }
-        return i;
+        return server::selectListStart(t_, i, end_, [this](int k) { return close(k); });
     }
 
     struct Item {

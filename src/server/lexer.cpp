@@ -213,4 +213,21 @@ bool slashCommentsAsDashes(QString& sql, const QList<Token>& tokens) {
     return changed;
 }
 
+int selectListStart(const QList<Token>& tokens, int i, int end, const std::function<int(int)>& closeOf) {
+    const auto kw = [&](int k, const char* w) { return k >= 0 && k < end && tokens[k].is(w); };
+    const auto open = [&](int k) { return k >= 0 && k < end && tokens[k].isPunct("("); };
+    if (kw(i, "all") || kw(i, "distinct")) ++i;
+    if (kw(i, "top")) {
+        ++i;
+        i = open(i) ? closeOf(i) + 1 : i + 1;
+        if (kw(i, "start") && kw(i + 1, "at")) {
+            i += 2;
+            i = open(i) ? closeOf(i) + 1 : i + 1;
+        }
+    } else if (kw(i, "first")) {
+        ++i;
+    }
+    return i;
+}
+
 }  // namespace server
