@@ -146,11 +146,70 @@ void build(db::Query& q, const TableDef& t) {
 // counts as empty, which covers a table truly missing.
 bool holdsRows(form::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
 
+// An empty table that has a column its create text lacks took that column from a later
+// release (an older release started again): it stays as it is rather than lose the column.
+bool widerThanItsCreate(db::Query& q, const TableDef& t) {
+    QStringList has;
+    try {
+        Statement s(q, QStringLiteral("SELECT * FROM ") + t.name + QStringLiteral(" WHERE 1 = 0"));
+        has = s.open().fieldNames();
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
+        return false;   // missing: nothing to lose
+    }
+    const QStringList made = createTextColumns(t.create);
+    for (const QString& c : has)
+        if (!made.contains(c, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 }  // namespace
+
+QStringList createTextColumns(const QString& create) {
+    QStringList out;
+    const qsizetype open = create.indexOf('(');
+    int depth = 0;
+    QChar quote;
+    QString item;
+    auto take = [&out](QString text) {
+        text = text.trimmed();
+        if (text.startsWith('"')) {
+            out << text.mid(1, text.indexOf('"', 1) - 1);
+            return;
+        }
+        qsizetype end = 0;
+        while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == '_')) ++end;
+        const QString word = text.left(end);
+        static const QStringList notColumns = {"PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "CONSTRAINT"};
+        if (!word.isEmpty() && !notColumns.contains(word, Qt::CaseInsensitive)) out << word;
+    };
+    for (qsizetype i = open < 0 ? create.size() : open + 1; i < create.size(); ++i) {
+        const QChar c = create[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth-- == 0) {
+            take(item);
+            item.clear();
+            break;
+        } else if (c == ',' && depth == 0) {
+            take(item);
+            item.clear();
+            continue;
+        }
+        item += c;
+    }
+    if (out.isEmpty()) throw std::logic_error("no column list in the create text: " + create.left(60).toStdString());
+    return out;
+}
 
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (holdsRows(f, t)) return false;
+    if (widerThanItsCreate(q, t)) return false;
     guarded(q, t.dropText());
     build(q, t);
     return true;
@@ -159,7 +218,7 @@ bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
 bool missing(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (f.TableFound == QLatin1String("Y")) return false;
-    if (holdsRows(f, t)) return false;
+    if (holdsRows(f, t) || widerThanItsCreate(q, t)) return false;
     if (!t.noDrop) guarded(q, t.dropText());
     build(q, t);
     return true;

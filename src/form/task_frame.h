@@ -96,10 +96,16 @@ struct TableDef {
     QString createTextAs(const QString& otherName) const;
 };
 
+// The column names a create text gives its table, in order (quotes taken off). Throws
+// std::logic_error for a text without a column list: the texts are the program's own.
+QStringList createTextColumns(const QString& create);
+
 // Missing-or-empty rule: (re)creates the table when it is missing or holds no rows.
 // Answers whether the create branch was taken; false means the table was left alone and
 // nothing was sent for it. A table that holds rows is always left alone, also when the
-// table list misses it because the server stores its name in other letters.
+// table list misses it because the server stores its name in other letters; so is an empty
+// one with a column the create text lacks (a later release widened it: made again, it would
+// lose that column).
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t);
 // Missing rule: creates the table only when it is missing; answers as missingOrEmpty.
 bool missing(form::TForm1& f, db::Query& q, const TableDef& t);

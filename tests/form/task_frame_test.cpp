@@ -57,10 +57,53 @@ TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
-TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableInTheNewShape) {
-    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL, PRIMARY KEY (\"nt_id\"))");
-    EXPECT_TRUE(rule(form::missingOrEmpty));
-    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+// An empty table is made again only where that loses none of its columns: in an older shape it
+// takes the new one; one a later release widened (an older release started again) stays.
+TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableOnlyWhereItLosesNoColumn) {
+    const struct {
+        const char* what;
+        const char* columns;
+        bool rebuilt;
+    } cases[] = {
+            {"an older shape", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL", true},
+            {"the same columns in other letters", "\"NT_ID\" smallint NOT NULL, \"Nt_Text\" char(1) NULL, "
+                                                  "\"nt_new\" char(1) NULL", true},
+            {"widened by a later release", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(20) NULL, "
+                                           "\"nt_new\" varchar(5) NULL, \"nt_later\" varchar(9) NULL", false},
+            {"a column the new shape dropped", "\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.run(QStringLiteral("CREATE TABLE \"DBA\".\"notes\" (%1, PRIMARY KEY (\"nt_id\"))").arg(c.columns));
+        const QStringList before = site.columns("notes");
+        const int mark = site.mark();
+        EXPECT_EQ(rule(form::missingOrEmpty), c.rebuilt);
+        if (c.rebuilt) {
+            EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+        } else {
+            EXPECT_EQ(site.columns("notes"), before);
+            for (const QString& sql : site.sent(mark)) {
+                EXPECT_FALSE(sql.contains("drop", Qt::CaseInsensitive)) << sql.toStdString();
+                EXPECT_FALSE(sql.contains("create", Qt::CaseInsensitive)) << sql.toStdString();
+            }
+        }
+        site.run("DROP TABLE notes");
+    }
+}
+
+// The column names of the create texts the tasks write: quoted or not, types with sizes and
+// defaults holding commas or parentheses, the key and foreign keys after the columns.
+TEST(CreateTextColumns, NamesEveryColumnAndNothingElse) {
+    EXPECT_EQ(form::createTextColumns(kNotes.create), (QStringList{"nt_id", "nt_text", "nt_new"}));
+    EXPECT_EQ(form::createTextColumns("create table DBA.opentime (xot_date char(8) NOT NULL, "
+                                      "xot_stime varchar(5) NULL, xot_etime varchar(5) NULL, PRIMARY KEY (xot_date))"),
+              (QStringList{"xot_date", "xot_stime", "xot_etime"}));
+    EXPECT_EQ(form::createTextColumns("CREATE GLOBAL TEMPORARY TABLE \"DBA\".\"tmp\" (\"a\" numeric(10,2) NULL "
+                                      "DEFAULT 0, \"b,c\" varchar(3) DEFAULT 'x,(y', b2 char(1), CONSTRAINT k "
+                                      "UNIQUE (a), FOREIGN KEY (a) REFERENCES p (a), CHECK (a > 0)) "
+                                      "ON COMMIT PRESERVE ROWS"),
+              (QStringList{"a", "b,c", "b2"}));
+    EXPECT_THROW(form::createTextColumns("drop table notes"), std::logic_error);
 }
 
 TEST_F(Frame, MissingOrEmptyLeavesATableWithRowsAlone) {
