@@ -163,6 +163,13 @@ bool widerThanItsCreate(db::Query& q, const TableDef& t) {
     return false;
 }
 
+// The wider table still gets the keys, indexes and rows the create's after-steps give it: a
+// parent made again before it took its foreign key with it. What is there refuses them.
+void keepWider(db::Query& q, const TableDef& t) {
+    if (t.afterNeedsCreate) return;
+    for (const QString& step : t.after) guarded(q, step);
+}
+
 }  // namespace
 
 QStringList createTextColumns(const QString& create) {
@@ -209,7 +216,10 @@ QStringList createTextColumns(const QString& create) {
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (holdsRows(f, t)) return false;
-    if (widerThanItsCreate(q, t)) return false;
+    if (widerThanItsCreate(q, t)) {
+        keepWider(q, t);
+        return false;
+    }
     guarded(q, t.dropText());
     build(q, t);
     return true;
@@ -218,7 +228,11 @@ bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
 bool missing(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (f.TableFound == QLatin1String("Y")) return false;
-    if (holdsRows(f, t) || widerThanItsCreate(q, t)) return false;
+    if (holdsRows(f, t)) return false;
+    if (widerThanItsCreate(q, t)) {
+        keepWider(q, t);
+        return false;
+    }
     if (!t.noDrop) guarded(q, t.dropText());
     build(q, t);
     return true;

@@ -58,35 +58,42 @@ TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
 }
 
 // An empty table is made again only where that loses none of its columns: in an older shape it
-// takes the new one; one a later release widened (an older release started again) stays.
+// takes the new one; one a later release widened (an older release started again) stays, and
+// gets the after-steps (here its index) all the same.
 TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableOnlyWhereItLosesNoColumn) {
+    form::TableDef t = kNotes;
+    t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
     const struct {
         const char* what;
         const char* columns;
         bool rebuilt;
+        bool indexed = true;   // the after-step's index made; refused without its column
     } cases[] = {
             {"an older shape", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL", true},
             {"the same columns in other letters", "\"NT_ID\" smallint NOT NULL, \"Nt_Text\" char(1) NULL, "
                                                   "\"nt_new\" char(1) NULL", true},
             {"widened by a later release", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(20) NULL, "
                                            "\"nt_new\" varchar(5) NULL, \"nt_later\" varchar(9) NULL", false},
-            {"a column the new shape dropped", "\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL", false},
+            {"a column the new shape dropped", "\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL", false,
+             false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         site.run(QStringLiteral("CREATE TABLE \"DBA\".\"notes\" (%1, PRIMARY KEY (\"nt_id\"))").arg(c.columns));
         const QStringList before = site.columns("notes");
         const int mark = site.mark();
-        EXPECT_EQ(rule(form::missingOrEmpty), c.rebuilt);
+        EXPECT_EQ(rule(form::missingOrEmpty, t), c.rebuilt);
         if (c.rebuilt) {
             EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
         } else {
             EXPECT_EQ(site.columns("notes"), before);
             for (const QString& sql : site.sent(mark)) {
                 EXPECT_FALSE(sql.contains("drop", Qt::CaseInsensitive)) << sql.toStdString();
-                EXPECT_FALSE(sql.contains("create", Qt::CaseInsensitive)) << sql.toStdString();
+                EXPECT_FALSE(sql.contains("create table", Qt::CaseInsensitive)) << sql.toStdString();
             }
         }
+        EXPECT_EQ(site.rows("SELECT iname FROM sysindexes WHERE tname = 'notes' AND iname = 'notes_idx'").size(),
+                  c.indexed ? 1 : 0);
         site.run("DROP TABLE notes");
     }
 }
