@@ -146,8 +146,9 @@ void build(db::Query& q, const TableDef& t) {
 // counts as empty, which covers a table truly missing.
 bool holdsRows(form::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
 
-// An empty table that has a column its create text lacks took that column from a later
-// release (an older release started again): it stays as it is rather than lose the column.
+// An empty table that has every column of its create text and more is the shape of a later
+// release (an older release started again): it stays as it is rather than lose those columns.
+// One that lacks a column of the create is an older shape, made again in the new one.
 bool widerThanItsCreate(db::Query& q, const TableDef& t) {
     QStringList has;
     try {
@@ -158,9 +159,9 @@ bool widerThanItsCreate(db::Query& q, const TableDef& t) {
         return false;   // missing: nothing to lose
     }
     const QStringList made = createTextColumns(t.create);
-    for (const QString& c : has)
-        if (!made.contains(c, Qt::CaseInsensitive)) return true;
-    return false;
+    for (const QString& c : made)
+        if (!has.contains(c, Qt::CaseInsensitive)) return false;
+    return has.size() > made.size();
 }
 
 // The wider table still gets the keys, indexes and rows the create's after-steps give it: a

@@ -104,9 +104,9 @@ QStringList createTextColumns(const QString& create);
 // Answers whether the create branch was taken; false means the table was left alone and
 // nothing was sent for it. A table that holds rows is always left alone, also when the
 // table list misses it because the server stores its name in other letters. An empty one with
-// a column the create text lacks (a later release widened it: made again, it would lose that
-// column) keeps its shape and gets only the after-steps (keys, indexes, rows), unless they
-// need the create; the rule answers false for it, as for an existing table.
+// every column of the create text and more (a later release widened it: made again, it would
+// lose those columns) keeps its shape and gets only the after-steps (keys, indexes, rows),
+// unless they need the create; the rule answers false for it, as for an existing table.
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t);
 // Missing rule: creates the table only when it is missing; answers as missingOrEmpty.
 bool missing(form::TForm1& f, db::Query& q, const TableDef& t);

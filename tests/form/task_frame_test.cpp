@@ -57,25 +57,24 @@ TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
-// An empty table is made again only where that loses none of its columns: in an older shape it
-// takes the new one; one a later release widened (an older release started again) stays, and
-// gets the after-steps (here its index) all the same.
-TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableOnlyWhereItLosesNoColumn) {
+// An empty table in an older shape, one that lacks a column of the new shape, takes the new one;
+// one that has them all and more, widened by a later release (an older release started again),
+// stays as it is and gets the after-steps (here its index) all the same.
+TEST_F(Frame, MissingOrEmptyKeepsAnEmptyTableALaterReleaseWidened) {
     form::TableDef t = kNotes;
     t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
     const struct {
         const char* what;
         const char* columns;
         bool rebuilt;
-        bool indexed = true;   // the after-step's index made; refused without its column
     } cases[] = {
             {"an older shape", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL", true},
             {"the same columns in other letters", "\"NT_ID\" smallint NOT NULL, \"Nt_Text\" char(1) NULL, "
                                                   "\"nt_new\" char(1) NULL", true},
             {"widened by a later release", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(20) NULL, "
                                            "\"nt_new\" varchar(5) NULL, \"nt_later\" varchar(9) NULL", false},
-            {"a column the new shape dropped", "\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL", false,
-             false},
+            {"an older shape with a column the new one dropped", "\"nt_id\" smallint NOT NULL, "
+                                                                 "\"nt_extra\" char(1) NULL", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,8 +91,7 @@ TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableOnlyWhereItLosesNoColumn) {
                 EXPECT_FALSE(sql.contains("create table", Qt::CaseInsensitive)) << sql.toStdString();
             }
         }
-        EXPECT_EQ(site.rows("SELECT iname FROM sysindexes WHERE tname = 'notes' AND iname = 'notes_idx'").size(),
-                  c.indexed ? 1 : 0);
+        EXPECT_EQ(site.rows("SELECT iname FROM sysindexes WHERE tname = 'notes' AND iname = 'notes_idx'").size(), 1);
         site.run("DROP TABLE notes");
     }
 }
