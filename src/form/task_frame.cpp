@@ -146,9 +146,12 @@ void build(db::Query& q, const TableDef& t) {
 // counts as empty, which covers a table truly missing.
 bool holdsRows(form::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
 
+int olderReleaseAgain = 0;
+
 // An empty table that has every column of its create text and more is the shape of a later
 // release (an older release started again): it stays as it is rather than lose those columns.
-// One that lacks a column of the create is an older shape, made again in the new one.
+// One that lacks a column of the create is an older shape, made again in the new one, unless
+// an older release is started again: then a later release may have reshaped it.
 bool widerThanItsCreate(db::Query& q, const TableDef& t) {
     QStringList has;
     try {
@@ -159,9 +162,13 @@ bool widerThanItsCreate(db::Query& q, const TableDef& t) {
         return false;   // missing: nothing to lose
     }
     const QStringList made = createTextColumns(t.create);
+    bool extra = false;
+    for (const QString& c : has) extra = extra || !made.contains(c, Qt::CaseInsensitive);
+    if (!extra) return false;
+    if (olderReleaseAgain > 0) return true;
     for (const QString& c : made)
         if (!has.contains(c, Qt::CaseInsensitive)) return false;
-    return has.size() > made.size();
+    return true;
 }
 
 // The wider table still gets the keys, indexes and rows the create's after-steps give it: a
@@ -172,6 +179,10 @@ void keepWider(db::Query& q, const TableDef& t) {
 }
 
 }  // namespace
+
+OlderReleaseAgain::OlderReleaseAgain() { ++olderReleaseAgain; }
+OlderReleaseAgain::~OlderReleaseAgain() { --olderReleaseAgain; }
+bool OlderReleaseAgain::active() { return olderReleaseAgain > 0; }
 
 QStringList createTextColumns(const QString& create) {
     QStringList out;

@@ -96,6 +96,18 @@ struct TableDef {
     QString createTextAs(const QString& otherName) const;
 };
 
+// For its lifetime an older release is started again on a site where a later one is done: an
+// empty table's column that its task's shape lacks may then be a later release's, so the
+// missing rules keep such a table as it is.
+class OlderReleaseAgain {
+public:
+    OlderReleaseAgain();
+    ~OlderReleaseAgain();
+    OlderReleaseAgain(const OlderReleaseAgain&) = delete;
+    OlderReleaseAgain& operator=(const OlderReleaseAgain&) = delete;
+    static bool active();
+};
+
 // The column names a create text gives its table, in order (quotes taken off). Throws
 // std::logic_error for a text without a column list: the texts are the program's own.
 QStringList createTextColumns(const QString& create);
@@ -105,7 +117,8 @@ QStringList createTextColumns(const QString& create);
 // nothing was sent for it. A table that holds rows is always left alone, also when the
 // table list misses it because the server stores its name in other letters. An empty one with
 // every column of the create text and more (a later release widened it: made again, it would
-// lose those columns) keeps its shape and gets only the after-steps (keys, indexes, rows),
+// lose those columns), or while an older release is started again one with any column the
+// create text lacks, keeps its shape and gets only the after-steps (keys, indexes, rows),
 // unless they need the create; the rule answers false for it, as for an existing table.
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t);
 // Missing rule: creates the table only when it is missing; answers as missingOrEmpty.

@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/task_frame.h"
 #include "shell/price_discovery.h"
 #include "shell/runner.h"
 #include "shell/task_boxes.h"
@@ -15,6 +16,7 @@
 #include "yearly/catalogue2011.h"
 
 #include <QSet>
+#include <optional>
 
 namespace shell {
 
@@ -156,7 +158,7 @@ std::vector<const Bundle*> laterBundlesDone(form::TForm1& f, const Bundle& b) {
 // its older lists over the newer ones: it asks first, saying whether it ran here before, what
 // "no" leaves missing and which runs bring the later data back. "No" ends it before it
 // changes anything; for a release that never ran here it leaves the release's work undone.
-bool olderReleaseConfirmed(form::TForm1& f, const Bundle& b) {
+bool olderReleaseConfirmed(form::TForm1& f, const Bundle& b, std::optional<form::OlderReleaseAgain>& again) {
     const std::vector<const Bundle*> later = laterBundlesDone(f, b);
     if (later.empty()) return true;
     const Bundle& newest = *later.back();
@@ -178,8 +180,10 @@ bool olderReleaseConfirmed(form::TForm1& f, const Bundle& b) {
     text += QStringLiteral("%1 원클릭 작업을 %2 그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다. 그 뒤의 원클릭 "
                            "작업(%3)과 단가변환을 차례로 다시 하면 돌아옵니다.\r작업을 진행하시겠습니까?")
                 .arg(own, ran ? QStringLiteral("다시 하면") : QStringLiteral("하면"), steps.join(QStringLiteral(", ")));
-    if (f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::YesNo) == platform::Answer::Yes)
+    if (f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::YesNo) == platform::Answer::Yes) {
+        again.emplace();
         return true;
+    }
     const QString line = QStringLiteral("%1 not run: the one-click of %2 is done and the question was answered No")
                              .arg(QString::fromUtf8(b.caption), QLatin1String(newest.rowDate));
     if (known && !ran) {
@@ -272,7 +276,8 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
         return;
     }
     // 1a. A later release done: the question, before anything changes.
-    if (!olderReleaseConfirmed(f, b)) {
+    std::optional<form::OlderReleaseAgain> again;
+    if (!olderReleaseConfirmed(f, b, again)) {
         if (b.reportsOk) f.OneClickOk = false;
         if (b.patchRelease && !b.holdsPatchKey) writePatchKey(QLatin1String(b.patchRelease), QString());
         return;

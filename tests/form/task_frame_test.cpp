@@ -94,6 +94,17 @@ TEST_F(Frame, MissingOrEmptyKeepsAnEmptyTableALaterReleaseWidened) {
         EXPECT_EQ(site.rows("SELECT iname FROM sysindexes WHERE tname = 'notes' AND iname = 'notes_idx'").size(), 1);
         site.run("DROP TABLE notes");
     }
+    // An older release started again: a later release may have reshaped the table, and every
+    // column the task's shape lacks stays.
+    form::OlderReleaseAgain again;
+    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, \"nt_later\" char(1) NULL, "
+             "PRIMARY KEY (\"nt_id\"))");
+    EXPECT_FALSE(rule(form::missingOrEmpty, t));
+    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_later"}));
+    site.run("DROP TABLE notes");
+    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
+    EXPECT_TRUE(rule(form::missingOrEmpty, t));
+    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
 // The column names of the create texts the tasks write: quoted or not, types with sizes and
