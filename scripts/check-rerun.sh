@@ -5,13 +5,14 @@
 # must leave every row of every table, and the schema, as the first pass left it. Then the
 # 2010-01 bundle is started alone on the finished site: it must ask first, naming the later
 # release done there; "no" must change nothing, "yes" keep every certification number and
-# holiday.
+# holiday, and every column of every table.
 #   scripts/check-rerun.sh [--open FILE] [BUILD_DIR] [WORK_DIR]
 # BUILD_DIR defaults to ./build; WORK_DIR (kept when given) to a folder removed at the end.
 # --open FILE names differences known to be open, each to be let through and reported: lines
 # "step NAME" (that run may fail), "row LINE" and "schema LINE" (a line of the rows' or the
-# schema's diff, "-" or "+" and the line, as the check prints it), "alone ask", "alone no" and
-# "alone keep" (the three checks of the 2010-01 bundle alone); "#" starts a comment line.
+# schema's diff, "-" or "+" and the line, as the check prints it), "alone ask", "alone no",
+# "alone keep" and "alone columns" (the checks of the 2010-01 bundle alone); "#" starts a
+# comment line.
 # It compares the database only (the backups, the backup history and the logs are files). Left
 # out of the comparison, as they differ from run to run by design:
 # - the run log's time stamps (created, started, ended: each run's clock), compared only as set,
@@ -156,8 +157,14 @@ if [ "$rc" -ne 0 ] || ! diff -u "$work/alone0.csv" "$work/alone-no.csv" > "$work
 $(grep '^[-+][^-+]' "$work/alone-no.diff" | head -n 50)"
 fi
 kept > "$work/kept0.csv"
+columns() { printf 'SELECT tname, cname FROM syscolumns\ngo\n' | vix_sql | LC_ALL=C sort; }
+columns > "$work/columns0.csv"
 vix_start "$dir" One20100101 -yes
 kept > "$work/kept1.csv"
+columns > "$work/columns1.csv"
+lost=$(LC_ALL=C comm -23 "$work/columns0.csv" "$work/columns1.csv")
+[ -z "$lost" ] || alone columns "the 2010-01 bundle answered \"yes\" took away columns of later releases:
+$lost"
 if [ "$rc" -ne 0 ] || grep -q '^box error' "$dir/script-yes.log" || ! diff -u "$work/kept0.csv" "$work/kept1.csv" > "$work/kept.diff"; then
     alone keep "the 2010-01 bundle answered \"yes\" ended with exit code $rc, changed the certification numbers or holidays:
 $(grep '^[-+][^-+]' "$work/kept.diff")"
@@ -168,5 +175,5 @@ fi
 if [ "$opened" -eq 1 ]; then
     say "no difference but those of the open list ($open)"
 else
-    say "the second pass changed no row; the 2010-01 bundle alone asks first and keeps the numbers and holidays"
+    say "the second pass changed no row; the 2010-01 bundle alone asks first and keeps the numbers, holidays and columns"
 fi

@@ -146,11 +146,96 @@ void build(db::Query& q, const TableDef& t) {
 // counts as empty, which covers a table truly missing.
 bool holdsRows(form::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
 
+// While an older release is started again: the "table.column" names (lower case) the field
+// catalogues of that release and the ones before it add; null otherwise.
+const QSet<QString>* olderColumns = nullptr;
+
+// While an older release is started again, an empty table with a column its create text lacks
+// may hold a later release's shape, which a remake would lose: it stays as it is. A column
+// this release's catalogues or older ones add does not count: a later shape had dropped it and
+// the catalogue has just added it back, so the remake is the one a run in release order made.
+// Outside such a run an empty table takes its create's shape.
+bool laterShape(db::Query& q, const TableDef& t) {
+    if (!olderColumns) return false;
+    QStringList has;
+    try {
+        Statement s(q, QStringLiteral("SELECT * FROM ") + t.name + QStringLiteral(" WHERE 1 = 0"));
+        has = s.open().fieldNames();
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
+        return false;   // missing: nothing to lose
+    }
+    const QStringList made = createTextColumns(t.create);
+    const QString table = t.name.toLower() + QLatin1Char('.');
+    for (const QString& c : has)
+        if (!made.contains(c, Qt::CaseInsensitive) && !olderColumns->contains(table + c.toLower())) return true;
+    return false;
+}
+
+// The wider table still gets the keys, indexes and rows the create's after-steps give it: a
+// parent made again before it took its foreign key with it. What is there refuses them.
+void keepWider(db::Query& q, const TableDef& t) {
+    if (t.afterNeedsCreate) return;
+    for (const QString& step : t.after) guarded(q, step);
+}
+
 }  // namespace
+
+OlderReleaseAgain::OlderReleaseAgain(QSet<QString> catalogueColumns)
+    : columns_(std::move(catalogueColumns)), outer_(olderColumns) {
+    olderColumns = &columns_;
+}
+OlderReleaseAgain::~OlderReleaseAgain() { olderColumns = outer_; }
+bool OlderReleaseAgain::active() { return olderColumns != nullptr; }
+
+QStringList createTextColumns(const QString& create) {
+    QStringList out;
+    const qsizetype open = create.indexOf('(');
+    int depth = 0;
+    QChar quote;
+    QString item;
+    auto take = [&out](QString text) {
+        text = text.trimmed();
+        if (text.startsWith('"')) {
+            out << text.mid(1, text.indexOf('"', 1) - 1);
+            return;
+        }
+        qsizetype end = 0;
+        while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == '_')) ++end;
+        const QString word = text.left(end);
+        static const QStringList notColumns = {"PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "CONSTRAINT"};
+        if (!word.isEmpty() && !notColumns.contains(word, Qt::CaseInsensitive)) out << word;
+    };
+    for (qsizetype i = open < 0 ? create.size() : open + 1; i < create.size(); ++i) {
+        const QChar c = create[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth-- == 0) {
+            take(item);
+            item.clear();
+            break;
+        } else if (c == ',' && depth == 0) {
+            take(item);
+            item.clear();
+            continue;
+        }
+        item += c;
+    }
+    if (out.isEmpty()) throw std::logic_error("no column list in the create text: " + create.left(60).toStdString());
+    return out;
+}
 
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (holdsRows(f, t)) return false;
+    if (laterShape(q, t)) {
+        keepWider(q, t);
+        return false;
+    }
     guarded(q, t.dropText());
     build(q, t);
     return true;
@@ -160,6 +245,10 @@ bool missing(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (f.TableFound == QLatin1String("Y")) return false;
     if (holdsRows(f, t)) return false;
+    if (laterShape(q, t)) {
+        keepWider(q, t);
+        return false;
+    }
     if (!t.noDrop) guarded(q, t.dropText());
     build(q, t);
     return true;

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -96,10 +97,35 @@ struct TableDef {
     QString createTextAs(const QString& otherName) const;
 };
 
+// For its lifetime an older release is started again on a site where a later one is done: an
+// empty table's column that its task's shape lacks may then be a later release's, so the
+// missing rules keep such a table as it is. `catalogueColumns` ("table.column", lower case)
+// are the columns the field catalogues of that release and the ones before it add: a later
+// shape that dropped one does not count as wider for it.
+class OlderReleaseAgain {
+public:
+    explicit OlderReleaseAgain(QSet<QString> catalogueColumns = {});
+    ~OlderReleaseAgain();
+    OlderReleaseAgain(const OlderReleaseAgain&) = delete;
+    OlderReleaseAgain& operator=(const OlderReleaseAgain&) = delete;
+    static bool active();
+
+private:
+    QSet<QString> columns_;
+    const QSet<QString>* outer_;
+};
+
+// The column names a create text gives its table, in order (quotes taken off). Throws
+// std::logic_error for a text without a column list: the texts are the program's own.
+QStringList createTextColumns(const QString& create);
+
 // Missing-or-empty rule: (re)creates the table when it is missing or holds no rows.
 // Answers whether the create branch was taken; false means the table was left alone and
 // nothing was sent for it. A table that holds rows is always left alone, also when the
-// table list misses it because the server stores its name in other letters.
+// table list misses it because the server stores its name in other letters. While an older
+// release is started again (OlderReleaseAgain), an empty one in a later release's shape keeps
+// it and gets only the after-steps (keys, indexes, rows), unless they need the create; the
+// rule answers false for it, as for an existing table.
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t);
 // Missing rule: creates the table only when it is missing; answers as missingOrEmpty.
 bool missing(form::TForm1& f, db::Query& q, const TableDef& t);

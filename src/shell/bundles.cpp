@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/task_frame.h"
 #include "shell/price_discovery.h"
 #include "shell/runner.h"
 #include "shell/task_boxes.h"
@@ -15,6 +16,7 @@
 #include "yearly/catalogue2011.h"
 
 #include <QSet>
+#include <optional>
 
 namespace shell {
 
@@ -123,45 +125,101 @@ void runWork(form::TForm1& f, Work w) {
     }
 }
 
-// The newest release date after this bundle's month whose one-click is recorded done (its
-// kind-"20" row with an end stamp that holds a date); empty when there is none, or no run log yet.
-QString laterReleaseDone(form::TForm1& f, const Bundle& b) {
-    const QString month = QString::fromUtf8(b.caption).left(6);
-    try {
-        Borrowed q(f.Query1);
-        q.q.add(QStringLiteral("SELECT one_verdate, one_acteddate FROM utilmngr"));
-        q.q.add(QStringLiteral("WHERE one_vergubun = '20' AND one_verdate > :after"));
-        q.q.setParam(QStringLiteral("after"), month + QStringLiteral("31"));
-        QString latest;
-        for (q.q.open(); !q.q.eof(); q.q.next()) {
-            const QString date = q.q.str(QStringLiteral("one_verdate")).trimmed();
-            if (date > latest && form::EndStampHoldsDate(q.q.str(QStringLiteral("one_acteddate")))) latest = date;
-        }
-        return latest;
-    } catch (const db::Error& e) {
-        if (!db::isRefusal(e)) throw;
-        return {};
-    }
+QString releaseMonth(const Bundle& b) { return QString::fromUtf8(b.caption).left(6); }
+
+QString releaseName(const Bundle& b) {
+    const QString month = releaseMonth(b);
+    return QStringLiteral("%1년 %2월").arg(month.left(4), month.mid(4, 2));
 }
 
-QString releaseName(const QString& date) {
-    return QStringLiteral("%1년 %2월").arg(date.left(4), date.mid(4, 2));
+// Whether a release's one-click ran here: only a row of its own date, kind "20", that ended.
+bool releaseDone(form::TForm1& f, const Bundle& b) {
+    return b.rowDate && form::RunEnded(f, QLatin1String(b.rowDate), {QStringLiteral("20")});
+}
+
+// The bundles after `b`, in release order, up to the newest whose one-click is done here;
+// empty when none is, or there is no run log yet. Only the releases this program knows count:
+// a row of any other date (one dated in the future, say) is no release.
+std::vector<const Bundle*> laterBundlesDone(form::TForm1& f, const Bundle& b) {
+    std::vector<const Bundle*> after;
+    bool past = false;
+    for (const Bundle& x : bundles()) {
+        if (past) after.push_back(&x);
+        else past = qstrcmp(x.op, b.op) == 0;
+    }
+    try {
+        while (!after.empty() && !releaseDone(f, *after.back())) after.pop_back();
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
+        after.clear();
+    }
+    return after;
+}
+
+// The columns ("table.column", lower case) the field catalogues of the bundles of `month` and
+// before it add or rename to (`withOwn`), or of those before it only.
+QSet<QString> catalogueColumnsUpTo(const QString& month, bool withOwn) {
+    QSet<QString> out;
+    for (const Bundle& x : bundles()) {
+        const QString own = releaseMonth(x);
+        if (own > month || (own == month && !withOwn)) break;
+        for (Work w : x.work) {
+            const yearly::Catalogue* c = w == Work::Cat2008   ? &yearly::Catalogue2008()
+                                         : w == Work::Cat2010 ? &yearly::Catalogue2010()
+                                         : w == Work::Cat2011 ? &yearly::Catalogue2011()
+                                                              : nullptr;
+            if (!c) continue;
+            for (const yearly::CatalogueStep& st : c->steps) {
+                const char* column = st.op == yearly::Op::Add ? st.column
+                                     : st.op == yearly::Op::Rename ? st.newName : nullptr;
+                if (column) out.insert(QString::fromUtf8(st.table).toLower() + '.' + QString::fromUtf8(column).toLower());
+            }
+        }
+    }
+    return out;
 }
 
 // An older release's bundle on a site where a later release's one-click is done would load
-// its older lists over the newer ones: it asks first. "No" ends it before it changes anything.
-bool olderReleaseConfirmed(form::TForm1& f, const Bundle& b) {
-    const QString later = laterReleaseDone(f, b);
-    if (later.isEmpty()) return true;
-    const QString own = QString::fromUtf8(b.caption).left(6);
-    const QString text = QStringLiteral("%1 원클릭 작업이 이미 되어 있습니다.\r%2 원클릭 작업을 다시 하면 "
-                                        "그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다.\r작업을 진행하시겠습니까?")
-                             .arg(releaseName(later), releaseName(own));
-    if (f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::YesNo) == platform::Answer::Yes)
+// its older lists over the newer ones: it asks first, saying whether it ran here before, what
+// "no" leaves missing and which runs bring the later data back. "No" ends it before it
+// changes anything; for a release that never ran here it leaves the release's work undone.
+bool olderReleaseConfirmed(form::TForm1& f, const Bundle& b, std::optional<form::OlderReleaseAgain>& again) {
+    const std::vector<const Bundle*> later = laterBundlesDone(f, b);
+    if (later.empty()) return true;
+    const Bundle& newest = *later.back();
+    QStringList steps;
+    for (const Bundle* x : later) steps << releaseName(*x);
+    const QString own = releaseName(b);
+    // A bundle of 2009 or before writes no run-log row: whether it ran cannot be told.
+    const bool known = b.rowDate != nullptr;
+    const bool ran = releaseDone(f, b);
+    QString text = releaseName(newest) + QStringLiteral(" 원클릭 작업이 이미 되어 있습니다.\r");
+    if (ran)
+        text += own + QStringLiteral(" 원클릭 작업은 이 병원에서 이미 한 적이 있습니다.\r");
+    else if (known)
+        text += own + QStringLiteral(" 원클릭 작업은 이 병원에서 끝까지 한 적이 없습니다. 하지 않으면 그 작업의 "
+                                     "테이블과 자료가 없는 채로 남습니다.\r");
+    else
+        text += own + QStringLiteral(" 원클릭 작업을 이 병원에서 한 적이 있는지는 작업 기록으로 알 수 없습니다. "
+                                     "한 적이 없다면, 하지 않을 때 그 작업의 테이블과 자료가 없는 채로 남습니다.\r");
+    text += QStringLiteral("%1 원클릭 작업을 %2 그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다. 그 뒤의 원클릭 "
+                           "작업(%3)과 단가변환을 차례로 다시 하면 돌아옵니다.\r작업을 진행하시겠습니까?")
+                .arg(own, ran ? QStringLiteral("다시 하면") : QStringLiteral("하면"), steps.join(QStringLiteral(", ")));
+    if (f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::YesNo) == platform::Answer::Yes) {
+        again.emplace(catalogueColumnsUpTo(releaseMonth(b), true));
         return true;
-    platform::reportToStderr(QStringLiteral("%1 not run: the one-click of %2 is done and the question was "
-                                            "answered No; nothing changed")
-                                 .arg(QString::fromUtf8(b.caption), later));
+    }
+    const QString line = QStringLiteral("%1 not run: the one-click of %2 is done and the question was answered No")
+                             .arg(QString::fromUtf8(b.caption), QLatin1String(newest.rowDate));
+    if (known && !ran) {
+        // Nothing later makes up for it: the run ends undone, the next start asks again.
+        platform::reportToStderr(line + QStringLiteral("; it never ran to its end here, so its tables and data "
+                                                       "are missing until it is started again and answered Yes"));
+        f.LeaveUndone(QString::fromUtf8(b.caption) + QStringLiteral(" 작업"),
+                      QStringLiteral("이 병원에서 끝까지 한 적이 없는데 '아니오'로 답함"));
+    } else {
+        platform::reportToStderr(line + QStringLiteral("; nothing changed"));
+    }
     return false;
 }
 
@@ -188,6 +246,17 @@ void askSangNameUpdate(form::TForm1& f) {
 }
 
 }  // namespace
+
+void ToolOfAnOlderRelease(form::TForm1& f, const QString& month, std::optional<form::OlderReleaseAgain>& again) {
+    bool later = false;
+    try {
+        for (const Bundle& x : bundles())
+            later = later || (releaseMonth(x) >= month && releaseDone(f, x));
+    } catch (const db::Error& e) {
+        if (!db::isRefusal(e)) throw;
+    }
+    if (later) again.emplace(catalogueColumnsUpTo(month, false));
+}
 
 BundleServices& bundleServices() {
     static BundleServices s = [] {
@@ -245,7 +314,8 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
         return;
     }
     // 1a. A later release done: the question, before anything changes.
-    if (!olderReleaseConfirmed(f, b)) {
+    std::optional<form::OlderReleaseAgain> again;
+    if (!olderReleaseConfirmed(f, b, again)) {
         if (b.reportsOk) f.OneClickOk = false;
         if (b.patchRelease && !b.holdsPatchKey) writePatchKey(QLatin1String(b.patchRelease), QString());
         return;

@@ -2,9 +2,12 @@
 // boxes it ticks, gauge figure, work in order) run by one common routine.
 #pragma once
 
+#include "form/task_frame.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace form {
@@ -74,6 +77,11 @@ const Bundle& bundle(const QString& op);   // throws RunError for an unknown nam
 
 // Runs one bundle the way every dated bundle runs.
 void RunBundle(form::TForm1& f, const Bundle& b);
+
+// A tool of release `month` ("201001") on a site where the one-click of that release or a later
+// one is done runs as an older release started again: `again` is set for it, so that its table
+// tasks keep the later shapes of empty tables (form::OlderReleaseAgain).
+void ToolOfAnOlderRelease(form::TForm1& f, const QString& month, std::optional<form::OlderReleaseAgain>& again);
 
 // The key of a release's patch program in PatchList.ini [PatchFile]: the setting
 // TAVIX_PATCHKEY_<release> when present, else "<release>_patch.exe".

@@ -26,6 +26,7 @@
 #include "tables/prescription_rebuild.h"
 #include "yearly/catalogue2011.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <initializer_list>
 
@@ -630,6 +631,9 @@ void btn_ToolClick(form::TForm1& f) {
         return;
     }
     f.lbl(QStringLiteral("lblTooCaption")).caption = QString::fromUtf8(tool->caption);
+    std::optional<form::OlderReleaseAgain> again;
+    static const QRegularExpression month(QStringLiteral("\\d{6}"));
+    ToolOfAnOlderRelease(f, month.match(QLatin1String(tool->tail)).captured(), again);
     tool->handler(f);
 }
 

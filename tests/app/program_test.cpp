@@ -610,7 +610,9 @@ TEST(Program, TheMarchUpperLimitGivesTheSamePricesWhicheverDrugListLoadCameFirst
         SCOPED_TRACE(order == 0 ? "release order" : "the DUR-list build first");
         DemoSite site("201105");
         ASSERT_TRUE(site.ok());
-        if (order == 1) EXPECT_EQ(site.run(link("DURLIB"), "default ok\n", false).exitCode, 0);
+        if (order == 1) {
+            EXPECT_EQ(site.run(link("DURLIB"), "default ok\n", false).exitCode, 0);
+        }
         march(site);
         const auto c = site.run(link("ZOD_EDURER"), convert, false);
         EXPECT_EQ(c.exitCode, 0) << c.log.join('\n').toStdString();
@@ -1527,8 +1529,19 @@ TEST(Program, AnOlderReleaseStartedAgainAsksFirstAndKeepsWhatLaterReleasesWrote)
     ASSERT_EQ(before.filter(QRegularExpression("^08[012],")).size(), 7 + 7 + 5);
     const QProcessEnvironment settings = demoSettings(site);
     const QString question = QStringLiteral(
-        "box warning yesno \"2011년 10월 원클릭 작업이 이미 되어 있습니다.\\r2010년 01월 원클릭 작업을 다시 하면 "
-        "그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다.\\r작업을 진행하시겠습니까?\"");
+        "box warning yesno \"2011년 10월 원클릭 작업이 이미 되어 있습니다.\\r2010년 01월 원클릭 작업은 이 병원에서 "
+        "이미 한 적이 있습니다.\\r2010년 01월 원클릭 작업을 다시 하면 그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 "
+        "있습니다. 그 뒤의 원클릭 작업(2010년 04월, 2010년 07월, 2010년 10월, 2011년 01월, 2011년 04월, "
+        "2011년 07월, 2011년 09월, 2011년 10월)과 단가변환을 차례로 다시 하면 돌아옵니다.\\r작업을 진행하시겠습니까?\"");
+    // The empty tables the 2010-01 bundle makes, widened by later releases: made again in their
+    // 2010 shapes they would lose those columns.
+    auto shapes = [&site] {
+        return site.sql("SELECT tname, cname, coltype, length FROM syscolumns WHERE tname IN ('card', 'ptch', "
+                        "'jangae', 'gunro_jindan', 'bojanggu_chebang', 'dichyyyy') ORDER BY tname, colno");
+    };
+    const QStringList shapesBefore = shapes();
+    ASSERT_EQ(site.sql("SELECT COUNT(*) FROM card").value(1), "0");
+    ASSERT_TRUE(shapesBefore.contains("card,pcd_cardtrack,varchar,40")) << shapesBefore.join('\n').toStdString();
 
     {
         SCOPED_TRACE("No: nothing changes");
@@ -1566,7 +1579,92 @@ TEST(Program, AnOlderReleaseStartedAgainAsksFirstAndKeepsWhatLaterReleasesWrote)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << r.log.join('\n').toStdString();
         EXPECT_EQ(r.log.contains(question + " -> yes"), c.asks) << r.log.join('\n').toStdString();
         EXPECT_EQ(kept(), before);
+        EXPECT_EQ(shapes(), shapesBefore);
     }
+}
+
+// A release that never ran here is no rerun, and a date no release has is no release: on a site
+// ready for 2010-01 with a one-click row dated 2030-12-31, the 2010-04 bundle taken first asks
+// nothing; the 2010-01 bundle after it asks, saying it never ran here and what "no" leaves
+// missing, naming 2010-04 (not 2030). "No" changes nothing and leaves it undone (exit code 5);
+// "yes" runs it to its end.
+TEST(Program, AnOlderReleaseThatNeverRanAsksSoAndNoLeavesItUndone) {
+    DemoSite site("201001");
+    ASSERT_TRUE(site.ok());
+    site.sql("INSERT INTO utilmngr (one_verdate, one_vergubun, one_verseq, one_actstdate, one_acteddate) "
+             "VALUES ('20301231', '20', 1, '20301231 09:00:00', '20301231 09:10:00')");
+    const QProcessEnvironment settings = demoSettings(site);
+    const auto later = site.run(link("SONECLICK20111001"), "default yes\nclick One20100401\n", false, settings);
+    EXPECT_EQ(later.exitCode, 0) << later.err.toStdString();
+    EXPECT_TRUE(later.log.filter("yesno").isEmpty()) << later.log.join('\n').toStdString();
+    auto ended = [&site](const char* date) {
+        return site.sql(QStringLiteral("SELECT COUNT(*) FROM utilmngr WHERE one_verdate = '%1' AND one_vergubun = '20' "
+                                       "AND one_acteddate IS NOT NULL").arg(date)).value(1);
+    };
+    EXPECT_EQ(ended("20100401"), "1");
+
+    const QString question = QStringLiteral(
+        "box warning yesno \"2010년 04월 원클릭 작업이 이미 되어 있습니다.\\r2010년 01월 원클릭 작업은 이 병원에서 "
+        "끝까지 한 적이 없습니다. 하지 않으면 그 작업의 테이블과 자료가 없는 채로 남습니다.\\r2010년 01월 원클릭 "
+        "작업을 하면 그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다. 그 뒤의 원클릭 작업(2010년 04월)과 "
+        "단가변환을 차례로 다시 하면 돌아옵니다.\\r작업을 진행하시겠습니까?\"");
+    const QStringList tables = site.sql("SELECT COUNT(*) FROM systable WHERE creator = 1");
+    const QStringList runLog = site.sql("SELECT * FROM utilmngr ORDER BY one_verdate, one_vergubun, one_verseq");
+    const auto no = site.run(link("SONECLICK20111001"), "default no\nclick One20100101\n", false, settings);
+    EXPECT_EQ(no.exitCode, 5) << no.err.toStdString();
+    EXPECT_EQ(no.log.filter("yesno"), QStringList{question + " -> no"}) << no.log.join('\n').toStdString();
+    EXPECT_TRUE(no.err.contains("201001원클릭 not run: the one-click of 20100401 is done and the question was "
+                                "answered No; it never ran to its end here, so its tables and data are missing"))
+        << no.err.toStdString();
+    EXPECT_TRUE(no.err.contains("the run left work undone (exit code 5): 201001원클릭 작업")) << no.err.toStdString();
+    EXPECT_EQ(site.sql("SELECT COUNT(*) FROM systable WHERE creator = 1"), tables);
+    EXPECT_EQ(site.sql("SELECT * FROM utilmngr ORDER BY one_verdate, one_vergubun, one_verseq"), runLog);
+
+    const auto yes = site.run(link("SONECLICK20111001"), "default yes\nclick One20100101\n", false, settings);
+    EXPECT_EQ(yes.exitCode, 0) << yes.err.toStdString();
+    EXPECT_EQ(yes.log.filter("yesno").value(0), question + " -> yes") << yes.log.join('\n').toStdString();
+    EXPECT_EQ(ended("20100101"), "1");
+}
+
+// What an older release started again takes back comes back with the runs its question names.
+// On a site at 2011-11 after a unit-price run, the 2011-01 bundle started again opens the M083
+// disease codes that run closed on 2011-10-07 again; the later bundles leave them open, and the
+// unit-price run the question names last closes them again: the disease codes are as before.
+TEST(Program, TheRunsAnOlderReleasesQuestionNamesBringBackWhatItTookBack) {
+    DemoSite site("201111");
+    ASSERT_TRUE(site.ok());
+    const QProcessEnvironment settings = demoSettings(site);
+    const QString conversion = "default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n";
+    auto start = [&](const char* program, const QString& script) {
+        const auto r = site.run(link(program), script, false, settings);
+        EXPECT_EQ(r.exitCode, 0) << program << " " << script.toStdString() << r.err.toStdString();
+        return r;
+    };
+    start("ZOD_EDURER", conversion);
+    auto disease = [&site] {
+        return site.sql("SELECT byb_code, byb_perdate2, byb_deldate, byb_vcode, byb_name FROM ysang ORDER BY byb_code") +
+               site.sql("SELECT bss_code, bss_perdate2, bss_deldate, bss_vcode, bss_name, bss_perfect FROM selfsang "
+                        "ORDER BY bss_code") +
+               site.sql("SELECT * FROM vcode ORDER BY 1, 2");
+    };
+    const QStringList closed = disease();
+    ASSERT_EQ(site.sql("SELECT bss_perdate2, bss_deldate FROM selfsang WHERE bss_edi = 'M0830'").value(1),
+              "20111006,20111007");
+
+    const auto again = start("SONECLICK20111001", "default yes\nclick One20110101\n");
+    const QStringList asked = again.log.filter("yesno \"2011년 10월 원클릭 작업이 이미 되어 있습니다.");
+    ASSERT_EQ(asked.size(), 1) << again.log.join('\n').toStdString();
+    EXPECT_TRUE(asked[0].contains("그 뒤의 원클릭 작업(2011년 04월, 2011년 07월, 2011년 09월, 2011년 10월)과 "
+                                  "단가변환을 차례로 다시 하면 돌아옵니다."))
+        << asked[0].toStdString();
+    EXPECT_EQ(site.sql("SELECT bss_perdate2, bss_deldate FROM selfsang WHERE bss_edi = 'M0830'").value(1),
+              "99991231,");
+    for (const char* bundle : {"One20110401", "One20110701", "One20110901", "One201110"})
+        start("SONECLICK20111001", QStringLiteral("default yes\nclick %1\n").arg(bundle));
+    EXPECT_EQ(site.sql("SELECT bss_perdate2, bss_deldate FROM selfsang WHERE bss_edi = 'M0830'").value(1),
+              "99991231,");
+    start("ZOD_EDURER", conversion);
+    EXPECT_EQ(disease(), closed);
 }
 
 // --help and --version alone are asked of the program, under every name, and of tavixdb: their

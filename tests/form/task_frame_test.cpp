@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using testing_support::Site;
 
 namespace {
@@ -57,10 +59,70 @@ TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
-TEST_F(Frame, MissingOrEmptyRebuildsAnEmptyTableInTheNewShape) {
-    site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL, PRIMARY KEY (\"nt_id\"))");
-    EXPECT_TRUE(rule(form::missingOrEmpty));
-    EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+// An empty table takes the task's shape whatever columns it has; only while an older release is
+// started again does one with a column the shape lacks (a later release's) keep its shape, and
+// it gets the after-steps (here its index) all the same. A column the catalogues of that
+// release or older ones add is no sign of a later shape: a run in release order dropped it.
+TEST_F(Frame, MissingOrEmptyKeepsALaterShapeOnlyWhileAnOlderReleaseRunsAgain) {
+    form::TableDef t = kNotes;
+    t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
+    const QSet<QString> catalogue = {"notes.nt_old"};
+    const struct {
+        const char* what;
+        const char* columns;
+        bool again;
+        bool rebuilt;
+    } cases[] = {
+            {"an older shape", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL", false, true},
+            {"a column since dropped", "\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL", false, true},
+            {"a wider shape in a run in order", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(20) NULL, "
+                                                "\"nt_new\" varchar(5) NULL, \"nt_later\" varchar(9) NULL", false, true},
+            {"the same columns in other letters, again", "\"NT_ID\" smallint NOT NULL, \"Nt_Text\" char(1) NULL, "
+                                                         "\"nt_new\" char(1) NULL", true, true},
+            {"an older shape, again", "\"nt_id\" smallint NOT NULL", true, true},
+            {"a catalogue's column, again", "\"nt_id\" smallint NOT NULL, \"NT_OLD\" char(1) NULL", true, true},
+            {"a later shape, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL, \"nt_later\" char(1) NULL",
+             true, false},
+            {"a later shape with a catalogue's column, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL, "
+                                                                "\"nt_old\" char(1) NULL, \"nt_later\" char(1) NULL",
+             true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<form::OlderReleaseAgain> again;
+        if (c.again) again.emplace(catalogue);
+        site.run(QStringLiteral("CREATE TABLE \"DBA\".\"notes\" (%1, PRIMARY KEY (\"nt_id\"))").arg(c.columns));
+        const QStringList before = site.columns("notes");
+        const int mark = site.mark();
+        EXPECT_EQ(rule(form::missingOrEmpty, t), c.rebuilt);
+        if (c.rebuilt) {
+            EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+        } else {
+            EXPECT_EQ(site.columns("notes"), before);
+            for (const QString& sql : site.sent(mark)) {
+                EXPECT_FALSE(sql.contains("drop", Qt::CaseInsensitive)) << sql.toStdString();
+                EXPECT_FALSE(sql.contains("create table", Qt::CaseInsensitive)) << sql.toStdString();
+            }
+        }
+        EXPECT_EQ(site.rows("SELECT iname FROM sysindexes WHERE tname = 'notes' AND iname = 'notes_idx'").size(), 1);
+        site.run("DROP TABLE notes");
+    }
+    EXPECT_FALSE(form::OlderReleaseAgain::active());
+}
+
+// The column names of the create texts the tasks write: quoted or not, types with sizes and
+// defaults holding commas or parentheses, the key and foreign keys after the columns.
+TEST(CreateTextColumns, NamesEveryColumnAndNothingElse) {
+    EXPECT_EQ(form::createTextColumns(kNotes.create), (QStringList{"nt_id", "nt_text", "nt_new"}));
+    EXPECT_EQ(form::createTextColumns("create table DBA.opentime (xot_date char(8) NOT NULL, "
+                                      "xot_stime varchar(5) NULL, xot_etime varchar(5) NULL, PRIMARY KEY (xot_date))"),
+              (QStringList{"xot_date", "xot_stime", "xot_etime"}));
+    EXPECT_EQ(form::createTextColumns("CREATE GLOBAL TEMPORARY TABLE \"DBA\".\"tmp\" (\"a\" numeric(10,2) NULL "
+                                      "DEFAULT 0, \"b,c\" varchar(3) DEFAULT 'x,(y', b2 char(1), CONSTRAINT k "
+                                      "UNIQUE (a), FOREIGN KEY (a) REFERENCES p (a), CHECK (a > 0)) "
+                                      "ON COMMIT PRESERVE ROWS"),
+              (QStringList{"a", "b,c", "b2"}));
+    EXPECT_THROW(form::createTextColumns("drop table notes"), std::logic_error);
 }
 
 TEST_F(Frame, MissingOrEmptyLeavesATableWithRowsAlone) {

@@ -303,34 +303,67 @@ TEST_F(Bundles, EveryBundleRunsFromItsButton) {
     EXPECT_EQ(rows("20100401"), 1);
 }
 
+// The question of an older release's bundle: the newest later release done, whether the older
+// one ran here, and the later bundles and the unit-price run that bring the later data back.
+enum class Ran { Yes, Never, Unknown };
+QString olderQuestion(const QString& later, const QString& own, Ran ran, const QString& steps) {
+    QString text = later + " 원클릭 작업이 이미 되어 있습니다.\r";
+    if (ran == Ran::Yes) text += own + " 원클릭 작업은 이 병원에서 이미 한 적이 있습니다.\r";
+    if (ran == Ran::Never)
+        text += own + " 원클릭 작업은 이 병원에서 끝까지 한 적이 없습니다. 하지 않으면 그 작업의 테이블과 자료가 "
+                      "없는 채로 남습니다.\r";
+    if (ran == Ran::Unknown)
+        text += own + " 원클릭 작업을 이 병원에서 한 적이 있는지는 작업 기록으로 알 수 없습니다. 한 적이 없다면, "
+                      "하지 않을 때 그 작업의 테이블과 자료가 없는 채로 남습니다.\r";
+    return text + own + (ran == Ran::Yes ? " 원클릭 작업을 다시 하면" : " 원클릭 작업을 하면") +
+           " 그 뒤에 바뀐 자료가 예전 자료로 돌아갈 수 있습니다. 그 뒤의 원클릭 작업(" + steps +
+           ")과 단가변환을 차례로 다시 하면 돌아옵니다.\r작업을 진행하시겠습니까?";
+}
+
 // An older release's bundle on a site where a later release's one-click is done (its row with
-// the end stamp) asks first; "No" ends it before it changes anything, "yes" runs it.
+// the end stamp) asks first; "No" ends it before it changes anything, "yes" runs it. Only the
+// releases the program knows count; "No" to a release that never ran to its end here leaves
+// its work undone.
 TEST_F(Bundles, AnOlderBundleAsksWhenALaterReleaseIsDone) {
-    const QString text = "%1 원클릭 작업이 이미 되어 있습니다.\r%2 원클릭 작업을 다시 하면 그 뒤에 바뀐 자료가 "
-                         "예전 자료로 돌아갈 수 있습니다.\r작업을 진행하시겠습니까?";
+    const QString after201001 = "2010년 04월, 2010년 07월, 2010년 10월, 2011년 01월, 2011년 04월, 2011년 07월, "
+                                "2011년 09월, 2011년 10월";
     const struct {
         const char* what;
         void (*bundle)(TForm1&);
         std::vector<const char*> ended, open;   // kind-"20" rows with and without their end stamp
         std::optional<Answer> answer;           // none: no question
-        QString later, own;                     // as the question names them
+        QString question;
         QStringList work;                       // what it runs
         const char* patchRelease = nullptr;     // its key, emptied by "No"
+        bool undone = false;                    // "No" leaves its work undone
     } cases[] = {
-            {"later done, no", &One20100101Click, {"20100101", "20111001"}, {}, Answer::No, "2011년 10월",
-             "2010년 01월", {}},
-            {"later done, yes", &One20100101Click, {"20100101", "20111001"}, {}, Answer::Yes, "2011년 10월",
-             "2010년 01월", {"Cat2008", "Runner"}},
-            {"the newest of the later ones", &One20100701Click, {"20101001", "20110401"}, {}, Answer::No,
-             "2011년 04월", "2010년 07월", {}},
-            {"later started, not done", &One20100101Click, {"20100101"}, {"20111001"}, std::nullopt, {}, {},
+            {"later done, no", &One20100101Click, {"20100101", "20111001"}, {}, Answer::No,
+             olderQuestion("2011년 10월", "2010년 01월", Ran::Yes, after201001), {}},
+            {"later done, yes", &One20100101Click, {"20100101", "20111001"}, {}, Answer::Yes,
+             olderQuestion("2011년 10월", "2010년 01월", Ran::Yes, after201001), {"Cat2008", "Runner"}},
+            {"the newest of the later ones", &One20100701Click, {"20100701", "20101001", "20110401"}, {}, Answer::No,
+             olderQuestion("2011년 04월", "2010년 07월", Ran::Yes, "2010년 10월, 2011년 01월, 2011년 04월"), {}},
+            {"later started, not done", &One20100101Click, {"20100101"}, {"20111001"}, std::nullopt, {},
              {"Cat2008", "Runner"}},
-            {"itself done", &One20100101Click, {"20100101"}, {}, std::nullopt, {}, {}, {"Cat2008", "Runner"}},
-            {"a bundle without a row", &Btn_200802Click, {"20090701"}, {}, Answer::No, "2009년 07월", "2008년 01월", {}},
-            {"a bundle with a patch key", &One20101001Click, {"20100701", "20110101"}, {}, Answer::No, "2011년 01월",
-             "2010년 10월", {}, "20101001"},
-            {"the current one", &One201110Click, {"20110701", "20111001"}, {}, std::nullopt, {}, {},
+            {"itself done", &One20100101Click, {"20100101"}, {}, std::nullopt, {}, {"Cat2008", "Runner"}},
+            {"a row of a date no release has", &One20110901Click, {"20110701", "20110901", "20301231"}, {},
+             std::nullopt, {}, {"Runner"}},
+            {"a row of a date no release has, the current one", &One201110Click, {"20110701", "20301231"}, {},
+             std::nullopt, {}, {"Cat2011", "Runner"}},
+            {"a bundle without a row", &Btn_200802Click, {"20090701"}, {}, Answer::No,
+             olderQuestion("2009년 07월", "2008년 01월", Ran::Unknown,
+                           "2008년 10월, 2009년 01월, 2009년 04월, 2009년 06월, 2009년 07월"),
+             {}},
+            {"a bundle with a patch key", &One20101001Click, {"20100701", "20101001", "20110101"}, {}, Answer::No,
+             olderQuestion("2011년 01월", "2010년 10월", Ran::Yes, "2011년 01월"), {}, "20101001"},
+            {"the current one", &One201110Click, {"20110701", "20111001"}, {}, std::nullopt, {},
              {"Cat2011", "Runner"}},
+            {"never ran here, yes", &One20100101Click, {"20100401"}, {}, Answer::Yes,
+             olderQuestion("2010년 04월", "2010년 01월", Ran::Never, "2010년 04월"), {"Cat2008", "Runner"}},
+            {"stopped here, later done, no", &One20100101Click, {"20111001"}, {"20100101"}, Answer::No,
+             olderQuestion("2011년 10월", "2010년 01월", Ran::Never, after201001), {}, nullptr, true},
+            {"never ran here, a patch key, no", &One20101001Click, {"20100701", "20110101"}, {}, Answer::No,
+             olderQuestion("2011년 01월", "2010년 10월", Ran::Never, "2011년 01월"), {}, "20101001", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,13 +384,14 @@ TEST_F(Bundles, AnOlderBundleAsksWhenALaterReleaseIsDone) {
         if (c.answer) site.ui.answers = {*c.answer};
         calls.clear();
         f().OneClickOk = true;
+        const qsizetype undoneBefore = f().UndoneWork().size();
 
         c.bundle(f());
 
         if (c.answer) {
             ASSERT_EQ(site.ui.boxes.size(), 1u);
             EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Warning);
-            EXPECT_EQ(site.ui.boxes[0].text, text.arg(c.later, c.own));
+            EXPECT_EQ(site.ui.boxes[0].text, c.question);
         } else {
             EXPECT_TRUE(site.ui.boxes.empty()) << site.ui.boxTexts().join('\n').toStdString();
         }
@@ -366,7 +400,10 @@ TEST_F(Bundles, AnOlderBundleAsksWhenALaterReleaseIsDone) {
             EXPECT_EQ(site.column("SELECT one_verdate || one_vergubun || COALESCE(one_acteddate, '') "
                                   "FROM utilmngr ORDER BY one_verdate"),
                       runLog);
-            EXPECT_EQ(f().ExitCode(), 0);
+        }
+        EXPECT_EQ(f().UndoneWork().size(), undoneBefore + (c.undone ? 1 : 0));
+        if (c.undone) {
+            EXPECT_EQ(f().ExitCode(), kExitUndone);
         }
         if (c.patchRelease) {
             EXPECT_EQ(patchKey(c.patchRelease), "");
