@@ -283,6 +283,7 @@ public:
     void Chk_Table(const QString& name);        // sets TableFound
     bool Chk_TableEmpty(const QString& name);
     bool Chk_Field(const QString& table, const QString& column);
+    QStringList TableColumns(const QString& table);   // in order; none when it does not open
     void Add_Field3(const QString& table, const QString& field, const QString& fieldType,
                     const QString& size, const QString& deflt);
     void Modify3(const QString& table, const QString& field, const QString& fieldType,

@@ -49,6 +49,12 @@ bool TForm1::Chk_TableEmpty(const QString& name) {
     }
 }
 
+QStringList TForm1::TableColumns(const QString& table) {
+    const QStringList columns = columnsOf(Tbl_chk, table);
+    Tbl_chk.close();
+    return columns;
+}
+
 bool TForm1::Chk_Field(const QString& table, const QString& column) {
     const bool has = columnsOf(Tbl_chk, table).contains(column, Qt::CaseSensitive);
     Tbl_chk.close();

@@ -155,16 +155,9 @@ const QSet<QString>* olderColumns = nullptr;
 // this release's catalogues or older ones add does not count: a later shape had dropped it and
 // the catalogue has just added it back, so the remake is the one a run in release order made.
 // Outside such a run an empty table takes its create's shape.
-bool laterShape(db::Query& q, const TableDef& t) {
+bool laterShape(form::TForm1& f, const TableDef& t) {
     if (!olderColumns) return false;
-    QStringList has;
-    try {
-        Statement s(q, QStringLiteral("SELECT * FROM ") + t.name + QStringLiteral(" WHERE 1 = 0"));
-        has = s.open().fieldNames();
-    } catch (const std::exception& e) {
-        if (!db::isRefusal(e)) throw;
-        return false;   // missing: nothing to lose
-    }
+    const QStringList has = f.TableColumns(t.name);   // none when missing: nothing to lose
     const QStringList made = createTextColumns(t.create);
     const QString table = t.name.toLower() + QLatin1Char('.');
     for (const QString& c : has)
@@ -232,7 +225,7 @@ QStringList createTextColumns(const QString& create) {
 bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (holdsRows(f, t)) return false;
-    if (laterShape(q, t)) {
+    if (laterShape(f, t)) {
         keepWider(q, t);
         return false;
     }
@@ -245,7 +238,7 @@ bool missing(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);
     if (f.TableFound == QLatin1String("Y")) return false;
     if (holdsRows(f, t)) return false;
-    if (laterShape(q, t)) {
+    if (laterShape(f, t)) {
         keepWider(q, t);
         return false;
     }

@@ -157,12 +157,12 @@ std::vector<const Bundle*> laterBundlesDone(form::TForm1& f, const Bundle& b) {
 }
 
 // The columns ("table.column", lower case) the field catalogues of the bundles of `month` and
-// before it add or rename to (`withOwn`), or of those before it only.
-QSet<QString> catalogueColumnsUpTo(const QString& month, bool withOwn) {
+// before it add or rename to.
+QSet<QString> catalogueColumnsUpTo(const QString& month) {
     QSet<QString> out;
     for (const Bundle& x : bundles()) {
         const QString own = releaseMonth(x);
-        if (own > month || (own == month && !withOwn)) break;
+        if (own > month) break;
         for (Work w : x.work) {
             const yearly::Catalogue* c = w == Work::Cat2008   ? &yearly::Catalogue2008()
                                          : w == Work::Cat2010 ? &yearly::Catalogue2010()
@@ -206,7 +206,7 @@ bool olderReleaseConfirmed(form::TForm1& f, const Bundle& b, std::optional<form:
                            "작업(%3)과 단가변환을 차례로 다시 하면 돌아옵니다.\r작업을 진행하시겠습니까?")
                 .arg(own, ran ? QStringLiteral("다시 하면") : QStringLiteral("하면"), steps.join(QStringLiteral(", ")));
     if (f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::YesNo) == platform::Answer::Yes) {
-        again.emplace(catalogueColumnsUpTo(releaseMonth(b), true));
+        again.emplace(catalogueColumnsUpTo(releaseMonth(b)));
         return true;
     }
     const QString line = QStringLiteral("%1 not run: the one-click of %2 is done and the question was answered No")
@@ -251,11 +251,11 @@ void ToolOfAnOlderRelease(form::TForm1& f, const QString& month, std::optional<f
     bool later = false;
     try {
         for (const Bundle& x : bundles())
-            later = later || (releaseMonth(x) >= month && releaseDone(f, x));
+            later = later || (releaseMonth(x) > month && releaseDone(f, x));
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
     }
-    if (later) again.emplace(catalogueColumnsUpTo(month, false));
+    if (later) again.emplace(catalogueColumnsUpTo(month));
 }
 
 BundleServices& bundleServices() {

@@ -78,8 +78,8 @@ const Bundle& bundle(const QString& op);   // throws RunError for an unknown nam
 // Runs one bundle the way every dated bundle runs.
 void RunBundle(form::TForm1& f, const Bundle& b);
 
-// A tool of release `month` ("201001") on a site where the one-click of that release or a later
-// one is done runs as an older release started again: `again` is set for it, so that its table
+// A tool of release `month` ("201001") on a site where the one-click of a later release is done
+// runs as an older release started again: `again` is set for it, so that its table
 // tasks keep the later shapes of empty tables (form::OlderReleaseAgain).
 void ToolOfAnOlderRelease(form::TForm1& f, const QString& month, std::optional<form::OlderReleaseAgain>& again);
 
