@@ -5,6 +5,7 @@
 #include "form/form1.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -146,22 +147,33 @@ void build(db::Query& q, const TableDef& t) {
 // counts as empty, which covers a table truly missing.
 bool holdsRows(form::TForm1& f, const TableDef& t) { return !f.Chk_TableEmpty(t.name); }
 
+QList<std::pair<QString, QString>> createTextItems(const QString& create);
+
 // While an older release is started again: the "table.column" names (lower case) the field
-// catalogues of that release and the ones before it add; null otherwise.
+// catalogues of that release and the ones before it add, rename to or modify; null otherwise.
 const QSet<QString>* olderColumns = nullptr;
 
-// While an older release is started again, an empty table with a column its create text lacks
-// may hold a later release's shape, which a remake would lose: it stays as it is. A column
-// this release's catalogues or older ones add does not count: a later shape had dropped it and
-// the catalogue has just added it back, so the remake is the one a run in release order made.
+// While an older release is started again, an empty table with a column its create text lacks,
+// or a character column wider than the create makes it, may hold a later release's shape,
+// which a remake would lose: it stays as it is. A column this release's catalogues or older
+// ones add, rename to or modify does not count: a later shape had dropped or narrowed it and
+// the catalogue has just given it back, so the remake is the one a run in release order made.
 // Outside such a run an empty table takes its create's shape.
 bool laterShape(form::TForm1& f, const TableDef& t) {
     if (!olderColumns) return false;
     const QStringList has = f.TableColumns(t.name);   // none when missing: nothing to lose
-    const QStringList made = createTextColumns(t.create);
     const QString table = t.name.toLower() + QLatin1Char('.');
-    for (const QString& c : has)
-        if (!made.contains(c, Qt::CaseInsensitive) && !olderColumns->contains(table + c.toLower())) return true;
+    QHash<QString, QString> made;   // lower-case name: definition
+    for (const auto& [name, definition] : createTextItems(t.create)) made.insert(name.toLower(), definition);
+    static const QRegularExpression charType(QStringLiteral("^(?:var)?char\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (const QString& c : has) {
+        if (olderColumns->contains(table + c.toLower())) continue;
+        const auto it = made.constFind(c.toLower());
+        if (it == made.cend()) return true;   // a column the shape lacks
+        const QRegularExpressionMatch m = charType.match(*it);
+        if (m.hasMatch() && ColumnWidth(f, t.name, c) > m.captured(1).toInt()) return true;   // widened
+    }
     return false;
 }
 
@@ -181,8 +193,12 @@ OlderReleaseAgain::OlderReleaseAgain(QSet<QString> catalogueColumns)
 OlderReleaseAgain::~OlderReleaseAgain() { olderColumns = outer_; }
 bool OlderReleaseAgain::active() { return olderColumns != nullptr; }
 
-QStringList createTextColumns(const QString& create) {
-    QStringList out;
+namespace {
+
+// The column items of a create text: each column's name (quotes taken off) and the words of
+// its definition after the name.
+QList<std::pair<QString, QString>> createTextItems(const QString& create) {
+    QList<std::pair<QString, QString>> out;
     const qsizetype open = create.indexOf('(');
     int depth = 0;
     QChar quote;
@@ -190,14 +206,16 @@ QStringList createTextColumns(const QString& create) {
     auto take = [&out](QString text) {
         text = text.trimmed();
         if (text.startsWith('"')) {
-            out << text.mid(1, text.indexOf('"', 1) - 1);
+            const qsizetype end = text.indexOf('"', 1);
+            out.append({text.mid(1, end - 1), text.mid(end + 1).trimmed()});
             return;
         }
         qsizetype end = 0;
         while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == '_')) ++end;
         const QString word = text.left(end);
         static const QStringList notColumns = {"PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "CONSTRAINT"};
-        if (!word.isEmpty() && !notColumns.contains(word, Qt::CaseInsensitive)) out << word;
+        if (!word.isEmpty() && !notColumns.contains(word, Qt::CaseInsensitive))
+            out.append({word, text.mid(end).trimmed()});
     };
     for (qsizetype i = open < 0 ? create.size() : open + 1; i < create.size(); ++i) {
         const QChar c = create[i];
@@ -219,6 +237,14 @@ QStringList createTextColumns(const QString& create) {
         item += c;
     }
     if (out.isEmpty()) throw std::logic_error("no column list in the create text: " + create.left(60).toStdString());
+    return out;
+}
+
+}  // namespace
+
+QStringList createTextColumns(const QString& create) {
+    QStringList out;
+    for (const auto& [name, definition] : createTextItems(create)) out << name;
     return out;
 }
 

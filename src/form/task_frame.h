@@ -98,10 +98,10 @@ struct TableDef {
 };
 
 // For its lifetime an older release is started again on a site where a later one is done: an
-// empty table's column that its task's shape lacks may then be a later release's, so the
-// missing rules keep such a table as it is. `catalogueColumns` ("table.column", lower case)
-// are the columns the field catalogues of that release and the ones before it add: a later
-// shape that dropped one does not count as wider for it.
+// empty table's column that its task's shape lacks, or a character column wider than the shape
+// makes it, may then be a later release's, so the missing rules keep such a table as it is.
+// `catalogueColumns` ("table.column", lower case) are the columns the field catalogues of that
+// release and the ones before it add, rename to or modify: those do not count.
 class OlderReleaseAgain {
 public:
     explicit OlderReleaseAgain(QSet<QString> catalogueColumns = {});

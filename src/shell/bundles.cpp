@@ -157,7 +157,7 @@ std::vector<const Bundle*> laterBundlesDone(form::TForm1& f, const Bundle& b) {
 }
 
 // The columns ("table.column", lower case) the field catalogues of the bundles of `month` and
-// before it add or rename to.
+// before it add, rename to or modify.
 QSet<QString> catalogueColumnsUpTo(const QString& month) {
     QSet<QString> out;
     for (const Bundle& x : bundles()) {
@@ -170,7 +170,7 @@ QSet<QString> catalogueColumnsUpTo(const QString& month) {
                                                               : nullptr;
             if (!c) continue;
             for (const yearly::CatalogueStep& st : c->steps) {
-                const char* column = st.op == yearly::Op::Add ? st.column
+                const char* column = st.op == yearly::Op::Add || st.op == yearly::Op::Modify ? st.column
                                      : st.op == yearly::Op::Rename ? st.newName : nullptr;
                 if (column) out.insert(QString::fromUtf8(st.table).toLower() + '.' + QString::fromUtf8(column).toLower());
             }

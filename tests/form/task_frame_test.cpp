@@ -60,13 +60,14 @@ TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
 }
 
 // An empty table takes the task's shape whatever columns it has; only while an older release is
-// started again does one with a column the shape lacks (a later release's) keep its shape, and
-// it gets the after-steps (here its index) all the same. A column the catalogues of that
-// release or older ones add is no sign of a later shape: a run in release order dropped it.
+// started again does one with a column the shape lacks or a wider one (a later release's) keep
+// its shape, and it gets the after-steps (here its index) all the same. A column the
+// catalogues of that release or older ones add or modify is no sign of a later shape: a run in
+// release order dropped or narrowed it.
 TEST_F(Frame, MissingOrEmptyKeepsALaterShapeOnlyWhileAnOlderReleaseRunsAgain) {
     form::TableDef t = kNotes;
     t.after = {"create index notes_idx on \"DBA\".\"notes\"(nt_text)"};
-    const QSet<QString> catalogue = {"notes.nt_old"};
+    const QSet<QString> catalogue = {"notes.nt_old", "notes.nt_new"};
     const struct {
         const char* what;
         const char* columns;
@@ -81,6 +82,12 @@ TEST_F(Frame, MissingOrEmptyKeepsALaterShapeOnlyWhileAnOlderReleaseRunsAgain) {
                                                          "\"nt_new\" char(1) NULL", true, true},
             {"an older shape, again", "\"nt_id\" smallint NOT NULL", true, true},
             {"a catalogue's column, again", "\"nt_id\" smallint NOT NULL, \"NT_OLD\" char(1) NULL", true, true},
+            {"a column a later release widened, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(40) NULL, "
+                                                        "\"nt_new\" varchar(5) NULL", true, false},
+            {"the same widths, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(20) NULL, "
+                                       "\"nt_new\" varchar(5) NULL", true, true},
+            {"a column a catalogue widened, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(20) NULL, "
+                                                   "\"nt_new\" varchar(9) NULL", true, true},
             {"a later shape, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL, \"nt_later\" char(1) NULL",
              true, false},
             {"a later shape with a catalogue's column, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" char(1) NULL, "
