@@ -5,7 +5,11 @@
 # must leave every row of every table, and the schema, as the first pass left it. Then the
 # 2010-01 bundle is started alone on the finished site: it must ask first, naming the later
 # release done there; "no" must change nothing, "yes" keep every certification number and
-# holiday, and every column of every table.
+# holiday, and every column of every table. Beside the passes, the chain is taken in two other
+# orders, each on a fresh site: every third bundle first, then the rest; the 2010-07 bundle
+# first, then the older ones answered "yes" and the rest. Each must leave the prices, own codes,
+# disease codes and certification numbers as the chain in release order, and none of its columns
+# missing.
 #   scripts/check-rerun.sh [--open FILE] [BUILD_DIR] [WORK_DIR]
 # BUILD_DIR defaults to ./build; WORK_DIR (kept when given) to a folder removed at the end.
 # --open FILE names differences known to be open, each to be let through and reported: lines
@@ -67,29 +71,66 @@ steps=$({
         { print $2, 0, $1; last = $2 }'
 } | awk '{ print $1, $2, NR, $3 }' | sort -n -k1,1 -k2,2 -k3,3 | cut -d' ' -f4)
 
-# One pass of the chain; each run must end with 0 and no error box, and leave no work undone.
-pass() {
-    dir="$work/pass$1"
-    rm -rf "$dir"; mkdir -p "$dir"
-    for step in $steps; do
+# run_chain DIR WHAT STEP...: the steps, each run in a program of its own; each must end with 0
+# and no error box, and leave no work undone.
+run_chain() {
+    chain_dir=$1; what=$2; shift 2
+    for step in "$@"; do
         case "$step" in
             march) vix_march "$data"; name=ZOD_EDURER ;;
             unmarch) vix_unmarch "$data"; continue ;;
             october) name=ZOD_EDURER ;;
             *) name=$step ;;
         esac
-        vix_start "$dir" "$name" "-$step"
-        log="$dir/script-$step.log"
+        vix_start "$chain_dir" "$name" "-$step"
+        log="$chain_dir/script-$step.log"
         if [ "$rc" -ne 0 ] || grep -q '^box error\|이 끝나지 않았습니다' "$log"; then
             if is_open step "$step"; then
-                say "open: pass $1: $step ended with exit code $rc"
+                say "open: $what: $step ended with exit code $rc"
                 continue
             fi
-            fail "pass $1: $step ended with exit code $rc: $(grep '^box error\|이 끝나지 않았습니다' "$log" | head -1)"
-            tail -n 3 "$dir/out-$step" >&2
+            fail "$what: $step ended with exit code $rc: $(grep '^box error\|이 끝나지 않았습니다' "$log" | head -1)"
+            tail -n 3 "$chain_dir/out-$step" >&2
         fi
     done
 }
+
+# One pass of the chain on the site.
+pass() {
+    rm -rf "$work/pass$1"; mkdir -p "$work/pass$1"
+    # shellcheck disable=SC2086
+    run_chain "$work/pass$1" "pass $1" $steps
+}
+
+# The chain in another order, on a fresh old site of its own (in the background, beside the
+# passes): the bundles named first, then the rest in release order, each older bundle answered
+# "yes". A bundle of the first ones that waits for an earlier release (exit code 2, its box)
+# is taken again in the rest. Exits 1 when a run of the rest failed, 3 when only open ones did.
+order() {
+    what="order $1"; dir="$work/order-$1"; shift
+    rm -rf "$dir"; mkdir -p "$dir/run"
+    export TAVIX_DRIVE_C="$dir/site/c" TAVIX_DB_PASSWORD_FILE="$dir/site/password"
+    VIX_BUILD_DIR="$build" "$here/scripts/make-demo-site.sh" --release 200801 "$dir/site" > /dev/null
+    data="$TAVIX_DRIVE_C/Tavix/Db/Data"
+    rest=$steps
+    for step in "$@"; do
+        vix_start "$dir/run" "$step" "-first-$step"
+        if [ "$rc" -eq 0 ]; then rest=$(echo "$rest" | grep -vxF "$step"); fi
+    done
+    # shellcheck disable=SC2086
+    run_chain "$dir/run" "$what" $rest
+    vix_rows > "$dir/rows.csv" || fail "$what: the rows could not be read"
+    vix_schema > "$dir/schema.csv"
+    if [ "$failed" -eq 1 ]; then exit 1; elif [ "$opened" -eq 1 ]; then exit 3; fi
+}
+# Every third bundle first; and the latest bundle an old site can take first (the later ones
+# wait for the release before them), then the older ones.
+bundles=$(echo "$steps" | grep '^\(Btn_\|One\)')
+# shellcheck disable=SC2046
+( order third $(echo "$bundles" | awk 'NR % 3 == 1') ) > "$work/order-third.log" 2>&1 &
+order_third=$!
+( order later One20100701 ) > "$work/order-later.log" 2>&1 &
+order_later=$!
 
 pass 1
 vix_schema > "$work/schema1.csv"
@@ -169,6 +210,36 @@ if [ "$rc" -ne 0 ] || grep -q '^box error' "$dir/script-yes.log" || ! diff -u "$
     alone keep "the 2010-01 bundle answered \"yes\" ended with exit code $rc, changed the certification numbers or holidays:
 $(grep '^[-+][^-+]' "$work/kept.diff")"
 fi
+
+# The two other orders: the prices, own codes, disease codes and certification numbers as the
+# chain in release order left them, and no column of it missing. What else differs (the order
+# of a table's columns, a column an older catalogue gave back after a later release made the
+# table without it, the run log's sequence numbers) is reported; README lists it.
+compared='^(selfcd|selfcd_danga|selfcd_change|ysuga|ysuga2|yyaka|ysang|selfsang|simsaadminno)[|]'
+grep -E "$compared" "$work/rows1.csv" > "$work/compared1.csv" || true
+columns_of() { awk -F, '$2 ~ /^[0-9]+$/ { print $1 "," $3 }' "$1" | LC_ALL=C sort -u; }
+columns_of "$work/schema1.csv" > "$work/columns-order1.csv"
+for order_name in third later; do
+    eval "pid=\$order_$order_name"
+    st=0; wait "$pid" || st=$?
+    sed 's/^/  /' "$work/order-$order_name.log"
+    case "$st" in
+        0) ;;
+        3) opened=1 ;;
+        *) fail "order $order_name: a run failed (above)"; continue ;;
+    esac
+    dir="$work/order-$order_name"
+    grep -E "$compared" "$dir/rows.csv" > "$dir/compared.csv" || true
+    diff -u "$work/compared1.csv" "$dir/compared.csv" > "$dir/compared.diff" ||
+        fail "order $order_name: prices, own codes, disease codes or certification numbers differ from the chain in release order:
+$(grep '^[-+][^-+]' "$dir/compared.diff" | head -n 50)"
+    lost=$(columns_of "$dir/schema.csv" | LC_ALL=C comm -23 "$work/columns-order1.csv" -)
+    [ -z "$lost" ] || fail "order $order_name: columns of the chain in release order are missing:
+$lost"
+    other=$(diff "$work/rows1.csv" "$dir/rows.csv" | sed -n 's/^[<>] \([^|]*\)|.*/\1/p' | LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//')
+    schema=$(diff "$work/schema1.csv" "$dir/schema.csv" | sed -n 's/^[<>] \([^,]*\),.*/\1/p' | LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//')
+    say "order $order_name: $(find "$dir/run" -name 'out-*' | wc -l) runs; also differing (see README): rows of ${other:-no table}, the schema of ${schema:-no table}"
+done
 
 [ "$(date +%Y%m%d)" = "$started" ] || fail "the check ran past midnight: the runs were not of one day; start it again"
 [ "$failed" -eq 0 ] || exit 1

@@ -158,13 +158,19 @@ const QSet<QString>* olderColumns = nullptr;
 // which a remake would lose: it stays as it is. A column this release's catalogues or older
 // ones add, rename to or modify does not count: a later shape had dropped or narrowed it and
 // the catalogue has just given it back, so the remake is the one a run in release order made.
-// Outside such a run an empty table takes its create's shape.
+// A table without every column of the create (but those catalogues give) is no later shape
+// of it but an older one or the site's own, made again as in release order. Outside such a run
+// an empty table takes its create's shape.
 bool laterShape(form::TForm1& f, const TableDef& t) {
     if (!olderColumns) return false;
     const QStringList has = f.TableColumns(t.name);   // none when missing: nothing to lose
     const QString table = t.name.toLower() + QLatin1Char('.');
     QHash<QString, QString> made;   // lower-case name: definition
     for (const auto& [name, definition] : createTextItems(t.create)) made.insert(name.toLower(), definition);
+    QSet<QString> present;
+    for (const QString& c : has) present.insert(c.toLower());
+    for (auto it = made.cbegin(); it != made.cend(); ++it)
+        if (!present.contains(it.key()) && !olderColumns->contains(table + it.key())) return false;
     static const QRegularExpression charType(QStringLiteral("^(?:var)?char\\s*\\(\\s*(\\d+)\\s*\\)"),
                                              QRegularExpression::CaseInsensitiveOption);
     for (const QString& c : has) {

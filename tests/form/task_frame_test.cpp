@@ -81,6 +81,7 @@ TEST_F(Frame, MissingOrEmptyKeepsALaterShapeOnlyWhileAnOlderReleaseRunsAgain) {
             {"the same columns in other letters, again", "\"NT_ID\" smallint NOT NULL, \"Nt_Text\" char(1) NULL, "
                                                          "\"nt_new\" char(1) NULL", true, true},
             {"an older shape, again", "\"nt_id\" smallint NOT NULL", true, true},
+            {"a site's own table, again", "\"nt_id\" smallint NOT NULL, \"nt_extra\" char(1) NULL", true, true},
             {"a catalogue's column, again", "\"nt_id\" smallint NOT NULL, \"NT_OLD\" char(1) NULL", true, true},
             {"a column a later release widened, again", "\"nt_id\" smallint NOT NULL, \"nt_text\" varchar(40) NULL, "
                                                         "\"nt_new\" varchar(5) NULL", true, false},
