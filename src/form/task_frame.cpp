@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+
+#include <optional>
 #include <stdexcept>
 
 namespace form {
@@ -366,9 +368,15 @@ bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
             return false;
         }
     }
+    // Where schema statements stay inside a transaction (the embedded server), the table is
+    // emptied or made again and loaded in one: a run stopped between them leaves its old rows,
+    // not a missing or empty table until the next start.
+    std::optional<db::Transaction> tx;
+    if (db::Database* d = q.database(); d && d->schemaStatementsInTransactions()) tx.emplace(*d);
     if (r.replace) r.replace();
     guarded(q, loadClause(r.table, f.DataFile));
     if (r.afterLoad) r.afterLoad();
+    if (tx) tx->commit();
     return true;
 }
 

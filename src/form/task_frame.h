@@ -166,7 +166,9 @@ struct TrialReload {
 //    nothing changes;
 //    after either warning the run's work is left undone (TForm1::LeaveUndone, naming the file);
 //    a missing file without missingText is skipped without a word and is not;
-// 4. otherwise: replace, the load of the file into the table (guarded), afterLoad.
+// 4. otherwise: replace, the load of the file into the table (guarded), afterLoad; in one
+//    transaction where the server keeps schema statements in one, so that a stop between them
+//    leaves the table as it was.
 // A failure of the server (lock timeout, I/O, disk full, lost connection) ends the run, the
 // trial table dropped where the server still can. Answers whether step 4 ran.
 bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r);

@@ -364,14 +364,17 @@ TEST_F(Frame, ReloadKeepsTheRowsWhenTheServerRefusesTheFile) {
 }
 
 // A failure of the server during the trial is no refusal: the run ends with it, the table keeps
-// its rows and the trial table goes.
+// its rows and the trial table goes. So does a failure of the load after the table was made
+// again, as a run stopped there: the table is back with its rows, not missing or empty.
 TEST_F(Frame, AServerFailureDuringTheTrialLoadEndsTheRunAndKeepsTheRows) {
     site.run(kNotes.create);
     site.run("INSERT INTO notes (nt_id, nt_text) VALUES (7, 'kept')");
     site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "1,\"one\",\"\"\n");
+    for (const char* load : {"load table notes_loadchk ", "load table notes "})
     for (const server::Fault fault : {server::Fault::DiskFull, server::Fault::IoError, server::Fault::LockTimeout}) {
-        server::setFaultHook([fault](const QString& sql) {
-            return sql.startsWith("load table notes_loadchk") ? fault : server::Fault::None;
+        SCOPED_TRACE(load);
+        server::setFaultHook([fault, load](const QString& sql) {
+            return sql.startsWith(QLatin1String(load)) ? fault : server::Fault::None;
         });
         EXPECT_THROW(form::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "없음"), db::Error);
         server::setFaultHook({});
