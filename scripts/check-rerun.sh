@@ -115,7 +115,11 @@ order() {
     rest=$steps
     for step in "$@"; do
         vix_start "$dir/run" "$step" "-first-$step"
-        if [ "$rc" -eq 0 ]; then rest=$(echo "$rest" | grep -vxF "$step"); fi
+        if [ "$rc" -eq 0 ]; then
+            rest=$(echo "$rest" | grep -vxF "$step")
+        elif [ "$rc" -ne 2 ] || ! grep -q '^box error .*원클릭 작업이 안됐습니다' "$dir/run/script-first-$step.log"; then
+            fail "$what: $step ended with exit code $rc, not waiting for an earlier release"
+        fi
     done
     # shellcheck disable=SC2086
     run_chain "$dir/run" "$what" $rest
