@@ -223,9 +223,9 @@ compared='^(selfcd|selfcd_danga|selfcd_change|ysuga|ysuga2|yyaka|ysang|selfsang|
 grep -E "$compared" "$work/rows1.csv" > "$work/compared1.csv" || true
 columns_of() { awk -F, '$2 ~ /^[0-9]+$/ { print $1 "," $3 }' "$1" | LC_ALL=C sort -u; }
 columns_of "$work/schema1.csv" > "$work/columns-order1.csv"
-for order_name in third later; do
-    eval "pid=\$order_$order_name"
-    st=0; wait "$pid" || st=$?
+for order_job in "third $order_third" "later $order_later"; do
+    order_name=${order_job% *}
+    st=0; wait "${order_job#* }" || st=$?
     sed 's/^/  /' "$work/order-$order_name.log"
     case "$st" in
         0) ;;
