@@ -143,6 +143,21 @@ void build(db::Query& q, const TableDef& t) {
     for (const QString& step : t.after) guarded(q, step);
 }
 
+// Where schema statements stay inside a transaction (the embedded server), a table's drop and
+// its making again, or its emptying and loading, run in one: a run stopped between them
+// leaves the table as it was, not missing or empty until the next start.
+void beginWhereSchemaStays(std::optional<db::Transaction>& tx, db::Query& q) {
+    if (db::Database* d = q.database(); d && d->schemaStatementsInTransactions()) tx.emplace(*d);
+}
+
+void remake(db::Query& q, const TableDef& t, bool drop = true) {
+    std::optional<db::Transaction> tx;
+    beginWhereSchemaStays(tx, q);
+    if (drop) guarded(q, t.dropText());
+    build(q, t);
+    if (tx) tx->commit();
+}
+
 // The table list compares names exactly while the server ignores case, so a table stored in
 // other letters looks missing here. Only the server can tell whether it holds rows; one that
 // does is an existing table and is left alone like any other. A table the server cannot read
@@ -263,8 +278,7 @@ bool missingOrEmpty(form::TForm1& f, db::Query& q, const TableDef& t) {
         keepWider(q, t);
         return false;
     }
-    guarded(q, t.dropText());
-    build(q, t);
+    remake(q, t);
     return true;
 }
 
@@ -276,15 +290,13 @@ bool missing(form::TForm1& f, db::Query& q, const TableDef& t) {
         keepWider(q, t);
         return false;
     }
-    if (!t.noDrop) guarded(q, t.dropText());
-    build(q, t);
+    remake(q, t, !t.noDrop);
     return true;
 }
 
 void everyRun(form::TForm1& f, db::Query& q, const TableDef& t) {
     f.Chk_Table(t.name);   // asked, as every table task does; the answer does not matter here
-    guarded(q, t.dropText());
-    build(q, t);
+    remake(q, t);
 }
 
 QString dataFolder() { return QStringLiteral("c:\\tavix\\db\\data\\"); }
@@ -368,11 +380,8 @@ bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
             return false;
         }
     }
-    // Where schema statements stay inside a transaction (the embedded server), the table is
-    // emptied or made again and loaded in one: a run stopped between them leaves its old rows,
-    // not a missing or empty table until the next start.
     std::optional<db::Transaction> tx;
-    if (db::Database* d = q.database(); d && d->schemaStatementsInTransactions()) tx.emplace(*d);
+    beginWhereSchemaStays(tx, q);
     if (r.replace) r.replace();
     guarded(q, loadClause(r.table, f.DataFile));
     if (r.afterLoad) r.afterLoad();

@@ -59,6 +59,25 @@ TEST_F(Frame, MissingOrEmptyCreatesAMissingTable) {
     EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
 }
 
+// A run stopped between the drop of an empty table and its making again (here the server fails
+// the create, as a killed program's statements never arrive) leaves the table as it was, for
+// each rule that makes a table again; the next run makes it.
+TEST_F(Frame, AStopBetweenDropAndCreateLeavesTheTable) {
+    for (auto r : {form::missingOrEmpty, form::missing}) {
+        site.run("CREATE TABLE \"DBA\".\"notes\" (\"nt_id\" smallint NOT NULL, PRIMARY KEY (\"nt_id\"))");
+        const form::TableDef wrongCase{"NOTES", kNotes.create};   // looks missing to the table list
+        server::setFaultHook([](const QString& sql) {
+            return sql.startsWith("CREATE TABLE") ? server::Fault::IoError : server::Fault::None;
+        });
+        EXPECT_THROW(rule(r, wrongCase), db::Error);
+        server::setFaultHook({});
+        EXPECT_EQ(site.columns("notes"), QStringList{"nt_id"});
+        EXPECT_TRUE(rule(r, wrongCase));
+        EXPECT_EQ(site.columns("notes"), (QStringList{"nt_id", "nt_text", "nt_new"}));
+        site.run("DROP TABLE notes");
+    }
+}
+
 // An empty table takes the task's shape whatever columns it has; only while an older release is
 // started again does one with a column the shape lacks or a wider one (a later release's) keep
 // its shape, and it gets the after-steps (here its index) all the same. A column the
