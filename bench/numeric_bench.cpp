@@ -38,7 +38,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: numeric_bench [--callgrind] [rows] [rounds] [OTHER-TAVIXDB]\n"
+    "usage: numeric_bench [rows] [rounds] [OTHER-TAVIXDB]\n"
+    "       numeric_bench --callgrind [rows] [OTHER-TAVIXDB]\n"
     "  (default 1000000 rows, 5 rounds; with --callgrind one round, counted in instructions)\n"
     "  OTHER-TAVIXDB: another build's tavixdb (with its PwdCall library beside it), run in turn\n"
     "  on a copy of the same database; without it this build is timed alone\n";
@@ -147,13 +148,14 @@ int main(int argc, char** argv) {
     std::vector<char*> words{argv[0]};
     for (int i = first; i < argc; ++i) words.push_back(argv[i]);
     const int nwords = int(words.size());
-    bench::checkWords(nwords, words.data(), 1, 3, kUsage);
-    const bool otherGiven = nwords > 3;
+    bench::checkWords(nwords, words.data(), 1, callgrind ? 2 : 3, kUsage);
+    const int otherWord = callgrind ? 2 : 3;
+    const bool otherGiven = nwords > otherWord;
     const int rows = bench::number(nwords, words.data(), 1, 1000000, 1, kUsage);
     const int rounds = callgrind ? 1 : bench::number(nwords, words.data(), 2, 5, 1, kUsage);
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QString mine = QFileInfo(self).absolutePath() + QStringLiteral("/tavixdb");
-    const QString other = otherGiven ? QFileInfo(QString::fromLocal8Bit(words[3])).absoluteFilePath() : QString();
+    const QString other = otherGiven ? QFileInfo(QString::fromLocal8Bit(words[size_t(otherWord)])).absoluteFilePath() : QString();
     if (!QFileInfo(mine).isExecutable()) die(mine + " is not built");
     if (otherGiven && !QFileInfo(other).isExecutable()) die(other + " is no program");
     const QString valgrind = whichProgram(QStringLiteral("valgrind"));

@@ -263,8 +263,11 @@ void modFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // general decimal. The state lives in SQLite's aggregate context, which starts zeroed; SQLite
 // calls the final step whenever a step ran, also when the statement ends early, so the sum is
 // always freed.
+// SQLite's aggregate context is aligned for 8 bytes only.
+typedef __int128 Units128 __attribute__((aligned(8)));
+
 struct Sum {
-    __int128 units;   // the sum so far, of `scale`, while `total` is null
+    Units128 units;   // the sum so far, of `scale`, while `total` is null
     int scale;
     int averageScale;   // AVG: the digits after the point its quotient keeps at least
     Decimal* total;
@@ -279,36 +282,47 @@ bool spill(sqlite3_context* ctx, Sum* s) {
     return s->total != nullptr;
 }
 
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// Adds units / 10^scale to the sum kept in 128 bits; false, the sum unchanged, when it does
+// not fit there.
+bool addUnits(Sum* s, __int128 units, int scale) {
+    __int128 total = s->units, v = units;
+    if (scale > s->scale) {
+        const int k = scale - s->scale;
+        if (k > 18 || __builtin_mul_overflow(total, __int128(kPow10i[k]), &total)) return false;
+    } else if (scale < s->scale) {
+        const int k = s->scale - scale;
+        if (k > 18 || __builtin_mul_overflow(v, __int128(kPow10i[k]), &v)) return false;
+    }
+    if (__builtin_add_overflow(total, v, &total)) return false;
+    s->units = total;
+    s->scale = std::max(scale, s->scale);
+    return true;
+}
+
+// __vix_dsum(x); __vix_dsum(a, b): SUM(a * b), each product added as it is made.
+void sumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL) return;
+    const int type2 = argc > 1 ? sqlite3_value_type(argv[1]) : SQLITE_INTEGER;
+    if (type == SQLITE_NULL || type2 == SQLITE_NULL) return;
     Sum* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
     if (!s) { sqlite3_result_error_nomem(ctx); return; }
-    thread_local int scaleHint = 2;
-    Fixed x;
-    if (!s->total && fixedOf(argv[0], type, scaleHint, &x)) {
-        // Both at the larger scale.
-        __int128 v = x.units;
-        bool fits = true;
-        if (x.scale > s->scale) {
-            const int k = x.scale - s->scale;
-            fits = k <= 18 && !__builtin_mul_overflow(s->units, __int128(kPow10i[k]), &s->units);
-            if (fits) s->scale = x.scale;
-        } else if (x.scale < s->scale) {
-            const int k = s->scale - x.scale;
-            fits = k <= 18 && !__builtin_mul_overflow(v, __int128(kPow10i[k]), &v);
-        }
-        __int128 sum = 0;
-        if (fits && !__builtin_add_overflow(s->units, v, &sum)) {
-            s->units = sum;
-            ++s->count;
-            return;
-        }
+    thread_local int scaleHint = 2, secondHint = 2;
+    Fixed x, y{1, 0};
+    if (!s->total && fixedOf(argv[0], type, scaleHint, &x) && (argc == 1 || fixedOf(argv[1], type2, secondHint, &y)) &&
+        addUnits(s, __int128(x.units) * y.units, x.scale + y.scale)) {
+        ++s->count;
+        return;
     }
     if (!spill(ctx, s)) return;
-    const std::optional<Decimal> d = decimalOf(ctx, argv[0], scaleHint);
-    if (!d) return;
-    *s->total = *s->total + *d;
+    const std::optional<Decimal> a = decimalOf(ctx, argv[0], scaleHint);
+    if (!a) return;
+    if (argc > 1) {
+        const std::optional<Decimal> b = decimalOf(ctx, argv[1], secondHint);
+        if (!b) return;
+        *s->total = *s->total + *a * *b;
+    } else {
+        *s->total = *s->total + *a;
+    }
     ++s->count;
 }
 
@@ -475,6 +489,7 @@ void registerDecimalFunctions(sqlite3* db) {
     };
     for (const Scalar& s : scalars) sqlite3_create_function_v2(db, s.name, s.args, flags, nullptr, s.fn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "__vix_dsum", 1, flags, nullptr, nullptr, sumStep, sumFinal, nullptr);
+    sqlite3_create_function_v2(db, "__vix_dsum", 2, flags, nullptr, nullptr, sumStep, sumFinal, nullptr);
     sqlite3_create_function_v2(db, "__vix_davg", 2, flags, nullptr, nullptr, avgStep, avgFinal, nullptr);
 }
 

@@ -48,6 +48,7 @@ struct Expr {
     Ty type = Ty::Unknown;
     int scale = -1;         // digits after the point of a NUMERIC, when known
     int precision = -1;     // all its digits (of an integer, as SQL Anywhere counts them), when known
+    QStringList factors;    // an exact product's two operands, which SUM multiplies as it adds
     bool column = false;    // a column (SQLite compares it with the column's collation)
     bool literal = false;   // a string or number written in the statement
     bool param = false;
@@ -1534,8 +1535,10 @@ private:
             const bool product = op[0] == '*';
             const char* fn = product ? "__vix_dmul" : op[0] == '+' ? "__vix_dadd" : "__vix_dsub";
             const NumericType t = arithmeticType(a, b, product);
-            return made(from, to, QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), textOf(a), textOf(b)), Ty::Numeric,
-                        t.scale, t.precision);
+            Expr e = made(from, to, QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), textOf(a), textOf(b)), Ty::Numeric,
+                          t.scale, t.precision);
+            if (product) e.factors = {textOf(a), textOf(b)};
+            return e;
         }
         const Expr a = asNumber(l), b = asNumber(r);
         const Ty type = wider(a, b);
@@ -2098,6 +2101,10 @@ private:
                 // a value whose kind only it tells (a derived table's column) may be one.
                 const Expr n = exactOperand(a);
                 const QString arg = (distinct ? QStringLiteral("DISTINCT ") : QString()) + textOf(n);
+                // A product is summed as it is made, without handing each one on.
+                if (name == "sum" && !distinct && n.factors.size() == 2)
+                    return done(QStringLiteral("__vix_dsum(%1, %2)").arg(n.factors[0], n.factors[1]), Ty::Numeric, scaleOf(n),
+                                kMaximumPrecision);
                 if (name == "sum") return done(QStringLiteral("__vix_dsum(%1)").arg(arg), Ty::Numeric, scaleOf(n), kMaximumPrecision);
                 const int scale = std::max(kMinimumDivisionScale, scaleOf(n));
                 return done(QStringLiteral("__vix_davg(%1, %2)").arg(arg).arg(scale), Ty::Numeric, scale, kMaximumPrecision);
