@@ -45,9 +45,10 @@ void fail(const QString& what, const QString& text) {
     std::fprintf(stderr, "tavixdb: %s: %s\n", qPrintable(what), qPrintable(text));
 }
 
-QString csvField(const QVariant& v) {
+// A NUMERIC shows the digits of its scale (0.10), as the server's own tools show it.
+QString csvField(const QVariant& v, int numericScale = -1) {
     if (v.isNull()) return {};
-    QString s = v.toString();
+    QString s = server::shownValue(v, numericScale);
     if (s.contains(',') || s.contains('"') || s.contains('\n') || s.contains('\r')) {
         s.replace('"', QStringLiteral("\"\""));
         s = '"' + s + '"';
@@ -78,7 +79,7 @@ int runScript(server::Connection& conn, QTextStream& in, const QString& source) 
                 out << header.join(',') << '\n';
                 for (const QVariantList& row : r.rows) {
                     QStringList f;
-                    for (const QVariant& v : row) f << csvField(v);
+                    for (int c = 0; c < row.size(); ++c) f << csvField(row[c], r.numericScales.value(c, -1));
                     out << f.join(',') << '\n';
                 }
                 out.flush();

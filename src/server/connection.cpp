@@ -6,6 +6,7 @@
 #include "server/dml_rewrite.h"
 #include "server/statement_cache.h"
 #include "server/stored_numerics.h"
+#include "platform/decimal.h"
 #include "platform/private_files.h"
 
 #include <QFile>
@@ -352,6 +353,16 @@ void createDatabase(const QString& file, const QString& dbaPassword) {
         throw;
     }
     sqlite3_close(db);
+}
+
+QString shownValue(const QVariant& value, int numericScale) {
+    if (numericScale < 0) return value.toString();
+    std::optional<platform::Decimal> d;
+    const bool binary = value.typeId() == QMetaType::Double;
+    if (binary) d = platform::Decimal::fromDouble(value.toDouble());
+    else if (value.typeId() == QMetaType::LongLong) d = platform::Decimal::fromInteger(value.toLongLong());
+    if (!d) return value.toString();
+    return QString::fromStdString(d->shownAtScale(numericScale, binary));
 }
 
 }  // namespace server

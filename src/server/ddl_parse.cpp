@@ -1,5 +1,8 @@
 #include "server/ddl_parse.h"
 
+#include "server/decimal_functions.h"
+#include "server/sa_functions.h"
+
 #include <QRegularExpression>
 
 namespace server {
@@ -328,6 +331,13 @@ void checkDefaultFits(const StatementContext& ctx, const ColumnInfo& c) {
     if (!d.startsWith('\'') && !c.autoincrement() && d != QLatin1String("NULL") &&
         !d.startsWith(QLatin1String("current")) && d != QLatin1String("timestamp") && timeLike)
         ctx.fail(QStringLiteral("Cannot convert %1 to a %2 (column '%3')").arg(d, c.type, c.name));
+    // A NUMERIC default the rows could not hold exactly, at the column's scale.
+    if (c.type == QLatin1String("numeric") || c.type == QLatin1String("decimal")) {
+        const QString text = decimalAtScale(d.startsWith('\'') ? decodeStringLiteral(d.mid(1, d.size() - 2)).trimmed() : d, c.scale);
+        if (const std::optional<platform::Decimal> v = platform::Decimal::fromText(text.toStdString());
+            v && v->significantDigits() > kKeptDigits && !(v->toInt64() && !text.contains('.')))
+            ctx.fail(tooManyDigits(QString::fromStdString(v->trimmed().text())));
+    }
 }
 
 }  // namespace server

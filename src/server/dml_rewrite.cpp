@@ -463,8 +463,10 @@ QString rewriteTop(const QString& sql) {
 
 QString guardScalarSubqueries(const QString& sql) {
     const QList<Token> t = tokenize(sql);
+    // The server's own exact SUM and AVG of NUMERIC values are aggregates too.
     static const std::initializer_list<const char*> aggregates = {
-        "count", "sum", "min", "max", "avg", "list", "group_concat", "total", "stddev", "variance"};
+        "count", "sum", "min", "max", "avg", "list", "group_concat", "total", "stddev", "variance",
+        "__vix_dsum", "__vix_davg"};
     Splicer out(sql);
     QList<bool> inFrom{false};
     for (int k = 0; k < t.size(); ++k) {
@@ -515,9 +517,23 @@ QString guardScalarSubqueries(const QString& sql) {
             }
         }
         if (!simple || fromIdx == j) continue;
+        // The item's alias stays outside the call: "AS name", or a name after an operand.
+        int itemEnd = fromIdx;
+        auto aliasName = [&](const Token& a) {
+            return a.kind == TokenKind::QuotedIdentifier || (a.kind == TokenKind::Identifier && !isReservedWord(a));
+        };
+        if (itemEnd - 2 >= j && aliasName(t[itemEnd - 1])) {
+            const Token& before = t[itemEnd - 2];
+            if (before.is("as")) {
+                if (itemEnd - 3 >= j) itemEnd -= 2;
+            } else if (before.isPunct(")") || before.kind == TokenKind::Number || before.kind == TokenKind::String ||
+                       before.kind == TokenKind::Parameter || before.is("end") || aliasName(before)) {
+                itemEnd -= 1;
+            }
+        }
         if (distinctTok >= 0) out.remove(t[distinctTok]);
         out.insert(t[j].pos, distinctTok >= 0 ? QStringLiteral("__vix_one(DISTINCT ") : QStringLiteral("__vix_one("));
-        out.insert(t[fromIdx - 1].end(), QStringLiteral(")"));
+        out.insert(t[itemEnd - 1].end(), QStringLiteral(")"));
     }
     return out.result();
 }

@@ -260,6 +260,8 @@ struct StatementContext {
     // (BEGIN IMMEDIATE: no other connection changes the schema, and a data statement does not);
     // -1 when it has to be read.
     qint64 schemaVersion = -1;
+    // The digits after the point of each NUMERIC column of the statement's query (Result).
+    QList<int> numericScales{};
 
     sqlite3* db() const { return conn.db; }
     // The cached catalogue. Schema handlers change a copy and hand it to commitSchemaChange,

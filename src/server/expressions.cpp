@@ -49,10 +49,21 @@ struct Expr {
     bool atomic = false;    // reads as one operand wherever it is put
     Ty type = Ty::Unknown;
     int scale = -1;         // digits after the point of a NUMERIC, when known
+    int precision = -1;     // all its digits (of an integer, as SQL Anywhere counts them), when known
+    QStringList factors;    // an exact product's two operands, which SUM multiplies as it adds
     bool column = false;    // a column (SQLite compares it with the column's collation)
     bool literal = false;   // a string or number written in the statement
     bool param = false;
     QString value;          // a literal's value
+};
+
+// One item of a select list: the column it makes, named as a query outside reads it.
+struct Item {
+    QString name;
+    Expr e;
+    bool star = false;   // * or t.*, whose columns are not counted here
+    // What a * stands for, where every column of its tables is known.
+    std::optional<QList<Expr>> starColumns{};
 };
 
 struct Source {
@@ -60,6 +71,10 @@ struct Source {
     const TableInfo* info = nullptr;   // a table of the catalogue; null for derived tables
     bool opaque = false;               // derived table, view, CTE: its columns' types unknown
     QString table{};                   // the table or view named in FROM, when one is
+    // A derived table's or common table expression's columns, when its select list names
+    // them all (no *).
+    QList<Item> columns{};
+    bool typedColumns = false;
 };
 
 // SQL Anywhere's catalogue views that the server does not list, lower case.
@@ -140,7 +155,7 @@ public:
     QString statement() {
         if (end_ == 0) return sql_;
         QList<Edit> edits;
-        if (kw(0, "select") || kw(0, "with") || punct(0, "(")) edits = query(0, end_, &root_);
+        if (kw(0, "select") || kw(0, "with") || punct(0, "(")) edits = query(0, end_, &root_, &items_);
         else if (kw(0, "insert")) edits = insertStatement();
         else if (kw(0, "update")) edits = updateStatement();
         else if (kw(0, "delete")) edits = deleteStatement();
@@ -149,13 +164,30 @@ public:
         return sql_.left(t_[0].pos) + render(0, end_, edits) + sql_.mid(t_[end_ - 1].end());
     }
 
+    // The digits after the point of each NUMERIC column of the statement's query; -1 for any
+    // other column, and for one whose scale is not known.
+    QList<int> numericScales() const {
+        QList<int> out;
+        auto scaleOf = [](const Expr& e) { return e.type == Ty::Numeric ? e.scale : -1; };
+        for (const Item& it : items_) {
+            if (!it.star) {
+                out << scaleOf(it.e);
+            } else if (it.starColumns) {
+                for (const Expr& e : *it.starColumns) out << scaleOf(e);
+            } else {
+                return {};
+            }
+        }
+        return out;
+    }
+
     QList<SelectItemType> selectTypes() {
-        collect_ = true;
-        if (end_ > 0 && (kw(0, "select") || kw(0, "with") || punct(0, "("))) query(0, end_, &root_);
+        if (end_ > 0 && (kw(0, "select") || kw(0, "with") || punct(0, "("))) query(0, end_, &root_, &items_);
         QList<SelectItemType> out;
-        for (const Expr& e : items_) {
+        for (const Item& it : items_) {
+            const Expr& e = it.e;
             SelectItemType t;
-            if (e.from < 0) {
+            if (it.star) {
                 t.star = true;
             } else {
                 switch (e.type) {
@@ -258,7 +290,8 @@ private:
         return {};
     }
 
-    QList<Edit> query(int from, int to, Scope* parent, Expr* first = nullptr) {
+    // `items`: the select list's items, their types those of the rows of every part.
+    QList<Edit> query(int from, int to, Scope* parent, QList<Item>* items = nullptr) {
         QList<Edit> edits;
         int i = from;
         if (kw(i, "with")) i = withClause(i, to, parent, edits);
@@ -277,7 +310,17 @@ private:
             const bool setOp = k < to && depth_[k] == d &&
                                (kw(k, "union") || kw(k, "except") || kw(k, "intersect") || kw(k, "minus"));
             if (k < to && !setOp) continue;
-            queryPart(start, k, parent, edits, firstPart ? first : nullptr);
+            QList<Item> part;
+            queryPart(start, k, parent, edits, items ? &part : nullptr);
+            if (items && firstPart) {
+                *items = part;
+            } else if (items) {
+                for (int n = 0; n < items->size() && n < part.size(); ++n) {
+                    (*items)[n].star = (*items)[n].star || part[n].star;
+                    (*items)[n].e = together((*items)[n].e, part[n].e);
+                }
+                if (part.size() != items->size()) items->append(Item{QString(), Expr(), true});
+            }
             distinctSet_ = distinctSet;
             firstPart = false;
             if (k < to) {
@@ -289,12 +332,12 @@ private:
         return edits;
     }
 
-    void queryPart(int from, int to, Scope* parent, QList<Edit>& edits, Expr* first) {
+    void queryPart(int from, int to, Scope* parent, QList<Edit>& edits, QList<Item>* items) {
         if (from >= to) syntax(from);
         if (punct(from, "(")) {
             const int close = closeOf(from);
             if (close >= to) syntax(from);
-            edits += query(from + 1, close, parent, first);
+            edits += query(from + 1, close, parent, items);
             if (close + 1 < to) {
                 // "(SELECT ...) ORDER BY ..." : the order of the whole
                 Scope none;
@@ -303,7 +346,7 @@ private:
             }
             return;
         }
-        selectBlock(from, to, parent, edits, first);
+        selectBlock(from, to, parent, edits, items);
     }
 
     int withClause(int i, int to, Scope* parent, QList<Edit>& edits) {
@@ -311,13 +354,19 @@ private:
         if (kw(i, "recursive")) ++i;
         for (;;) {
             if (!tok(i).isName()) syntax(i);
-            ctes_.insert(tok(i).value().toLower());
+            const QString name = tok(i).value().toLower();
             ++i;
+            const int columnList = punct(i, "(") ? i : -1;
             if (punct(i, "(")) i = closeOf(i) + 1;
             if (!kw(i, "as") || !punct(i + 1, "(")) syntax(i);
             const int open = i + 1;
             const int close = closeOf(open);
-            edits += query(open + 1, close, parent);
+            // Untyped while its own query (a recursive one) names it.
+            ctes_.insert(name, {Item{QString(), Expr(), true}});
+            QList<Item> items;
+            edits += query(open + 1, close, parent, &items);
+            if (columnList >= 0) named(items, columnList);
+            ctes_.insert(name, items);
             i = close + 1;
             if (punct(i, ",")) { ++i; continue; }
             break;
@@ -338,7 +387,7 @@ private:
         return best;
     }
 
-    void selectBlock(int from, int to, Scope* parent, QList<Edit>& edits, Expr* first) {
+    void selectBlock(int from, int to, Scope* parent, QList<Edit>& edits, QList<Item>* items) {
         if (!kw(from, "select")) syntax(from);
         const int d = depth_[from];
         int i = from + 1;
@@ -375,22 +424,14 @@ private:
         // The select list. The rows of INSERT ... SELECT take their date and time values in the
         // form the server keeps them in.
         const bool inserting = d == insertDepth_ && !insertTargets_.isEmpty();
-        const bool collecting = collect_ && parent == &root_ && items_.isEmpty();
         int itemStart = i;
         int item = 0;
         for (int k = i; k <= listEnd; ++k) {
             if (k < listEnd && !(depth_[k] == d && punct(k, ","))) continue;
             const Expr target = inserting && item < insertTargets_.size() ? insertTargets_[item] : Expr();
-            Expr typedItem;
-            if (!selectItem(itemStart, k, scope, edits, collecting ? &typedItem : item == 0 ? first : nullptr, target,
-                            distinct)) {
-                insertDepth_ = -2;
-                typedItem.from = -1;
-            }
-            if (collecting) {
-                if (item == 0 && first) *first = typedItem;
-                items_ << typedItem;
-            }
+            const Item it = selectItem(itemStart, k, scope, edits, target, distinct);
+            if (it.star) insertDepth_ = -2;
+            if (items) *items << it;
             ++item;
             itemStart = k + 1;
         }
@@ -432,11 +473,11 @@ private:
         }
     }
 
-    // False for * and t.*, whose columns the server does not count here.
-    bool selectItem(int from, int to, Scope& scope, QList<Edit>& edits, Expr* first, const Expr& target, bool distinct) {
+    Item selectItem(int from, int to, Scope& scope, QList<Edit>& edits, const Expr& target, bool distinct) {
         if (from >= to) syntax(from);
-        if (punct(from, "*") && to == from + 1) return false;
-        if (to - from >= 3 && punct(to - 1, "*") && punct(to - 2, ".")) return false;   // t.* and owner.t.*
+        if (punct(from, "*") && to == from + 1) return Item{QString(), Expr(), true, starColumns(scope, QString())};
+        if (to - from >= 3 && punct(to - 1, "*") && punct(to - 2, "."))   // t.* and owner.t.*
+            return Item{QString(), Expr(), true, starColumns(scope, tok(to - 3).value())};
         int i = from;
         Expr e = orExpr(i, to, scope);
         e = storedAs(e, target);
@@ -453,13 +494,39 @@ private:
             if (k != to || alias.isEmpty()) syntax(i);
         }
         if (!alias.isEmpty()) scope.aliases.insert(alias.toLower(), e);
-        if (first) *first = e;
-        if (!e.changed) return true;
+        // A column named as written keeps its own name outside; any other item the text as written.
+        QString name = alias;
+        if (name.isEmpty()) name = e.column && tok(e.to - 1).isName() ? tok(e.to - 1).value() : slice(from, e.to);
+        const Item it{name, e, false};
+        if (!e.changed) return it;
         QString text = e.text;
         // The column keeps the name SQLite would give the expression as written.
         if (alias.isEmpty()) text += QStringLiteral(" AS ") + quoteIdent(slice(from, e.to));
         edits << replace(from, e.to, text);
-        return true;
+        return it;
+    }
+
+    // The columns * (or t.* for `qualifier`) stands for, in the order of the FROM clause.
+    static std::optional<QList<Expr>> starColumns(const Scope& scope, const QString& qualifier) {
+        QList<Expr> out;
+        for (const Source& src : scope.sources) {
+            if (!qualifier.isEmpty() && !sameName(src.name, qualifier)) continue;
+            if (src.info && !src.opaque) {
+                for (const ColumnInfo& c : src.info->columns) out << typed(c);
+            } else if (src.typedColumns) {
+                for (const Item& c : src.columns) out << c.e;
+            } else {
+                return std::nullopt;
+            }
+        }
+        return out;
+    }
+
+    // The names a column list gives a derived table's or common table expression's columns.
+    void named(QList<Item>& items, int open) const {
+        int n = 0;
+        for (int k = open + 1; k < closeOf(open); ++k)
+            if (tok(k).isName() && n < items.size()) items[n++].name = tok(k).value();
     }
 
     // A value written into a column typed as `column` (typed()), in the form the server keeps.
@@ -616,10 +683,15 @@ private:
             const int close = closeOf(open);
             if (close >= end) syntax(open);
             if (kw(open + 1, "select") || kw(open + 1, "with") || (punct(open + 1, "(") && startsQuery(open + 1))) {
-                edits += query(open + 1, close, scope.parent);
+                QList<Item> items;
+                edits += query(open + 1, close, scope.parent, &items);
                 i = close + 1;
+                const int aliasTok = i;
                 const QString alias = aliasAt(i, end);
-                scope.sources.append({alias, nullptr, true});
+                // A column list after the alias renames the columns.
+                for (int k = aliasTok; k < i; ++k)
+                    if (punct(k, "(")) named(items, k);
+                scope.sources.append(derivedSource(alias, items));
                 j.sources << int(scope.sources.size()) - 1;
                 return j;
             }
@@ -694,11 +766,40 @@ private:
                                             "FROM __vix_rows WHERE row_num < 255) SELECT row_num FROM __vix_rows)") +
                                  (alias.isEmpty() ? QStringLiteral(" AS RowGenerator") : QString()));
             scope.sources.append({alias.isEmpty() ? QStringLiteral("RowGenerator") : alias, nullptr, true});
+        } else if (cte) {
+            scope.sources.append(derivedSource(alias.isEmpty() ? name : alias, ctes_.value(name.toLower())));
         } else {
             scope.sources.append({alias.isEmpty() ? name : alias, info, info == nullptr, name});
         }
         j.sources << int(scope.sources.size()) - 1;
         return j;
+    }
+
+    // A derived table or common table expression as a source: its columns typed where its
+    // select list names them all. Only a NUMERIC's type is carried out of it.
+    static Source derivedSource(const QString& name, const QList<Item>& items) {
+        Source src{name, nullptr, true};
+        src.typedColumns = !items.isEmpty();
+        for (const Item& it : items) {
+            if (it.star) {
+                src.typedColumns = false;
+                break;
+            }
+            Item c{it.name, Expr(), false};
+            if (it.e.type == Ty::Numeric) {
+                c.e.type = Ty::Numeric;
+                c.e.scale = it.e.scale;
+                c.e.precision = it.e.precision;
+            }
+            src.columns << c;
+        }
+        if (!src.typedColumns) src.columns.clear();
+        return src;
+    }
+    static const Item* derivedColumn(const Source& src, const QString& col) {
+        for (const Item& c : src.columns)
+            if (sameName(c.name, col)) return &c;
+        return nullptr;
     }
 
     bool startsQuery(int open) const {
@@ -994,8 +1095,14 @@ private:
         Expr e;
         const QString t = c.type.toLower();
         if (c.isText()) e.type = Ty::String;
-        else if (t == "integer" || t == "int" || t == "smallint" || t == "tinyint" || t == "bigint") e.type = Ty::Integer;
-        else if (t == "numeric" || t == "decimal") { e.type = Ty::Numeric; e.scale = c.scale; }
+        else if (t == "integer" || t == "int" || t == "smallint" || t == "tinyint" || t == "bigint") {
+            e.type = Ty::Integer;
+            e.precision = t == "tinyint" ? 3 : t == "smallint" ? 5 : t == "bigint" ? 19 : 10;
+        } else if (t == "numeric" || t == "decimal") {
+            e.type = Ty::Numeric;
+            e.scale = c.scale;
+            e.precision = c.width;
+        }
         else if (t == "double" || t == "float" || t == "real") e.type = Ty::Float;
         else if (t == "date") e.type = Ty::Date;
         else if (t == "time") e.type = Ty::Time;
@@ -1018,6 +1125,7 @@ private:
                     if (!sameName(src.name, qual)) continue;
                     if (!src.info) {
                         lackingCatalogueColumn(src, col);
+                        if (const Item* c = src.typedColumns ? derivedColumn(src, col) : nullptr) return c->e;
                         return Expr{};
                     }
                     if (const ColumnInfo* c = src.info->column(col)) return typed(*c);
@@ -1029,6 +1137,13 @@ private:
             Expr e;
             bool opaque = false;
             for (const Source& src : s->sources) {
+                if ((src.opaque || !src.info) && src.typedColumns) {
+                    if (const Item* c = derivedColumn(src, col)) {
+                        ++found;
+                        e = c->e;
+                    }
+                    continue;
+                }
                 if (src.opaque || !src.info) { opaque = true; continue; }
                 if (const ColumnInfo* c = src.info->column(col)) {
                     ++found;
@@ -1043,6 +1158,7 @@ private:
                 Expr r;
                 r.type = a->type;
                 r.scale = a->scale;
+                r.precision = a->precision;
                 return r;
             }
         }
@@ -1054,7 +1170,7 @@ private:
     QString textOf(const Expr& e) const { return e.changed ? e.text : slice(e.from, e.to); }
     QString operand(const Expr& e) const { return e.atomic ? textOf(e) : '(' + textOf(e) + ')'; }
 
-    Expr made(int from, int to, const QString& text, Ty type, int scale = -1) const {
+    Expr made(int from, int to, const QString& text, Ty type, int scale = -1, int precision = -1) const {
         Expr e;
         e.from = from;
         e.to = to;
@@ -1063,6 +1179,7 @@ private:
         e.atomic = true;
         e.type = type;
         e.scale = scale;
+        e.precision = precision;
         return e;
     }
 
@@ -1096,7 +1213,7 @@ private:
         return (e.type == Ty::String || e.type == Ty::Unknown) && !e.column;
     }
     Expr ignoringCase(const Expr& e) const {
-        return made(e.from, e.to, operand(e) + QStringLiteral(" COLLATE NOCASE"), e.type, e.scale);
+        return made(e.from, e.to, operand(e) + QStringLiteral(" COLLATE NOCASE"), e.type, e.scale, e.precision);
     }
 
     // A value in a string context: a NUMERIC shows its scale, a date its canonical form.
@@ -1125,6 +1242,7 @@ private:
             n.literal = true;
             n.value = v;
             if (n.type == Ty::Numeric) n.scale = int(v.size() - v.indexOf('.') - 1);
+            if (n.type != Ty::Float) n.precision = literalPrecision(v);
             return n;
         }
         Expr n = made(e.from, e.to, QStringLiteral("__vix_num(%1)").arg(textOf(e)), Ty::Float);
@@ -1422,24 +1540,52 @@ private:
         return asNumber(e);
     }
     static int scaleOf(const Expr& e) { return e.type == Ty::Integer ? 0 : e.type == Ty::Numeric ? e.scale : -1; }
+    // All digits of a number's type: an integer's as SQL Anywhere counts them (INTEGER 10), a
+    // NUMERIC whose precision was not worked out the most a result has. -1 for other values.
+    static int precisionOf(const Expr& e) {
+        if (e.precision > 0) return e.precision;
+        return e.type == Ty::Integer ? 10 : e.type == Ty::Numeric && e.scale >= 0 ? kMaximumPrecision : -1;
+    }
+    // The type of a number written as `v` ("5.922733": 7 digits, "30": 2).
+    static int literalPrecision(const QString& v) {
+        int digits = 0, scale = 0;
+        bool point = false, leading = true;
+        for (const QChar c : v) {
+            if (c == '.') { point = true; continue; }
+            if (!c.isDigit()) continue;
+            if (point) ++scale;
+            if (c != '0' || !leading || point) { ++digits; leading = false; }
+        }
+        return std::max({digits, scale, 1});
+    }
+
+    // The type of a NUMERIC sum, difference or product, as SQL Anywhere works it out: a sum
+    // keeps the larger scale and one more whole digit, a product adds both.
+    static NumericType arithmeticType(const Expr& a, const Expr& b, bool product) {
+        const int sa = scaleOf(a), sb = scaleOf(b), pa = precisionOf(a), pb = precisionOf(b);
+        if (sa < 0 || sb < 0 || pa < 0 || pb < 0) return {-1, -1};
+        if (product) return limitedType({pa + pb, sa + sb});
+        const int scale = std::max(sa, sb);
+        return limitedType({std::max(pa - sa, pb - sb) + scale + 1, scale});
+    }
 
     Expr numeric(int from, int to, const Expr& l, const char* op, const Expr& r) const {
         if (exactArithmetic(l, r)) {
             const Expr a = exactOperand(l), b = exactOperand(r);
-            const int sa = scaleOf(a), sb = scaleOf(b);
             const bool product = op[0] == '*';
             const char* fn = product ? "__vix_dmul" : op[0] == '+' ? "__vix_dadd" : "__vix_dsub";
-            const int scale = sa < 0 || sb < 0 ? -1 : product ? sa + sb : std::max(sa, sb);
-            return made(from, to, QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), textOf(a), textOf(b)), Ty::Numeric,
-                        scale);
+            const NumericType t = arithmeticType(a, b, product);
+            Expr e = made(from, to, QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), textOf(a), textOf(b)), Ty::Numeric,
+                          t.scale, t.precision);
+            if (product) e.factors = {textOf(a), textOf(b)};
+            return e;
         }
         const Expr a = asNumber(l), b = asNumber(r);
         const Ty type = wider(a, b);
-        const int scale = type == Ty::Numeric ? std::max(a.scale, b.scale) : -1;
         Expr e = a.changed || b.changed
                      ? made(from, to, QStringLiteral("(%1 %2 %3)").arg(operand(a), QLatin1String(op), operand(b)), type)
                      : rebuilt(from, to, {&a, &b}, type, false);
-        e.scale = scale;
+        if (type == Ty::Integer) e.precision = std::max(precisionOf(a), precisionOf(b));
         return e;
     }
 
@@ -1498,10 +1644,14 @@ private:
                 continue;
             }
             if (exactArithmetic(l, r) && !(l.type == Ty::Unknown && r.type == Ty::Unknown)) {
+                // Cut at the scale SQL Anywhere gives the quotient's type, or, where an operand's
+                // type is not known, at the one the values' own digits give it.
                 const Expr a = exactOperand(l), b = exactOperand(r);
-                const int sa = scaleOf(a), sb = scaleOf(b);
-                l = made(from, i, QStringLiteral("__vix_ddiv(%1, %2, %3)").arg(textOf(a), textOf(b)).arg(kMinimumDivisionScale),
-                         Ty::Numeric, sa < 0 || sb < 0 ? -1 : std::max({kMinimumDivisionScale, sa, sb}));
+                const int sa = scaleOf(a), sb = scaleOf(b), pa = precisionOf(a), pb = precisionOf(b);
+                NumericType t{-1, -1};
+                if (sa >= 0 && sb >= 0 && pa > 0 && pb > 0) t = quotientType({pa, sa}, {pb, sb});
+                l = made(from, i, QStringLiteral("__vix_dquot(%1, %2, %3)").arg(textOf(a), textOf(b)).arg(t.scale),
+                         Ty::Numeric, t.scale, t.precision);
                 continue;
             }
             const Expr a = asNumber(l), b = asNumber(r);
@@ -1557,11 +1707,12 @@ private:
             if (!n.changed) {
                 Expr r = rebuilt(from, i, {&n}, n.type, false);
                 r.scale = n.scale;
+                r.precision = n.precision;
                 r.literal = n.literal;
                 r.value = (minus ? "-" : "") + n.value;
                 return r;
             }
-            return made(from, i, QStringLiteral("(%1%2)").arg(minus ? "-" : "+", operand(n)), n.type, n.scale);
+            return made(from, i, QStringLiteral("(%1%2)").arg(minus ? "-" : "+", operand(n)), n.type, n.scale, n.precision);
         }
         return primary(i, end, s);
     }
@@ -1569,8 +1720,9 @@ private:
     Expr subquery(int& i, Scope& s) {
         const int open = i;
         const int close = closeOf(open);
-        Expr first;
-        const QList<Edit> edits = query(open + 1, close, &s, &first);
+        QList<Item> items;
+        const QList<Edit> edits = query(open + 1, close, &s, &items);
+        const Expr first = items.isEmpty() ? Expr() : items.first().e;
         i = close + 1;
         Expr e;
         e.from = open;
@@ -1578,6 +1730,7 @@ private:
         e.atomic = true;
         e.type = first.type;
         e.scale = first.scale;
+        e.precision = first.precision;
         if (!edits.isEmpty()) {
             e.changed = true;
             e.text = '(' + render(open + 1, close, edits) + ')';
@@ -1598,11 +1751,23 @@ private:
             e.to = i;
             e.literal = true;
             e.value = t.text;
-            if (t.text.contains('e') || t.text.contains('E')) e.type = Ty::Float;
-            else if (t.text.contains('.')) {
+            if (t.text.contains('e') || t.text.contains('E')) {
+                e.type = Ty::Float;
+                return e;
+            }
+            // SQLite reads a number it cannot hold exactly as the nearest double: refused rather
+            // than changed.
+            if (const std::optional<platform::Decimal> d = platform::Decimal::fromText(t.text.toStdString());
+                d && (t.text.contains('.') ? d->significantDigits() > kKeptDigits : !keptExactly(*d)))
+                fail(tooManyDigits(QString::fromStdString(d->trimmed().text())));
+            if (t.text.contains('.')) {
                 e.type = Ty::Numeric;
                 e.scale = int(t.text.size() - t.text.indexOf('.') - 1);
-            } else e.type = Ty::Integer;
+                e.precision = literalPrecision(t.text);
+            } else {
+                e.type = Ty::Integer;
+                e.precision = literalPrecision(t.text);
+            }
             return e;
         case TokenKind::String:
             ++i;
@@ -1696,6 +1861,7 @@ private:
         e.to = i;
         e.type = typedCol.type;
         e.scale = typedCol.scale;
+        e.precision = typedCol.precision;
         e.column = true;
         return e;
     }
@@ -1711,11 +1877,39 @@ private:
         unsupported(QStringLiteral("CURRENT %1").arg(which.toUpper()));
     }
 
+    // The type of values that come together (CASE's branches, a UNION's rows): a NUMERIC of
+    // the larger scale and whole digits where NUMERICs meet NUMERICs or whole numbers, the
+    // first value's type otherwise.
+    static Expr together(Expr a, const Expr& b) {
+        if (a.type == Ty::Unknown) return a;
+        if (a.type == Ty::Null) {
+            if (b.type == Ty::Null) return a;
+            Expr r = a;
+            r.type = b.type;
+            r.scale = b.scale;
+            r.precision = b.precision;
+            return r;
+        }
+        const bool numbers = (a.type == Ty::Numeric || a.type == Ty::Integer) && (b.type == Ty::Numeric || b.type == Ty::Integer);
+        if (!numbers || (a.type == Ty::Integer && b.type == Ty::Integer)) {
+            if (a.type == Ty::Integer && b.type == Ty::Integer) a.precision = std::max(precisionOf(a), precisionOf(b));
+            return a;
+        }
+        const int sa = scaleOf(a), sb = scaleOf(b), pa = precisionOf(a), pb = precisionOf(b);
+        a.type = Ty::Numeric;
+        if (sa < 0 || sb < 0 || pa < 0 || pb < 0) {
+            a.scale = a.precision = -1;
+        } else {
+            a.scale = std::max(sa, sb);
+            a.precision = std::min(kMaximumPrecision, std::max(pa - sa, pb - sb) + a.scale);
+        }
+        return a;
+    }
+
     Expr caseExpr(int& i, int end, Scope& s) {
         const int from = i++;
         QList<Expr> parts;
-        Ty type = Ty::Unknown;
-        int scale = -1;
+        Expr typedAs;   // the type of the branches' values
         bool simple = false;
         Expr subject;
         if (!kw(i, "when")) {
@@ -1738,13 +1932,14 @@ private:
             if (!kw(i, "then")) syntax(i);
             ++i;
             Expr v = orExpr(i, end, s);
-            if (first && v.type != Ty::Null) { type = v.type; scale = v.scale; first = false; }
+            if (v.type != Ty::Null) typedAs = first ? v : together(typedAs, v);
+            if (v.type != Ty::Null) first = false;
             parts << v;
         }
         if (kw(i, "else")) {
             ++i;
             Expr v = orExpr(i, end, s);
-            if (first) { type = v.type; scale = v.scale; }
+            typedAs = first ? v : together(typedAs, v);
             parts << v;
         }
         if (!kw(i, "end")) syntax(i);
@@ -1754,8 +1949,9 @@ private:
             if (nocase) subject = made(subject.from, subject.to, operand(subject) + QStringLiteral(" COLLATE NOCASE"), Ty::String);
             parts.prepend(subject);
         }
-        Expr e = rebuilt(from, i, {}, type, true, &parts);
-        e.scale = scale;
+        Expr e = rebuilt(from, i, {}, typedAs.type, true, &parts);
+        e.scale = typedAs.scale;
+        e.precision = typedAs.precision;
         return e;
     }
 
@@ -1767,17 +1963,18 @@ private:
         ++i;
         const Expr a = orExpr(i, end, s);
         QString other = QStringLiteral("NULL");
-        Ty type = a.type;
+        Expr typedAs = a;
         if (kw(i, "else")) {
             ++i;
             const Expr b = orExpr(i, end, s);
             other = textOf(b);
-            if (type == Ty::Null) type = b.type;
+            typedAs = together(a, b);
         }
         if (kw(i, "endif")) ++i;
         else if (kw(i, "end") && kw(i + 1, "if")) i += 2;
         else syntax(i);
-        return made(from, i, QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(textOf(c), textOf(a), other), type, a.scale);
+        return made(from, i, QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(textOf(c), textOf(a), other),
+                    typedAs.type, typedAs.scale, typedAs.precision);
     }
 
     // A data type in CAST and CONVERT: its kind, width and scale.
@@ -1853,7 +2050,7 @@ private:
         case Ty::Numeric:
             if (isDateLike(x.type)) unsupported(QStringLiteral("Converting a %1 to a number").arg(typeWord(x.type)));
             return made(from, to, QStringLiteral("__vix_numeric(%1, %2, %3)").arg(textOf(x)).arg(tt.width).arg(tt.scale),
-                        Ty::Numeric, tt.scale);
+                        Ty::Numeric, tt.scale, tt.width);
         case Ty::Float:
             if (isDateLike(x.type)) unsupported(QStringLiteral("Converting a %1 to a number").arg(typeWord(x.type)));
             return made(from, to, QStringLiteral("CAST(%1 AS REAL)").arg(textOf(asNumber(x))), Ty::Float);
@@ -1901,7 +2098,9 @@ private:
         const int close = closeOf(open);
         if (close >= end) syntax(open);
         const int to = close + 1;
-        auto done = [&](const QString& text, Ty type, int scale = -1) { return made(from, to, text, type, scale); };
+        auto done = [&](const QString& text, Ty type, int scale = -1, int precision = -1) {
+            return made(from, to, text, type, scale, precision);
+        };
 
         if (!owner.isEmpty() || tok(nameTok).kind == TokenKind::QuotedIdentifier)
             return storedOrUnknown(from, to, open, close, s, written);
@@ -1945,9 +2144,13 @@ private:
                 // a value whose kind only it tells (a derived table's column) may be one.
                 const Expr n = exactOperand(a);
                 const QString arg = (distinct ? QStringLiteral("DISTINCT ") : QString()) + textOf(n);
-                if (name == "sum") return done(QStringLiteral("__vix_dsum(%1)").arg(arg), Ty::Numeric, scaleOf(n));
+                // A product is summed as it is made, without handing each one on.
+                if (name == "sum" && !distinct && n.factors.size() == 2)
+                    return done(QStringLiteral("__vix_dsum(%1, %2)").arg(n.factors[0], n.factors[1]), Ty::Numeric, scaleOf(n),
+                                kMaximumPrecision);
+                if (name == "sum") return done(QStringLiteral("__vix_dsum(%1)").arg(arg), Ty::Numeric, scaleOf(n), kMaximumPrecision);
                 const int scale = std::max(kMinimumDivisionScale, scaleOf(n));
-                return done(QStringLiteral("__vix_davg(%1, %2)").arg(arg).arg(scale), Ty::Numeric, scale);
+                return done(QStringLiteral("__vix_davg(%1, %2)").arg(arg).arg(scale), Ty::Numeric, scale, kMaximumPrecision);
             }
             if (name == "sum" || name == "avg") {
                 const Expr n = asNumber(a);
@@ -1957,6 +2160,7 @@ private:
             }
             Expr e = rebuilt(from, to, {&a}, a.type, true);
             e.scale = a.scale;
+            e.precision = a.precision;
             return e;
         }
         if (name == "cast") {
@@ -2014,7 +2218,7 @@ private:
             need(2, 3);
             return done(QStringLiteral("(CASE WHEN %1 IS NULL THEN %2 ELSE %3 END)")
                             .arg(operand(args[0]), textOf(args[1]), n == 3 ? textOf(args[2]) : QStringLiteral("NULL")),
-                        n == 3 && args[1].type == Ty::Null ? args[2].type : args[1].type, args[1].scale);
+                        n == 3 && args[1].type == Ty::Null ? args[2].type : args[1].type, args[1].scale, args[1].precision);
         }
         if (name == "isnull" || name == "coalesce") {
             need(2, 1000);
@@ -2034,17 +2238,18 @@ private:
                     if (a.type == Ty::String) a = asNumber(a);
             QStringList texts;
             Ty type = Ty::Unknown;
-            int scale = -1;
+            int scale = -1, precision = -1;
             for (const Expr& a : args) {
                 texts << textOf(a);
-                if (type == Ty::Unknown && a.type != Ty::Null) { type = a.type; scale = a.scale; }
+                if (type == Ty::Unknown && a.type != Ty::Null) { type = a.type; scale = a.scale; precision = a.precision; }
             }
             if (name == "coalesce") {
                 Expr e = rebuilt(from, to, {}, type, true, &args);
                 e.scale = scale;
+                e.precision = precision;
                 return e;
             }
-            return done(QStringLiteral("coalesce(%1)").arg(texts.join(QStringLiteral(", "))), type, scale);
+            return done(QStringLiteral("coalesce(%1)").arg(texts.join(QStringLiteral(", "))), type, scale, precision);
         }
         if (name == "nullif") {
             need(2, 2);
@@ -2054,7 +2259,7 @@ private:
             return done(QStringLiteral("(CASE WHEN %1%2 = %3 THEN NULL ELSE %4 END)")
                             .arg(operand(a), needsNocase(a, b) ? QStringLiteral(" COLLATE NOCASE") : QString(), operand(b),
                                  textOf(args[0])),
-                        args[0].type, args[0].scale);
+                        args[0].type, args[0].scale, args[0].precision);
         }
         if (name == "substring" || name == "substr") {
             need(2, 3);
@@ -2126,11 +2331,14 @@ private:
             const Ty type = (name == "abs" || name == "sign") ? (args[0].type == Ty::Integer ? Ty::Integer : Ty::Float)
                                                                : Ty::Float;
             const Expr a = asNumber(args[0]);
+            // ABS of a NUMERIC is the NUMERIC of its type.
+            const bool sameType = name == "abs" && a.type == Ty::Numeric;
             if (fn == name && !a.changed) {
-                Expr e = rebuilt(from, to, {}, type, true, &args);
-                if (name == "abs") e.scale = a.scale;
+                Expr e = rebuilt(from, to, {}, sameType ? Ty::Numeric : type, true, &args);
+                if (name == "abs") e.scale = a.scale, e.precision = a.precision;
                 return e;
             }
+            if (sameType) return done(QStringLiteral("%1(%2)").arg(fn, textOf(a)), Ty::Numeric, a.scale, a.precision);
             return done(QStringLiteral("%1(%2)").arg(fn, textOf(a)), type);
         }
         if (name == "power") {
@@ -2139,12 +2347,19 @@ private:
         }
         if (name == "mod") {
             need(2, 2);
-            return done(QStringLiteral("__vix_mod(%1, %2)").arg(num(0), num(1)), wider(args[0], args[1]));
+            const Ty type = wider(args[0], args[1]);
+            if (type != Ty::Numeric) return done(QStringLiteral("__vix_mod(%1, %2)").arg(num(0), num(1)), type);
+            // The remainder has the larger scale of the two.
+            const NumericType t = arithmeticType(asNumber(args[0]), asNumber(args[1]), false);
+            return done(QStringLiteral("__vix_mod(%1, %2)").arg(num(0), num(1)), type, t.scale, t.precision);
         }
         if (name == "round" || name == "truncnum") {
             need(2, 2);
-            return done(QStringLiteral("__vix_round(%1, %2, %3)").arg(num(0), num(1)).arg(name == "truncnum" ? 1 : 0),
-                        args[0].type == Ty::Integer ? Ty::Integer : Ty::Float);
+            // The result has the type of the number: ROUND(123.234, 1) is the NUMERIC 123.200.
+            const Expr x = asNumber(args[0]);
+            const QString text = QStringLiteral("__vix_round(%1, %2, %3)").arg(textOf(x), num(1)).arg(name == "truncnum" ? 1 : 0);
+            if (x.type == Ty::Integer || x.type == Ty::Numeric) return done(text, x.type, x.scale, x.precision);
+            return done(text, Ty::Float);
         }
         if (name == "isnumeric") {
             need(1, 1);
@@ -2227,10 +2442,9 @@ private:
     QList<int> match_;
     int end_ = 0;
     Scope root_;
-    QSet<QString> ctes_;
+    QHash<QString, QList<Item>> ctes_;   // lower case: the items of each common table expression
     bool distinctSet_ = false;  // the SELECT being read is part of a UNION, EXCEPT or INTERSECT
-    bool collect_ = false;      // keep the items of the first select list
-    QList<Expr> items_;
+    QList<Item> items_;         // the items of the statement's query
     QList<Expr> insertTargets_;   // the column types of INSERT ... SELECT
     int insertDepth_ = -1;      // the level of its select lists
 };
@@ -2240,7 +2454,9 @@ private:
 QString translateExpressions(StatementContext& ctx, const QString& sql, const QList<RowName>& rows) {
     checkGrouping(ctx, sql, &sql == &ctx.sql ? ctx.tokens : QList<Token>());
     Translator t(ctx, sql, rows);
-    return t.statement();
+    QString out = t.statement();
+    if (&sql == &ctx.sql) ctx.numericScales = t.numericScales();
+    return out;
 }
 
 QList<SelectItemType> selectListTypes(StatementContext& ctx, const QString& query) {

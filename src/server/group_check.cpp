@@ -19,19 +19,6 @@ bool isAggregateName(const Token& t) {
     return false;
 }
 
-// Words after which a name is no alias, and which are no alias themselves.
-bool isReservedWord(const Token& t) {
-    static const char* const words[] = {
-        "on", "using", "join", "key", "natural", "cross", "inner", "left", "right", "full", "outer", "where",
-        "group", "order", "having", "union", "except", "intersect", "minus", "for", "limit", "offset", "with",
-        "window", "into", "from", "select", "and", "or", "not", "is", "like", "in", "between", "then", "else",
-        "when", "case", "distinct", "all", "as", "current", "escape", "similar", "end", "by", "asc", "desc"};
-    if (t.kind != TokenKind::Identifier) return false;
-    for (const char* w : words)
-        if (t.is(w)) return true;
-    return false;
-}
-
 struct Src {
     QString name;          // correlation name
     QSet<QString> columns; // lower case

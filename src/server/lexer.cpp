@@ -213,6 +213,19 @@ bool slashCommentsAsDashes(QString& sql, const QList<Token>& tokens) {
     return changed;
 }
 
+// Words after which a name is no alias, and which are no alias themselves.
+bool isReservedWord(const Token& t) {
+    static const char* const words[] = {
+        "on", "using", "join", "key", "natural", "cross", "inner", "left", "right", "full", "outer", "where",
+        "group", "order", "having", "union", "except", "intersect", "minus", "for", "limit", "offset", "with",
+        "window", "into", "from", "select", "and", "or", "not", "is", "like", "in", "between", "then", "else",
+        "when", "case", "distinct", "all", "as", "current", "escape", "similar", "end", "by", "asc", "desc"};
+    if (t.kind != TokenKind::Identifier) return false;
+    for (const char* w : words)
+        if (t.is(w)) return true;
+    return false;
+}
+
 int selectListStart(const QList<Token>& tokens, int i, int end, const std::function<int(int)>& closeOf) {
     const auto kw = [&](int k, const char* w) { return k >= 0 && k < end && tokens[k].is(w); };
     const auto open = [&](int k) { return k >= 0 && k < end && tokens[k].isPunct("("); };

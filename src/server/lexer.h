@@ -72,6 +72,9 @@ private:
 // The text of tokens [from, to) as written in `sql`, blanks between them included.
 QString sliceText(const QString& sql, const QList<Token>& tokens, int from, int to);
 
+// Words after which a name is no alias, and which are no alias themselves.
+bool isReservedWord(const Token& t);
+
 // The first token of a select list, from the token after SELECT at `i`: past ALL or DISTINCT,
 // TOP n [START AT m] and FIRST, before `end`. `closeOf` gives the ")" of a "(".
 int selectListStart(const QList<Token>& tokens, int i, int end, const std::function<int(int)>& closeOf);

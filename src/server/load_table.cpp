@@ -13,6 +13,7 @@
 //  - a quoted field is always its text, '' included;
 //  - numbers may carry blanks around them; anything else in a numeric column is refused;
 //  - text keeps its blanks and must fit the column as an INSERT must.
+#include "server/decimal_functions.h"
 #include "server/extensions.h"
 #include "server/heap_top.h"
 #include "server/load_file.h"
@@ -20,6 +21,7 @@
 #include "server/sa_functions.h"
 #include "platform/drive.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <charconv>
 #include <cmath>
@@ -290,6 +292,22 @@ void bindField(StatementContext& ctx, sqlite3_stmt* st, int p, const loadfile::F
                 if (fit != NumericFit::Fits)
                     failRow(ctx, line, QStringLiteral("Value %1 out of range for destination (column '%2')")
                                            .arg(QString::fromUtf8(n.data(), int(n.size())), col.name));
+                // More digits than a double holds: a whole number within 64 bits is kept as one,
+                // anything else refused rather than changed.
+                if (std::count_if(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) > kKeptDigits &&
+                    n.find_first_of("eE") == std::string_view::npos) {
+                    const size_t point = n.find('.');
+                    const std::string_view kept = point == std::string_view::npos || t.scale == 0 ? n.substr(0, point)
+                                                                                                  : n.substr(0, point + 1 + size_t(t.scale));
+                    const std::optional<platform::Decimal> exact = platform::Decimal::fromText(kept);
+                    if (exact && exact->significantDigits() > kKeptDigits) {
+                        if (const std::optional<qint64> whole = exact->toInt64()) {
+                            sqlite3_bind_int64(st, p, *whole);
+                            return;
+                        }
+                        failRow(ctx, line, tooManyDigits(QString::fromStdString(exact->trimmed().text())));
+                    }
+                }
             }
             sqlite3_bind_double(st, p, d);
             return;

@@ -568,66 +568,6 @@ void divFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, a.d / b.d);
 }
 
-// The decimal digits of a double as its shortest text of 15 significant digits shows them
-// (what SQLite shows for it), so that 2.675 rounds as the decimal 2.675 does.
-QString decimalText(double d) { return QString::number(d, 'g', 15); }
-
-// Rounds or cuts a decimal text to `places` digits after the point (places may be negative).
-double roundDecimal(double value, int places, bool truncate) {
-    if (!std::isfinite(value)) return value;
-    // Work on the exact decimal digits of the shown value.
-    QString s = QString::number(value, 'f', 15);
-    const QString shortest = decimalText(value);
-    if (!shortest.contains('e') && !shortest.contains('E')) s = shortest;
-    const bool negative = s.startsWith('-');
-    if (negative) s.remove(0, 1);
-    int point = s.indexOf('.');
-    QString digits = point < 0 ? s : s.left(point) + s.mid(point + 1);
-    int intLen = point < 0 ? int(s.size()) : point;
-    // Keep intLen + places digits.
-    const int keep = intLen + places;
-    if (keep < 0) return 0;
-    while (digits.size() < keep + 1) digits += '0';
-    QString kept = digits.left(keep);
-    const bool up = !truncate && digits[keep] >= '5';
-    if (kept.isEmpty()) kept = QStringLiteral("0"), intLen += 1;
-    if (up) {
-        int k = int(kept.size()) - 1;
-        while (k >= 0 && kept[k] == '9') { kept[k] = '0'; --k; }
-        if (k < 0) { kept.prepend('1'); ++intLen; }
-        else kept[k] = QChar(kept[k].unicode() + 1);
-    }
-    QString text;
-    if (places >= 0) {
-        text = kept.left(intLen) + '.' + kept.mid(intLen);
-    } else {
-        text = kept + QString(-places, '0');
-    }
-    const double r = text.toDouble();
-    return negative ? -r : r;
-}
-
-// __vix_round(x, places, truncate): ROUND (halves away from zero) and TRUNCNUM.
-void roundFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(ctx); return; }
-    Number x;
-    qint64 places = 0;
-    if (!numberOf(ctx, argv[0], &x) || !wholeNumber(ctx, argv[1], &places)) return;
-    const bool truncate = sqlite3_value_int(argv[2]) != 0;
-    if (x.isInteger) {
-        if (places >= 0) { sqlite3_result_int64(ctx, x.i); return; }
-        if (places < -18) { sqlite3_result_int64(ctx, 0); return; }
-        qint64 unit = 1;
-        for (qint64 k = 0; k < -places; ++k) unit *= 10;
-        qint64 r = x.i / unit * unit;
-        const qint64 rest = x.i % unit;
-        if (!truncate && std::llabs(rest) * 2 >= unit) r += x.i < 0 ? -unit : unit;
-        sqlite3_result_int64(ctx, r);
-        return;
-    }
-    sqlite3_result_double(ctx, roundDecimal(x.d, int(std::clamp<qint64>(places, -30, 30)), truncate));
-}
-
 // __vix_int(x, lo, hi): CAST to an integer type: the fraction cut off, the range checked.
 void intFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
@@ -649,42 +589,6 @@ void intFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, x.i);
 }
 
-// __vix_numeric(x, precision, scale): CAST to NUMERIC(p,s). Digits beyond the scale are cut
-// (numericAtScale); a value with too many whole digits is out of range, as on the server.
-void numericFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
-    Number x;
-    if (!numberOf(ctx, argv[0], &x)) return;
-    const int precision = sqlite3_value_int(argv[1]);
-    const int scale = sqlite3_value_int(argv[2]);
-    if (!x.isInteger) x.d = numericAtScale(x.d, scale);
-    if ((x.isInteger ? numericFit(x.i, precision, scale) : numericFit(x.d, precision, scale)) != NumericFit::Fits) {
-        fail(ctx, QStringLiteral("Value %1 out of range for destination").arg(textOf(argv[0])));
-        return;
-    }
-    resultNumber(ctx, x);
-}
-
-// __vix_numstore(x, scale): a value written into a NUMERIC column of that scale, its digits
-// beyond the scale cut. What is no number stays as it is, for the row checks to refuse.
-void numStoreFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const int scale = sqlite3_value_int(argv[1]);
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_FLOAT:
-        sqlite3_result_double(ctx, numericAtScale(sqlite3_value_double(argv[0]), scale));
-        return;
-    case SQLITE_TEXT:
-        if (const std::optional<Number> n = parseNumber(textOf(argv[0]))) {
-            if (n->isInteger) sqlite3_result_int64(ctx, n->i);
-            else sqlite3_result_double(ctx, numericAtScale(n->d, scale));
-            return;
-        }
-        [[fallthrough]];
-    default:
-        sqlite3_result_value(ctx, argv[0]);
-    }
-}
-
 // __vix_numfit(x, precision, scale): numericFit of a stored number, 0 when it fits (and for
 // what is no number: the row checks refuse that on their own).
 void numFitFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -694,19 +598,6 @@ void numFitFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) fit = numericFit(sqlite3_value_int64(argv[0]), precision, scale);
     else if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) fit = numericFit(sqlite3_value_double(argv[0]), precision, scale);
     sqlite3_result_int(ctx, int(fit));
-}
-
-// __vix_fmtnum(x, scale): a numeric value as SQL Anywhere shows a NUMERIC of that scale.
-void fmtNumFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
-    Number x;
-    if (!numberOf(ctx, argv[0], &x)) return;
-    const int scale = std::clamp(sqlite3_value_int(argv[1]), 0, 30);
-    if (x.isInteger) {
-        resultText(ctx, scale == 0 ? QString::number(x.i) : QString::number(x.i) + '.' + QString(scale, '0'));
-        return;
-    }
-    resultText(ctx, QString::number(roundDecimal(x.d, scale, false), 'f', scale));
 }
 
 // __vix_isnumeric(x)
@@ -868,11 +759,7 @@ const Registration kFunctions[] = {
     {"__vix_plus", 2, plusFunction, true},
     {"__vix_minus", 2, minusFunction, true},
     {"__vix_div", 2, divFunction, true},
-    {"__vix_round", 3, roundFunction, true},
-    {"__vix_fmtnum", 2, fmtNumFunction, true},
     {"__vix_int", 3, intFunction, true},
-    {"__vix_numeric", 3, numericFunction, true},
-    {"__vix_numstore", 2, numStoreFunction, true},
     {"__vix_numfit", 3, numFitFunction, true},
     {"__vix_isnumeric", 1, isNumericFunction, true},
     {"__vix_isdatetext", 1, isDateFunction, true},
@@ -892,10 +779,10 @@ const Registration kFunctions[] = {
 }  // namespace
 
 double numericAtScale(double value, int scale) {
-    if (!std::isfinite(value)) return value;
+    const std::optional<platform::Decimal> d = platform::Decimal::fromDouble(value);
+    if (!d) return value;
     // What fits is kept as the decimal it stands for: 770.0000000000001 is 770.
-    if (numericFit(value, 1000, scale) != NumericFit::TooManyDecimals) return shownNumber(value);
-    return roundDecimal(value, scale, true);
+    return (d->scale > scale ? d->atScale(scale) : *d).toDouble();
 }
 
 QString decimalAtScale(const QString& literal, int scale) {
@@ -905,27 +792,18 @@ QString decimalAtScale(const QString& literal, int scale) {
 }
 
 double shownNumber(double value) {
-    if (!std::isfinite(value)) return value;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    return std::strtod(buf, nullptr);
+    const std::optional<platform::Decimal> d = platform::Decimal::fromDouble(value);
+    return d ? d->toDouble() : value;
 }
 
 // The decimal digits of the value as it reads in 15 significant digits (what a binary number
 // written in decimal stands for): the whole digits without leading zeros, the fraction
 // without trailing zeros.
 NumericFit numericFit(double v, int precision, int scale) {
-    if (!std::isfinite(v)) return NumericFit::OutOfRange;
-    QString digits = decimalText(v);
-    if (digits.contains('e') || digits.contains('E')) digits = QString::number(v, 'f', 15);
-    if (digits.startsWith('-')) digits.remove(0, 1);
-    const int point = digits.indexOf('.');
-    QString whole = point < 0 ? digits : digits.left(point);
-    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-    while (fraction.endsWith('0')) fraction.chop(1);
-    while (whole.startsWith('0')) whole.remove(0, 1);
-    if (fraction.size() > scale) return NumericFit::TooManyDecimals;
-    if (whole.size() > precision - scale) return NumericFit::OutOfRange;
+    const std::optional<platform::Decimal> d = platform::Decimal::fromDouble(v);
+    if (!d) return NumericFit::OutOfRange;
+    if (d->scale > scale) return NumericFit::TooManyDecimals;
+    if (d->wholeDigits() > precision - scale) return NumericFit::OutOfRange;
     return NumericFit::Fits;
 }
 

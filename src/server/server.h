@@ -59,7 +59,15 @@ struct Result {
     QList<QVariantList> rows;
     PackedRows packed;   // the rows instead, where the caller asked for them packed
     qint64 rowsAffected = 0;
+    // A query's NUMERIC columns: the digits after the point of each column's type, -1 for a
+    // column of another type or whose scale the server does not work out (the values are
+    // numbers all the same, as a driver reading NUMERIC as a double gives them).
+    QList<int> numericScales;
 };
+
+// A query's value as a person reads it (tavixdb's output): a NUMERIC of `numericScale` digits
+// after the point shows them all ("0.10", "1725.00"), any other value its shortest text.
+QString shownValue(const QVariant& value, int numericScale);
 
 class Engine;  // one open database file, shared by its connections (internal)
 

@@ -84,7 +84,7 @@ void setColumnsOf(const QString& sql, QString* table, QStringList* columns) {
 }  // namespace
 
 PreparedStatement::PreparedStatement(StatementContext& ctx, const DmlPlan& plan, bool writes)
-    : db_(ctx.db()), writes_(writes) {
+    : db_(ctx.db()), writes_(writes), numericScales_(ctx.numericScales) {
     try {
         if (plan.snapshot.isEmpty()) {
             steps_.push_back({compile(db_, plan.text, ctx.sql), true, true});
@@ -204,7 +204,10 @@ Result PreparedStatement::run(StatementContext& ctx) {
         if (query) fullScanSteps_ += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     }
     ++runs_;
-    if (r.isQuery) r.rowsAffected = 0;
+    if (r.isQuery) {
+        r.rowsAffected = 0;
+        if (numericScales_.size() == r.columns.size()) r.numericScales = numericScales_;
+    }
     if (!updatedTable_.isEmpty()) {
         ctx.updatedTable = updatedTable_;
         ctx.updatedColumns = updatedColumns_;

@@ -76,6 +76,7 @@ private:
     bool writes_;
     std::vector<PreparedStep> steps_;
     QString snapshotTable_;   // dropped with the statement
+    QList<int> numericScales_;   // a query's (Result)
 };
 
 // The compiled check of the rows written into one table: a CASE over its checked columns by

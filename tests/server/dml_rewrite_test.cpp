@@ -225,10 +225,18 @@ TEST(DmlRewriteText, PureRewrites) {
               "DELETE FROM \"t\" WHERE rowid IN (SELECT \"cd\".rowid FROM \"t\" \"cd\", v vw where cd.a = vw.a)");
     EXPECT_EQ(server::guardScalarSubqueries("select (select a from t where b = 1) x from u"),
               "select (select __vix_one(a) from t where b = 1) x from u");
+    // The item's alias stays outside the guard, also the one the translator gives a computed item.
+    EXPECT_EQ(server::guardScalarSubqueries("select (select __vix_dmul(a, 2) AS \"a * 2\" from t) from u"),
+              "select (select __vix_one(__vix_dmul(a, 2)) AS \"a * 2\" from t) from u");
+    EXPECT_EQ(server::guardScalarSubqueries("select (select t.a y from t) from u"),
+              "select (select __vix_one(t.a) y from t) from u");
+    EXPECT_EQ(server::guardScalarSubqueries("select (select a as y from t), (select y from t) from u"),
+              "select (select __vix_one(a) as y from t), (select __vix_one(y) from t) from u");
     // Lists, derived tables, aggregates and grouped subqueries stay as they are.
     for (const char* s : {"select a from t where a in (select b from u)",
                           "select * from t, (select b from u) x",
                           "select (select count(*) from u) from t",
+                          "select (select __vix_dsum(a) AS \"sum(a)\" from u) from t",
                           "select (select b from u group by b) from t",
                           "select exists (select b from u)"})
         EXPECT_EQ(server::guardScalarSubqueries(s), s);

@@ -1,5 +1,5 @@
 // Statements an administrator runs through tavixdb, each beside the page of the SQL Anywhere
-// documentation that gives its result. The server must give that result, or refuse the
+// documentation that gives its result, shown as tavixdb prints it. The server must give that result, or refuse the
 // statement in its own words ("... is not supported by the embedded server"); never another
 // result. Each statement runs on its own connection's execute(), as tavixdb runs it.
 #include "server_fixture.h"
@@ -32,10 +32,13 @@ protected:
 
     QString outcome(const QString& sql) {
         try {
+            // As tavixdb prints them: a NUMERIC with the digits of its scale.
             QStringList lines;
-            for (const QVariantList& r : exec(sql).rows) {
+            const server::Result r = exec(sql);
+            for (const QVariantList& row : r.rows) {
                 QStringList f;
-                for (const QVariant& v : r) f << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                for (int c = 0; c < row.size(); ++c)
+                    f << (row[c].isNull() ? QStringLiteral("<null>") : server::shownValue(row[c], r.numericScales.value(c, -1)));
                 lines << f.join('|');
             }
             return lines.join('\n');
@@ -80,23 +83,23 @@ TEST_F(SqlAnywhereSemantics, NumericArithmeticIsExactDecimal) {
         {"Arithmetic operators: integer * NUMERIC (115 % of 1500)", "SELECT CAST(1500 * 1.15 AS INTEGER)", "1725"},
         {"Arithmetic operators: integer * NUMERIC (113 % of 2500)", "SELECT CAST(2500 * 1.13 AS INTEGER)", "2825"},
         {"Arithmetic operators: a string is converted to NUMERIC", "SELECT CAST('1.15' * 200 AS INTEGER)", "230"},
-        {"SUM function: NUMERIC", "SELECT SUM(t) FROM fee", "1"},
+        {"SUM function: NUMERIC", "SELECT SUM(t) FROM fee", "1.0"},
         {"SUM function; HAVING clause", "SELECT COUNT(*) FROM fee HAVING SUM(t) = 1 AND SUM(t) >= 1", "10"},
         {"SUM function: DISTINCT", "SELECT SUM(DISTINCT t) FROM fee", "0.1"},
-        {"SUM function: a derived table's NUMERIC", "SELECT SUM(x) FROM (SELECT t AS x FROM fee) q", "1"},
+        {"SUM function: a derived table's NUMERIC", "SELECT SUM(x) FROM (SELECT t AS x FROM fee) q", "1.0"},
         {"SUM function: a derived table's integers", "SELECT SUM(x) FROM (SELECT k AS x FROM fee) q", "55"},
-        {"AVG function: NUMERIC", "SELECT AVG(t) FROM fee", "0.1"},
+        {"AVG function: NUMERIC", "SELECT AVG(t) FROM fee", "0.100000"},
         {"UNION clause: equal NUMERIC values are one row", "SELECT 0.3 UNION SELECT 0.1 * 3", "0.3"},
         {"Arithmetic operators: NUMERIC division keeps the scale option's digits", "SELECT 1.0 / 3", "0.333333"},
-        {"Arithmetic operators: NUMERIC division", "SELECT 10.0 / 4", "2.5"},
+        {"Arithmetic operators: NUMERIC division", "SELECT 10.0 / 4", "2.500000"},
         {"Arithmetic operators: integer division stays integer", "SELECT 7 / 2", "3"},
         {"Arithmetic operators: division by zero", "SELECT 1.5 / 0", "error: Division by zero"},
-        {"MOD function: NUMERIC", "SELECT MOD(0.3, 0.1), MOD(-7.5, 2)", "0|-1.5"},
-        {"ROUND function", "SELECT ROUND(2.675 * 1, 2), TRUNCNUM(1.15 * 3, 1)", "2.68|3.4"},
-        {"Arithmetic operators: NUMERIC - NUMERIC", "SELECT (0.1 + 0.2) - 0.3", "0"},
+        {"MOD function: NUMERIC", "SELECT MOD(0.3, 0.1), MOD(-7.5, 2)", "0.0|-1.5"},
+        {"ROUND function", "SELECT ROUND(2.675 * 1, 2), TRUNCNUM(1.15 * 3, 1)", "2.680|3.40"},
+        {"Arithmetic operators: NUMERIC - NUMERIC", "SELECT (0.1 + 0.2) - 0.3", "0.0"},
         {"DOUBLE data type: approximate", "SELECT k FROM typed WHERE CAST(0.1 AS DOUBLE) + CAST(0.2 AS DOUBLE) = 0.3", ""},
         {"UPDATE statement: NUMERIC(10,2) * NUMERIC", "UPDATE fee SET points = points * 1.1 WHERE k = 1", ""},
-        {"NUMERIC data type: equal after arithmetic", "SELECT k, points - 770 FROM fee WHERE points = 770", "1|0"},
+        {"NUMERIC data type: equal after arithmetic", "SELECT k, points - 770 FROM fee WHERE points = 770", "1|0.00"},
         {"UPDATE statement: NUMERIC + NUMERIC", "UPDATE fee SET a = a + 0.20 WHERE k = 1", ""},
         {"NUMERIC data type: equal after arithmetic", "SELECT k FROM fee WHERE a = 0.30", "1"},
         {"UPDATE statement: a product cut to the column's scale", "UPDATE fee SET a = a * 1.1 WHERE k = 2", ""},
@@ -179,8 +182,8 @@ TEST_F(SqlAnywhereSemantics, PlusOfStringsAndNumbers) {
          "SELECT count(*) FROM (SELECT x || '' AS y FROM (SELECT 'ab' AS x UNION ALL SELECT 'AB') q GROUP BY x || '') r",
          "1"},
         {"NUMERIC data type: a whole value of a NUMERIC column divides with its fraction",
-         "SELECT n / 3, n / k, n / 8.0, 100 / 8 FROM typed WHERE k = 2", "33.333333|50|12.5|12"},
-        {"NUMERIC data type", "SELECT sum(n) / 8 FROM typed WHERE k = 2", "12.5"},
+         "SELECT n / 3, n / k, n / 8.0, 100 / 8 FROM typed WHERE k = 2", "33.333333|50.0000000000000|12.500000|12"},
+        {"NUMERIC data type", "SELECT sum(n) / 8 FROM typed WHERE k = 2", "12.500000"},
         {"Arithmetic operators: NULL gives NULL", "SELECT 1 + NULL", "<null>"},
         {"divide_by_zero_error option: On by default", "SELECT 5 / 0", "error: Division by zero"},
         {"Arithmetic operators: % needs percent_as_comment Off", "SELECT 5 % 2", "refused: %"},
@@ -424,25 +427,25 @@ TEST_F(SqlAnywhereSemantics, NumericPrecisionAndScale) {
         {cut, "INSERT INTO amounts VALUES (3, 1.005)", ""},
         {cut, "INSERT INTO amounts VALUES (4, -2.789), (5, '7.4999'), (6, 99999999.999)", ""},
         {cut, "INSERT INTO amounts SELECT 7, 2.456", ""},
-        {cut, "SELECT k, n FROM amounts WHERE k > 1 ORDER BY k", "3|1\n4|-2.78\n5|7.49\n6|99999999.99\n7|2.45"},
+        {cut, "SELECT k, n FROM amounts WHERE k > 1 ORDER BY k", "3|1.00\n4|-2.78\n5|7.49\n6|99999999.99\n7|2.45"},
         {cut, "UPDATE amounts SET n = 1.5 + 0.001 WHERE k = 1", ""},
-        {cut, "SELECT n FROM amounts WHERE k = 1", "1.5"},
+        {cut, "SELECT n FROM amounts WHERE k = 1", "1.50"},
         {cut, "UPDATE amounts SET n = n / 7 WHERE k = 1", ""},
         {cut, "SELECT n FROM amounts WHERE k = 1", "0.21"},
         {cut, "UPDATE amounts SET n = 3.50 * 1.1 WHERE k = 1", ""},
         {"NUMERIC data type: exact to the least significant digit", "SELECT n, n || '' FROM amounts WHERE k = 1",
          "3.85|3.85"},
-        {"NUMERIC data type: exact to the least significant digit", "SELECT 3.50 * 1.1, 0.1 + 0.2", "3.85|0.3"},
-        {cut, "SELECT CAST(1.005 AS NUMERIC(10,2)), CAST(-2.789 AS NUMERIC(5,1))", "1|-2.7"},
+        {"NUMERIC data type: exact to the least significant digit", "SELECT 3.50 * 1.1, 0.1 + 0.2", "3.850|0.3"},
+        {cut, "SELECT CAST(1.005 AS NUMERIC(10,2)), CAST(-2.789 AS NUMERIC(5,1))", "1.00|-2.7"},
         {range, "SELECT CAST(123456.5 AS NUMERIC(5,1))", "error: Value 123456.5 out of range for destination"},
         {page, "DELETE FROM amounts", ""},
         {range, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\big.dat'",
          "error: Value 123456789012.50 out of range for destination (column 'n') (line 2 of the data file)"},
         {cut, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\fine.dat'", ""},
-        {cut, "SELECT k, n FROM amounts ORDER BY k", "1|1\n2|-2.78\n3|0.99\n4|99999999.99"},
+        {cut, "SELECT k, n FROM amounts ORDER BY k", "1|1.00\n2|-2.78\n3|0.99\n4|99999999.99"},
         {page, "DELETE FROM amounts", ""},
         {page, "LOAD TABLE amounts FROM 'c:\\tavix\\db\\data\\ok.dat'", ""},
-        {page, "SELECT k, n FROM amounts ORDER BY k", "3|12.5\n4|-99999999.99\n5|1000"},
+        {page, "SELECT k, n FROM amounts ORDER BY k", "3|12.50\n4|-99999999.99\n5|1000.00"},
         {range, "ALTER TABLE amounts MODIFY n numeric(6,2) NULL", "error: Value -99999999.99 out of range"},
         {"ALTER TABLE statement: a smaller scale cuts the digits beyond it, as a value stored there",
          "ALTER TABLE amounts MODIFY n numeric(10,0) NULL", ""},
@@ -493,8 +496,8 @@ TEST_F(SqlAnywhereSemantics, SelectFormsAndFunctions) {
         {"DATEPART function", "SELECT DATEPART(quarter, '1998-07-13'), DATEPART(hour, '1998-07-13 21:45')", "3|21"},
         {"DATEDIFF function", "SELECT DATEDIFF(minute, '10:00', '11:30'), DATEDIFF(week, '1998-07-13', '1998-07-27')",
          "90|2"},
-        {"ROUND function: NUMERIC result", "SELECT ROUND(n / 3, 2) FROM typed WHERE k = 2", "33.33"},
-        {"AVG function", "SELECT avg(n) FROM typed WHERE k > 1", "19300.375"},
+        {"ROUND function: NUMERIC result", "SELECT ROUND(n / 3, 2) FROM typed WHERE k = 2", "33.330000"},
+        {"AVG function", "SELECT avg(n) FROM typed WHERE k > 1", "19300.375000"},
         {"Arithmetic operators: a NUMERIC times a NUMERIC", "SELECT n * 1.05 FROM typed WHERE k = 3", "40425.7875"},
         {"DATEPART function: the date parts", "SELECT DATEPART(wk, '1998-07-13')", "refused: DATEPART with the date part 'wk'"},
         {"GROUP BY clause: ROLLUP", "SELECT k, count(*) FROM typed GROUP BY ROLLUP (k)", "refused: ROLLUP"},
@@ -528,7 +531,7 @@ TEST_F(SqlAnywhereSemantics, CheckConstraints) {
         {col, "UPDATE ck SET k = k - 1", "error: Constraint '' violated: Invalid value for column 'k'"},
         {"LOAD TABLE statement: CHECK CONSTRAINTS ON by default", "LOAD TABLE ck FROM 'c:\\tavix\\db\\data\\ck.dat'",
          "error: Constraint '' violated: Invalid value for column 'k' in table 'ck'"},
-        {create, "SELECT k, s, n FROM ck ORDER BY k", "1|a|0.5\n2|A|<null>\n4|<null>|<null>"},
+        {create, "SELECT k, s, n FROM ck ORDER BY k", "1|a|0.50\n2|A|<null>\n4|<null>|<null>"},
         {"LOAD TABLE statement: CHECK CONSTRAINTS OFF",
          "LOAD TABLE ck FROM 'c:\\tavix\\db\\data\\ck.dat' CHECK CONSTRAINTS OFF", "refused: CHECK CONSTRAINTS OFF"},
         {create, "CREATE TABLE ck2 (k integer NULL CHECK (nosuch > 0))", "error: Column 'nosuch' not found"},
@@ -788,6 +791,62 @@ TEST_F(SqlAnywhereSemantics, DocumentedFormsAreServedOrRefusedByName) {
         {fn, "CREATE FUNCTION spin(n integer) RETURNS integer BEGIN WHILE n > 0 LOOP SET n = n - 1 END LOOP; RETURN n END",
          "refused: The statement 'WHILE' in a stored function"},
         {fn, "SELECT spin(3)", "refused: The function 'spin'"},
+    });
+}
+
+// Exact NUMERIC arithmetic where it meets subqueries, derived tables, views, UNION and the
+// scale and precision rules: what ran before it still runs, a NUMERIC shows the digits of its
+// type wherever it goes, and a value of more digits than the server keeps is refused, never
+// changed.
+TEST_F(SqlAnywhereSemantics, NumericsInSubqueriesScalesAndDigits) {
+    exec("CREATE TABLE charge (k integer NOT NULL, pid integer NOT NULL, qty integer NOT NULL, price numeric(10,2) NULL, "
+         "PRIMARY KEY (k))");
+    exec("INSERT INTO charge VALUES (1, 1, 2, 0.10), (2, 1, 3, 2.50), (3, 2, 9, 1.15)");
+    exec("CREATE TABLE tot (pid integer NOT NULL, total numeric(12,2) NULL, PRIMARY KEY (pid))");
+    exec("INSERT INTO tot VALUES (1, NULL), (2, NULL)");
+    exec("CREATE VIEW vcharge AS SELECT k, price FROM charge");
+    exec("CREATE TABLE big (k integer NOT NULL, n numeric(19,2) NULL, PRIMARY KEY (k))");
+    drive.writeFile("c:\\tavix\\db\\data\\big19.dat", "1,12345678901234567.89\n");
+    drive.writeFile("c:\\tavix\\db\\data\\whole19.dat", "2,12345678901234567.001\n");
+    const char* sub = "Subqueries in expressions: a subquery can be used anywhere a column name can";
+    const char* div = "precision and scale options; Determining precision and scale (n1 / n2: scale max(s1 + p2 + 1, 6)); "
+                      "5.922733 * 30 / 365 is a numeric(13,10)";
+    const char* digits = "NUMERIC data type: precision (all digits up to the precision option's 30) and scale";
+    check({
+        {sub, "SELECT (SELECT SUM(price) FROM charge)", "3.75"},
+        {sub, "SELECT k FROM charge WHERE qty > (SELECT AVG(price) FROM charge) ORDER BY k", "1\n2\n3"},
+        {sub, "SELECT (SELECT price * 2 FROM charge WHERE qty = 9), (SELECT price p FROM charge WHERE k = 1)", "2.30|0.10"},
+        {sub, "UPDATE tot SET total = (SELECT SUM(qty * price) FROM charge c WHERE c.pid = tot.pid)", ""},
+        {sub, "SELECT pid, total FROM tot ORDER BY pid", "1|7.70\n2|10.35"},
+        {"SUM function: NULL values are ignored", "INSERT INTO charge VALUES (4, 2, 1, NULL)", ""},
+        {"SUM function [Aggregate]", "SELECT SUM(qty * price), SUM(DISTINCT qty * price), SUM(price * 1.15) FROM charge",
+         "18.05|18.05|4.3125"},
+        {"ROUND function [Numeric]: ROUND( 123.234, 1 ) returns 123.200", "SELECT ROUND(123.234, 1), ROUND(655, -2)",
+         "123.200|700"},
+        {"TRUNCNUM function [Numeric]: TRUNCNUM( 655.348, 2 ) returns 655.340", "SELECT TRUNCNUM(655.348, 2)", "655.340"},
+        {"STRING function: a NUMERIC converted to a string keeps its scale", "SELECT STRING(ROUND(123.234, 1))", "123.200"},
+        {"FROM clause: a derived table's column has its select-list item's type",
+         "SELECT x, x || '' FROM (SELECT price AS x FROM charge WHERE k = 1) d", "0.10|0.10"},
+        {"CREATE VIEW statement: a view's column has its table column's type", "SELECT price FROM vcharge WHERE k = 1", "0.10"},
+        {"UNION clause: the result's type is the one both convert to", "SELECT 1 UNION ALL SELECT 2.50", "1.00\n2.50"},
+        {"SELECT statement: * has its columns' types", "SELECT * FROM charge WHERE k = 1", "1|1|2|0.10"},
+        {div, "SELECT 5.922733 * 30 / 365", "0.4867999726"},
+        {div, "SELECT 1.0 / 3, price / 4 FROM charge WHERE k = 2", "0.333333|0.625000"},
+        {digits, "SELECT CAST('1234567890123.45' AS NUMERIC(19,2))", "1234567890123.45"},
+        {digits, "SELECT CAST('12345678901234567.89' AS NUMERIC(19,2))", "refused: more than 15 significant digits"},
+        {digits, "INSERT INTO big VALUES (1, 12345678901234567.89)", "refused: more than 15 significant digits"},
+        {digits, "INSERT INTO big VALUES (1, '12345678901234567.89')", "refused: more than 15 significant digits"},
+        {digits, "INSERT INTO big VALUES (1, 12345678901234567)", ""},
+        {digits, "UPDATE big SET n = n + 0.01", "refused: (12345678901234567.01)"},
+        {digits, "LOAD TABLE big FROM 'c:\\tavix\\db\\data\\big19.dat'",
+         "error: A NUMERIC value of more than 15 significant digits (12345678901234567.89) is not supported by the "
+         "embedded server (line 1 of the data file)"},
+        {digits, "LOAD TABLE big FROM 'c:\\tavix\\db\\data\\whole19.dat'", ""},
+        {digits, "SELECT k, n FROM big ORDER BY k", "1|12345678901234567.00\n2|12345678901234567.00"},
+        {digits, "ALTER TABLE big ADD d numeric(19,2) NULL DEFAULT 12345678901234567.89",
+         "refused: more than 15 significant digits"},
+        {"precision option [database]: a quotient is cut to the digits kept", "SELECT 1000000000000.00 / 3",
+         "333333333333.333"},
     });
 }
 
