@@ -654,6 +654,64 @@ TEST(Program, AFeeListsJunkRowGivesNoNegativePriceAndASecondRunChangesNothing) {
     EXPECT_GT(site.sql("select count(*) from selfcd_danga where bcd_edi = 'AA154' and bcd_date = '20111001'").value(1).toInt(), 0);
 }
 
+// The task log of a demo site, decoded from its code page.
+QString taskLog(const DemoSite& site) {
+    QFile f(site.serverDrive() + "/Tavix/Db/ErrLog.txt");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringDecoder cp949("CP949");
+    return cp949.decode(f.readAll());
+}
+
+// A junk row of the site's drug list, priced -1 at 2010-01-01, where an own drug code holds a
+// price row of that date: the July 2010 tool keeps the own price, names the row in the task log
+// and ends its run.
+TEST(Program, TheJuly2010ToolGivesNoOwnPriceFromADrugListRowBelowZero) {
+    DemoSite site("201008");
+    ASSERT_TRUE(site.ok());
+    const QString junk = site.path() + "/junk.sql";
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("INSERT INTO yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga)"
+            " VALUES ('641900010', '20100101', '01', '02', '1', '2', 'junk', -1)\ngo\n");
+    f.close();
+    ASSERT_TRUE(site.script(junk));
+    ASSERT_EQ(site.sql("select bcd_danga from selfcd_danga where bcd_code = 'DRUG2' and bcd_date = '20100101'").value(1), "500");
+    const auto r = site.run(link("VIXFIELDADD"), "default yes\nclick b201007_02\nclose\n", false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(site.sql("select bcd_danga from selfcd_danga where bcd_code = 'DRUG2' and bcd_date = '20100101'").value(1), "500");
+    EXPECT_EQ(site.sql("select count(*) from selfcd_danga where bcd_danga < 0").value(1), "0");
+    EXPECT_FALSE(site.sql("select one_acteddate from utilmngr where one_verdate = '20100720' and one_vergubun = '25'")
+                     .value(1).isEmpty());
+    EXPECT_TRUE(taskLog(site).contains(
+        QStringLiteral("- yyaka 641900010 20100101: 단가(-1)가 음수여서 자체코드 DRUG2의 단가를 바꾸지 않았습니다.")))
+        << taskLog(site).toStdString();
+}
+
+// A junk row of the site's material list, priced -1: the preview proposes no change to it, the
+// apply of the material grid carries the list's other date only, and the task log names it.
+TEST(Program, TheMaterialReviewGivesNoOwnPriceFromAListRowBelowZero) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    QFile list(site.serverDrive() + "/Tavix/Db/Data/yijaerye20111001.dat");
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("J5083001,20110601,09,01,1,1,junk,-1,,,EA,,,,,,\n");
+    list.close();
+    const auto r = site.run(link("ZOD_EDURER"),
+                            "default yes\ntick ChkYJaeryo\ntick ChkJaeryo\nclick btnViewChg\ntab atsJaeryo\n"
+                            "click btnJaeryo\nclose\n",
+                            false);
+    EXPECT_EQ(r.exitCode, 0) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("box information ok \"재료대 상한가변환을 완료했습니다.\" -> ok")))
+        << r.log.join('\n').toStdString();
+    EXPECT_EQ(site.sql("select bcd_date, bcd_danga, bcd_idanga, bcd_maxdan from selfcd_danga where bcd_code = 'MAT1'"
+                       " order by bcd_date"),
+              QStringList({"bcd_date,bcd_danga,bcd_idanga,bcd_maxdan", "20100101,3000,3000,3000", "20111001,3200,3200,3200"}));
+    EXPECT_EQ(site.sql("select count(*) from selfcd_change where bch_date = '20110601'").value(1), "0");
+    // Once by the preview, once by the apply.
+    EXPECT_EQ(taskLog(site).count(QStringLiteral("- yjaeryo J5083001 20110601: 단가(-1)가 음수여서 자체코드 MAT1의")), 2)
+        << taskLog(site).toStdString();
+}
+
 // A hand-typed row of the site's fee list, a code with a trailing blank of item 20, used in an
 // order line: the 2010-01 one-click made an own code of it classed 20, which the item-class task
 // of the 2009-04 one-click, started again, classed 01. Started again, the bundles change no own
