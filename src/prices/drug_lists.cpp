@@ -34,8 +34,8 @@ std::vector<ListColumn> drugColumns() {
 
 const QString kLoadError = QStringLiteral("청구약가 로드 오류\r\n");
 
-// One drug list from its box. Answers whether the list was loaded. `keep`: the list's rows
-// the file does not hold stay.
+// One drug list from its box. Answers whether the list was loaded. `keep`: the list's older
+// dates of the codes the file holds stay.
 bool loadDrugList(form::TForm1& f, const ListTable& t, const char* box, const char* pattern,
                   const QString& missing, const QString& status, bool keep = false) {
     const QString text = f.edit(QLatin1String(box)).text;
@@ -90,9 +90,10 @@ void Load_YyakaBi(form::TForm1& f) {
 }
 
 void Load_Yyaka(form::TForm1& f) {
-    // The full list replaces the rows it holds; the dates of older lists it no longer carries
-    // stay, since the price valid at a price row's date is read from them whichever list came
-    // last (a reload for the DUR flags must not change what a later conversion gives).
+    // The full list replaces the rows it holds; the older dates of the codes it carries stay,
+    // since the price valid at a price row's date is read from them whichever list came last
+    // (a reload for the DUR flags must not change what a later conversion gives). A code the
+    // list no longer carries goes, as the drug is off the published list.
     if (loadDrugList(f, YyakaTable(), "edt_yyaka", "yyaka20*.dat", kMissing, kLoading, true))
         f.YakaListDate = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords);
 }
