@@ -119,9 +119,13 @@ void Copy_YyakaTmpRow(form::TForm1& f, const QStringList& values) {
 void Put_YyakaRow(form::TForm1& f, const QStringList& values) {
     // The 28 columns of the 2010 list, which a site not yet at 2011 has without the two flags.
     PutListRow(f.adoIns, YyakaTable(), values.mid(0, 28), 28);
+    // A flag the row carries goes; an empty one stays as the table holds it (a site whose list
+    // took the flag columns later holds them as empty texts), so a second put changes nothing.
     form::guarded(f.adoIns,
-                    QStringLiteral("UPDATE yyaka SET byy_pack = NULL, byy_jungsin = NULL WHERE byy_code = :code AND byy_date = :date"),
-                    {{QStringLiteral("code"), values.value(0)}, {QStringLiteral("date"), values.value(1)}});
+                  QStringLiteral("UPDATE yyaka SET byy_pack = CASE WHEN byy_pack = '' THEN byy_pack ELSE NULL END,"
+                                 " byy_jungsin = CASE WHEN byy_jungsin = '' THEN byy_jungsin ELSE NULL END"
+                                 " WHERE byy_code = :code AND byy_date = :date"),
+                  {{QStringLiteral("code"), values.value(0)}, {QStringLiteral("date"), values.value(1)}});
 }
 
 void Fix_YakaGubyeoStop(form::TForm1& f) {

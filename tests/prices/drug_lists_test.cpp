@@ -240,6 +240,14 @@ TEST_F(DrugLists, PutRowDropsTheFlagsAndAFailedReplacementKeepsTheRow) {
     prices::Put_YyakaRow(site.f(), row);
     EXPECT_EQ(site.rows("select byy_name, byy_danga, byy_pack, byy_jungsin from yyaka"),
               QStringList({"b|120|<null>|<null>"}));
+    // Empty flags (a list that took the flag columns with an empty default after its rows) stay
+    // as they are, so that a second put changes nothing.
+    site.exec("update yyaka set byy_pack = 'Y', byy_jungsin = ''");
+    for (int put = 0; put < 2; ++put) {
+        prices::Put_YyakaRow(site.f(), row);
+        EXPECT_EQ(site.rows("select byy_name, byy_danga, coalesce(byy_pack, '<null>'), coalesce(byy_jungsin, '<null>') from yyaka"),
+                  QStringList({"b|120|<null>|"}));
+    }
 
     row[7] = QString(121, 'n');   // too wide for byy_name
     EXPECT_THROW(prices::Put_YyakaRow(site.f(), row), db::Error);
