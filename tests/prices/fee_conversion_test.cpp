@@ -353,15 +353,28 @@ TEST_F(FeeConversion, WholeFormReadInPagesWritesAsTheRowRule) {
     const QStringList paged = result();
     const QStringList sent = site.sent(mark);
     EXPECT_EQ(sentStarting(sent), 0);
-    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 5);
+    // A read of 8 list rows a page (ending inside a code's rows, which the next page reads
+    // whole) and one of their codes' price rows; no read of the keys alone.
+    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi, 0 AS part"), 5);
+    EXPECT_EQ(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 0);
     EXPECT_EQ(site.f().caption, "P030");
     EXPECT_TRUE(paged[0].contains("P004|20100101|1000|950|"));
     EXPECT_TRUE(paged[0].contains("P004|20110101|1104|"));
     EXPECT_TRUE(paged[1].contains("P004|20100101|p 2010 P004|20110101|p 2010")) << paged[1].toStdString();
     EXPECT_TRUE(paged[1].contains("P005|20100101|p "));
 
+    // A page of two list rows comes to hold only P004's (two validity rows, two list rows): the
+    // row rule takes the conversion, with the same result.
+    site.script(setUp);
+    prices::SetFeePageRows(2);
+    mark = site.mark();
+    prices::Danchg_Suga(site.f());
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
+    EXPECT_EQ(result(), paged);
+
     site.script(setUp);
     site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
+    prices::SetFeePageRows(8);
     mark = site.mark();
     prices::Danchg_Suga(site.f());
     prices::SetFeePageRows(pageRowsBefore);
@@ -412,7 +425,10 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
     const QStringList paged = result();
     const QStringList sent = site.sent(mark);
     EXPECT_EQ(sentStarting(sent), 0);
-    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 2);
+    // A read a page, with its keys (a page of 8 own-code rows ends inside Q008's two rows, which
+    // the next page reads whole), and no read of the keys alone.
+    EXPECT_GE(sentStarting(sent, "WITH visited AS (SELECT TOP 8 bsc_code, bsc_edi FROM selfcd"), 3);
+    EXPECT_EQ(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 0);
     EXPECT_EQ(paged[2], "Q029");
     EXPECT_EQ(paged[3], "32");   // one step per incremental row
     EXPECT_TRUE(paged[0].contains("Q004|20100101|900|950| Q004|20110101|1004|")) << paged[0].toStdString();
@@ -423,9 +439,20 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
     EXPECT_TRUE(paged[1].contains("Q012|20100101|q 2012 Q012|20110101|q 2012 Q013"));
     EXPECT_TRUE(paged[1].contains("Q005|20100101|q "));
 
+    // A page of two rows comes to hold only Q004's two validity rows: it would come again for
+    // ever, so the row rule takes the conversion, with the same result.
+    site.script(setUp);
+    site.f().caption.clear();
+    prices::SetFeePageRows(2);
+    mark = site.mark();
+    prices::Danchg_SugaTmp(site.f());
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
+    EXPECT_EQ(result(), paged);
+
     site.script(setUp);
     site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
     site.f().caption.clear();
+    prices::SetFeePageRows(8);
     mark = site.mark();
     prices::Danchg_SugaTmp(site.f());
     prices::SetFeePageRows(pageRowsBefore);
