@@ -1017,14 +1017,20 @@ int main(int argc, char** argv) {
             const Key first{shape, 1};
             qputenv("TAVIX_DRIVE_C", drives[key].toUtf8());
             const QString data = drives[key] + "/Tavix/Db/Data";
+            // The other build's roles before this build's in every second round, after them in the
+            // others: neither build always runs first on a site.
+            RunResult otherFull, otherAuto;
+            auto runOther = [&] {
+                otherFull = runRole(site, drives[key], work.path(), other, "ZOD_EDURER", "full.script");
+                otherAuto = runRole(site, drives[key], work.path(), other, "ZOD_EDURER_AUTO", "auto.script");
+            };
+            if (!other.isEmpty() && r % 2 == 0) runOther();
             const Sample a = runBoth(site, drives[key], work.path(), "ZOD_EDURER", "full.script", fullScript(data));
             const Sample b = runBoth(site, drives[key], work.path(), "ZOD_EDURER_AUTO", "auto.script", autoScript(data));
+            if (!other.isEmpty() && r % 2 == 1) runOther();
             if (!other.isEmpty()) {
-                for (auto [series, role, script, mine] :
-                     {std::tuple{&fullOther[key], "ZOD_EDURER", "full.script", a.program},
-                      std::tuple{&automaticOther[key], "ZOD_EDURER_AUTO", "auto.script", b.program}}) {
-                    const RunResult o = runRole(site, drives[key], work.path(), other, QLatin1String(role),
-                                                QLatin1String(script));
+                for (auto [series, role, o, mine] : {std::tuple{&fullOther[key], "ZOD_EDURER", otherFull, a.program},
+                                                     std::tuple{&automaticOther[key], "ZOD_EDURER_AUTO", otherAuto, b.program}}) {
                     series->cpu.push_back(o.cpu);
                     series->ratio.push_back(mine.cpu / o.cpu);
                     series->peak.push_back(o.peakMb);
