@@ -1011,6 +1011,13 @@ int main(int argc, char** argv) {
         std::vector<double> cpu, ratio, peak;   // the other build's CPU, this build's against it
     };
     std::map<Key, Others> fullOther, automaticOther;
+    // A run of each role on each site first, not counted: the first run on a site paid for
+    // reading its files into the page cache (a third more CPU than the runs after it).
+    for (const auto& [key, site] : sites) {
+        qputenv("TAVIX_DRIVE_C", drives[key].toUtf8());
+        runRole(site, drives[key], work.path(), QCoreApplication::applicationDirPath(), "ZOD_EDURER", "full.script");
+        runRole(site, drives[key], work.path(), QCoreApplication::applicationDirPath(), "ZOD_EDURER_AUTO", "auto.script");
+    }
     for (int r = 1; r <= rounds; ++r) {
         for (const auto& [key, site] : sites) {
             const auto [shape, factor] = key;
