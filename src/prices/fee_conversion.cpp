@@ -278,21 +278,38 @@ private:
     // index without a sort. False after the last page.
     bool readVisited() {
         if (visitedDone_) return false;
-        openRows(list_, visitedRead(keyBounds(kKeyColumns, !walkedKey_.isEmpty(), false)), walkedKey_);
+        // The pages after the first read only the price rows the rule can meet where the codes
+        // walked so far held more than two price rows each.
+        // The first page is a small one: it tells whether they do at little cost.
+        if (!sinceEarlier_) sinceEarlier_ = codesWalked_ > 0 && priceRowsRead_ > 2 * codesWalked_;
+        const int top = codesWalked_ > 0 ? pageRows : std::min(pageRows, 128);
+        openRows(list_, visitedRead(top, keyBounds(kKeyColumns, !walkedKey_.isEmpty(), false)), walkedKey_);
         prices_ = &list_;
-        pageFull_ = !list_.eof() && list_.fieldAt(kVisited).toInt() >= pageRows;
+        pageFull_ = !list_.eof() && list_.fieldAt(kVisited).toInt() >= top;
         visitedDone_ = !pageFull_;
         return !list_.eof();
     }
 
-    // The read of the next page of visited codes after the key `bounds` names, if any; each row
-    // gives how many own-code rows the page took.
-    QStringList visitedRead(const QStringList& bounds) const {
+    // The read of the next page of visited codes (`top` own-code rows) after the key `bounds`
+    // names, if any; each row gives how many own-code rows the page took. With `sinceEarlier_`, of a code's price rows
+    // only those the rule can meet: from its earlier price row of its first list date on. That
+    // costs two look-ups a code, and pays where codes hold a price history (a clinic's two dozen
+    // older rows of each code were most of what the read and the walk went through).
+    QStringList visitedRead(int top, const QStringList& bounds) const {
         const QString count = QStringLiteral(", (SELECT COUNT(*) FROM visited) AS n");
-        return QStringList{QStringLiteral("WITH visited AS (SELECT TOP %1 bsc_code, bsc_edi FROM selfcd").arg(pageRows)}
+        const QString since =
+            !sinceEarlier_ ? QString()
+                           : QStringLiteral(", (SELECT MAX(x.bcd_date) FROM selfcd_danga x WHERE x.bcd_code = selfcd.bsc_code"
+                                            " AND x.bcd_edi = selfcd.bsc_edi AND x.bcd_date <"
+                                            " (SELECT MIN(y.bys_date) FROM %1 y WHERE y.bys_code = selfcd.bsc_edi)) AS since")
+                                 .arg(feeList(f_));
+        return QStringList{QStringLiteral("WITH visited AS (SELECT TOP %1 bsc_code, bsc_edi%2 FROM selfcd")
+                               .arg(top)
+                               .arg(since)}
                << withWhere(filter_) + bounds << QStringLiteral(" ORDER BY bsc_code, bsc_edi)")
                << listRows() + count + QStringLiteral(" FROM visited") + listJoin() << QStringLiteral(" UNION ALL")
-               << priceRows() + count + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin()
+               << priceRows() + count + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin() +
+                      (sinceEarlier_ ? QStringLiteral(" AND bcd_date >= COALESCE(since, '')") : QString())
                << QStringLiteral(" ORDER BY 1, 2, 3, 4");
     }
 
@@ -393,6 +410,8 @@ private:
             }
             walkedInPage = true;
             walkedKey_ = {code, edi};
+            ++codesWalked_;
+            priceRowsRead_ += model.size();
             const Visits::Found found = visits ? visits->find(ServerFolded(edi)) : Visits::Found{1, -1};
             const int times = found.count;
             if (times < 1) throw PerRow{};
@@ -555,6 +574,8 @@ private:
     QStringList walkedKey_;      // the key of the last code walked
     bool pageFull_ = false;      // the page read took `pageRows` rows: its last code may go on
     bool visitedDone_ = false;   // the last page has been read
+    bool sinceEarlier_ = false;  // incremental form: the page reads the price rows the rule can meet
+    qint64 codesWalked_ = 0, priceRowsRead_ = 0;   // ... which it does after pages of price histories
     db::Query* prices_ = &ownPrices_;   // the price rows: list_ itself where one read gives both
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;

@@ -396,6 +396,10 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
                                     "values ('%1', '%2', '%3', 'q', '1', '0');\n")
                          .arg(code, QLatin1String(from), edi);
         }
+        // An older price history: rows the rule meets only where a list date comes before 2010.
+        for (const char* older : {"20070101", "20080101"})
+            setUp += QStringLiteral("insert into selfcd_danga values ('%1', '%2', '%3', '1', 700, 750, 0, '', '', 0);\n")
+                         .arg(code, edi, QLatin1String(older));
         setUp += QStringLiteral("insert into selfcd_danga values ('%1', '%2', '20100101', '1', 900, 950, 0, '', '', 0);\n")
                      .arg(code, edi);
     }
@@ -403,6 +407,7 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
     for (int k = 1; k <= 30; ++k) {
         const QByteArray edi = QStringLiteral("EQ%1").arg(k, 3, 10, QLatin1Char('0')).toLatin1();
         if (k % 5 == 0) continue;   // not visited
+        if (k % 7 == 0) list("ysuga", edi, "20090601", "q 2009", 800 + k);   // between two older price rows
         list("ysuga", edi, "20110101", "q 2011", 1000 + k);
         list("ysuga_tmp", edi, "20110101", "q 2011", 1000 + k);
         if (k % 3 == 0) {   // a second incremental row: visited twice
@@ -427,13 +432,18 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
     EXPECT_EQ(sentStarting(sent), 0);
     // A read a page, with its keys (a page of 8 own-code rows ends inside Q008's two rows, which
     // the next page reads whole), and no read of the keys alone.
-    EXPECT_GE(sentStarting(sent, "WITH visited AS (SELECT TOP 8 bsc_code, bsc_edi FROM selfcd"), 3);
+    EXPECT_GE(sentStarting(sent, "WITH visited AS (SELECT TOP 8 bsc_code, bsc_edi"), 3);
+    // After the first page, whose codes held three price rows each, a page reads a code's price
+    // rows from the earlier row of its first list date on.
+    EXPECT_GE(sentStarting(sent, "WITH visited AS (SELECT TOP 8 bsc_code, bsc_edi, (SELECT MAX(x.bcd_date)"), 2);
     EXPECT_EQ(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 0);
     EXPECT_EQ(paged[2], "Q029");
     EXPECT_EQ(paged[3], "32");   // one step per incremental row
     EXPECT_TRUE(paged[0].contains("Q004|20100101|900|950| Q004|20110101|1004|")) << paged[0].toStdString();
     EXPECT_TRUE(paged[0].contains("Q003|20120101|1203|"));
     EXPECT_TRUE(paged[0].contains("Q005|20100101|900|950| Q006"));
+    // A list date between older price rows: its earlier row is the one of 2008.
+    EXPECT_TRUE(paged[0].contains("Q007|20080101|700|750| Q007|20090601|807|")) << paged[0].toStdString();
     // A name comes with a price row at the list date: a code visited twice has the one it added.
     EXPECT_TRUE(paged[1].contains("Q004|20100101|q Q004|20110101|q Q005")) << paged[1].toStdString();
     EXPECT_TRUE(paged[1].contains("Q012|20100101|q 2012 Q012|20110101|q 2012 Q013"));
