@@ -19,7 +19,9 @@
 //     list), and its set-based SQL;
 // then checks that the eleven price tables of the two databases hold the same rows (values and
 // their types), and prints the whole-process times, the ratios, the growth against 1x and the
-// peak memory of each run.
+// peak memory of each run. Given another build's folder, each round also runs that build's two
+// roles on fresh copies of the same sites, right after this build's, and prints this build's
+// CPU time against the other's: a build before a change and after it, measured in one call.
 //
 // Usage: kUsage below (--help prints it).
 // Needs the sqlite3 shell. A run that ends badly, or tables that differ, end the benchmark
@@ -52,6 +54,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -855,9 +858,9 @@ struct Sample {
 };
 
 // One kind of run on fresh copies: the program's role, then the set-based SQL; the tables checked.
-Sample runBoth(const Site& site, const QString& drive, const QString& work, const QString& role,
-               const QString& script, const QString& sqlScript) {
-    Sample s;
+// The role of the build in `dir` on a fresh copy; a run that does not end well ends the benchmark.
+RunResult runRole(const Site& site, const QString& drive, const QString& work, const QString& dir, const QString& role,
+                  const QString& script) {
     const QString db = drive + "/Tavix/Db/Tavix.db";
     freshDatabase(site, db);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -869,16 +872,24 @@ Sample runBoth(const Site& site, const QString& drive, const QString& work, cons
     env.insert("TAVIX_UI_SCRIPT", drive + "/" + script);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     QFile::remove(drive + "/" + script + ".log");
-    s.program = runChild({QCoreApplication::applicationDirPath() + "/" + role}, env, {}, work + "/program.out");
+    const RunResult r = runChild({dir + "/" + role}, env, {}, work + "/program.out");
     QFile log(drive + "/" + script + ".log");
     log.open(QIODevice::ReadOnly);
     const QString events = QString::fromUtf8(log.readAll());
-    if (s.program.exitCode != 0 || events.contains("box error") || !events.contains("단가변환 작업이 끝났습니다")) {
+    if (r.exitCode != 0 || events.contains("box error") || !events.contains("단가변환 작업이 끝났습니다")) {
         QFile out(work + "/program.out");
         out.open(QIODevice::ReadOnly);
-        die(QStringLiteral("%1 ended with %2:\n%3\n%4").arg(role).arg(s.program.exitCode).arg(
+        die(QStringLiteral("%1/%2 ended with %3:\n%4\n%5").arg(dir, role).arg(r.exitCode).arg(
             QString::fromUtf8(out.readAll()), events));
     }
+    return r;
+}
+
+Sample runBoth(const Site& site, const QString& drive, const QString& work, const QString& role,
+               const QString& script, const QString& sqlScript) {
+    Sample s;
+    const QString db = drive + "/Tavix/Db/Tavix.db";
+    s.program = runRole(site, drive, work, QCoreApplication::applicationDirPath(), role, script);
     const QString copy = work + "/setbased.db";
     freshDatabase(site, copy);
     const QString scriptFile = work + "/setbased.sql";
@@ -920,8 +931,9 @@ RunResult runStart(const Site& site, const QString& drive, const QString& work) 
 }  // namespace
 
 const char kUsage[] =
-    "usage: price_conversion_bench [max-factor] [rounds]   (default 16 and 3: 1x, 4x, 16x, on the\n"
-    "    hospital-shaped and the clinic-shaped site)\n"
+    "usage: price_conversion_bench [max-factor] [rounds] [OTHER-BUILD]   (default 16 and 3: 1x, 4x,\n"
+    "    16x, on the hospital-shaped and the clinic-shaped site; with the folder of another build,\n"
+    "    its roles too, in turn with this build's, and this build's CPU time against theirs)\n"
     "usage: price_conversion_bench --site DRIVE FACTOR [clinic]   only makes a site's drive folder,\n"
     "    with the UI scripts and the set-based SQL of both runs (sqlite3 DB < DRIVE/full.sql)\n";
 
@@ -936,9 +948,16 @@ int main(int argc, char** argv) {
             bench::wrongUse(argv[0], "--site takes DRIVE FACTOR [clinic]", kUsage);
         siteFactor = bench::number(argc, argv, 3, 1, 1, kUsage);
     } else {
-        bench::checkWords(argc, argv, 1, 2, kUsage);
+        bench::checkWords(argc, argv, 1, 3, kUsage);
         maxFactor = bench::number(argc, argv, 1, 16, 1, kUsage);
         rounds = bench::number(argc, argv, 2, 3, 1, kUsage);
+    }
+    QString other;   // another build's folder, whose roles run in turn with this build's
+    if (!siteOnly && argc > 3) {
+        other = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
+        for (const char* role : {"ZOD_EDURER", "ZOD_EDURER_AUTO"})
+            if (!QFileInfo(other + "/" + role).isExecutable())
+                bench::wrongUse(argv[0], (other + " has no " + role).toStdString(), kUsage);
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
@@ -988,14 +1007,44 @@ int main(int argc, char** argv) {
     };
     std::map<Key, std::vector<double>> startCpu;   // a start without work, on each site
     std::map<Key, Series> full, automatic;
+    struct Others {
+        std::vector<double> cpu, ratio, peak;   // the other build's CPU, this build's against it
+    };
+    std::map<Key, Others> fullOther, automaticOther;
+    // A run of each role on each site first, not counted: the first run on a site paid for
+    // reading its files into the page cache (a third more CPU than the runs after it).
+    for (const auto& [key, site] : sites) {
+        qputenv("TAVIX_DRIVE_C", drives[key].toUtf8());
+        runRole(site, drives[key], work.path(), QCoreApplication::applicationDirPath(), "ZOD_EDURER", "full.script");
+        runRole(site, drives[key], work.path(), QCoreApplication::applicationDirPath(), "ZOD_EDURER_AUTO", "auto.script");
+    }
     for (int r = 1; r <= rounds; ++r) {
         for (const auto& [key, site] : sites) {
             const auto [shape, factor] = key;
             const Key first{shape, 1};
             qputenv("TAVIX_DRIVE_C", drives[key].toUtf8());
             const QString data = drives[key] + "/Tavix/Db/Data";
+            // The other build's roles before this build's in every second round, after them in the
+            // others: neither build always runs first on a site.
+            RunResult otherFull, otherAuto;
+            auto runOther = [&] {
+                otherFull = runRole(site, drives[key], work.path(), other, "ZOD_EDURER", "full.script");
+                otherAuto = runRole(site, drives[key], work.path(), other, "ZOD_EDURER_AUTO", "auto.script");
+            };
+            if (!other.isEmpty() && r % 2 == 0) runOther();
             const Sample a = runBoth(site, drives[key], work.path(), "ZOD_EDURER", "full.script", fullScript(data));
             const Sample b = runBoth(site, drives[key], work.path(), "ZOD_EDURER_AUTO", "auto.script", autoScript(data));
+            if (!other.isEmpty() && r % 2 == 1) runOther();
+            if (!other.isEmpty()) {
+                for (auto [series, role, o, mine] : {std::tuple{&fullOther[key], "ZOD_EDURER", otherFull, a.program},
+                                                     std::tuple{&automaticOther[key], "ZOD_EDURER_AUTO", otherAuto, b.program}}) {
+                    series->cpu.push_back(o.cpu);
+                    series->ratio.push_back(mine.cpu / o.cpu);
+                    series->peak.push_back(o.peakMb);
+                    std::printf("  round %d %s %2dx: %s of the other build %.2f s CPU, %.0f MB (this build x%.2f)\n", r,
+                                shapeName(shape), factor, role, o.cpu, o.peakMb, mine.cpu / o.cpu);
+                }
+            }
             const RunResult start = runStart(site, drives[key], work.path());
             startCpu[key].push_back(start.cpu);
             for (auto [series, s] : {std::pair{&full[key], a}, std::pair{&automatic[key], b}}) {
@@ -1047,6 +1096,19 @@ int main(int argc, char** argv) {
                     " CPU after it %.2f s against set-based SQL %.2f s, ratio %.2f\n",
                     shapeName(shape), factor, median(startCpu[key]), median(s.programCpu) - median(startCpu[key]),
                     median(s.sqlCpu), median(workRatio));
+    }
+    if (!other.isEmpty()) {
+        for (const auto& [name, table, mine] : {std::tuple{"full conversion", &fullOther, &full},
+                                                std::tuple{"automatic role", &automaticOther, &automatic}}) {
+            for (const auto& [key, o] : *table) {
+                const auto [shape, factor] = key;
+                const Series& m = (*mine)[key];
+                std::printf("%s, %s %2dx, this build against %s: CPU %.2f s against %.2f s, ratio %.2f; peak %.0f MB"
+                            " against %.0f MB\n",
+                            name, shapeName(shape), factor, qPrintable(other), median(m.programCpu), median(o.cpu),
+                            median(o.ratio), median(m.peak), median(o.peak));
+            }
+        }
     }
     std::printf("(medians of %d rounds; ratios and growth are the medians of the rounds' own)\n", rounds);
     double load[3] = {};

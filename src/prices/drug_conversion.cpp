@@ -407,13 +407,25 @@ bool anyRow(form::TForm1& f, const QStringList& lines) {
     return !s.open().eof();
 }
 
+// Whether the drug list's primary key is its claim code and date, no more.
+bool keyedOnCodeAndDate(form::TForm1& f) {
+    Statement s(f.qry_tmp, QStringLiteral("SELECT cname FROM syscolumns WHERE tname = 'yyaka' AND in_primary_key = 'Y'"));
+    db::Query& q = s.open();
+    QStringList key;
+    for (q.first(); !q.eof(); q.next()) key << q.str(QStringLiteral("cname")).toLower();
+    key.sort();
+    return key == QStringList({QStringLiteral("byy_code"), QStringLiteral("byy_date")});
+}
+
 // Nothing on the site that the rule would meet row by row otherwise.
 bool plainRows(form::TForm1& f) {
     if (!pricesAreWholeNumbers(f)) return false;
     // A list row without a price, or below zero, is reported and passed by, row by row.
     if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka WHERE byy_danga IS NULL OR byy_danga < 0")})) return false;
-    // Two list rows of one code and date: the rule takes whichever comes first.
-    if (anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka"), QStringLiteral(" GROUP BY byy_code, byy_date"),
+    // Two list rows of one code and date: the rule takes whichever comes first. A list keyed on
+    // its code and date (as every load makes it) holds none, and is not read through for them.
+    if (!keyedOnCodeAndDate(f) &&
+        anyRow(f, {QStringLiteral("SELECT TOP 1 byy_code FROM yyaka"), QStringLiteral(" GROUP BY byy_code, byy_date"),
                    QStringLiteral(" HAVING COUNT(*) > 1")}))
         return false;
     return !anyRow(f, {QStringLiteral("SELECT TOP 1 trigger_name FROM systrigger, systable"),

@@ -34,8 +34,8 @@ std::vector<ListColumn> drugColumns() {
 
 const QString kLoadError = QStringLiteral("청구약가 로드 오류\r\n");
 
-// One drug list from its box. Answers whether the list was loaded. `keep`: the list's rows
-// the file does not hold stay.
+// One drug list from its box. Answers whether the list was loaded. `keep`: the list's older
+// dates of the codes the file holds stay.
 bool loadDrugList(form::TForm1& f, const ListTable& t, const char* box, const char* pattern,
                   const QString& missing, const QString& status, bool keep = false) {
     const QString text = f.edit(QLatin1String(box)).text;
@@ -90,9 +90,10 @@ void Load_YyakaBi(form::TForm1& f) {
 }
 
 void Load_Yyaka(form::TForm1& f) {
-    // The full list replaces the rows it holds; the dates of older lists it no longer carries
-    // stay, since the price valid at a price row's date is read from them whichever list came
-    // last (a reload for the DUR flags must not change what a later conversion gives).
+    // The full list replaces the rows it holds; the older dates of the codes it carries stay,
+    // since the price valid at a price row's date is read from them whichever list came last
+    // (a reload for the DUR flags must not change what a later conversion gives). A code the
+    // list no longer carries goes, as the drug is off the published list.
     if (loadDrugList(f, YyakaTable(), "edt_yyaka", "yyaka20*.dat", kMissing, kLoading, true))
         f.YakaListDate = FileDate(f.edit(QStringLiteral("edt_yyaka")).text, kDrugWords);
 }
@@ -118,9 +119,13 @@ void Copy_YyakaTmpRow(form::TForm1& f, const QStringList& values) {
 void Put_YyakaRow(form::TForm1& f, const QStringList& values) {
     // The 28 columns of the 2010 list, which a site not yet at 2011 has without the two flags.
     PutListRow(f.adoIns, YyakaTable(), values.mid(0, 28), 28);
+    // A flag the row carries goes; an empty one stays as the table holds it (a site whose list
+    // took the flag columns later holds them as empty texts), so a second put changes nothing.
     form::guarded(f.adoIns,
-                    QStringLiteral("UPDATE yyaka SET byy_pack = NULL, byy_jungsin = NULL WHERE byy_code = :code AND byy_date = :date"),
-                    {{QStringLiteral("code"), values.value(0)}, {QStringLiteral("date"), values.value(1)}});
+                  QStringLiteral("UPDATE yyaka SET byy_pack = CASE WHEN byy_pack = '' THEN byy_pack ELSE NULL END,"
+                                 " byy_jungsin = CASE WHEN byy_jungsin = '' THEN byy_jungsin ELSE NULL END"
+                                 " WHERE byy_code = :code AND byy_date = :date"),
+                  {{QStringLiteral("code"), values.value(0)}, {QStringLiteral("date"), values.value(1)}});
 }
 
 void Fix_YakaGubyeoStop(form::TForm1& f) {

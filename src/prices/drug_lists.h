@@ -29,8 +29,8 @@ void Load_YyakaTmp(form::TForm1& f);
 void Merge_YyakaTmp(form::TForm1& f);
 
 // Replaces the row (values[0] code, values[1] date) of yyaka: Copy_YyakaTmpRow with the 30
-// columns, Put_YyakaRow with the first 28 (the package and psychotropic flags become NULL where
-// the table has them: a site before 2011 has not).
+// columns, Put_YyakaRow with the first 28 (a package or psychotropic flag the row carries
+// becomes NULL, an empty one stays empty, where the table has them: a site before 2011 has not).
 void Copy_YyakaTmpRow(form::TForm1& f, const QStringList& values);
 void Put_YyakaRow(form::TForm1& f, const QStringList& values);
 

@@ -73,6 +73,9 @@ QList<OwnCode> drugOwnCodes(form::TForm1& f) {
 }
 
 void previewListRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const QString& danDate) {
+    // A list row without a price, or below zero, is proposed for no price row (the task log
+    // names it), as the conversion passes it by.
+    if (NoListPrice(r.danga, QStringLiteral("yyaka"), c.edi, r.date, c.code)) return;
     if (PriceRowAt(f.qry_tmp, c.code, c.edi, r.date).found) {
         describe(f, c.code, c.edi, r, r.date);
         return;
@@ -100,7 +103,8 @@ void previewListRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const Q
     if (e.found) describe(f, c.code, c.edi, r, e.date);
 }
 
-void applyListRow(form::TForm1& f, const QString& code, const QString& edi, const ListRow& r) {
+void applyListRow(form::TForm1& f, const QString& code, const QString& edi, const ListRow& r, PassedBy& passedBy) {
+    if (passedBy(r.danga, QStringLiteral("yyaka"), edi, r.date, code)) return;
     if (PriceRowAt(f.qry_tmp, code, edi, r.date).found) {
         describe(f, code, edi, r, r.date);
     } else {
@@ -167,7 +171,8 @@ void resetUpperLimits(form::TForm1& f) {
     }
     for (const Row& r : rows) {
         QString price;
-        if (!priceValidAt(f, r.edi, r.date, &price)) continue;
+        // Listed without a price, or below zero: the upper limit stays.
+        if (!priceValidAt(f, r.edi, r.date, &price) || price.isEmpty() || NegativePrice(price)) continue;
         Statement s(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_maxdan = :maxdan"),
                                QStringLiteral(" WHERE bcd_code = :code AND bcd_edi = :edi AND bcd_date = :date")});
         s.bind(QStringLiteral(":maxdan"), NumberValue(price));
@@ -212,13 +217,14 @@ void Apply_YakaChg(form::TForm1& f) {
     const form::Grid& grid = f.grid(QStringLiteral("asgYaka"));
     // The list dates the user unticked stay as they are, whatever other row of the code is ticked.
     const DeclinedRows declined = DeclinedReviewRows(grid, 8);
+    PassedBy passedBy;
     f.g.setProgress(0);
     f.g.setMax(grid.rowCount() - 1);
     for (int row = 1; row < grid.rowCount(); ++row) {
         if (grid.ticked(row)) {
             const QString code = grid.cell(1, row), edi = grid.cell(2, row);
             for (const ListRow& r : listRowsOf(f, edi))
-                if (!declined.contains({code, edi, r.date})) applyListRow(f, code, edi, r);
+                if (!declined.contains({code, edi, r.date})) applyListRow(f, code, edi, r, passedBy);
         }
         StepConversionGauges(f);
     }

@@ -266,52 +266,51 @@ private:
     // their price rows; a code with several validity rows comes once for each. The reads give
     // the columns of kCode ... kPriceEdi, list rows with part 0, price rows with part 1.
     //
-    // The incremental form visits a small part of the own codes: one read a page gives both,
-    // each code's list rows then its price rows, from the page's visited codes found once (a
-    // table named twice in a WITH is read once) by a scan of the table, which for a few codes
-    // costs less than going through the index of own codes row by row, and a sort of what is
-    // left. A page, not all of them: a site whose incremental lists grow with it held every
-    // visited code's rows at once, the automatic role's peak memory. Most sites' visited codes
-    // fit in one page, read at once with their count; more are read again a page of keys at a
-    // time (a page of keys never splits a code's rows). The whole form takes most of the own
-    // codes: two reads a page (readPage), each ordered by the index without a sort.
-    // False after the last page.
+    // The incremental form visits a small part of the own codes, a page at a time: one read a
+    // page gives the next `pageRows` own-code rows it visits after the last code walked, in the
+    // order of their keys (found once, a table named twice in a WITH being read once, through
+    // the index of own codes from where the last page ended), each code's list rows then its
+    // price rows. Not all at once: a site whose incremental lists grow with it held every
+    // visited code's rows at once, the automatic role's peak memory. Nor a read of the page's
+    // keys first: that walked the index of own codes twice a page. A full page may end inside a
+    // code's rows; the walk leaves its last code to the next page, which reads it whole. The
+    // whole form takes most of the own codes: two reads a page (readPage), each ordered by the
+    // index without a sort. False after the last page.
     bool readVisited() {
-        if (!visitedAll_) {
-            visitedAll_ = true;
-            openRows(list_, visitedRead(QStringLiteral("TOP %1 ").arg(pageRows), {}));
-            prices_ = &list_;
-            if (list_.eof() || list_.fieldAt(kVisited).toInt() < pageRows) return true;   // all of them
-            visitedMore_ = true;   // a full page may end inside a code's rows: read again by keys
-        }
-        if (!visitedMore_) return false;
-        const std::optional<std::pair<QStringList, QStringList>> page = nextKeys();
-        if (!page) return false;
-        openRows(list_, visitedRead({}, keyBounds(kKeyColumns, !page->first.isEmpty(), true)), page->first, page->second);
+        if (visitedDone_) return false;
+        // The pages after the first read only the price rows the rule can meet where the codes
+        // walked so far held more than two price rows each.
+        // The first page is a small one: it tells whether they do at little cost.
+        if (!sinceEarlier_) sinceEarlier_ = codesWalked_ > 0 && priceRowsRead_ > 2 * codesWalked_;
+        const int top = codesWalked_ > 0 ? pageRows : std::min(pageRows, 128);
+        openRows(list_, visitedRead(top, keyBounds(kKeyColumns, !walkedKey_.isEmpty(), false)), walkedKey_);
         prices_ = &list_;
-        return true;
+        pageFull_ = !list_.eof() && list_.fieldAt(kVisited).toInt() >= top;
+        visitedDone_ = !pageFull_;
+        return !list_.eof();
     }
 
-    // The read of the visited codes (the first `top` of them) within `bounds`; each row gives
-    // how many visited codes the read took.
-    QStringList visitedRead(const QString& top, const QStringList& bounds) const {
+    // The read of the next page of visited codes (`top` own-code rows) after the key `bounds`
+    // names, if any; each row gives how many own-code rows the page took. With `sinceEarlier_`, of a code's price rows
+    // only those the rule can meet: from its earlier price row of its first list date on. That
+    // costs two look-ups a code, and pays where codes hold a price history (a clinic's two dozen
+    // older rows of each code were most of what the read and the walk went through).
+    QStringList visitedRead(int top, const QStringList& bounds) const {
         const QString count = QStringLiteral(", (SELECT COUNT(*) FROM visited) AS n");
-        return QStringList{QStringLiteral("WITH visited AS (SELECT %1bsc_code, bsc_edi FROM selfcd").arg(top)}
-               << withWhere(filter_) + bounds << QStringLiteral(")")
+        const QString since =
+            !sinceEarlier_ ? QString()
+                           : QStringLiteral(", (SELECT MAX(x.bcd_date) FROM selfcd_danga x WHERE x.bcd_code = selfcd.bsc_code"
+                                            " AND x.bcd_edi = selfcd.bsc_edi AND x.bcd_date <"
+                                            " (SELECT MIN(y.bys_date) FROM %1 y WHERE y.bys_code = selfcd.bsc_edi)) AS since")
+                                 .arg(feeList(f_));
+        return QStringList{QStringLiteral("WITH visited AS (SELECT TOP %1 bsc_code, bsc_edi%2 FROM selfcd")
+                               .arg(top)
+                               .arg(since)}
+               << withWhere(filter_) + bounds << QStringLiteral(" ORDER BY bsc_code, bsc_edi)")
                << listRows() + count + QStringLiteral(" FROM visited") + listJoin() << QStringLiteral(" UNION ALL")
-               << priceRows() + count + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin()
+               << priceRows() + count + QStringLiteral(" FROM visited, selfcd_danga") + priceJoin() +
+                      (sinceEarlier_ ? QStringLiteral(" AND bcd_date >= COALESCE(since, '')") : QString())
                << QStringLiteral(" ORDER BY 1, 2, 3, 4");
-    }
-
-    // The keys before and at the end of the next page of visited own codes; none after the last.
-    std::optional<std::pair<QStringList, QStringList>> nextKeys() {
-        if (!keys_)
-            keys_.emplace(keyRead_, QStringLiteral("bsc_code, bsc_edi"),
-                          QStringList{QStringLiteral("  FROM selfcd")} + withWhere(filter_), kKeyColumns,
-                          [](db::Query&) { return true; }, pageRows);   // only the keys are wanted
-        const QStringList low = keys_->lastKey();
-        if (keys_->next().isEmpty()) return std::nullopt;
-        return std::pair{low, keys_->lastKey()};
     }
 
     QString listRows() const {
@@ -326,21 +325,42 @@ private:
     }
     static QString priceJoin() { return QStringLiteral(" WHERE bcd_code = bsc_code AND bcd_edi = bsc_edi"); }
 
-    // The whole form reads the own codes a page of keys (code and claim code, never empty there)
-    // at a time: the rows of a site's every own code held at once were the conversion's peak
-    // memory, growing with the site. A page holds every row of its keys; the walk writes only
-    // rows of the keys it has read, so a later page reads what it would have read at first.
-    // False after the last page.
+    // The whole form reads the own codes a page at a time: the rows of a site's every own code
+    // held at once were the conversion's peak memory, growing with the site. A page is the next
+    // `pageRows` list rows of the own codes after the last code walked (a code without any
+    // counts one), in the order of their keys, then the price rows of the codes up to the last
+    // whole code among them; each read is ordered by the index without a sort. A full page may
+    // end inside a code's list rows: the walk leaves its last code to the next page. The walk
+    // writes only rows of the codes it has read, so a later page reads what it would have read
+    // at first. False after the last page.
     bool readPage() {
-        const std::optional<std::pair<QStringList, QStringList>> page = nextKeys();
-        if (!page) return false;
-        const auto& [low, high] = *page;
-        const QStringList bounds = keyBounds(kKeyColumns, !low.isEmpty(), true);
-        openRows(list_, QStringList{listRows() + QStringLiteral(" FROM selfcd") + listJoin()} + withWhere(filter_) +
-                            bounds << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"),
-                 low, high);
+        if (visitedDone_) return false;
+        const QStringList low = walkedKey_;
+        openRows(list_, QStringList{QStringLiteral("SELECT TOP %1 ").arg(pageRows) + listRows().mid(7) +
+                                    QStringLiteral(" FROM selfcd") + listJoin()} +
+                            withWhere(filter_) + keyBounds(kKeyColumns, !low.isEmpty(), false)
+                        << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bys_date"),
+                 low);
+        pageFull_ = list_.recordCount() >= pageRows;
+        visitedDone_ = !pageFull_;
+        if (list_.eof()) return false;
+        // The page's codes whose list rows it holds whole: up to the one before its last, when full.
+        QStringList high;
+        if (pageFull_) {
+            QString code, edi;
+            for (list_.first(); !list_.eof(); list_.next()) {
+                const QString c = text(list_, kCode), e = text(list_, kEdi);
+                if (!ServerEqual(c, code) || !ServerEqual(e, edi)) {
+                    if (!code.isNull()) high = {code, edi};
+                    code = c;
+                    edi = e;
+                }
+            }
+            if (high.isEmpty()) throw PerRow{};   // one code's rows only: it would come again for ever
+        }
         openRows(ownPrices_, QStringList{priceRows() + QStringLiteral(" FROM selfcd, selfcd_danga") + priceJoin()} +
-                                 filter_ + bounds << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"),
+                                 filter_ + keyBounds(kKeyColumns, !low.isEmpty(), !high.isEmpty())
+                                 << QStringLiteral(" ORDER BY bsc_code, bsc_edi, bcd_date"),
                  low, high);
         prices_ = &ownPrices_;
         return true;
@@ -375,11 +395,23 @@ private:
         const QString rule = RuleInForce(f_);
         list_.first();
         prices_->first();
+        bool walkedInPage = false;
         while (!list_.eof()) {
             if (!isPart(list_, 0)) throw PerRow{};   // price rows of no own code read
             const QString code = text(list_, kCode), edi = text(list_, kEdi);
             const QList<ListRow> rows = listRows(code, edi);
             QList<ModelRow> model = priceRows(code, edi);
+            if (pageFull_ && list_.eof()) {
+                // The full page's last code may have rows beyond it: the next page reads it
+                // whole, after the code walked before it. A page of one code's rows only
+                // would come again for ever.
+                if (!walkedInPage) throw PerRow{};
+                break;
+            }
+            walkedInPage = true;
+            walkedKey_ = {code, edi};
+            ++codesWalked_;
+            priceRowsRead_ += model.size();
             const Visits::Found found = visits ? visits->find(ServerFolded(edi)) : Visits::Found{1, -1};
             const int times = found.count;
             if (times < 1) throw PerRow{};
@@ -537,11 +569,13 @@ private:
     form::TForm1& f_;
     bool incremental_;
     QStringList filter_;
-    db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002}, keyRead_{&f_.Db2002};
+    db::Query list_{&f_.Db2002}, ownPrices_{&f_.Db2002};
     inline static const QStringList kKeyColumns{QStringLiteral("bsc_code"), QStringLiteral("bsc_edi")};
-    std::optional<KeyPages<bool>> keys_;   // the pages of own-code keys
-    bool visitedAll_ = false;    // the incremental form tried its visited codes in one read
-    bool visitedMore_ = false;   // ... and they were more than a page: read by pages of keys
+    QStringList walkedKey_;      // the key of the last code walked
+    bool pageFull_ = false;      // the page read took `pageRows` rows: its last code may go on
+    bool visitedDone_ = false;   // the last page has been read
+    bool sinceEarlier_ = false;  // incremental form: the page reads the price rows the rule can meet
+    qint64 codesWalked_ = 0, priceRowsRead_ = 0;   // ... which it does after pages of price histories
     db::Query* prices_ = &ownPrices_;   // the price rows: list_ itself where one read gives both
     PriceRowInserts inserts_{f_};
     QList<Write> priceWrites_, nameWrites_;

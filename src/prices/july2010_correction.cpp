@@ -6,6 +6,7 @@
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "prices/fee_lists.h"
+#include "prices/own_code_prices.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -129,11 +130,21 @@ void drugPrices20100101(form::TForm1& f) {
     };
     QList<Pair> pairs;
     {
-        Statement s(f.qry_Field, {QStringLiteral("SELECT bsc_code, bsc_edi, byy_danga FROM selfcd, yyaka"),
-                                  QStringLiteral(" WHERE byy_code = bsc_edi AND byy_date = '20100101'")});
-        for (db::Query& q = s.open(); !q.eof(); q.next())
-            pairs << Pair{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
-                          q.field(QStringLiteral("byy_danga"))};
+        // Only the own codes that hold a price row of the date: the others change nothing.
+        Statement s(f.qry_Field, {QStringLiteral("SELECT DISTINCT bsc_code, bsc_edi, byy_danga FROM selfcd, yyaka"),
+                                  QStringLiteral(" WHERE byy_code = bsc_edi AND byy_date = '20100101'"),
+                                  QStringLiteral("   AND EXISTS (SELECT 1 FROM selfcd_danga WHERE bcd_code = bsc_code"),
+                                  QStringLiteral("               AND bcd_edi = bsc_edi AND bcd_date = '20100101')")});
+        for (db::Query& q = s.open(); !q.eof(); q.next()) {
+            const Pair p{q.str(QStringLiteral("bsc_code")), q.str(QStringLiteral("bsc_edi")),
+                         q.field(QStringLiteral("byy_danga"))};
+            // A list row without a price, or below zero (a junk row of the site's list), gives
+            // no own price; the task log names it and the task goes on.
+            if (NoListPrice(q.str(QStringLiteral("byy_danga")), QStringLiteral("yyaka"), p.edi,
+                            QStringLiteral("20100101"), p.code))
+                continue;
+            pairs << p;
+        }
     }
     for (const Pair& p : pairs)
         Statement(f.qry_tmp, {QStringLiteral("UPDATE selfcd_danga SET bcd_danga = :danga"),

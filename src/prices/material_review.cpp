@@ -74,10 +74,13 @@ void ViewChg_Jaeryo(form::TForm1& f) {
     // Only the proposals of an earlier preview of this list give way; applied rows stay.
     Delete_ProposedChanges(f, danDate, QStringLiteral("5"));
 
+    // A list row without a price, or below zero, gives no price row and no proposal.
+    PassedBy passedBy;
     const QList<Pair> marked = materialPairs(f, Mark::NotEmpty);
     f.g.setMax(int(marked.size()));
     for (const Pair& p : marked) {
         for (const ListRow& r : listRowsOf(f, p.edi)) {
+            if (passedBy(r.price, QStringLiteral("yjaeryo"), p.edi, r.date, p.code)) continue;
             if (PriceRowAt(f.qry_tmp, p.code, p.edi, r.date).found) {
                 const bool zero = r.price == QLatin1String("0");
                 Statement s(f.adoQry, {QStringLiteral("UPDATE selfcd_danga SET bcd_danga = :danga%1")
@@ -101,6 +104,7 @@ void ViewChg_Jaeryo(form::TForm1& f) {
     f.g.setMax(int(all.size()));
     for (const Pair& p : all) {
         for (const ListRow& r : listRowsOf(f, p.edi)) {
+            if (passedBy(r.price, QStringLiteral("yjaeryo"), p.edi, r.date, p.code)) continue;
             if (PriceRowAt(f.qry_tmp, p.code, p.edi, r.date).found) continue;
             const PriceRow e = EarlierPriceRow(f.qry_tmp, p.code, p.edi, r.date);
             if (!e.found) continue;
@@ -122,6 +126,7 @@ void Apply_JaeryoChg(form::TForm1& f, const QString& gridName) {
     DeclinedRows declined = DeclinedReviewRows(f.grid(QStringLiteral("asgJae")), 3);
     declined.unite(DeclinedReviewRows(f.grid(QStringLiteral("asgSangJae")), 3));
     const QString rule = RuleInForce(f);
+    PassedBy passedBy;
     f.g.setProgress(0);
     f.g.setMax(grid.rowCount());
     for (int row = 1; row < grid.rowCount(); ++row) {
@@ -129,6 +134,7 @@ void Apply_JaeryoChg(form::TForm1& f, const QString& gridName) {
         if (grid.ticked(row)) {
             for (const ListRow& r : listRowsOf(f, p.edi)) {
                 if (declined.contains({p.code, p.edi, r.date})) continue;
+                if (passedBy(r.price, QStringLiteral("yjaeryo"), p.edi, r.date, p.code)) continue;
                 if (PriceRowAt(f.qry_tmp, p.code, p.edi, r.date).found) {
                     const bool zero = r.price == QLatin1String("0");
                     QStringList lines{

@@ -53,17 +53,27 @@ void Update_Obgy201007(form::TForm1& f) {
     const QString dayBefore = form::Shift_YmdDays(2010, 7, 1, -1);
     for (const Moving& m : moving) {
         const QString newCode = ObstetricNewCode(m.edi);
-        QString price;
+        QString price, date;
         {
-            Statement s(f.qry_tmp, QStringLiteral("SELECT bys_danga FROM %1 WHERE bys_code = :code").arg(list));
+            Statement s(f.qry_tmp, QStringLiteral("SELECT bys_date, bys_danga FROM %1 WHERE bys_code = :code").arg(list));
             s.bind(QStringLiteral("code"), newCode);
             db::Query& q = s.open();
-            price = q.eof() ? QString() : q.str(QStringLiteral("bys_danga"));
+            if (!q.eof()) {
+                price = q.str(QStringLiteral("bys_danga"));
+                date = q.str(QStringLiteral("bys_date"));
+            }
         }
-        // The site's list lacks the new code or its price: the own code stays and the run is
-        // left undone, so that its next start moves it once the list holds the price.
+        // The site's list lacks the new code or its price (or holds one below zero, a junk
+        // row): the own code stays and the run is left undone, so that its next start moves it
+        // once the list holds the price.
         if (price.isEmpty()) {
             f.LeaveUndone(QStringLiteral("%1 %2 (자체코드 %3)").arg(list, newCode, m.code));
+            continue;
+        }
+        if (NegativePrice(price)) {
+            NoListPrice(price, list, newCode, date, m.code);
+            f.LeaveUndone(QStringLiteral("%1 %2 (자체코드 %3)").arg(list, newCode, m.code),
+                          QStringLiteral("단가(%1)가 음수").arg(price));
             continue;
         }
         // The release prices the moved codes by the drug percentage, although they are fee codes.

@@ -83,6 +83,15 @@ bool NoListPrice(const QString& price, const QString& table, const QString& edi,
     return true;
 }
 
+bool PassedBy::operator()(const QString& price, const QString& table, const QString& edi, const QString& date,
+                          const QString& code) {
+    if (!price.isEmpty() && !NegativePrice(price)) return false;
+    const QString key = QStringList{table, edi, date, code}.join(QChar(0));
+    if (named_.contains(key)) return true;
+    named_.insert(key);
+    return NoListPrice(price, table, edi, date, code);
+}
+
 int64_t RowNumber(const QString& text, const QString& what) {
     if (text.isEmpty()) return 0;
     int64_t v = 0;

@@ -3,6 +3,7 @@
 // filter that chooses the own codes of a kind, the purchase test and the conversions' gauges.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,6 +37,17 @@ QVariant NumberValue(const QString& s);
 bool NegativePrice(const QString& price);
 bool NoListPrice(const QString& price, const QString& table, const QString& edi, const QString& date,
                  const QString& code);
+
+// NoListPrice that names each list row and own code once, however often a step meets them
+// (a review grid may list a code more than once, a preview walks the list twice).
+class PassedBy {
+public:
+    bool operator()(const QString& price, const QString& table, const QString& edi, const QString& date,
+                    const QString& code);
+
+private:
+    QSet<QString> named_;
+};
 
 int64_t RowNumber(const QString& text, const QString& what);
 // A setting read as a whole number: empty or not a whole number ends the run with an error

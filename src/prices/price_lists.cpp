@@ -182,7 +182,8 @@ QSet<QString> tableColumns(db::Query& q, const QString& table) {
     return out;
 }
 
-// Copies into `into` the rows of `from` whose key `into` lacks. A column `from` lacks stays
+// Copies into `into` the rows of `from` whose key `into` lacks, of the codes (the key's first
+// column) `into` holds: a code the new list no longer carries goes with it. A column `from` lacks stays
 // NULL, a required text column without a value takes the empty text; a row without a value in
 // a required number column (a price) is no row of the list and is not copied. Empty when it did
 // (or `from` is no table); otherwise the server's words of its refusal.
@@ -206,6 +207,7 @@ QString keepRows(db::Query& q, const ListTable& t, const QString& from, const QS
     if (t.key.empty()) key << QLatin1String(t.columns[0].name) << QLatin1String(t.columns[1].name);
     for (const char* k : t.key) key << QLatin1String(k);
     for (const QString& k : key) match << QStringLiteral("n.%1 = o.%1").arg(k);
+    where << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE c.%2 = o.%2)").arg(into, key[0]);
     where << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 n WHERE %2)").arg(into, match.join(QStringLiteral(" AND ")));
     return form::Refusal([&] {
         form::exec(q, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 o WHERE %5")

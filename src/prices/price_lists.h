@@ -103,8 +103,9 @@ QString MaterialLogDate(const form::TForm1& f);
 // (a staging list "<name>_tmp" is emptied instead, so that no earlier rows pass for this run's),
 // drops the work table, appends `errorLine` to LoadErrors and leaves the list's work undone.
 // Answers whether it loaded. With `keepOtherRows` the rows of the list whose key the file does
-// not hold stay in the loaded list (a list with its price history keeps the dates an older
-// list brought and the file no longer carries).
+// not hold stay in the loaded list where the file holds their code (a list with its price
+// history keeps the older dates of the codes it carries; a code the file no longer carries
+// goes).
 bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine,
                    bool keepOtherRows = false);
 

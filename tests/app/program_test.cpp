@@ -689,6 +689,70 @@ TEST(Program, AFeeListsJunkRowGivesNoNegativePriceAndASecondRunChangesNothing) {
     EXPECT_GT(site.sql("select count(*) from selfcd_danga where bcd_edi = 'AA154' and bcd_date = '20111001'").value(1).toInt(), 0);
 }
 
+namespace {
+
+// A text file of the site in the Korean code page (the reports, the task log).
+QString cp949File(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
+    QStringDecoder cp949("CP949");
+    return cp949.decode(f.readAll());
+}
+
+QString taskLog(const DemoSite& site) { return cp949File(site.serverDrive() + "/Tavix/Db/ErrLog.txt"); }
+
+}  // namespace
+
+// A junk row of the site's drug list, priced -1 at 2010-01-01, where an own drug code holds a
+// price row of that date: the July 2010 tool keeps the own price, names the row in the task log
+// and ends its run.
+TEST(Program, TheJuly2010ToolGivesNoOwnPriceFromADrugListRowBelowZero) {
+    DemoSite site("201008");
+    ASSERT_TRUE(site.ok());
+    const QString junk = site.path() + "/junk.sql";
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("INSERT INTO yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga)"
+            " VALUES ('641900010', '20100101', '01', '02', '1', '2', 'junk', -1)\ngo\n");
+    f.close();
+    ASSERT_TRUE(site.script(junk));
+    ASSERT_EQ(site.sql("select bcd_danga from selfcd_danga where bcd_code = 'DRUG2' and bcd_date = '20100101'").value(1), "500");
+    const auto r = site.run(link("VIXFIELDADD"), "default yes\nclick b201007_02\nclose\n", false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(site.sql("select bcd_danga from selfcd_danga where bcd_code = 'DRUG2' and bcd_date = '20100101'").value(1), "500");
+    EXPECT_EQ(site.sql("select count(*) from selfcd_danga where bcd_danga < 0").value(1), "0");
+    EXPECT_FALSE(site.sql("select one_acteddate from utilmngr where one_verdate = '20100720' and one_vergubun = '25'")
+                     .value(1).isEmpty());
+    EXPECT_TRUE(taskLog(site).contains(
+        QStringLiteral("- yyaka 641900010 20100101: 단가(-1)가 음수여서 자체코드 DRUG2의 단가를 바꾸지 않았습니다.")))
+        << taskLog(site).toStdString();
+}
+
+// A junk row of the site's material list, priced -1: the preview proposes no change to it, the
+// apply of the material grid carries the list's other date only, and the task log names it.
+TEST(Program, TheMaterialReviewGivesNoOwnPriceFromAListRowBelowZero) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    QFile list(site.serverDrive() + "/Tavix/Db/Data/yijaerye20111001.dat");
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("J5083001,20110601,09,01,1,1,junk,-1,,,EA,,,,,,\n");
+    list.close();
+    const auto r = site.run(link("ZOD_EDURER"),
+                            "default yes\ntick ChkYJaeryo\ntick ChkJaeryo\nclick btnViewChg\ntab atsJaeryo\n"
+                            "click btnJaeryo\nclose\n",
+                            false);
+    EXPECT_EQ(r.exitCode, 0) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("box information ok \"재료대 상한가변환을 완료했습니다.\" -> ok")))
+        << r.log.join('\n').toStdString();
+    EXPECT_EQ(site.sql("select bcd_date, bcd_danga, bcd_idanga, bcd_maxdan from selfcd_danga where bcd_code = 'MAT1'"
+                       " order by bcd_date"),
+              QStringList({"bcd_date,bcd_danga,bcd_idanga,bcd_maxdan", "20100101,3000,3000,3000", "20111001,3200,3200,3200"}));
+    EXPECT_EQ(site.sql("select count(*) from selfcd_change where bch_date = '20110601'").value(1), "0");
+    // Once by the preview, once by the apply.
+    EXPECT_EQ(taskLog(site).count(QStringLiteral("- yjaeryo J5083001 20110601: 단가(-1)가 음수여서 자체코드 MAT1의")), 2)
+        << taskLog(site).toStdString();
+}
+
 // Hand-typed rows of the site's fee list, used in order lines: 'AA154 ' (a trailing blank) and
 // 'aa154' of item 20, twins of the list's AA154, and the site's own code 'xy999' of item 20,
 // which has none. The 2010-01 one-click makes an own code of 'xy999' as written and of no twin:
@@ -738,9 +802,7 @@ TEST(Program, AJunkFeeCodeMakesNoOwnCodeThatAnOlderBundleClassesOtherwise) {
     EXPECT_EQ(site.sql("select '[' || bsc_code || ']', bsc_hang from selfcd where upper(rtrim(bsc_code)) in "
                        "('AA154', 'XY999') order by 1").mid(1),
               (QStringList{"[AA154],01", "[xy999],20"}));
-    QFile errLog(site.serverDrive() + "/Tavix/Db/ErrLog.txt");
-    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
-    const QString log = QStringDecoder("CP949").decode(errLog.readAll());
+    const QString log = taskLog(site);
     for (const char* twin : {"'AA154 ' 20090103", "'aa154' 20090104"})
         EXPECT_TRUE(log.contains(QStringLiteral("- ysuga %1: 대소문자나 끝 공백만 다른 수가코드 'AA154'이(가) 있어 "
                                                 "자체코드를 만들지 않았습니다.").arg(QLatin1String(twin))))
@@ -1443,14 +1505,6 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
 
 namespace {
 
-// A text file of the site in the Korean code page (the reports, the task log).
-QString cp949File(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
-    QStringDecoder cp949("CP949");
-    return cp949.decode(f.readAll());
-}
-
 // The site's settings from the demo's settings.sh ("export NAME=VALUE" lines).
 QProcessEnvironment demoSettings(const DemoSite& site) {
     QProcessEnvironment env;
@@ -1482,7 +1536,7 @@ TEST(SiteValues, AFeeRowWithoutAPriceIsLeftOutAndNamed) {
         << r.log.join('\n').toStdString();
     EXPECT_EQ(site.sql("select bcd_date, bcd_danga from selfcd_danga where bcd_code = 'AA157' order by bcd_date").mid(1),
               (QStringList{"20100101,9000", "20111001,9500"}));
-    const QString log = cp949File(site.serverDrive() + "/Tavix/Db/ErrLog.txt");
+    const QString log = taskLog(site);
     EXPECT_TRUE(log.contains(QStringLiteral(" AA157 20100601: 단가가 없어 자체코드 AA157의 단가를 바꾸지 않았습니다.")))
         << log.toStdString();
 }

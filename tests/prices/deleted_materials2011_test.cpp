@@ -1,5 +1,6 @@
 #include "prices/deleted_materials2011.h"
 
+#include "form/err_log.h"
 #include "platform/drive.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
@@ -132,6 +133,25 @@ TEST_F(DeletedMaterials, OwnCodesOfDeletedMaterialsGetAZeroPriceOrContinueUnderT
                                               testing_support::runnerUndone({"deljaeryo2011.dat", "yjaeryo F0016301 (자체코드 M4)",
                                                                              "selfcd M5 20110101 (대체코드 F0038603)"})}));
     EXPECT_EQ(site.ui.documents, QStringList({"c:\\tavix\\DelJaeryo2011.txt"}));
+}
+
+// A replacement listed at -1 (a junk row of the site's list) gives no price row: the own code
+// stays as it was, is listed and named in the task log, and the run waits.
+TEST_F(DeletedMaterials, AReplacementPricedBelowZeroIsNotMovedTo) {
+    site.exec("insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, byj_danga)"
+              " values ('F0016301', '20110101', '08', '01', '1', '5', 'junk', -1)");
+    runBox();
+    EXPECT_EQ(versions("M4"), QStringList({"20090101|99991231|F0024001"}));
+    EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0"), "0");
+    EXPECT_TRUE(report().contains(
+        QStringLiteral(" M4         F0024001        F0016301        재료대 목록(yjaeryo)의 대체코드 단가(-1)가 음수\r\n")))
+        << report().toStdString();
+    EXPECT_TRUE(site.ui.boxTexts().last().contains(
+        QStringLiteral("yjaeryo F0016301 20110101 (자체코드 M4) (재료대 목록(yjaeryo)의 대체코드 단가(-1)가 음수)")))
+        << site.ui.boxTexts().last().toStdString();
+    QFile errLog(form::errLogPath());
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(errLog.readAll().contains("- yjaeryo F0016301 20110101: "));
 }
 
 // Without those two, nothing is left undone but the list file, and the report stays empty.

@@ -307,6 +307,41 @@ insert into selfcd_change (bch_code, bch_edi, bch_name, bch_date, bch_dandate, b
     EXPECT_EQ(site.f().caption, QStringLiteral("[신버전 단가변환] 약가  Z1"));
 }
 
+// A list keyed on its code and date, as every load makes it, holds no code and date twice and
+// is not read through for them: phase 2 goes in a few statements. A site's list without that
+// key goes row by row where it holds a code and date twice, with the same prices.
+TEST_F(DrugConversion, PhaseTwoGoesRowByRowOnlyWhereTheListMayHoldACodeAndDateTwice) {
+    auto sentStarting = [this](int mark, const char* start) {
+        const QStringList sent = site.sent(mark);
+        return std::count_if(sent.begin(), sent.end(), [&](const QString& s) { return s.startsWith(QLatin1String(start)); });
+    };
+    const char* const groupRead = "SELECT TOP 1 byy_code FROM yyaka\n GROUP BY";
+    const char* const rowByRow = "UPDATE selfcd_danga SET bcd_maxdan = ?";
+    int mark = site.mark();
+    prices::Danchg_Yaka(site.f());
+    EXPECT_EQ(sentStarting(mark, groupRead), 0);
+    EXPECT_EQ(sentStarting(mark, rowByRow), 0);
+
+    // The same site with the list without its key, W1's 2011 row twice.
+    SiteForm other{{"prices_site.sql"}};
+    drugSite(other);
+    const QStringList listed = other.rows("select byy_code, byy_date, byy_danga, byy_kind, byy_office, byy_outkum from yyaka");
+    other.exec("drop table yyaka");
+    other.exec(QString(prices::YyakaTable().createText())
+                   .replace(QStringLiteral(",\n PRIMARY KEY (\"byy_code\",\"byy_date\")"), QString()));
+    for (const QString& row : listed + QStringList{QStringLiteral("E_W1|20110301|450|급여||<null>")}) {
+        const QStringList v = row.split('|');
+        listRow(other, qPrintable(v[0]), qPrintable(v[1]), v[2].toInt(), v[3].toUtf8().constData(),
+                v[4].toUtf8().constData(), v[5] == QLatin1String("<null>") ? nullptr : qPrintable(v[5]));
+    }
+    mark = other.mark();
+    prices::Danchg_Yaka(other.f());
+    EXPECT_EQ(sentStarting(mark, groupRead), 1);
+    EXPECT_GT(sentStarting(mark, rowByRow), 0);
+    const char* const all = "select * from selfcd_danga order by 1, 2, 3";
+    EXPECT_EQ(other.rows(all), site.rows(all));
+}
+
 // The lines of the task log written since `from` that name a list row, up to their colon (the
 // rest is in the log's own encoding).
 QList<QByteArray> listRowsNamed(qint64 from) {

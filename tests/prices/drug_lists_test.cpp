@@ -57,10 +57,12 @@ insert into yyaka values ('A1', '20100101', 'old', 100, 'Y');
 };
 
 // The full list's rows replace those of their code and date, its layout and indexes replace the
-// table's; the dates of an older list the file no longer carries stay, with their flags, since
-// the price valid at an older price row's date is read from them.
+// table's; the older dates of a code the file carries stay, with their flags, since the price
+// valid at an older price row's date is read from them; a code the file no longer carries goes.
 TEST_F(DrugLists, FullListReplacesItsRowsAndTheLayoutAndKeepsOlderDates) {
     site.exec("insert into yyaka values ('A1', '20090101', 'older', 120, 'Y')");
+    site.exec("insert into yyaka values ('C1', '20090101', 'taken off', 300, 'Y')");
+    site.exec("insert into yyaka values ('C1', '20100101', 'taken off', 310, NULL)");
     listFile("yyaka20110301.dat", drugLine("A1", "20100101", "new", "100") +
                                       drugLine("A1", "20110301", QStringLiteral("새약"), "90") +
                                       drugLine("B1", "20110301", "it's", "200"));
@@ -169,7 +171,7 @@ TEST_F(DrugLists, QuoteInTheFileNameTravelsDoubled) {
     site.f().edit("edt_yyaka").text = kData + "yyaka2011'0301.dat";
     prices::Load_Yyaka(site.f());
     EXPECT_TRUE(site.f().LoadErrors.isEmpty());
-    EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100", "Q1|20110301|q|7"}));
+    EXPECT_EQ(yyaka(), QStringList({"Q1|20110301|q|7"}));   // A1, not in the file, went
 }
 
 TEST_F(DrugLists, MergeReplacesWholeRowsAndAddsNewOnes) {
@@ -238,6 +240,14 @@ TEST_F(DrugLists, PutRowDropsTheFlagsAndAFailedReplacementKeepsTheRow) {
     prices::Put_YyakaRow(site.f(), row);
     EXPECT_EQ(site.rows("select byy_name, byy_danga, byy_pack, byy_jungsin from yyaka"),
               QStringList({"b|120|<null>|<null>"}));
+    // Empty flags (a list that took the flag columns with an empty default after its rows) stay
+    // as they are, so that a second put changes nothing.
+    site.exec("update yyaka set byy_pack = 'Y', byy_jungsin = ''");
+    for (int put = 0; put < 2; ++put) {
+        prices::Put_YyakaRow(site.f(), row);
+        EXPECT_EQ(site.rows("select byy_name, byy_danga, coalesce(byy_pack, '<null>'), coalesce(byy_jungsin, '<null>') from yyaka"),
+                  QStringList({"b|120|<null>|"}));
+    }
 
     row[7] = QString(121, 'n');   // too wide for byy_name
     EXPECT_THROW(prices::Put_YyakaRow(site.f(), row), db::Error);

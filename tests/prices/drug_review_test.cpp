@@ -4,7 +4,10 @@
 #include "prices/drug_lists.h"
 #include "prices/own_code_prices.h"
 #include "prices/review_grids.h"
+#include "form/err_log.h"
 #include "support/site_form.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,32 @@ TEST_F(DrugReview, AnUntickedDateOfADrugWithAnotherTickedRowIsNotApplied) {
                               "where bch_code = 'D5' order by bch_date"),
                   c.log);
     }
+}
+
+// Junk rows of the site's drug list, priced -1, are neither proposed nor applied and give no
+// upper limit: no price row goes below zero, and each step names the row in the task log once.
+TEST_F(DrugReview, AListRowBelowZeroIsNeitherProposedNorApplied) {
+    list("E_D5", "20110601", -1);
+    list("E_D4", "20050101", -1);   // the row valid at D4's price row
+    form::TForm1& f = site.f();
+    prices::ViewChg_Yaka(f);
+    EXPECT_EQ(site.value("select count(*) from selfcd_change where bch_afdanga like '-%'"), "0");
+    prices::Fill_YakaGrid(f);
+    form::Grid& g = f.grid("asgYaka");
+    for (int row = 1; row < g.rowCount(); ++row) ASSERT_TRUE(g.ticked(row));
+    prices::Apply_YakaChg(f);
+    EXPECT_EQ(prices("D5"), QStringList({"20090101|900|0|900", "20100101|1200|1300|900", "20110301|950|1045|950"}));
+    EXPECT_EQ(prices("D4"), QStringList({"20100101|1000|1100|1000"}));
+    EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0 or bcd_maxdan < 0"),
+              "0");
+    QFile errLog(form::errLogPath());
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    QList<QByteArray> named;
+    for (const QByteArray& line : errLog.readAll().split('\n'))
+        if (line.startsWith("- yyaka ")) named << line.left(line.indexOf(':'));
+    // The preview's line, then the apply's (D5 has two rows in the grid). D4, without a mark, is
+    // not previewed; its upper limit stays without a word, as the conversions' do.
+    EXPECT_EQ(named, QList<QByteArray>({"- yyaka E_D5 20110601", "- yyaka E_D5 20110601"}));
 }
 
 TEST_F(DrugReview, ApplyWithNothingTickedOnlyResetsUpperLimits) {

@@ -353,15 +353,28 @@ TEST_F(FeeConversion, WholeFormReadInPagesWritesAsTheRowRule) {
     const QStringList paged = result();
     const QStringList sent = site.sent(mark);
     EXPECT_EQ(sentStarting(sent), 0);
-    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 5);
+    // A read of 8 list rows a page (ending inside a code's rows, which the next page reads
+    // whole) and one of their codes' price rows; no read of the keys alone.
+    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi, 0 AS part"), 5);
+    EXPECT_EQ(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 0);
     EXPECT_EQ(site.f().caption, "P030");
     EXPECT_TRUE(paged[0].contains("P004|20100101|1000|950|"));
     EXPECT_TRUE(paged[0].contains("P004|20110101|1104|"));
     EXPECT_TRUE(paged[1].contains("P004|20100101|p 2010 P004|20110101|p 2010")) << paged[1].toStdString();
     EXPECT_TRUE(paged[1].contains("P005|20100101|p "));
 
+    // A page of two list rows comes to hold only P004's (two validity rows, two list rows): the
+    // row rule takes the conversion, with the same result.
+    site.script(setUp);
+    prices::SetFeePageRows(2);
+    mark = site.mark();
+    prices::Danchg_Suga(site.f());
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
+    EXPECT_EQ(result(), paged);
+
     site.script(setUp);
     site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
+    prices::SetFeePageRows(8);
     mark = site.mark();
     prices::Danchg_Suga(site.f());
     prices::SetFeePageRows(pageRowsBefore);
@@ -383,6 +396,10 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
                                     "values ('%1', '%2', '%3', 'q', '1', '0');\n")
                          .arg(code, QLatin1String(from), edi);
         }
+        // An older price history: rows the rule meets only where a list date comes before 2010.
+        for (const char* older : {"20070101", "20080101"})
+            setUp += QStringLiteral("insert into selfcd_danga values ('%1', '%2', '%3', '1', 700, 750, 0, '', '', 0);\n")
+                         .arg(code, edi, QLatin1String(older));
         setUp += QStringLiteral("insert into selfcd_danga values ('%1', '%2', '20100101', '1', 900, 950, 0, '', '', 0);\n")
                      .arg(code, edi);
     }
@@ -390,6 +407,7 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
     for (int k = 1; k <= 30; ++k) {
         const QByteArray edi = QStringLiteral("EQ%1").arg(k, 3, 10, QLatin1Char('0')).toLatin1();
         if (k % 5 == 0) continue;   // not visited
+        if (k % 7 == 0) list("ysuga", edi, "20090601", "q 2009", 800 + k);   // between two older price rows
         list("ysuga", edi, "20110101", "q 2011", 1000 + k);
         list("ysuga_tmp", edi, "20110101", "q 2011", 1000 + k);
         if (k % 3 == 0) {   // a second incremental row: visited twice
@@ -412,20 +430,39 @@ TEST_F(FeeConversion, IncrementalFormReadInPagesWritesAsTheRowRule) {
     const QStringList paged = result();
     const QStringList sent = site.sent(mark);
     EXPECT_EQ(sentStarting(sent), 0);
-    EXPECT_GE(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 2);
+    // A read a page, with its keys (a page of 8 own-code rows ends inside Q008's two rows, which
+    // the next page reads whole), and no read of the keys alone.
+    EXPECT_GE(sentStarting(sent, "WITH visited AS (SELECT TOP 8 bsc_code, bsc_edi"), 3);
+    // After the first page, whose codes held three price rows each, a page reads a code's price
+    // rows from the earlier row of its first list date on.
+    EXPECT_GE(sentStarting(sent, "WITH visited AS (SELECT TOP 8 bsc_code, bsc_edi, (SELECT MAX(x.bcd_date)"), 2);
+    EXPECT_EQ(sentStarting(sent, "SELECT TOP 8 bsc_code, bsc_edi\n  FROM selfcd"), 0);
     EXPECT_EQ(paged[2], "Q029");
     EXPECT_EQ(paged[3], "32");   // one step per incremental row
     EXPECT_TRUE(paged[0].contains("Q004|20100101|900|950| Q004|20110101|1004|")) << paged[0].toStdString();
     EXPECT_TRUE(paged[0].contains("Q003|20120101|1203|"));
     EXPECT_TRUE(paged[0].contains("Q005|20100101|900|950| Q006"));
+    // A list date between older price rows: its earlier row is the one of 2008.
+    EXPECT_TRUE(paged[0].contains("Q007|20080101|700|750| Q007|20090601|807|")) << paged[0].toStdString();
     // A name comes with a price row at the list date: a code visited twice has the one it added.
     EXPECT_TRUE(paged[1].contains("Q004|20100101|q Q004|20110101|q Q005")) << paged[1].toStdString();
     EXPECT_TRUE(paged[1].contains("Q012|20100101|q 2012 Q012|20110101|q 2012 Q013"));
     EXPECT_TRUE(paged[1].contains("Q005|20100101|q "));
 
+    // A page of two rows comes to hold only Q004's two validity rows: it would come again for
+    // ever, so the row rule takes the conversion, with the same result.
+    site.script(setUp);
+    site.f().caption.clear();
+    prices::SetFeePageRows(2);
+    mark = site.mark();
+    prices::Danchg_SugaTmp(site.f());
+    EXPECT_GT(sentStarting(site.sent(mark)), 0);
+    EXPECT_EQ(result(), paged);
+
     site.script(setUp);
     site.exec("create trigger tr_name after update on selfcd referencing new as n for each row begin end");
     site.f().caption.clear();
+    prices::SetFeePageRows(8);
     mark = site.mark();
     prices::Danchg_SugaTmp(site.f());
     prices::SetFeePageRows(pageRowsBefore);

@@ -139,6 +139,29 @@ TEST_F(July2010, ASecondRunLeavesTheSameData) {
     EXPECT_EQ(everything(), first);
 }
 
+// A junk row of the site's drug list, priced below zero, gives no own price of 2010-01-01: the
+// task log names it once, the other codes are priced and the task goes on to its end.
+TEST_F(July2010, ADrugListRowBelowZeroGivesNoOwnPrice) {
+    site.script(R"(
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2) values ('S3', '20090101', '640901450', '3');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2) values ('S3', '20090601', '640901450', '3');
+insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_gubun2) values ('S4', '20090101', '640901450', '3');
+insert into yyaka (byy_code, byy_date, byy_danga) values ('640901450', '20100101', -1);
+insert into selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_danga) values ('S3', '640901450', '20100101', 600);
+)");
+    runBox();
+    EXPECT_EQ(site.rows("select bcd_code, bcd_danga from selfcd_danga where bcd_date = '20100101' order by 1"),
+              QStringList({"S1|777", "S3|600"}));
+    EXPECT_EQ(site.value("select owc_dan from ocswch2010 where owc_regno = 3 and owc_seq = 2"), "16510");
+    QFile log(form::errLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QList<QByteArray> named;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("- yyaka ")) named << line.left(line.indexOf(':'));
+    // S4 holds no price row of the date: nothing of it would change.
+    EXPECT_EQ(named, QList<QByteArray>({"- yyaka 640901450 20100101"}));
+}
+
 TEST_F(July2010, AClinicKeepsItsVisitClasses) {
     site.f().HosJong = "1";
     runBox();

@@ -5,7 +5,10 @@
 #include "prices/own_code_prices.h"
 #include "prices/review_grids.h"
 #include "prices/material_site.h"
+#include "form/err_log.h"
 #include "support/site_form.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,32 @@ TEST_F(MaterialReview, AnUntickedDateOfACodeWithAnotherTickedRowIsNotApplied) {
     EXPECT_EQ(site.column("select bch_date || ':' || coalesce(bch_chk, '') from selfcd_change where bch_code = 'M6' "
                           "order by bch_date"),
               QStringList({"20100101:Y", "20110101:"}));
+}
+
+// Junk rows of the site's material list, priced -1, give no price in the preview (a price row at
+// their date keeps its price) and no proposal, and the apply of a ticked code passes them by:
+// no price row goes below zero, and each step names each row in the task log once.
+TEST_F(MaterialReview, AListRowBelowZeroIsPassedByInThePreviewAndTheApply) {
+    form::TForm1& f = site.f();
+    site.exec("insert into selfcd_danga values ('M5', 'J5', '20110601', '1', 100, 100, 0, '0.00', '', 100)");
+    list("J5", "20110601", -1);
+    list("J6", "20110601", -1);
+    prices::ViewChg_Jaeryo(f);
+    EXPECT_EQ(prices("M5"), QStringList({"20110101|80|100|100", "20110601|100|100|100"}));
+    EXPECT_EQ(site.value("select count(*) from selfcd_change where bch_afdanga like '-%'"), "0");
+    prices::Fill_JaeryoGrid(f);
+    form::Grid& sang = f.grid("asgSangJae");
+    ASSERT_EQ(sang.rowCount(), 4);   // M2 and M6 as without the junk rows
+    ASSERT_TRUE(f.UserClick("SpeedButton2"));
+    EXPECT_EQ(prices("M6"), QStringList({"20090101|5000|5500|5000", "20100101|4000|2000|4000", "20110101|3000|1500|3000"}));
+    EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0 or bcd_maxdan < 0"),
+              "0");
+    QFile errLog(form::errLogPath());
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    QList<QByteArray> named;
+    for (const QByteArray& line : errLog.readAll().split('\n'))
+        if (line.startsWith("- yjaeryo ")) named << line.left(line.indexOf(':'));
+    EXPECT_EQ(named, QList<QByteArray>({"- yjaeryo J5 20110601", "- yjaeryo J6 20110601", "- yjaeryo J6 20110601"}));
 }
 
 TEST_F(MaterialReview, ApplyAtAnExistingListDateTouchesMarkedCodesOnly) {

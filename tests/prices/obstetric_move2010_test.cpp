@@ -1,8 +1,10 @@
 #include "prices/obstetric_move2010.h"
 
 #include "shell/runner.h"
+#include "form/err_log.h"
 #include "support/site_form.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using testing_support::SiteForm;
@@ -103,6 +105,20 @@ TEST_F(ObstetricMove, AnOwnCodeWaitsUntilTheListHoldsItsNewCode) {
               QStringList({"20090101|20100630|R4322", "20100701|99991231|R4322300"}));
     EXPECT_EQ(site.value("select bcd_danga || '/' || bcd_idanga || '/' || bcd_jumsu from selfcd_danga where bcd_code = 'OB3'"),
               "30000/36000/12");
+}
+
+// A junk row of the site's list at the new code, priced -1: no price row from it, the own code
+// stays on its old code and the run waits for the list's price, the task log naming the row.
+TEST_F(ObstetricMove, ANewCodePricedBelowZeroIsNotMovedTo) {
+    site.exec("insert into ysuga values ('R4322300', '20100701', '08', '01', '2', '1', '분만', -1, '12', '9', '', '', '', '')");
+    runBox();
+    EXPECT_EQ(site.value("select bsc_edi from selfcd where bsc_code = 'OB3' and bsc_tdate = '99991231'"), "R4322");
+    EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_code = 'OB3'"), "0");
+    EXPECT_EQ(site.ui.boxTexts().last(),
+              testing_support::runnerUndone({QStringLiteral("ysuga R4322300 (자체코드 OB3) (단가(-1)가 음수)")}));
+    QFile errLog(form::errLogPath());
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(errLog.readAll().contains("- ysuga R4322300 20100701: "));
 }
 
 // A price row the table refuses: the new period is there but the old one stays open, the row is
