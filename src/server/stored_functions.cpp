@@ -5,6 +5,7 @@
 #include "server/extensions.h"
 #include "server/lexer.h"
 #include "server/statement_cache.h"
+#include "server/token_cursor.h"
 
 #include <QSet>
 #include <memory>
@@ -39,9 +40,9 @@ struct Definition {
     QList<Step> body;
 };
 
-class FunctionParser {
+class FunctionParser : TokenCursor {
 public:
-    explicit FunctionParser(const QString& sql) : sql_(sql), t_(tokenize(sql)) {
+    explicit FunctionParser(const QString& sql) : TokenCursor(sql) {
         while (!t_.isEmpty() && t_.last().isPunct(";")) t_.removeLast();
     }
 
@@ -79,31 +80,6 @@ public:
     }
 
 private:
-    // --- tokens
-    const Token& at(int k = 0) const {
-        static const Token none;
-        return i_ + k < t_.size() ? t_[i_ + k] : none;
-    }
-    bool atEnd() const { return i_ >= t_.size(); }
-    bool word(const char* w) {
-        if (!atEnd() && t_[i_].is(w)) { ++i_; return true; }
-        return false;
-    }
-    bool punct(const char* p) {
-        if (!atEnd() && t_[i_].isPunct(p)) { ++i_; return true; }
-        return false;
-    }
-    void expect(const char* w) {
-        if (!word(w)) syntax();
-    }
-    QString name() {
-        if (atEnd() || !t_[i_].isName()) syntax();
-        return t_[i_++].value();
-    }
-    [[noreturn]] void syntax() const {
-        throw Error(QStringLiteral("Syntax error near '%1'").arg(atEnd() ? QStringLiteral("end of statement") : t_[i_].text),
-                    sql_);
-    }
     [[noreturn]] void unsupported(const QString& what) const {
         throw Error(QStringLiteral("%1 in a stored function is not supported by the embedded server").arg(what), sql_);
     }
@@ -299,9 +275,6 @@ private:
         unsupported(QStringLiteral("The statement '%1'").arg(at().text.toUpper()));
     }
 
-    const QString& sql_;
-    QList<Token> t_;
-    int i_ = 0;
     Definition d_;
 };
 

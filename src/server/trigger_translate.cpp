@@ -3,6 +3,7 @@
 #include "server/dml_rewrite.h"
 #include "server/lexer.h"
 #include "server/server.h"
+#include "server/token_cursor.h"
 
 #include <QHash>
 
@@ -15,10 +16,10 @@ struct BodyStatement {
     QString condition;  // the IF condition it runs under, empty when none
 };
 
-class TriggerParser {
+class TriggerParser : TokenCursor {
 public:
     TriggerParser(const QString& sql, const TableColumns& columns, const TriggerExpressions& expressions)
-        : sql_(sql), t_(tokenize(sql)), columns_(columns), expressions_(expressions) {}
+        : TokenCursor(sql), columns_(columns), expressions_(expressions) {}
 
     TriggerDefinition parse() {
         TriggerDefinition d;
@@ -138,34 +139,8 @@ public:
     }
 
 private:
-    // --- token helpers
-    const Token& at(int k = 0) const {
-        static const Token none;
-        return i_ + k < t_.size() ? t_[i_ + k] : none;
-    }
-    bool atEnd() const { return i_ >= t_.size(); }
-    bool word(const char* w) {
-        if (!atEnd() && t_[i_].is(w)) { ++i_; return true; }
-        return false;
-    }
-    bool punct(const char* p) {
-        if (!atEnd() && t_[i_].isPunct(p)) { ++i_; return true; }
-        return false;
-    }
-    void expect(const char* w) {
-        if (!word(w)) syntax();
-    }
-    [[noreturn]] void syntax() const {
-        throw Error(QStringLiteral("Syntax error near '%1'")
-                        .arg(atEnd() ? QStringLiteral("end of statement") : t_[i_].text),
-                    sql_);
-    }
     [[noreturn]] void unsupported(const QString& what) const {
         throw Error(QStringLiteral("A trigger with %1 is not supported by the embedded server").arg(what), sql_);
-    }
-    QString name() {
-        if (atEnd() || !t_[i_].isName()) syntax();
-        return t_[i_++].value();
     }
     // [owner.]name: the name without its owner.
     QString qualifiedName() {
@@ -341,11 +316,8 @@ private:
         return statement + QStringLiteral(" WHERE ") + cond;
     }
 
-    const QString& sql_;
-    QList<Token> t_;
     TableColumns columns_;
     TriggerExpressions expressions_;
-    int i_ = 0;
     QString oldName_, newName_;
     QHash<QString, QString> vars_;  // lower-case name -> SQLite expression
 };
