@@ -103,16 +103,8 @@ private:
             for (const char* w : words)
                 if (at().is(w)) return;
             if (at().isPunct(";") || at().isPunct("=")) return;
-            if (at().isPunct("(")) i_ = closeOf(i_);
+            if (at().isPunct("(")) i_ = matchParen(i_);
         }
-    }
-    int closeOf(int open) const {
-        int depth = 0;
-        for (int k = open; k < t_.size(); ++k) {
-            if (t_[k].isPunct("(")) ++depth;
-            else if (t_[k].isPunct(")") && --depth == 0) return k;
-        }
-        throw Error(QStringLiteral("Syntax error: unbalanced parentheses"), sql_);
     }
 
     // Where the statement or condition from i_ ends: a ';', or END, ELSE or ELSEIF of the

@@ -31,6 +31,15 @@ protected:
         if (atEnd() || !t_[i_].isName()) syntax();
         return t_[i_++].value();
     }
+    // The token that closes the bracket opened at `open`.
+    int matchParen(int open) const {
+        int depth = 0;
+        for (int k = open; k < t_.size(); ++k) {
+            if (t_[k].isPunct("(")) ++depth;
+            else if (t_[k].isPunct(")") && --depth == 0) return k;
+        }
+        throw Error(QStringLiteral("Syntax error: unbalanced parentheses"), sql_);
+    }
     [[noreturn]] void syntax() const {
         throw Error(QStringLiteral("Syntax error near '%1'").arg(atEnd() ? QStringLiteral("end of statement") : t_[i_].text),
                     sql_);

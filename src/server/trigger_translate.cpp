@@ -148,14 +148,6 @@ private:
         if (punct(".")) n = name();
         return n;
     }
-    int matchParen(int open) const {
-        int depth = 0;
-        for (int k = open; k < t_.size(); ++k) {
-            if (t_[k].isPunct("(")) ++depth;
-            else if (t_[k].isPunct(")") && --depth == 0) return k;
-        }
-        throw Error(QStringLiteral("Syntax error: unbalanced parentheses"), sql_);
-    }
     bool isOwner(int k) const {
         if (k + 2 >= t_.size() || !t_[k].isName() || !t_[k + 1].isPunct(".") || !t_[k + 2].isName())
             return false;

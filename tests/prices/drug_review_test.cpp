@@ -189,11 +189,7 @@ TEST_F(DrugReview, AListRowBelowZeroIsNeitherProposedNorApplied) {
     EXPECT_EQ(prices("D4"), QStringList({"20100101|1000|1100|1000"}));
     EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0 or bcd_maxdan < 0"),
               "0");
-    QFile errLog(form::errLogPath());
-    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
-    QList<QByteArray> named;
-    for (const QByteArray& line : errLog.readAll().split('\n'))
-        if (line.startsWith("- yyaka ")) named << line.left(line.indexOf(':'));
+    const QList<QByteArray> named = testing_support::SiteForm::errLogHeads("- yyaka ");
     // The preview's line, then the apply's (D5 has two rows in the grid). D4, without a mark, is
     // not previewed; its upper limit stays without a word, as the conversions' do.
     EXPECT_EQ(named, QList<QByteArray>({"- yyaka E_D5 20110601", "- yyaka E_D5 20110601"}));

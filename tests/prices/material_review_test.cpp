@@ -151,11 +151,7 @@ TEST_F(MaterialReview, AListRowBelowZeroIsPassedByInThePreviewAndTheApply) {
     EXPECT_EQ(prices("M6"), QStringList({"20090101|5000|5500|5000", "20100101|4000|2000|4000", "20110101|3000|1500|3000"}));
     EXPECT_EQ(site.value("select count(*) from selfcd_danga where bcd_danga < 0 or bcd_idanga < 0 or bcd_maxdan < 0"),
               "0");
-    QFile errLog(form::errLogPath());
-    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
-    QList<QByteArray> named;
-    for (const QByteArray& line : errLog.readAll().split('\n'))
-        if (line.startsWith("- yjaeryo ")) named << line.left(line.indexOf(':'));
+    const QList<QByteArray> named = testing_support::SiteForm::errLogHeads("- yjaeryo ");
     EXPECT_EQ(named, QList<QByteArray>({"- yjaeryo J5 20110601", "- yjaeryo J6 20110601", "- yjaeryo J6 20110601"}));
 }
 

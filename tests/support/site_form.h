@@ -3,6 +3,9 @@
 #pragma once
 
 #include "fixtures/site_fixture.h"
+#include "form/err_log.h"
+
+#include <QFile>
 
 namespace testing_support {
 
@@ -64,6 +67,15 @@ public:
                            {table, column});
         if (r.rows.isEmpty()) return QStringLiteral("<missing>");
         return r.rows.first()[0].isNull() ? QStringLiteral("<null>") : r.rows.first()[0].toString();
+    }
+    // The heads (the text before ':') of the task log's lines that start with `prefix`, in order.
+    static QList<QByteArray> errLogHeads(const QByteArray& prefix) {
+        QFile file(form::errLogPath());
+        QList<QByteArray> heads;
+        if (!file.open(QIODevice::ReadOnly)) return heads;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith(prefix)) heads << line.left(line.indexOf(':'));
+        return heads;
     }
     // The table's primary-key columns, sorted.
     QStringList primaryKey(const QString& table) {
