@@ -46,6 +46,14 @@ insert into selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_gubun1, bsc_gubu
         site.f().DataDir = kData;
     }
     void file(const QString& name, const QByteArray& content) { site.drive.writeFile(kData + name, content); }
+    void makeRunLog() {
+        site.exec("create table \"DBA\".\"utilmngr\" (one_verdate char(8) NOT NULL, one_vergubun varchar(2) NOT NULL, "
+                  "one_verseq smallint NOT NULL, one_createdate varchar(20) NULL, one_actstdate varchar(20) NULL, "
+                  "one_acteddate varchar(20) NULL, one_actfield varchar(1) NULL, one_acttalbe varchar(1) NULL, "
+                  "one_actbackup varchar(1) NULL, one_actsuga varchar(20) NULL, one_actyaka varchar(20) NULL, "
+                  "one_actjaeryo varchar(20) NULL, one_memo varchar(400) NULL, "
+                  "PRIMARY KEY (one_verdate, one_verseq, one_vergubun))");
+    }
     QStringList flags(const char* column) {
         return site.rows(QStringLiteral("select bsc_code, %1 from selfcd order by bsc_code, bsc_fdate").arg(column));
     }
@@ -153,12 +161,7 @@ TEST_F(DurLists, CodeMatchingGivesEachDrugOwnCodeItsNewestListRowAndLogsItself) 
     site.f().caption = QStringLiteral("[신버전 단가변환] ");
     file("yyaka20110901.dat", drugLine("E1", "20110101", "Y", "12", "1") + drugLine("E1", "20110901", "N", "65", "2") +
                                    drugLine("E1", "20100101", "", "", "") + drugLine("E4", "20110101", "Y", "3", "9"));
-    site.exec("create table \"DBA\".\"utilmngr\" (one_verdate char(8) NOT NULL, one_vergubun varchar(2) NOT NULL, "
-              "one_verseq smallint NOT NULL, one_createdate varchar(20) NULL, one_actstdate varchar(20) NULL, "
-              "one_acteddate varchar(20) NULL, one_actfield varchar(1) NULL, one_acttalbe varchar(1) NULL, "
-              "one_actbackup varchar(1) NULL, one_actsuga varchar(20) NULL, one_actyaka varchar(20) NULL, "
-              "one_actjaeryo varchar(20) NULL, one_memo varchar(400) NULL, "
-              "PRIMARY KEY (one_verdate, one_verseq, one_vergubun))");
+    makeRunLog();
     prices::Update_SelfcdDur(site.f());
 
     EXPECT_EQ(site.rows("select bsc_code, bsc_chkdur, bsc_age, bsc_agegubun from selfcd order by bsc_code, bsc_fdate"),
@@ -184,12 +187,7 @@ TEST_F(DurLists, CodeMatchingGivesEachDrugOwnCodeItsNewestListRowAndLogsItself) 
 // After the build, a newer drug list row with other DUR values leaves the own codes of its drug
 // behind until the build runs again; one with the same values, or a build not ended, does not.
 TEST_F(DurLists, OwnCodesBehindANewerListAreCountedOnlyAfterABuildThatEnded) {
-    site.exec("create table \"DBA\".\"utilmngr\" (one_verdate char(8) NOT NULL, one_vergubun varchar(2) NOT NULL, "
-              "one_verseq smallint NOT NULL, one_createdate varchar(20) NULL, one_actstdate varchar(20) NULL, "
-              "one_acteddate varchar(20) NULL, one_actfield varchar(1) NULL, one_acttalbe varchar(1) NULL, "
-              "one_actbackup varchar(1) NULL, one_actsuga varchar(20) NULL, one_actyaka varchar(20) NULL, "
-              "one_actjaeryo varchar(20) NULL, one_memo varchar(400) NULL, "
-              "PRIMARY KEY (one_verdate, one_verseq, one_vergubun))");
+    makeRunLog();
     EXPECT_EQ(prices::StaleDurCodes(site.f()), 0);   // no build here
     file("yyaka20110901.dat", drugLine("E1", "20110101", "Y", "12", "1") + drugLine("E4", "20110101", "Y", "3", "9"));
     prices::Update_SelfcdDur(site.f());
