@@ -121,6 +121,14 @@ public:
         p.waitForFinished(60000);
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
+    // The same for statements given as text ("go" lines between them).
+    bool statements(const QByteArray& text) const {
+        const QString file = dir_.path() + "/statements.sql";
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return false;
+        f.close();
+        return script(file);
+    }
 
 private:
     // tavixdb on the site's database, with the site's password file.
@@ -225,12 +233,7 @@ TEST(Program, TheGeneralPricesAreTheExactProductOfThePercentages) {
                    .arg(QLatin1String(r.code))
                    .arg(r.own);
     }
-    const QString file = site.path() + "/general.sql";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(sql.toUtf8());
-    f.close();
-    ASSERT_TRUE(site.script(file));
+    ASSERT_TRUE(site.statements(sql.toUtf8()));
 
     const auto r = site.run(link("VIXFIELDADD"), "default yes\ntick chkSelfBidan\nclick btnAddTable2008\n", false);
     EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
@@ -709,13 +712,9 @@ QString taskLog(const DemoSite& site) { return cp949File(site.serverDrive() + "/
 TEST(Program, TheJuly2010ToolGivesNoOwnPriceFromADrugListRowBelowZero) {
     DemoSite site("201008");
     ASSERT_TRUE(site.ok());
-    const QString junk = site.path() + "/junk.sql";
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("INSERT INTO yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga)"
-            " VALUES ('641900010', '20100101', '01', '02', '1', '2', 'junk', -1)\ngo\n");
-    f.close();
-    ASSERT_TRUE(site.script(junk));
+    ASSERT_TRUE(site.statements(
+        "INSERT INTO yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2, byy_name, byy_danga)"
+        " VALUES ('641900010', '20100101', '01', '02', '1', '2', 'junk', -1)\ngo\n"));
     ASSERT_EQ(site.sql("select bcd_danga from selfcd_danga where bcd_code = 'DRUG2' and bcd_date = '20100101'").value(1), "500");
     const auto r = site.run(link("VIXFIELDADD"), "default yes\nclick b201007_02\nclose\n", false);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -762,16 +761,14 @@ TEST(Program, TheMaterialReviewGivesNoOwnPriceFromAListRowBelowZero) {
 TEST(Program, AJunkFeeCodeMakesNoOwnCodeThatAnOlderBundleClassesOtherwise) {
     DemoSite site("201001");
     ASSERT_TRUE(site.ok());
-    const QString junk = site.path() + "/junk.sql";
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray junk;
     for (const char* row : {"'AA154 ', '20090103', 'junk', 900", "'aa154', '20090104', 'junk', 900",
                             "'xy999', '20090101', '자체 처치', 700"})
-        f.write(QByteArray("INSERT INTO ysuga (bys_code, bys_date, bys_name, bys_danga, bys_hang, bys_mok, bys_gubun1, "
+        junk += QByteArray("INSERT INTO ysuga (bys_code, bys_date, bys_name, bys_danga, bys_hang, bys_mok, bys_gubun1, "
                            "bys_gubun2) VALUES (") +
-                row + ", '20', '01', '0', '1')\ngo\n");
+                row + ", '20', '01', '0', '1')\ngo\n";
     for (const auto& [seq, code] : {std::pair{21, "AA154 "}, std::pair{22, "xy999"}})
-        f.write(QStringLiteral("INSERT INTO ocswch2009 (owc_regno, owc_kind, owc_reg_date, owc_ch_date, owc_ptno, "
+        junk += QStringLiteral("INSERT INTO ocswch2009 (owc_regno, owc_kind, owc_reg_date, owc_ch_date, owc_ptno, "
                                "owc_medroom, owc_kwa, owc_seq, owc_code, owc_edi_code, owc_name, owc_chkind, owc_hang, "
                                "owc_mok, owc_gubun1, owc_gubun2, owc_gubun3, owc_gubun33, owc_gubun35, owc_gubun36, "
                                "owc_gubun39, owc_dan, owc_kum, owc_jogubun) VALUES (3, '01', '20091130', '20091130', "
@@ -779,9 +776,8 @@ TEST(Program, AJunkFeeCodeMakesNoOwnCodeThatAnOlderBundleClassesOtherwise) {
                                "'0', '0', '0', 0, 0, '11')\ngo\n")
                     .arg(seq)
                     .arg(QLatin1String(code))
-                    .toUtf8());
-    f.close();
-    ASSERT_TRUE(site.script(junk));
+                    .toUtf8();
+    ASSERT_TRUE(site.statements(junk));
     // The demo's certification numbers, as a user has them set (". settings.sh").
     QProcessEnvironment settings;
     QFile sh(site.path() + "/settings.sh");
