@@ -247,6 +247,7 @@ void save(const QString& path, const Lines& f) {
         QStringEncoder encoder(*f.utf16, QStringConverter::Flag::WriteBom);
         out = encoder.encode(QString::fromUtf8(out));
     }
+    makePrivateDirs(QFileInfo(path).absolutePath());
     try {
         replaceFile(path, out);
     } catch (const FileWriteError& e) {

@@ -94,7 +94,6 @@ void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
     struct stat old {};
     bool existed = false;
     if (const QString why = refusal(path, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
-    if (!makePrivateDirs(folder)) throw FileWriteError(path, QStringLiteral("폴더를 만들 수 없습니다."));
     removeLeftovers(folder, info.fileName());
 
     const QString temp = folder + '/' + tempPrefix(info.fileName()) + QString::number(::getpid()) + ".tmp";

@@ -26,8 +26,8 @@ void checkReplaceable(const QString& path);
 // How a file that exists is replaced: keeping its mode and owner, or made its owner's only.
 enum class OldMode { Keep, OwnerOnly };
 
-// Replaces the file at `path` by `bytes`, making its folder when missing; a new file is its
-// owner's only. Refuses what checkReplaceable refuses before anything is written. Throws
+// Replaces the file at `path` (in a folder that exists) by `bytes`; a new file is its owner's
+// only. Refuses what checkReplaceable refuses before anything is written. Throws
 // FileWriteError; the old file is then as it was, and no temporary file is left behind (one
 // left by a killed run is removed by the next write of the file).
 void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode = OldMode::Keep);

@@ -41,7 +41,7 @@ QStringList strays(const QString& folder, const QString& name) {
 }
 
 // A file that exists keeps its mode and owner unless it is to be its owner's only; a new one is
-// its owner's only from the start; the folder is made when missing.
+// its owner's only from the start.
 TEST(ReplaceFile, KeepsTheModeAndOwnerOfTheFileItReplaces) {
     QTemporaryDir dir;
     const QString kept = dir.path() + "/kept.ini", narrowed = dir.path() + "/report.txt";
@@ -59,11 +59,11 @@ TEST(ReplaceFile, KeepsTheModeAndOwnerOfTheFileItReplaces) {
     if (root) EXPECT_EQ(statOf(kept).st_gid, 4322u);
     EXPECT_EQ(statOf(narrowed).st_mode & 07777, 0600u);
 
-    const QString made = dir.path() + "/new/folder/BackupHistory.csv";
+    const QString made = dir.path() + "/BackupHistory.csv";
     replaceFile(made, "rows");
     EXPECT_EQ(readAll(made), "rows");
     EXPECT_EQ(statOf(made).st_mode & 07777, 0600u);
-    EXPECT_EQ(strays(dir.path(), "kept.ini"), (QStringList{"new", "report.txt"}));
+    EXPECT_EQ(strays(dir.path(), "kept.ini"), (QStringList{"BackupHistory.csv", "report.txt"}));
 }
 
 // A link, a FIFO or a folder in the file's place is refused before anything is written; a write
