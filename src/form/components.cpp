@@ -2,9 +2,7 @@
 
 #include "form/form1.h"
 #include "platform/cp949.h"
-#include "platform/private_files.h"
-
-#include <QFile>
+#include "platform/replace_file.h"
 
 namespace form {
 
@@ -34,14 +32,13 @@ QString Grid::toCsv() const {
 }
 
 void Grid::saveToCsv(const QString& path) const {
-    QFile file;
-    const QByteArray text = platform::toCp949(toCsv());
-    // An earlier file keeps no wider access than a new one gets; a link is never written through.
-    QString error;
-    if (!platform::openNoFollow(file, path, platform::WriteMode::Truncate, &error))
-        throw RunError(QStringLiteral("%1: %2").arg(path, error));
-    if (file.write(text) != text.size() || !file.flush())
-        throw RunError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    // An earlier file keeps no wider access than a new one gets, and stays whole when the new
+    // one cannot be written; a link is never written through.
+    try {
+        platform::replaceFile(path, platform::toCp949(toCsv()), platform::OldMode::OwnerOnly);
+    } catch (const platform::FileWriteError& e) {
+        throw RunError(QStringLiteral("%1: %2").arg(path, e.cause));
+    }
 }
 
 }  // namespace form

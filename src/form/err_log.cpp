@@ -40,7 +40,10 @@ void appendErrLog(const QString& line) {
         return;
     }
     const QString text = line + QStringLiteral("\r\n");
-    file.write(writtenInUtf8(file) ? text.toUtf8() : platform::toCp949(text));
+    const QByteArray bytes = writtenInUtf8(file) ? text.toUtf8() : platform::toCp949(text);
+    // A line the log does not take (a full disk) is named, never dropped without a word.
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), file.errorString().toLocal8Bit().constData());
 }
 
 }  // namespace form

@@ -3,12 +3,12 @@
 #include "platform/cp949.h"
 #include "platform/drive.h"
 #include "platform/private_files.h"
+#include "platform/replace_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <optional>
@@ -33,15 +33,35 @@ QString unreadableText() {
     return QStringLiteral("UTF-8, CP949, 바이트 순서 표시가 있는 UTF-16 중 어느 것으로도 읽을 수 없는 파일입니다.");
 }
 
+// The encoding of a file's lines, which new text takes too. A file of ASCII only (or none yet)
+// holds any of them: it takes CP949, as the site's other text files, for the first text that
+// is not ASCII, or UTF-8 for one the code page lacks.
+enum class Encoding { Ascii, Utf8, Cp949, Utf16 };
+
+struct Line {
+    QByteArray text;   // without its line end
+    QByteArray eol;    // "\r\n", "\n", or empty for a last line without one
+};
+
 struct Lines {
-    QList<QByteArray> lines;   // without their line ends
-    QByteArray eol = "\n";
-    bool endsWithEol = true;
+    QList<Line> lines;
+    QByteArray eol = "\n";   // for a line added: the file's own line end
     bool bom = false;
-    // A file in UTF-16 with its byte-order mark, as Windows writes a Unicode INI file: its
-    // lines are held in UTF-8 and written back in the file's own encoding.
+    Encoding encoding = Encoding::Ascii;
+    // A file in UTF-16 with its byte-order mark, as Windows saves a Unicode INI file: its
+    // lines are held in UTF-8 and written back in the file's own byte order.
     std::optional<QStringConverter::Encoding> utf16;
 };
+
+// The first UTF-16 code unit that is half of a pair without its other half, or -1.
+qsizetype loneSurrogateAt(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+        else if (c.isSurrogate()) return i;
+    }
+    return -1;
+}
 
 Lines readLines(const QString& path) {
     Lines out;
@@ -51,28 +71,52 @@ Lines readLines(const QString& path) {
     QFile f;
     if (!openRegularRead(f, path)) return out;
     QByteArray all = f.readAll();
+    const auto unreadable = [&] {
+        return IniError(QStringLiteral("Unable to read %1: %2").arg(path, unreadableText()).toStdString());
+    };
     if (all.startsWith("\xEF\xBB\xBF")) {
         out.bom = true;
+        out.encoding = Encoding::Utf8;
         all.remove(0, 3);
     } else if (all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF")) {
         out.utf16 = all.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        out.encoding = Encoding::Utf16;
         QStringDecoder decoder(*out.utf16);
         const QString text = decoder.decode(all.mid(2));
-        if (decoder.hasError() || all.size() % 2 != 0)
-            throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, unreadableText()).toStdString());
+        // Half a surrogate pair is no text: in UTF-8 it could only be lost.
+        if (decoder.hasError() || all.size() % 2 != 0 || loneSurrogateAt(text) >= 0) throw unreadable();
         all = text.toUtf8();
     }
     // NUL bytes are in no text of the encodings read here (UTF-16 without its mark, UTF-32):
     // its lines cannot be found, and a key written into it would be lost in it.
-    if (all.contains('\0'))
-        throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, unreadableText()).toStdString());
-    if (all.contains("\r\n")) out.eol = "\r\n";
-    out.endsWithEol = all.isEmpty() || all.endsWith('\n');
-    out.lines = all.split('\n');
-    if (out.endsWithEol) out.lines.removeLast();
-    for (QByteArray& l : out.lines) {
-        if (l.endsWith('\r')) l.chop(1);
+    if (all.contains('\0')) throw unreadable();
+    if (out.encoding == Encoding::Ascii) {
+        for (char c : all)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                out.encoding = isUtf8(all) ? Encoding::Utf8 : Encoding::Cp949;
+                break;
+            }
     }
+    qsizetype at = 0;
+    while (at < all.size()) {
+        const qsizetype nl = all.indexOf('\n', at);
+        Line l;
+        l.text = all.mid(at, nl < 0 ? -1 : nl - at);
+        if (nl >= 0) {
+            l.eol = "\n";
+            if (l.text.endsWith('\r')) {
+                l.text.chop(1);
+                l.eol = "\r\n";
+            }
+        }
+        out.lines.append(l);
+        at = nl < 0 ? all.size() : nl + 1;
+    }
+    for (const Line& l : out.lines)
+        if (!l.eol.isEmpty()) {
+            out.eol = l.eol;
+            break;
+        }
     return out;
 }
 
@@ -117,14 +161,14 @@ namespace {
 int keyIndex(const Lines& f, const QString& section, const QString& key, QString* value = nullptr) {
     bool inSection = false;
     for (int i = 0; i < f.lines.size(); ++i) {
-        const QString s = sectionOf(f.lines[i]);
+        const QString s = sectionOf(f.lines[i].text);
         if (!s.isNull()) {
             if (inSection) break;
             inSection = s.compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
         QString k, v;
-        if (inSection && keyLine(f.lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+        if (inSection && keyLine(f.lines[i].text, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
             if (value) *value = v;
             return i;
         }
@@ -132,26 +176,83 @@ int keyIndex(const Lines& f, const QString& section, const QString& key, QString
     return -1;
 }
 
+[[noreturn]] void writeRefused(const QString& path, const QString& why) {
+    throw IniError(QStringLiteral("Unable to write to %1: %2").arg(path, why).toStdString());
+}
+
+// `text` (part of the line of `what`, "[section] key") as the file's lines hold it: in the
+// file's own encoding, so that no file mixes two. A text the encoding cannot hold is refused.
+QByteArray encodeFor(Lines& f, const QString& text, const QString& path, const QString& what) {
+    if (const qsizetype at = loneSurrogateAt(text); at >= 0)
+        writeRefused(path, QStringLiteral("%1: 짝이 없는 UTF-16 서로게이트(U+%2)는 어느 인코딩으로도 쓸 수 없습니다.")
+                               .arg(what, QString::number(text[at].unicode(), 16).toUpper()));
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) { ascii = false; break; }
+    if (ascii) return text.toLatin1();
+    if (f.encoding == Encoding::Utf8 || f.encoding == Encoding::Utf16) return text.toUtf8();
+    QByteArray bytes;
+    try {
+        bytes = toCp949(text);
+    } catch (const std::runtime_error&) {   // a system without the code page
+        if (f.encoding == Encoding::Cp949) throw;
+    }
+    if (!bytes.isEmpty() && fromCp949(bytes) == text) {
+        f.encoding = Encoding::Cp949;
+        return bytes;
+    }
+    if (f.encoding == Encoding::Ascii) {
+        f.encoding = Encoding::Utf8;
+        return text.toUtf8();
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        if (fromCp949(toCp949(ch)) != ch)
+            writeRefused(path, QStringLiteral("%1: '%2' 글자는 이 파일의 인코딩(CP949)으로 쓸 수 없습니다.").arg(what, ch));
+        i += n - 1;
+    }
+    writeRefused(path, QStringLiteral("%1: 이 파일의 인코딩(CP949)으로 쓸 수 없는 글자가 있습니다.").arg(what));
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// The key's line with its value replaced, everything around the value as it was: the key as
+// written, the blanks on either side of "=" and after the value (which an empty value drops:
+// they would read as the blanks before the value put back later).
+QByteArray withValue(const QByteArray& line, const QByteArray& value) {
+    const qsizetype eq = line.indexOf('=');   // no CP949 character holds the byte
+    qsizetype from = eq + 1, to = line.size();
+    while (from < to && blank(line[from])) ++from;
+    while (to > from && blank(line[to - 1])) --to;
+    return line.left(from) + value + (value.isEmpty() ? QByteArray() : line.mid(to));
+}
+
+// Inserts a line at `at` with the file's line end; a last line without one gets it first, and
+// the new line is then the last, without one.
+void insertLine(Lines& f, qsizetype at, const QByteArray& text) {
+    Line l{text, f.eol};
+    if (at == f.lines.size() && at > 0 && f.lines.last().eol.isEmpty()) {
+        f.lines.last().eol = f.eol;
+        l.eol.clear();
+    }
+    f.lines.insert(at, l);
+}
+
 void save(const QString& path, const Lines& f) {
-    QByteArray out = f.lines.join(f.eol);
-    if (f.endsWithEol && !f.lines.isEmpty()) out += f.eol;
+    QByteArray out;
+    for (const Line& l : f.lines) out += l.text + l.eol;
     if (f.bom) out.prepend("\xEF\xBB\xBF");
     if (f.utf16) {
         QStringEncoder encoder(*f.utf16, QStringConverter::Flag::WriteBom);
         out = encoder.encode(QString::fromUtf8(out));
     }
     makePrivateDirs(QFileInfo(path).absolutePath());
-    // The new text is renamed into place, which never follows a link; but QSaveFile would
-    // write to the file a link points to, so a link there is refused as the other files do.
-    if (QFileInfo(path).isSymLink())
-        throw IniError(QStringLiteral("Unable to write to %1: %2").arg(path, linkRefused()).toStdString());
-    if (const QString why = notRegularFile(path); !why.isEmpty())
-        throw IniError(QStringLiteral("Unable to write to %1: %2").arg(path, why).toStdString());
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw IniError(QStringLiteral("Unable to write to %1").arg(path).toStdString());
-    keepPrivate(path, existed);
+    try {
+        replaceFile(path, out);
+    } catch (const FileWriteError& e) {
+        writeRefused(path, e.cause);
+    }
 }
 
 }  // namespace
@@ -179,35 +280,36 @@ void IniFile::removeKey(const QString& section, const QString& key) {
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') ||
         section.contains('\n') || section.contains('\r'))
-        throw IniError(QStringLiteral("Unable to write to %1: a line break in the value").arg(path_).toStdString());
+        writeRefused(path_, QStringLiteral("a line break in the value"));
     Lines f = readLines(path_);
+    const QString what = QStringLiteral("[%1] %2").arg(section, key);
     int sectionAt = -1, lastInSection = -1, keyAt = -1;
-    QString keyAsWritten;
     for (int i = 0; i < f.lines.size(); ++i) {
-        const QString s = sectionOf(f.lines[i]);
+        const QString s = sectionOf(f.lines[i].text);
         if (!s.isNull()) {
             if (sectionAt >= 0) break;
             if (s.compare(section, Qt::CaseInsensitive) == 0) sectionAt = lastInSection = i;
             continue;
         }
         if (sectionAt < 0) continue;
-        if (!decode(f.lines[i]).trimmed().isEmpty()) lastInSection = i;
+        if (!decode(f.lines[i].text).trimmed().isEmpty()) lastInSection = i;
         QString k, v;
-        if (keyLine(f.lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+        if (keyLine(f.lines[i].text, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
             keyAt = i;
-            keyAsWritten = k;
             break;
         }
     }
     if (keyAt >= 0) {
-        f.lines[keyAt] = (keyAsWritten + "=" + value).toUtf8();
+        f.lines[keyAt].text = withValue(f.lines[keyAt].text, encodeFor(f, value, path_, what));
     } else if (sectionAt >= 0) {
-        f.lines.insert(lastInSection + 1, (key + "=" + value).toUtf8());
+        insertLine(f, lastInSection + 1, encodeFor(f, key + "=" + value, path_, what));
     } else {
-        if (!f.lines.isEmpty() && !f.lines.last().trimmed().isEmpty()) f.lines.append(QByteArray());
-        f.lines.append(("[" + section + "]").toUtf8());
-        f.lines.append((key + "=" + value).toUtf8());
-        f.endsWithEol = true;
+        const QByteArray header = encodeFor(f, "[" + section + "]", path_, what);
+        const QByteArray line = encodeFor(f, key + "=" + value, path_, what);
+        if (!f.lines.isEmpty() && !f.lines.last().text.trimmed().isEmpty()) insertLine(f, f.lines.size(), {});
+        insertLine(f, f.lines.size(), header);
+        insertLine(f, f.lines.size(), line);
+        f.lines.last().eol = f.eol;
     }
     save(path_, f);
 }

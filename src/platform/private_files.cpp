@@ -82,10 +82,9 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         if (error) *error = why;
         return false;
     };
-    const bool truncate = mode == WriteMode::Truncate;
     const bool reads = mode == WriteMode::AppendRead;
     const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK |
-                      (truncate ? O_WRONLY : reads ? (O_RDWR | O_APPEND) : (O_WRONLY | O_APPEND));
+                      (reads ? (O_RDWR | O_APPEND) : (O_WRONLY | O_APPEND));
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
     if (fd < 0) {
         const int e = errno;
@@ -98,19 +97,9 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         ::close(fd);
         return fail(notRegular());
     }
-    if (truncate && (::ftruncate(fd, 0) != 0 || ::fchmod(fd, 0600) != 0)) {
-        const int e = errno;
-        ::close(fd);
-        return fail(writeCause(st, e));
-    }
-    const QIODevice::OpenMode m = truncate ? QIODevice::WriteOnly
-                                  : reads  ? (QIODevice::ReadWrite | QIODevice::Append)
-                                           : (QIODevice::WriteOnly | QIODevice::Append);
+    const QIODevice::OpenMode m = reads ? (QIODevice::ReadWrite | QIODevice::Append)
+                                        : (QIODevice::WriteOnly | QIODevice::Append);
     return adoptRegular(file, fd, m, error);
-}
-
-void keepPrivate(const QString& path, bool existed) {
-    if (!existed) QFile::setPermissions(path, kOwnerOnlyFile);
 }
 
 void restrictNewFiles() { ::umask(077); }

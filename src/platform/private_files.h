@@ -14,9 +14,9 @@ inline constexpr QFile::Permissions kOwnerOnlyDir = QFile::ReadOwner | QFile::Wr
 // folder exists afterwards.
 bool makePrivateDirs(const QString& path);
 
-// How openNoFollow opens a file: emptied for a whole new text, appended to, or appended to
-// and readable.
-enum class WriteMode { Truncate, Append, AppendRead };
+// How openNoFollow opens a file: appended to, or appended to and readable. (A whole new text
+// replaces a file through replaceFile, never in place.)
+enum class WriteMode { Append, AppendRead };
 
 // Opens the file named by `file` to append to, as openNoFollow does (a link, a FIFO or a device
 // refused, a missing file created owner-only).
@@ -24,8 +24,7 @@ bool openPrivateAppend(QFile& file, QString* error = nullptr);
 
 // Opens `path` to write without ever writing through a symbolic link at its end, nor into a
 // FIFO or a device (refused at once, never waited on); a missing file is created owner-only.
-// Truncate empties the file and narrows an existing one to its owner too. False, with the
-// reason in `error` (Korean, for a box), when refused or not opened.
+// False, with the reason in `error` (Korean, for a box), when refused or not opened.
 bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* error = nullptr);
 
 // Opens `path` to read, refusing at once what is not a regular file (a FIFO, a device, a
@@ -40,10 +39,6 @@ QString notRegularFile(const QString& path);
 // The reason openNoFollow gives for a symbolic link, for a file written by a rename into its
 // place (which never follows a link) that refuses a link there alike.
 QString linkRefused();
-
-// Gives a file just created by a rename (QSaveFile) its owner-only mode, unless it existed
-// before (`existed`), in which case it keeps the mode its owner gave it.
-void keepPrivate(const QString& path, bool existed);
 
 // Makes new files of this process owner-only whatever the caller forgets (umask 077).
 void restrictNewFiles();

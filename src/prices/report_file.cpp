@@ -4,6 +4,7 @@
 #include "platform/cp949.h"
 #include "platform/drive.h"
 #include "platform/private_files.h"
+#include "platform/replace_file.h"
 
 #include <QFileInfo>
 
@@ -17,24 +18,26 @@ namespace {
 
 }  // namespace
 
-ReportFile::ReportFile(const QString& windowsPath) : path_(windowsPath) {
-    const QString local = platform::mapPath(windowsPath);
-    if (!platform::makePrivateDirs(QFileInfo(local).absolutePath()))
+ReportFile::ReportFile(const QString& windowsPath) : path_(windowsPath), local_(platform::mapPath(windowsPath)) {
+    if (!platform::makePrivateDirs(QFileInfo(local_).absolutePath()))
         fileError(path_, QStringLiteral("폴더를 만들 수 없습니다."));
-    // Never through a link to another file; a report left by an earlier run keeps nobody
-    // else's eyes on it either.
-    QString error;
-    if (!platform::openNoFollow(file_, local, platform::WriteMode::Truncate, &error)) fileError(path_, error);
+    // Never through a link to another file.
+    try {
+        platform::checkReplaceable(local_);
+    } catch (const platform::FileWriteError& e) {
+        fileError(path_, e.cause);
+    }
 }
 
-void ReportFile::line(const QString& text) {
-    const QByteArray bytes = platform::toCp949(text) + "\r\n";
-    if (file_.write(bytes) != bytes.size() || !file_.flush()) fileError(path_, file_.errorString());
-}
+void ReportFile::line(const QString& text) { text_ += platform::toCp949(text) + "\r\n"; }
 
 void ReportFile::close() {
-    file_.close();
-    if (file_.error() != QFileDevice::NoError) fileError(path_, file_.errorString());
+    // A report left by an earlier run keeps nobody else's eyes on it either.
+    try {
+        platform::replaceFile(local_, text_, platform::OldMode::OwnerOnly);
+    } catch (const platform::FileWriteError& e) {
+        fileError(path_, e.cause);
+    }
 }
 
 }  // namespace prices

@@ -47,18 +47,18 @@ void logStatement(int connection, const QString& sql, bool ok, const QString& er
     if (path.isEmpty()) return;
     QFile f(path);
     QString refused;
-    if (!platform::openPrivateAppend(f, &refused)) {
-        // Said once: the run goes on without its log, as a run without the setting does.
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true))
-            std::fprintf(stderr, "TAVIX_STATEMENT_LOG %s: %s\n", qPrintable(path), refused.toLocal8Bit().constData());
-        return;
-    }
     // One line a statement: time, connection, outcome, statement, error.
-    const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + '\t' +
-                         QString::number(connection) + '\t' + (ok ? "OK" : "ERROR") + '\t' +
-                         oneLine(shown) + '\t' + oneLine(said) + '\n';
-    f.write(line.toUtf8());
+    const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + '\t' +
+                             QString::number(connection) + '\t' + (ok ? "OK" : "ERROR") + '\t' +
+                             oneLine(shown) + '\t' + oneLine(said) + '\n').toUtf8();
+    if (platform::openPrivateAppend(f, &refused) && (f.write(line) != line.size() || !f.flush()))
+        refused = f.errorString();
+    if (!refused.isEmpty()) {
+        // Said once: the run goes on without its log, as a run without the setting does.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            std::fprintf(stderr, "TAVIX_STATEMENT_LOG %s: %s\n", qPrintable(path), refused.toLocal8Bit().constData());
+    }
 }
 
 QList<LoggedStatement> statementLog() {

@@ -4,10 +4,10 @@
 #include "form/form1.h"
 #include "platform/cp949.h"
 #include "platform/private_files.h"
+#include "platform/replace_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace shell {
 
@@ -110,12 +110,12 @@ void BackupHistory::saveToCsv(const QString& path) const {
         throw form::RunError(QStringLiteral("백업이력 파일이 링크입니다. 링크를 지운 뒤에 다시 실행하십시오: ") + path);
     if (const QString why = platform::notRegularFile(path); !why.isEmpty())
         throw form::RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path + QStringLiteral(": ") + why);
-    // Written to a temporary file and renamed, so a failed write never leaves half a history.
-    const bool existed = QFile::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(rows_, encoding_)) < 0 || !file.commit())
-        throw form::RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path);
-    platform::keepPrivate(path, existed);
+    // A failed write leaves the earlier history whole.
+    try {
+        platform::replaceFile(path, toCsv(rows_, encoding_));
+    } catch (const platform::FileWriteError& e) {
+        throw form::RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path + QStringLiteral(": ") + e.cause);
+    }
 }
 
 BackupHistory& backupGrid(form::TForm1& f) {

@@ -1139,6 +1139,95 @@ TEST(RunIntegrity, TheNextBackupRemovesWhatAKilledBackupLeft) {
     EXPECT_EQ(QDir(backups + "20111018").entryList(all), QStringList{"Tavix.db"});
 }
 
+namespace {
+
+// A site's PatchList.ini as a Korean Windows saves it: CP949, CR LF, blanks around "=", the
+// patch key holding a Korean path beside another patch program's key.
+const QByteArray kKoreanPatchList =
+    "; \xC6\xD0\xC4\xA1 \xB8\xF1\xB7\xCF\r\n"   // "; 패치 목록"
+    "[PatchFile]\r\n"
+    "20111001_patch.exe = C:\\Tavix\\Bin\\\xC6\xD0\xC4\xA1\\20111001_patch.exe\r\n"   // ...\패치\...
+    "other_patch.exe=C:\\Tavix\\Bin\\other_patch.exe\r\n";
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+// The one-click empties its patch key while it runs and puts the value back at its end: a CP949
+// file comes back byte for byte, the Korean path in CP949, its blanks and line ends kept.
+TEST(RunIntegrity, ACp949PatchListComesBackByteForByteAfterTheOneClick) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    const QString ini = site.serverDrive() + "/windows/PatchList.ini";
+    putFile(ini, kKoreanPatchList);
+    const auto r = site.run(link("20111001_patch"), "default yes\n", false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(boxesOf(r.log).value(boxesOf(r.log).size() - 1), kOneClickDone);
+    EXPECT_EQ(fileBytes(ini), kKoreanPatchList);
+}
+
+// A full disk (each write, or the sync, of one file failing with ENOSPC through a preloaded
+// seam) under the one-click and the backup-only role: the run ends with its error box and exit
+// code 2, stderr names the file and the cause, the file is as it was and no temporary file is
+// left beside it. The next start on a freed disk puts everything back.
+TEST(RunIntegrity, AFullDiskLeavesTheSiteFilesWholeAndEndsTheRun) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    const QString windows = site.serverDrive() + "/windows/";
+    const QString history = site.serverDrive() + "/Tavix/Bin/BackupHistory.csv";
+    putFile(windows + "PatchList.ini", kKoreanPatchList);
+    ASSERT_EQ(site.run(link("BACKONLY"), "default yes\n", false).exitCode, 0);
+    const QByteArray rows = fileBytes(history);
+    ASSERT_TRUE(rows.contains("OneClick"));
+    struct Case {
+        const char* program;
+        QString file;
+        const char* call;
+    } cases[] = {
+        {"20111001_patch", windows + "PatchList.saved.ini", "write"},
+        {"20111001_patch", windows + "PatchList.ini", "write"},
+        {"20111001_patch", windows + "PatchList.ini", "fsync"},
+        {"BACKONLY", history, "write"},
+        {"BACKONLY", history, "fsync"},
+    };
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.program, c.file, c.call).toStdString());
+        const QString folder = QFileInfo(c.file).absolutePath();
+        const QByteArray old = fileBytes(c.file);
+        QProcessEnvironment env;
+        env.insert("LD_PRELOAD", binaryDir() + "/libfail_writes.so");
+        env.insert("VIX_FAIL_PATH", QFileInfo(c.file).fileName());
+        env.insert("VIX_FAIL_CALL", c.call);
+        const auto r = site.run(link(c.program), "default yes\n", false, env);
+        EXPECT_EQ(r.exitCode, 2);
+        const QString said = c.file + ": " + QString::fromLocal8Bit(std::strerror(ENOSPC));
+        EXPECT_TRUE(r.err.contains(said)) << r.err.toStdString();
+        EXPECT_TRUE(boxesOf(r.log).value(boxesOf(r.log).size() - 1).startsWith("box error ok \"") &&
+                    boxesOf(r.log).value(boxesOf(r.log).size() - 1).contains(said))
+            << boxesOf(r.log).join('\n').toStdString();
+        EXPECT_EQ(fileBytes(c.file), old);
+        EXPECT_EQ(QDir(folder).entryList({".*"}, all), QStringList{});   // no temporary file
+        EXPECT_EQ(fileBytes(windows + "PatchList.ini").contains("other_patch.exe=C:\\Tavix\\Bin\\other_patch.exe\r\n"), true);
+    }
+    EXPECT_EQ(fileBytes(history), rows);
+
+    const auto freed = site.run(link("20111001_patch"), "default yes\n", false);
+    EXPECT_EQ(freed.exitCode, 0) << freed.err.toStdString();
+    EXPECT_EQ(fileBytes(windows + "PatchList.ini"), kKoreanPatchList);
+    EXPECT_EQ(site.run(link("BACKONLY"), "default yes\n", false).exitCode, 0);
+    EXPECT_TRUE(fileBytes(history).startsWith(rows));
+}
+
 // No file the program writes is written through a symbolic link: each link is refused with its
 // path on stderr, and the file it points to stays as it was. PatchList.ini and its saved keys
 // end the one-click before it changes anything; the UI script's log ends the program before

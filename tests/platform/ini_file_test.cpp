@@ -71,8 +71,9 @@ TEST(IniFile, WriteKeepsEveryOtherLineAndComment) {
     expected.replace("patch201110=20111001_patch.exe", "patch201110=");
     EXPECT_EQ(readAll(path), expected);
 
+    // A file of ASCII only takes Korean text in CP949, as the site's other text files.
     ini.writeString("PatchFile", "New", "값");
-    expected.replace("patch201110=\r\n", "patch201110=\r\nNew=\xEA\xB0\x92\r\n");
+    expected.replace("patch201110=\r\n", "patch201110=\r\nNew=\xB0\xAA\r\n");
     EXPECT_EQ(readAll(path), expected);
 
     ini.writeString("Added", "K", "1");
@@ -165,6 +166,104 @@ TEST(IniFile, Utf16WithItsMarkIsReadAndWrittenBackInItsEncoding) {
     }
 }
 
+QByteArray utf16le(const QString& text) {
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+// A bundle empties its key and puts the value back as it read it: every file comes back byte
+// for byte, in its own encoding, with its own blanks around "=" and its own line ends, and while
+// the key is empty the other lines stay as they were.
+TEST(IniFile, AKeyEmptiedAndPutBackLeavesTheFileByteForByte) {
+    TempDrive drive;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray emptied;   // the file while the key is empty
+    } cases[] = {
+        {"CP949, CR LF, blanks around =",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe = C:\\Tavix\\Bin\\\xC6\xD0\xC4\xA1\\20111001_patch.exe\r\nB=1\r\n",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe = \r\nB=1\r\n"},
+        {"UTF-8, tabs, no line end at the end",
+         "; \xED\x95\x9C\n[PatchFile]\n20111001_patch.exe\t=\t\"C:\\\xED\x8C\xA8\xEC\xB9\x98.exe\"",
+         "; \xED\x95\x9C\n[PatchFile]\n20111001_patch.exe\t=\t"},
+        {"line ends of both kinds",
+         "[PatchFile]\n20111001_patch.exe=x.exe\r\nB=1\n",
+         "[PatchFile]\n20111001_patch.exe=\r\nB=1\n"},
+        {"UTF-16 with its mark", utf16le(QStringLiteral("[PatchFile]\r\n20111001_patch.exe = C:\\패치.exe\r\n")),
+         utf16le(QStringLiteral("[PatchFile]\r\n20111001_patch.exe = \r\n"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = drive.writeFile("c:\\windows\\PatchList.ini", c.bytes);
+        IniFile ini(path);
+        const std::optional<QString> raw = ini.readRaw("PatchFile", "20111001_patch.exe");
+        ASSERT_TRUE(raw);
+        ini.writeString("PatchFile", "20111001_patch.exe", "");
+        EXPECT_EQ(readAll(path), c.emptied);
+        ini.writeString("PatchFile", "20111001_patch.exe", *raw);
+        EXPECT_EQ(readAll(path), c.bytes);
+    }
+}
+
+// New lines take the file's encoding and line end; a last line without its end keeps that
+// place at the end. A file of ASCII only takes CP949, or UTF-8 for text the code page lacks.
+TEST(IniFile, NewLinesTakeTheFilesEncodingAndLineEnd) {
+    TempDrive drive;
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* key;
+        const char* value;
+        QByteArray after;
+    } cases[] = {
+        {"Korean into CP949", "[S]\r\n; \xC7\xD1\r\nA=1\r\n", "B", "\xED\x8C\xA8\xEC\xB9\x98",
+         "[S]\r\n; \xC7\xD1\r\nA=1\r\nB=\xC6\xD0\xC4\xA1\r\n"},
+        {"Korean into UTF-8", "[S]\n; \xED\x95\x9C\nA=1\n", "B", "\xED\x8C\xA8\xEC\xB9\x98",
+         "[S]\n; \xED\x95\x9C\nA=1\nB=\xED\x8C\xA8\xEC\xB9\x98\n"},
+        {"Korean into ASCII", "[S]\r\nA=1", "B", "\xED\x8C\xA8\xEC\xB9\x98", "[S]\r\nA=1\r\nB=\xC6\xD0\xC4\xA1"},
+        {"no CP949 for it", "[S]\r\nA=1\r\n", "B", "\xF0\x9F\x98\x80", "[S]\r\nA=1\r\nB=\xF0\x9F\x98\x80\r\n"},
+        {"a new section", "[S]\r\nA=1", "B", "2", "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = drive.writeFile("c:\\windows\\k.ini", c.before);
+        IniFile(path).writeString(c.after.contains("[T]") ? "T" : "S", c.key, QString::fromUtf8(c.value));
+        EXPECT_EQ(readAll(path), c.after);
+    }
+}
+
+// A text the file's encoding cannot hold is refused by name, the file as it was; so is a UTF-16
+// file with half a surrogate pair, which is no text.
+TEST(IniFile, TextTheEncodingCannotHoldIsRefusedByName) {
+    TempDrive drive;
+    const QString lone = QString(QChar(0xD83D));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString value;
+        QString said;
+    } cases[] = {
+        {"CP949 and an emoji", "[PatchFile]\r\nA=\xC6\xD0\xC4\xA1\r\n", QStringLiteral("x😀"),
+         QStringLiteral(": [PatchFile] A: '😀' 글자는 이 파일의 인코딩(CP949)으로 쓸 수 없습니다.")},
+        {"half a pair", "[PatchFile]\nA=1\n", "x" + lone,
+         QStringLiteral(": [PatchFile] A: 짝이 없는 UTF-16 서로게이트(U+D83D)는 어느 인코딩으로도 쓸 수 없습니다.")},
+        {"a UTF-16 file with half a pair", utf16le("[PatchFile]\r\nA=" + lone + "\r\n"), "1",
+         QStringLiteral(": UTF-8, CP949, 바이트 순서 표시가 있는 UTF-16 중 어느 것으로도 읽을 수 없는 파일입니다.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = drive.writeFile("c:\\windows\\PatchList.ini", c.bytes);
+        try {
+            IniFile(path).writeString("PatchFile", "A", c.value);
+            ADD_FAILURE() << "written";
+        } catch (const platform::IniError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(path + c.said)) << e.what();
+        }
+        EXPECT_EQ(readAll(path), c.bytes);
+    }
+}
+
 TEST(IniFile, LineBreakInAValueIsRefusedAndTheFileKept) {
     TempDrive drive;
     const QString path = drive.writeFile("c:\\windows\\p.ini", "[PatchFile]\nA=1\n");
@@ -186,7 +285,7 @@ TEST(IniFile, RawValuesKeepTheirQuotesAndKeysGoWithoutTheOtherLines) {
     EXPECT_EQ(ini.readString("PatchFile", "A", ""), "c:\\x y\\a.exe");
     ini.removeKey("PatchFile", "B");
     ini.removeKey("PatchFile", "C");
-    EXPECT_EQ(readAll(path), "; kept\r\n[PatchFile]\r\nA=\"c:\\x y\\a.exe\"\r\n");
+    EXPECT_EQ(readAll(path), "; kept\r\n[PatchFile]\r\nA = \"c:\\x y\\a.exe\"\r\n");
 }
 
 TEST(IniFile, UnwritableFileThrows) {

@@ -139,11 +139,17 @@ TEST_F(PriceReports, AFileThatCannotBeWrittenOrAFailingSelectEndsTheRun) {
     } catch (const form::RunError& e) {
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("보고서 파일을 쓸 수 없습니다: c:\\tavix\\Doublecd.txt"))) << e.text().toStdString();
     }
-    // A site whose own codes lack the hand-entry flag: the select's error, an empty report.
+    // A site whose own codes lack the hand-entry flag: the select's error, and the report of an
+    // earlier run stays as it was.
     site.exec("alter table selfcd delete bsc_chk_ilban");
     site.f().BrandPg = "KESTO";
+    QDir().mkpath(platform::mapPath("c:\\nolvar"));
+    QFile earlier(platform::mapPath("c:\\nolvar\\ilbancd.txt"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier report\r\n");
+    earlier.close();
     EXPECT_THROW(prices::btn_ilbanClick(site.f()), db::Error);
-    EXPECT_EQ(bytes("c:\\nolvar\\ilbancd.txt"), QByteArray());
+    EXPECT_EQ(bytes("c:\\nolvar\\ilbancd.txt"), QByteArray("earlier report\r\n"));
     EXPECT_TRUE(site.ui.boxes.empty());
 }
 

@@ -1,0 +1,123 @@
+#include "platform/replace_file.h"
+
+#include "platform/private_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileWriteError::FileWriteError(const QString& p, const QString& c)
+    : std::runtime_error((p + QStringLiteral(": ") + c).toStdString()), path(p), cause(c) {}
+
+namespace {
+
+QString systemCause(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// Temporary files of `name` are ".<name>.<pid>.tmp": one per process, so two processes never
+// write into one, and one whose process is gone is known as left over.
+QString tempPrefix(const QString& name) { return '.' + name + '.'; }
+
+// Removes what a killed run left of its own replacement of the file, so it never piles up.
+void removeLeftovers(const QString& folder, const QString& name) {
+    const QString prefix = tempPrefix(name);
+    const QStringList found = QDir(folder).entryList({prefix + "*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : found) {
+        if (!entry.startsWith(prefix)) continue;   // the filter ignores case
+        bool ok = false;
+        const pid_t pid = entry.mid(prefix.size()).chopped(4).toInt(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;   // its writer may still be at work
+        ::unlink(QFile::encodeName(folder + '/' + entry).constData());
+    }
+}
+
+// Every byte written, a short write carried on, an interrupted one repeated.
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+// What stands in the way of replacing the file, before anything is written: empty when nothing.
+QString refusal(const QString& path, struct stat* old, bool* existed) {
+    const QByteArray local = QFile::encodeName(path);
+    *existed = ::lstat(local.constData(), old) == 0;
+    if (!*existed) return errno == ENOENT ? QString() : systemCause(errno);
+    if (S_ISLNK(old->st_mode)) return linkRefused();
+    if (!S_ISREG(old->st_mode)) return notRegularFile(path);
+    if (::access(local.constData(), W_OK) != 0) return systemCause(errno);
+    return {};
+}
+
+}  // namespace
+
+void checkReplaceable(const QString& path) {
+    struct stat old {};
+    bool existed = false;
+    if (const QString why = refusal(path, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
+}
+
+void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    struct stat old {};
+    bool existed = false;
+    if (const QString why = refusal(path, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
+    removeLeftovers(folder, info.fileName());
+
+    const QString temp = folder + '/' + tempPrefix(info.fileName()) + QString::number(::getpid()) + ".tmp";
+    const QByteArray tempLocal = QFile::encodeName(temp);
+    ::unlink(tempLocal.constData());   // this process's own, from a write that failed half way
+    const int fd = ::open(tempLocal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) throw FileWriteError(path, systemCause(errno));
+    const auto fail = [&](int e, bool opened) {
+        if (opened) ::close(fd);
+        ::unlink(tempLocal.constData());
+        throw FileWriteError(path, systemCause(e));
+    };
+    if (existed && mode == OldMode::Keep) {
+        // The file keeps its owner where this user may give it (root); its mode in any case.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            fail(errno, true);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) fail(errno, true);
+    }
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) fail(errno, true);
+    if (::close(fd) != 0) fail(errno, false);
+    if (::rename(tempLocal.constData(), QFile::encodeName(path).constData()) != 0) fail(errno, false);
+    // The new name is lasting only once the folder that holds it is on disk too.
+    if (!syncFolder(folder)) throw FileWriteError(path, systemCause(errno));
+}
+
+}  // namespace platform
