@@ -52,36 +52,6 @@ unlisted() {
     { grep '^[-+][^-+]' "$2" || true; } | sed "s/^/$1 /" | { grep -vxF -f "$work/open.txt" || true; } | sed "s/^$1 //"
 }
 
-# rows: every table's rows as vix_rows reads them, each line of a table but the run log ending
-# in a field that marks its NULL values, a character a column ("N" NULL, "-" a value): the
-# server prints NULL and the empty text alike, and a run that turns one into the other changes
-# the row. Two reads of the server: the tables' columns, then their rows.
-rows() {
-    rows_tmp=$(mktemp -d "$work/rows.XXXXXX") || return 1
-    printf '%s\n' "SELECT tname, cname FROM syscolumns WHERE tname IN
-  (SELECT table_name FROM systable WHERE creator = 1 AND table_type = 'BASE') ORDER BY tname, colno" go |
-        vix_sql > "$rows_tmp/columns" || return 1
-    [ "$(wc -l < "$rows_tmp/columns")" -gt 1 ] || { echo "rows: no table found" >&2; return 1; }
-    sed 1d "$rows_tmp/columns" | awk -F, '
-        function flush() {
-            if (table == "") return
-            printf "SELECT '\''@@table %s'\'' AS vix_table\ngo\n", table
-            if (table == "utilmngr") { print "@@utilmngr"; return }
-            printf "SELECT *, (%s) AS vix_nulls FROM \"%s\"\ngo\n", marks, table
-        }
-        $1 != table { flush(); table = $1; marks = ""; n = 0 }
-        # The server takes a chain of || as one call of at most so many arguments: groups of 50.
-        { marks = marks (n == 0 ? "" : n % 50 ? " || " : ") || (") "CASE WHEN \"" $2 "\" IS NULL THEN '\''N'\'' ELSE '\''-'\'' END"; n++ }
-        END { flush() }' > "$rows_tmp/marked.sql"
-    # The run log as vix_rows reads it: its time stamps count only as set, empty or NULL.
-    while IFS= read -r line; do
-        if [ "$line" = "@@utilmngr" ]; then vix_rows_sql utilmngr | sed 1,2d; else printf '%s\n' "$line"; fi
-    done < "$rows_tmp/marked.sql" > "$rows_tmp/all.sql"
-    vix_sql < "$rows_tmp/all.sql" > "$rows_tmp/out" || return 1
-    vix_rows_lines < "$rows_tmp/out"
-    rm -rf "$rows_tmp"
-}
-
 started=$(date +%Y%m%d)
 export TAVIX_DRIVE_C="$work/site/c" TAVIX_DB_PASSWORD_FILE="$work/site/password" QT_QPA_PLATFORM=offscreen
 unset TAVIX_DB_PASSWORD TAVIX_UI_SCRIPT || true
@@ -159,7 +129,7 @@ order() {
     done
     # shellcheck disable=SC2086
     run_chain "$dir/run" "$what" $rest
-    rows > "$dir/rows.csv" || fail "$what: the rows could not be read"
+    vix_marked_rows > "$dir/rows.csv" || fail "$what: the rows could not be read"
     vix_schema > "$dir/schema.csv"
     if [ "$failed" -eq 1 ]; then exit 1; elif [ "$opened" -eq 1 ]; then exit 3; fi
 }
@@ -174,10 +144,10 @@ order_later=$!
 
 pass 1
 vix_schema > "$work/schema1.csv"
-rows > "$work/rows1.csv" || fail "the rows after the first pass could not be read"
+vix_marked_rows > "$work/rows1.csv" || fail "the rows after the first pass could not be read"
 pass 2
 vix_schema > "$work/schema2.csv"
-rows > "$work/rows2.csv" || fail "the rows after the second pass could not be read"
+vix_marked_rows > "$work/rows2.csv" || fail "the rows after the second pass could not be read"
 diff -u "$work/schema1.csv" "$work/schema2.csv" > "$work/schema.diff" || true
 [ -z "$(unlisted schema "$work/schema.diff")" ] || fail "the second pass changed the schema:
 $(unlisted schema "$work/schema.diff")"
@@ -219,7 +189,7 @@ say "$(echo "$steps" | wc -w) runs a pass, $(wc -l < "$work/rows1.csv") rows com
 # The 2010-01 bundle alone on the finished site: it asks first, naming the later release.
 kept() { printf 'SELECT * FROM simsaadminno\ngo\nSELECT * FROM holiday\ngo\n' | vix_sql | LC_ALL=C sort; }
 dir="$work/alone"; mkdir -p "$dir"
-rows > "$work/alone0.csv"
+vix_marked_rows > "$work/alone0.csv"
 printf 'default yes\nclick One20100101\nno\n' > "$dir/script"
 rm -f "$dir/script.log"
 rc=0
@@ -232,7 +202,7 @@ case "$first" in
     'box '*' yesno "2011년 10월 '*' -> no') ;;
     *) alone ask "the 2010-01 bundle on the finished site did not ask first naming the later release: ${first:-no box}" ;;
 esac
-rows > "$work/alone-no.csv"
+vix_marked_rows > "$work/alone-no.csv"
 if [ "$rc" -ne 0 ] || ! diff -u "$work/alone0.csv" "$work/alone-no.csv" > "$work/alone-no.diff"; then
     alone no "the 2010-01 bundle answered \"no\" ended with exit code $rc, changed rows:
 $(grep '^[-+][^-+]' "$work/alone-no.diff" | head -n 50)"

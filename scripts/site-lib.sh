@@ -173,3 +173,34 @@ FROM utilmngr" go ;;
 }
 
 vix_rows_lines() { awk '/^vix_table$/ { next } /^@@table / { table = $2; next } { print table "|" $0 }' | LC_ALL=C sort; }
+
+# vix_marked_rows: every table's rows as vix_rows reads them, each line of a table but the run
+# log ending in a field that marks its NULL values, a character a column ("N" NULL, "-" a
+# value): the server prints NULL and the empty text alike, and a run that turns one into the
+# other changes the row. Two reads of the server: the tables' columns, then their rows. Works
+# in a folder of $work.
+vix_marked_rows() {
+    rows_tmp=$(mktemp -d "$work/rows.XXXXXX") || return 1
+    printf '%s\n' "SELECT tname, cname FROM syscolumns WHERE tname IN
+  (SELECT table_name FROM systable WHERE creator = 1 AND table_type = 'BASE') ORDER BY tname, colno" go |
+        vix_sql > "$rows_tmp/columns" || return 1
+    [ "$(wc -l < "$rows_tmp/columns")" -gt 1 ] || { echo "rows: no table found" >&2; return 1; }
+    sed 1d "$rows_tmp/columns" | awk -F, '
+        function flush() {
+            if (table == "") return
+            printf "SELECT '\''@@table %s'\'' AS vix_table\ngo\n", table
+            if (table == "utilmngr") { print "@@utilmngr"; return }
+            printf "SELECT *, (%s) AS vix_nulls FROM \"%s\"\ngo\n", marks, table
+        }
+        $1 != table { flush(); table = $1; marks = ""; n = 0 }
+        # The server takes a chain of || as one call of at most so many arguments: groups of 50.
+        { marks = marks (n == 0 ? "" : n % 50 ? " || " : ") || (") "CASE WHEN \"" $2 "\" IS NULL THEN '\''N'\'' ELSE '\''-'\'' END"; n++ }
+        END { flush() }' > "$rows_tmp/marked.sql"
+    # The run log as vix_rows reads it: its time stamps count only as set, empty or NULL.
+    while IFS= read -r line; do
+        if [ "$line" = "@@utilmngr" ]; then vix_rows_sql utilmngr | sed 1,2d; else printf '%s\n' "$line"; fi
+    done < "$rows_tmp/marked.sql" > "$rows_tmp/all.sql"
+    vix_sql < "$rows_tmp/all.sql" > "$rows_tmp/out" || return 1
+    vix_rows_lines < "$rows_tmp/out"
+    rm -rf "$rows_tmp"
+}

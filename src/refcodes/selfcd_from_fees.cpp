@@ -172,6 +172,29 @@ void insertPriceRow(form::TForm1& f, Member m, const FeeRow& r) {
         refusedRow(f, QStringLiteral("selfcd_danga"), r, refused);
 }
 
+// The own code and its price row in one transaction, so that a stop between the two leaves
+// neither: a code without its price row would bill at no price, and its next start would find
+// the code there and pass it by.
+// With `lookFirst` a price row already there is kept.
+void putCodeAndPrice(form::TForm1& f, Member m, const FeeRow& r, const Institution& inst, bool lookFirst) {
+    db::Transaction tx(f.Db2002);
+    insertOwnCode(f, m, r, inst);
+    if (!lookFirst || !priceRowExists(f, r.code, r.date)) insertPriceRow(f, m, r);
+    tx.commit();
+}
+
+// Whether the fee row's own code is one this step made (the fee code as its code and claim
+// code, from the fee row's date) that has no price row at all, as a stop between the two rows
+// left it; a site's own code priced otherwise, or of a price below zero, stays as it is.
+bool madeWithoutPrice(form::TForm1& f, const FeeRow& r) {
+    if (!r.danga.isNull() && r.danga.toLongLong() < 0) return false;
+    form::Statement s(f.DqSelf, {QStringLiteral("SELECT 1 FROM selfcd"),
+                                 QStringLiteral(" WHERE bsc_code = :code AND bsc_edi = :code AND bsc_fdate = :date"),
+                                 QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM selfcd_danga WHERE bcd_code = :code)")});
+    s.bind(QStringLiteral("code"), r.code).bind(QStringLiteral("date"), r.date);
+    return !s.open().eof();
+}
+
 // For a fee code with a lower-case letter or a trailing blank: another spelling of it in the
 // fee table, the same but for the case of letters and trailing blanks; else empty. A code in
 // capitals without a trailing blank is the list's own spelling and has none.
@@ -206,13 +229,16 @@ void fromFeeRows(form::TForm1& f, Member m, const QString& where) {
         }
         const bool hasOwn = ownCodeExists(f, r.code);
         if (m == Member::FiveDan) {
-            if (hasOwn) continue;
-            insertOwnCode(f, m, r, inst);
-            insertPriceRow(f, m, r);
+            if (!hasOwn) {
+                putCodeAndPrice(f, m, r, inst, false);
+            } else if (madeWithoutPrice(f, r)) {
+                // A run of an earlier build stopped between the two rows: the code gets its price.
+                insertPriceRow(f, m, r);
+            }
             continue;
         }
-        if (!hasOwn) insertOwnCode(f, m, r, inst);
-        if (!priceRowExists(f, r.code, r.date)) insertPriceRow(f, m, r);
+        if (!hasOwn) putCodeAndPrice(f, m, r, inst, true);
+        else if (!priceRowExists(f, r.code, r.date)) insertPriceRow(f, m, r);
     }
 }
 
@@ -251,9 +277,7 @@ void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {
             s.bind(QStringLiteral("code"), code);
             db::Query& q = s.open();
             if (q.eof()) continue;
-            const FeeRow r = readFeeRow(q);
-            insertOwnCode(f, Member::FromList, r, {});
-            insertPriceRow(f, Member::FromList, r);
+            putCodeAndPrice(f, Member::FromList, readFeeRow(q), {}, false);
         }
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;

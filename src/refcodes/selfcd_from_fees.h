@@ -1,7 +1,8 @@
 // Own codes made from fee codes of the site's fee table (ysuga for a clinic, else ysuga2): the
 // own code carries the fee code as its code and its claim code, valid from the fee row's date
-// with an open end, and has a price row of the same date. An own-code or price row the table
-// refuses, and does not hold already, is named and leaves the run undone.
+// with an open end, and has a price row of the same date, put in one transaction with the code.
+// An own-code or price row the table refuses, and does not hold already, is named and leaves the
+// run undone.
 #pragma once
 
 #include <QString>
@@ -21,7 +22,9 @@ void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount);
 // The box's two calls with the files of the 2008-07 release.
 void Add_Selfcd200807(form::TForm1& f);
 
-// Box chk5Selfcd: fee codes AB..., AR... and of item "20" that have no own code yet.
+// Box chk5Selfcd: fee codes AB..., AR... and of item "20" that have no own code yet. An own code
+// of the fee row's code, claim code and date without any price row (an earlier build's run
+// stopped between the two) gets its price row.
 void Add_Selfcd5Dan(form::TForm1& f);
 // Box chkSuga_5: five-character fee codes and AB codes of eight characters, with a price row for
 // every dated fee row and the general price of the option row.

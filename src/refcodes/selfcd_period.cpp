@@ -49,7 +49,9 @@ void Add_SelfcdFdate(form::TForm1& f, const QString& ediCode, const QString& fro
         const QString dayBefore = form::Decode_Ymd(fromDate).addDays(-1).toString(QStringLiteral("yyyyMMdd"));
 
         // The new period first: when it is refused, the old one stays open and no code is left
-        // without an open period.
+        // without an open period. Both in one transaction: a stop between them would leave two
+        // open periods, and the next start, finding the new one, would pass the code by.
+        db::Transaction tx(f.Db2002);
         form::Statement(f.adoIns, copyStatement())
             .bind(QStringLiteral("fromdate"), fromDate)
             .bind(QStringLiteral("src_code"), row.code)
@@ -63,6 +65,7 @@ void Add_SelfcdFdate(form::TForm1& f, const QString& ediCode, const QString& fro
             .bind(QStringLiteral("edi"), ediCode)
             .bind(QStringLiteral("fromdate"), fromDate)
             .exec();
+        tx.commit();
     }
 }
 

@@ -1605,6 +1605,131 @@ QProcessEnvironment demoSettings(const DemoSite& site) {
 
 }  // namespace
 
+namespace {
+
+// Every row of the own codes and their prices, each value as stored, NULL told from the text.
+QStringList ownCodeRows(const QString& file) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {"unreadable"};
+    for (const char* table : {"selfcd", "selfcd_danga"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)).toUtf8().constData(), -1, &st,
+                           nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row{QLatin1String(table)};
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row << (sqlite3_column_type(st, i) == SQLITE_NULL
+                            ? QStringLiteral("NULL")
+                            : "'" + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))) + "'");
+            out << row.join(',');
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    out.sort();
+    return out;
+}
+
+// The own-code rows of `got` that `want` lacks ("+") and those it has that `got` lacks ("-").
+QString rowsDiff(const QStringList& want, const QStringList& got) {
+    QStringList diff;
+    for (const QString& l : got)
+        if (!want.contains(l)) diff << "+ " + l;
+    for (const QString& l : want)
+        if (!got.contains(l)) diff << "- " + l;
+    return diff.join('\n');
+}
+
+}  // namespace
+
+// The inpatient five-tier own codes of the first 2010 preparation tool, stopped by SIGKILL and
+// by SIGTERM right after an own code went in, then started again: the own codes and their
+// prices end as the unstopped run leaves them, and the stop left no code without its price
+// row. An own code that a run of an earlier build left without its price row (same code, claim
+// code and date as its fee row) gets it; a site's own code without a price stays so.
+TEST(RunIntegrity, AStopBetweenAnOwnCodeAndItsPriceRowEndsOnTheNextStartAsAnUnstoppedRun) {
+    const QString tool = QStringLiteral("VIX_TOOL_201001_01");
+    const QString script = QStringLiteral("default yes\n");
+    // Two more fee codes of the five tiers beside the demo's AB100, and a site's own code of one
+    // of them under another claim code, without a price row.
+    QByteArray fees;
+    for (const char* table : {"ysuga", "ysuga2"})
+        for (const char* row : {"'AB200', '02', '06', 'ward 2', 41000", "'AR300', '20', '01', 'ward 3', 12000"})
+            fees += QByteArray("INSERT INTO ") + table +
+                    " (bys_code, bys_hang, bys_mok, bys_name, bys_danga, bys_date, bys_gubun1, bys_gubun2, bys_gajum) "
+                    "VALUES (" + row + ", '20100101', '1', '1', 0)\ngo\n";
+    const QByteArray siteCode = "INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi, bsc_name, bsc_tdate) "
+                                "VALUES ('AB200', '20100101', 'XAB200', 'site', '99991231')\ngo\n";
+    // Order lines of the five-tier codes, copies of the demo's line: the clean-up of unused own
+    // codes later in the tool keeps the own codes made of them.
+    const auto ordered = [](const DemoSite& site) {
+        const QStringList columns =
+            site.sql("SELECT cname FROM syscolumns WHERE tname = 'ocswch2009' ORDER BY colno").mid(1);
+        QByteArray lines;
+        int seq = 900;
+        for (const char* code : {"AB100", "AR300"}) {
+            QStringList values = columns;
+            values.replace(columns.indexOf("owc_seq"), QString::number(++seq));
+            values.replace(columns.indexOf("owc_code"), QStringLiteral("'%1'").arg(QLatin1String(code)));
+            values.replace(columns.indexOf("owc_edi_code"), QStringLiteral("'%1'").arg(QLatin1String(code)));
+            lines += ("INSERT INTO ocswch2009 (" + columns.join(',') + ") SELECT " + values.join(',') +
+                      " FROM ocswch2009 WHERE owc_code = 'AA154'\ngo\n")
+                         .toUtf8();
+        }
+        return lines;
+    };
+    const auto ready = [&](const DemoSite& site) {
+        return site.ok() && QFile::link(binaryDir() + "/vixfieldadd", site.path() + "/" + tool) &&
+               site.statements(fees + siteCode + ordered(site));
+    };
+    const QString unpriced = QStringLiteral(
+        "SELECT bsc_code FROM selfcd WHERE NOT EXISTS (SELECT 1 FROM selfcd_danga WHERE bcd_code = bsc_code) ORDER BY 1");
+
+    DemoSite plain("201001");
+    ASSERT_TRUE(ready(plain));
+    const QStringList before = plain.sql(unpriced);
+    ASSERT_TRUE(before.contains("AB200"));
+    const auto whole = plain.run(plain.path() + "/" + tool, script, false, demoSettings(plain));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QStringList want = ownCodeRows(plain.database());
+    ASSERT_EQ(want.filter(QRegularExpression("^selfcd_danga,'(AB100|AR300)',")).size(), 2) << want.join('\n').toStdString();
+    ASSERT_EQ(plain.sql(unpriced), before);
+
+    const struct {
+        const char* signal;
+        int exitCode;
+    } stops[] = {{"KILL", -1}, {"TERM", 143}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.signal);
+        DemoSite site("201001");
+        ASSERT_TRUE(ready(site));
+        QProcessEnvironment env = demoSettings(site);
+        env.insert("TAVIX_STATEMENT_LOG", site.path() + "/statements.log");
+        env.insert("LD_PRELOAD", binaryDir() + "/libvix_kill_point.so");
+        // The second five-tier code: the first one and its price are in, the second code too.
+        env.insert("VIX_KILL_AT", "INSERT INTO selfcd (bsc_code,bsc_fdate,bsc_mngrno,bsc_edi,bsc_name,bsc_hang,");
+        env.insert("VIX_KILL_AT_NTH", "2");
+        env.insert("VIX_KILL_SIGNAL", stop.signal);
+        const QStringList pre = ownCodeRows(site.database());
+        const auto stopped = site.run(site.path() + "/" + tool, script, false, env);
+        ASSERT_EQ(stopped.exitCode, stop.exitCode) << stopped.err.toStdString();
+        EXPECT_EQ(site.sql(unpriced), before);
+        // The code the stopped run made whole loses its price row, as a run of an earlier build
+        // stopped between the two rows left it.
+        QString made;
+        for (const QString& row : ownCodeRows(site.database()))
+            if (row.startsWith("selfcd_danga,") && !pre.contains(row)) made = row.section(',', 1, 1).remove('\'');
+        ASSERT_FALSE(made.isEmpty()) << "stopped before the first code was made";
+        ASSERT_TRUE(site.statements("DELETE FROM selfcd_danga WHERE bcd_code = '" + made.toUtf8() + "'\n"));
+        const auto again = site.run(site.path() + "/" + tool, script, false, demoSettings(site));
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        const QStringList got = ownCodeRows(site.database());
+        EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+        EXPECT_EQ(site.sql(unpriced), before);
+    }
+}
+
 // A fee row of the site's list without a price: the automatic unit-price run leaves it out,
 // names it (list, code, date) in the task log and ends well; the code's other prices convert.
 TEST(SiteValues, AFeeRowWithoutAPriceIsLeftOutAndNamed) {

@@ -2,6 +2,7 @@
 #include "refcodes/selfcd_from_fees.h"
 
 #include "form/err_log.h"
+#include "server/server.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
 
@@ -95,6 +96,36 @@ TEST_F(SelfcdFromFees, FiveDanMakesOneCodeFromTheFirstRowAndSkipsCodesThatExist)
     EXPECT_EQ(site.rows("SELECT bsc_fdate, bsc_edi FROM selfcd WHERE bsc_code = 'AB300'"),
               QStringList{"20050101|OTHER"});   // untouched
     EXPECT_TRUE(prices("AB300").isEmpty());
+}
+
+// The price row failing (a stop between the two rows): the own code is undone with it, and the
+// next run makes both. An own code an earlier build's stopped run left without any price row
+// (the fee code as its code and claim code, from the fee row's date) gets it; a site's own code
+// of another claim code or date, or with a price row of another date, stays as it is.
+TEST_F(SelfcdFromFees, FiveDanPutsACodeWithItsPriceOrNeitherAndCompletesACodeLeftWithout) {
+    fee("AB100", "20090101", 1100);
+    fee("AB200", "20090101", 2000);
+    fee("AB300", "20090101", 3000);
+    fee("AB400", "20090101", 4000);
+    fee("AB500", "20090101", 5000);
+    site.run("INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi) VALUES ('AB200', '20090101', 'AB200')");
+    site.run("INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi) VALUES ('AB300', '20090101', 'OTHER')");
+    site.run("INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi) VALUES ('AB400', '20080101', 'AB400')");
+    site.run("INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_edi) VALUES ('AB500', '20090101', 'AB500')");
+    site.run("INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_danga) VALUES ('AB500', 'AB500', '20080101', 1)");
+    server::setFaultHook([](const QString& sql) {
+        return sql.startsWith("INSERT INTO selfcd_danga") ? server::Fault::IoError : server::Fault::None;
+    });
+    EXPECT_THROW(runBox("chk5Selfcd"), std::exception);
+    server::setFaultHook({});
+    EXPECT_TRUE(own("AB100").isEmpty());
+
+    runBox("chk5Selfcd");
+    EXPECT_EQ(prices("AB100"), QStringList{"AB100|20090101|7|1100|1100|0|1.25"});
+    EXPECT_EQ(prices("AB200"), QStringList{"AB200|20090101|7|2000|2000|0|1.25"});
+    EXPECT_TRUE(prices("AB300").isEmpty());
+    EXPECT_TRUE(prices("AB400").isEmpty());
+    EXPECT_EQ(prices("AB500"), QStringList{"AB500|20080101||1|0|0|"});
 }
 
 // Hand-typed rows of a site's fee list. A code that differs from another code of the list only
@@ -206,7 +237,7 @@ TEST_F(SelfcdFromFees, BadDrugPercentageUnderRuleTwoEndsTheRun) {
     fee("C1234", "20090101", 400);
     f.setChecked("chkSuga_5", true);
     EXPECT_THROW(shell::btnAddTable2008Click(f), std::exception);
-    EXPECT_EQ(own("C1234").size(), 1);   // the own code went in before the price was formed
+    EXPECT_TRUE(own("C1234").isEmpty());   // the own code goes with the price it could not get
     EXPECT_TRUE(prices("C1234").isEmpty());
 
     options("1", "");   // any other rule needs no percentage

@@ -1,6 +1,7 @@
 // A new validity period of the own fee codes of one claim code.
 #include "refcodes/selfcd_period.h"
 
+#include "server/server.h"
 #include "support/site_form.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,22 @@ TEST_F(SelfcdPeriod, ARefusedCopyLeavesTheOldPeriodOpen) {
     site.run("ALTER TABLE selfcd DELETE bsc_usechk");   // a column the copy names
     EXPECT_THROW(refcodes::Add_SelfcdFdate(f, "C5968006", "20100315"), std::exception);
     EXPECT_EQ(site.rows("SELECT bsc_fdate, bsc_tdate FROM selfcd"), QStringList{"20000101|99991231"});
+}
+
+// The old period's close failing (a stop between the two statements): the new period is undone
+// with it, so the next call finds the code unsplit and splits it. Left there, the new period
+// would make the next call pass the code by, open twice for good.
+TEST_F(SelfcdPeriod, AFailedCloseUndoesTheNewPeriodAndTheNextCallSplitsTheCode) {
+    ownCode("A", "20000101", "99991231");
+    server::setFaultHook([](const QString& sql) {
+        return sql.startsWith("UPDATE selfcd SET bsc_tdate") ? server::Fault::IoError : server::Fault::None;
+    });
+    EXPECT_THROW(refcodes::Add_SelfcdFdate(f, "C5968006", "20100315"), std::exception);
+    server::setFaultHook({});
+    EXPECT_EQ(site.rows("SELECT bsc_fdate, bsc_tdate FROM selfcd"), QStringList{"20000101|99991231"});
+    refcodes::Add_SelfcdFdate(f, "C5968006", "20100315");
+    EXPECT_EQ(site.rows("SELECT bsc_fdate, bsc_tdate FROM selfcd ORDER BY bsc_fdate"),
+              (QStringList{"20000101|20100314", "20100315|99991231"}));
 }
 
 }  // namespace
