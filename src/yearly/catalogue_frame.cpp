@@ -159,6 +159,20 @@ void modifyStep(form::TForm1& f, YearTables& years, const CatalogueStep& step) {
     });
 }
 
+// A rename: once the step's own table has the new name, a later year that still has the old
+// one and not the new one takes it too.
+void renameStep(form::TForm1& f, YearTables& years, const CatalogueStep& step) {
+    const QString table = QString::fromUtf8(step.table), column = QString::fromUtf8(step.column);
+    const QString newName = QString::fromUtf8(step.newName);
+    f.Rename_Field(table, column, newName);
+    carrying([&] {
+        const QStringList later = years.laterThan(table);
+        if (later.isEmpty() || !columnOf(f, table, newName)) return;
+        for (const QString& t : later)
+            if (columnOf(f, t, column)) f.Rename_Field(t, column, newName);
+    });
+}
+
 }  // namespace
 
 void DeleteResultFile() {
@@ -203,8 +217,7 @@ void RunSteps(form::TForm1& f, std::span<const CatalogueStep> steps,
             AdvanceGauges(f, step.advance);
             break;
         case Op::Rename:
-            f.Rename_Field(QString::fromUtf8(step.table), QString::fromUtf8(step.column),
-                           QString::fromUtf8(step.newName));
+            renameStep(f, years, step);
             AdvanceGauges(f, step.advance);
             break;
         case Op::Key:

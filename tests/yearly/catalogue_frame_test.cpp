@@ -125,13 +125,14 @@ TEST_F(CatalogueFrame, FailingUnguardedStatementEndsTheRunWithoutItsEnd) {
 }
 
 // A year copied from its base before a catalogue widened the base (ocswch2010 and sh202010 made
-// from 2009 tables without the columns) gets the catalogue's columns and widths after all; a
-// later release's own form of a column, and a table whose name ends with no year, stay.
+// from 2009 tables without the columns) gets the catalogue's columns, widths and renames after
+// all; a later release's own form of a column, and a table whose name ends with no year, stay.
 TEST_F(CatalogueFrame, AColumnStepOnAYearsTableReachesTheLaterYearsOfItsFamily) {
-    site.script(R"(create table "DBA"."ocswch2008" (owc_regno integer NOT NULL, PRIMARY KEY (owc_regno));
-create table "DBA"."ocswch2009" (owc_regno integer NOT NULL, PRIMARY KEY (owc_regno));
-create table "DBA"."ocswch2010" (owc_regno integer NOT NULL, PRIMARY KEY (owc_regno));
-create table "DBA"."ocswch2012" (owc_regno integer NOT NULL, owc_dc_gu varchar(3) NULL, PRIMARY KEY (owc_regno));
+    site.script(R"(create table "DBA"."ocswch2008" (owc_regno integer NOT NULL, owc_tmp8 varchar(10) NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."ocswch2009" (owc_regno integer NOT NULL, owc_tmp8 varchar(10) NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."ocswch2010" (owc_regno integer NOT NULL, owc_tmp8 varchar(10) NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."ocswch2012" (owc_regno integer NOT NULL, owc_dc_gu varchar(3) NULL, owc_tmp8 varchar(10) NULL,
+  PRIMARY KEY (owc_regno));
 create table "DBA"."bakocswch2010" (owc_regno integer NOT NULL, PRIMARY KEY (owc_regno));
 create table "DBA"."ocswchtmp" (owc_regno integer NOT NULL, PRIMARY KEY (owc_regno));
 create table "DBA"."chdt2009" (odt_confirm varchar(10) NULL default '', odt_qty varchar(5) NULL);
@@ -148,6 +149,7 @@ create table "DBA"."sh202011" (cs0_jisukum smallint NULL default 0);)");
         {5, Op::Modify, "chdt2009", "odt_qty", "varchar", "10", "", Advance::Full},
         {6, Op::Modify, "sh202009", "cs0_jisukum", "varchar", "40", "0", Advance::Full},
         {7, Op::Add, "ocswchtmp", "owc_via_time", "varchar", "10", "", Advance::Full},
+        {8, Op::Rename, "ocswch2009", "owc_tmp8", "", "", "", Advance::None, "owc_jdan"},
     };
     RunSteps(site.f(), steps, {});
     struct Case {
@@ -168,6 +170,10 @@ create table "DBA"."sh202011" (cs0_jisukum smallint NULL default 0);)");
         {"sh202010", "cs0_jisukum", "varchar(40)"},       // as the 2009 table was before the change
         {"sh202011", "cs0_jisukum", "smallint(2)"},
         {"ocswchtmp", "owc_via_time", "varchar(10)"},
+        {"ocswch2010", "owc_jdan", "varchar(10)"},
+        {"ocswch2012", "owc_tmp8", "<missing>"},
+        {"ocswch2012", "owc_jdan", "varchar(10)"},
+        {"ocswch2008", "owc_tmp8", "varchar(10)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
