@@ -3,9 +3,15 @@
 #include "db/error_class.h"
 #include "db/database.h"
 #include "form/form1.h"
+#include "form/task_frame.h"
+#include "yearly/year_copy.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <optional>
 
 namespace yearly {
 
@@ -49,6 +55,124 @@ void runSpecial(form::TForm1& f, const CatalogueStep& step, std::span<const Spec
     }
 }
 
+// ---- A column step on a year's table reaches the later years of its family ----------------
+// The year copy never alters a table that exists, so a year copied from its base before a
+// catalogue gave the base a column (the first 2010 preparation tool taken on a site before the
+// 2008-10 bundle) would lack it for good, and so would every year copied from it.
+
+// The site's tables of a year (a name ending with a year from 2000), by family: read once per
+// run, on the first step that names a year's table (no step makes or drops one).
+class YearTables {
+public:
+    explicit YearTables(form::TForm1& f) : f_(f) {}
+    // The tables of the same family as `table` in the years after its own, in year order:
+    // "ocswch2009" -> ocswch2010, ocswch2011. None for a table whose name ends with no year.
+    QStringList laterThan(const QString& table) {
+        const QRegularExpressionMatch m = pattern().match(table);
+        if (!m.hasMatch()) return {};
+        if (!read_) {
+            read_ = true;
+            form::Statement s(f_.qry_Field, QStringLiteral("select table_name from systable"));
+            for (db::Query& r = s.open(); !r.eof(); r.next()) {
+                const QString name = r.str("table_name");
+                const QRegularExpressionMatch n = pattern().match(name);
+                if (n.hasMatch()) families_[n.captured(1)].insert(n.captured(2).toInt(), name);
+            }
+        }
+        const auto family = families_.constFind(m.captured(1));
+        if (family == families_.constEnd()) return {};
+        QStringList later;
+        for (auto it = family->upperBound(m.captured(2).toInt()); it != family->end(); ++it) later << it.value();
+        return later;
+    }
+
+private:
+    static const QRegularExpression& pattern() {
+        static const QRegularExpression yearly(QStringLiteral("^(.+)(20\\d\\d)$"));
+        return yearly;
+    }
+    form::TForm1& f_;
+    bool read_ = false;
+    QHash<QString, QMap<int, QString>> families_;
+};
+
+std::optional<CatalogueColumn> columnOf(form::TForm1& f, const QString& table, const QString& column) {
+    for (const CatalogueColumn& c : readColumns(f.qry_Field, table))
+        if (c.name == column) return c;
+    return std::nullopt;
+}
+
+// A catalogue read refused (no catalogue view) carries nothing; a server failure ends the run.
+template <typename Fn>
+void carrying(Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
+    }
+}
+
+bool hasForm(const CatalogueColumn& c, const QString& type, const QString& width) {
+    return c.coltype.compare(type, Qt::CaseInsensitive) == 0 && c.length == width;
+}
+
+// An addition: once the step's own table has the column, every later year that lacks it gets
+// it as the step gave it.
+void addStep(form::TForm1& f, YearTables& years, const CatalogueStep& step) {
+    const QString table = QString::fromUtf8(step.table), column = QString::fromUtf8(step.column);
+    const QString type = QString::fromUtf8(step.type), width = QString::fromUtf8(step.width);
+    const QString deflt = QString::fromUtf8(step.deflt);
+    f.Add_Field3(table, column, type, width, deflt);
+    carrying([&] {
+        const QStringList later = years.laterThan(table);
+        if (later.isEmpty() || !columnOf(f, table, column)) return;
+        for (const QString& t : later) f.Add_Field3(t, column, type, width, deflt);
+    });
+}
+
+// A change: once the step's own table has the new form, a later year's column takes it where
+// it is still as the step found its own table's (a copy made before the change), or of the
+// step's type and narrower. A wider one, or one of another form, is a later release's and stays.
+void modifyStep(form::TForm1& f, YearTables& years, const CatalogueStep& step) {
+    const QString table = QString::fromUtf8(step.table), column = QString::fromUtf8(step.column);
+    const QString type = QString::fromUtf8(step.type), width = QString::fromUtf8(step.width);
+    const QString deflt = QString::fromUtf8(step.deflt);
+    QStringList later;
+    std::optional<CatalogueColumn> before;
+    carrying([&] {
+        later = years.laterThan(table);
+        if (!later.isEmpty()) before = columnOf(f, table, column);
+    });
+    f.Modify3(table, column, type, width, deflt);
+    if (!before) return;
+    carrying([&] {
+        const std::optional<CatalogueColumn> now = columnOf(f, table, column);
+        if (!now || !hasForm(*now, type, width)) return;
+        for (const QString& t : later) {
+            const std::optional<CatalogueColumn> c = columnOf(f, t, column);
+            if (!c) continue;
+            const bool asCopied = c->coltype == before->coltype && c->length == before->length &&
+                                  c->defaultText == before->defaultText;
+            const bool narrower = c->coltype.compare(type, Qt::CaseInsensitive) == 0 && c->length.toInt() < width.toInt();
+            if (asCopied || narrower) f.Modify3(t, column, type, width, deflt);
+        }
+    });
+}
+
+// A rename: once the step's own table has the new name, a later year that still has the old
+// one and not the new one takes it too.
+void renameStep(form::TForm1& f, YearTables& years, const CatalogueStep& step) {
+    const QString table = QString::fromUtf8(step.table), column = QString::fromUtf8(step.column);
+    const QString newName = QString::fromUtf8(step.newName);
+    f.Rename_Field(table, column, newName);
+    carrying([&] {
+        const QStringList later = years.laterThan(table);
+        if (later.isEmpty() || !columnOf(f, table, newName)) return;
+        for (const QString& t : later)
+            if (columnOf(f, t, column)) f.Rename_Field(t, column, newName);
+    });
+}
+
 }  // namespace
 
 void DeleteResultFile() {
@@ -81,22 +205,19 @@ void AdvanceGauges(form::TForm1& f, Advance how) {
 
 void RunSteps(form::TForm1& f, std::span<const CatalogueStep> steps,
               std::span<const SpecialStep> special) {
+    YearTables years(f);
     for (const CatalogueStep& step : steps) {
-        const QString table = QString::fromUtf8(step.table);
-        const QString column = QString::fromUtf8(step.column);
         switch (step.op) {
         case Op::Add:
-            f.Add_Field3(table, column, QString::fromUtf8(step.type), QString::fromUtf8(step.width),
-                         QString::fromUtf8(step.deflt));
+            addStep(f, years, step);
             AdvanceGauges(f, step.advance);
             break;
         case Op::Modify:
-            f.Modify3(table, column, QString::fromUtf8(step.type), QString::fromUtf8(step.width),
-                      QString::fromUtf8(step.deflt));
+            modifyStep(f, years, step);
             AdvanceGauges(f, step.advance);
             break;
         case Op::Rename:
-            f.Rename_Field(table, column, QString::fromUtf8(step.newName));
+            renameStep(f, years, step);
             AdvanceGauges(f, step.advance);
             break;
         case Op::Key:

@@ -1915,6 +1915,57 @@ TEST(Program, AnOlderReleaseStartedAgainAsksFirstAndKeepsWhatLaterReleasesWrote)
               (QStringList{"doc_tmp4", "doc_tmp5", "doc_later"}));
 }
 
+// The first 2010 preparation tool taken on an old site before the 2008 bundles copies the 2009
+// order tables to 2010 before the 2008 field catalogue has widened them. Every bundle after it
+// must still leave every table with the columns of release order (the tool between the 2009-07
+// and 2010-01 bundles): names, types, widths, null rules, defaults and keys; only the order of a
+// table's columns may differ.
+TEST(Program, TheFirst2010ToolBeforeThe2008BundlesEndsWithReleaseOrdersColumns) {
+    const QStringList bundles{"Btn_200802",   "One20081001", "One20090101", "One20090401", "One20090601",
+                              "One20090701",  "One20100101", "One20100401", "One20100701", "One20101001",
+                              "One20110101",  "One20110401", "One20110701", "One20110901", "One201110"};
+    // Each order on a site of its own, both at once: the tool, then the bundles from `from` on.
+    auto chain = [&bundles](const char* release, int from) {
+        auto site = std::make_unique<DemoSite>(release);
+        QStringList failures;
+        if (!site->ok()) return std::make_pair(std::move(site), QStringList{"the demo site was not made"});
+        const QProcessEnvironment settings = demoSettings(*site);
+        auto run = [&](const QString& what, const char* program, const QString& script) {
+            const auto r = site->run(link(program), script, false, settings);
+            if (r.exitCode != 0 || !r.log.filter(QRegularExpression("^box error")).isEmpty())
+                failures << what + QStringLiteral(": exit code %1, ").arg(r.exitCode) + r.err;
+        };
+        run("VIX_TOOL_201001_01", "VIX_TOOL_201001_01", "default yes\n");
+        for (const QString& b : bundles.mid(from))
+            run(b, "SONECLICK20111001", QStringLiteral("default yes\nclick %1\n").arg(b));
+        return std::make_pair(std::move(site), failures);
+    };
+    auto toolFirst = std::async(std::launch::async, chain, nullptr, 0);
+    auto inOrder = std::async(std::launch::async, chain, "201001", int(bundles.indexOf("One20100101")));
+    const auto [early, earlyFailures] = toolFirst.get();
+    const auto [ordered, orderedFailures] = inOrder.get();
+    ASSERT_TRUE(earlyFailures.isEmpty()) << earlyFailures.join('\n').toStdString();
+    ASSERT_TRUE(orderedFailures.isEmpty()) << orderedFailures.join('\n').toStdString();
+
+    const char* const columns =
+        "SELECT tname, cname, coltype, length, syslength, nulls, default_value, in_primary_key FROM syscolumns "
+        "ORDER BY tname, cname";
+    const QStringList expected = ordered->sql(columns);
+    const QStringList got = early->sql(columns);
+    for (const char* column : {"ocswch2010,owc_ord_seq2,smallint,2,", "ocswch2011,owc_dc_gu,varchar,1,",
+                               "bakocswch2011,owc_ord_seq2,smallint,2,", "chmt2011,omt_dursend,varchar,1,",
+                               "chdt2010,odt_confirm,varchar,30,"})
+        ASSERT_EQ(expected.filter(QRegularExpression("^" + QRegularExpression::escape(column))).size(), 1) << column;
+    QStringList missing, added;
+    for (const QString& c : expected)
+        if (!got.contains(c)) missing << c;
+    for (const QString& c : got)
+        if (!expected.contains(c)) added << c;
+    EXPECT_TRUE(missing.isEmpty() && added.isEmpty())
+        << "release order's columns missing:\n" << missing.join('\n').toStdString()
+        << "\nnot in release order:\n" << added.join('\n').toStdString();
+}
+
 // A release that never ran here is no rerun, and a date no release has is no release: on a site
 // ready for 2010-01 with a one-click row dated 2030-12-31, the 2010-04 bundle taken first asks
 // nothing; the 2010-01 bundle after it asks, saying it never ran here and what "no" leaves

@@ -124,6 +124,65 @@ TEST_F(CatalogueFrame, FailingUnguardedStatementEndsTheRunWithoutItsEnd) {
     EXPECT_FALSE(site.f().qry_tmp.active());
 }
 
+// A year copied from its base before a catalogue widened the base (ocswch2010 and sh202010 made
+// from 2009 tables without the columns) gets the catalogue's columns, widths and renames after
+// all; a later release's own form of a column, and a table whose name ends with no year, stay.
+TEST_F(CatalogueFrame, AColumnStepOnAYearsTableReachesTheLaterYearsOfItsFamily) {
+    site.script(R"(create table "DBA"."ocswch2008" (owc_regno integer NOT NULL, owc_tmp8 varchar(10) NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."ocswch2009" (owc_regno integer NOT NULL, owc_tmp8 varchar(10) NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."ocswch2010" (owc_regno integer NOT NULL, owc_tmp8 varchar(10) NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."ocswch2012" (owc_regno integer NOT NULL, owc_dc_gu varchar(3) NULL, owc_tmp8 varchar(10) NULL,
+  PRIMARY KEY (owc_regno));
+create table "DBA"."bakocswch2010" (owc_regno integer NOT NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."ocswchtmp" (owc_regno integer NOT NULL, PRIMARY KEY (owc_regno));
+create table "DBA"."chdt2009" (odt_confirm varchar(10) NULL default '', odt_qty varchar(5) NULL);
+create table "DBA"."chdt2010" (odt_confirm varchar(10) NULL default '', odt_qty varchar(5) NULL);
+create table "DBA"."chdt2011" (odt_confirm varchar(50) NULL default '', odt_qty char(5) NULL);
+create table "DBA"."sh202009" (cs0_jisukum integer NULL default 0);
+create table "DBA"."sh202010" (cs0_jisukum integer NULL default 0);
+create table "DBA"."sh202011" (cs0_jisukum smallint NULL default 0);)");
+    const CatalogueStep steps[] = {
+        {1, Op::Add, "ocswch2009", "owc_ord_seq2", "smallint", "", "", Advance::Full},
+        {2, Op::Add, "ocswch2009", "owc_dc_gu", "varchar", "1", "", Advance::Full},
+        {3, Op::Add, "bakocswch2009", "owc_dc_gu", "varchar", "1", "", Advance::Full},   // no 2009 table
+        {4, Op::Modify, "chdt2009", "odt_confirm", "varchar", "30", "", Advance::Full},
+        {5, Op::Modify, "chdt2009", "odt_qty", "varchar", "10", "", Advance::Full},
+        {6, Op::Modify, "sh202009", "cs0_jisukum", "varchar", "40", "0", Advance::Full},
+        {7, Op::Add, "ocswchtmp", "owc_via_time", "varchar", "10", "", Advance::Full},
+        {8, Op::Rename, "ocswch2009", "owc_tmp8", "", "", "", Advance::None, "owc_jdan"},
+    };
+    RunSteps(site.f(), steps, {});
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* type;
+    } cases[] = {
+        {"ocswch2008", "owc_ord_seq2", "<missing>"},      // an earlier year is not reached
+        {"ocswch2010", "owc_ord_seq2", "smallint(2)"},
+        {"ocswch2012", "owc_ord_seq2", "smallint(2)"},    // a gap in the years is passed over
+        {"ocswch2010", "owc_dc_gu", "varchar(1)"},
+        {"ocswch2012", "owc_dc_gu", "varchar(3)"},        // a column there already stays
+        {"bakocswch2010", "owc_dc_gu", "<missing>"},      // nothing to carry without the step's table
+        {"chdt2010", "odt_confirm", "varchar(30)"},       // the copy made before the change
+        {"chdt2011", "odt_confirm", "varchar(50)"},       // a later release's wider form
+        {"chdt2010", "odt_qty", "varchar(10)"},
+        {"chdt2011", "odt_qty", "char(5)"},               // another form
+        {"sh202010", "cs0_jisukum", "varchar(40)"},       // as the 2009 table was before the change
+        {"sh202011", "cs0_jisukum", "smallint(2)"},
+        {"ocswchtmp", "owc_via_time", "varchar(10)"},
+        {"ocswch2010", "owc_jdan", "varchar(10)"},
+        {"ocswch2012", "owc_tmp8", "<missing>"},
+        {"ocswch2012", "owc_jdan", "varchar(10)"},
+        {"ocswch2008", "owc_tmp8", "varchar(10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        EXPECT_EQ(site.columnType(c.table, c.column), QString::fromLatin1(c.type));
+    }
+    EXPECT_EQ(site.columnDefault("sh202010", "cs0_jisukum"), "'0'");
+    EXPECT_EQ(site.f().gg.progress, 7);   // the carried columns advance nothing of their own
+}
+
 TEST_F(CatalogueFrame, KeyOrSqlStepWithoutItsWorkIsRefused) {
     const CatalogueStep step{5, Op::Sql, "", "", "", "", "", Advance::None};
     EXPECT_THROW(RunSteps(site.f(), {&step, 1}, {}), form::RunError);
