@@ -381,6 +381,7 @@ Result dispatch(StatementContext& ctx) {
         }
         ctx.conn.headerVersion = -1;   // any other statement may change the schema
         ctx.tokens = tokenize(ctx.sql);
+        refuseTooDeep(ctx.tokens, ctx.sql);
         slashCommentsAsDashes(ctx.sql, ctx.tokens);
         if (!ctx.conn.staleTables.isEmpty()) {
             if (std::optional<Result> r = columnsOfStaleTable(ctx)) {
