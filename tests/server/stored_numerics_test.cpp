@@ -91,6 +91,48 @@ TEST_F(StoredNumerics, KeysAreMendedWithTheirChildrenAndAValueThatWouldCollideIs
     EXPECT_EQ(one("SELECT count(*) FROM uq"), "4");
 }
 
+// An earlier build's value at a bound: 0.7 + 0.2 + 0.1 stored as 0.9999999999999999 under
+// CHECK (rate < 1). Mended it would leave a row no UPDATE can write: it stays as stored, named
+// on stderr, and the row stays writable. A key's value the rows refuse stays in parent and child.
+TEST_F(StoredNumerics, AValueItsRowWouldRefuseOnceMendedIsKeptAndNamed) {
+    exec("CREATE TABLE acct (k integer NOT NULL, rate numeric(5,3) NULL CHECK (rate < 1), "
+         "note varchar(10) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE band (b numeric(5,3) NOT NULL CHECK (b < 1), PRIMARY KEY (b))");
+    exec("CREATE TABLE member (id integer NOT NULL, b numeric(5,3) NULL, PRIMARY KEY (id))");
+    exec("ALTER TABLE member ADD FOREIGN KEY fk_band (b) REFERENCES band (b)");
+    for (const char* v : {"1, 0.5, 'a'", "2, 0.5, 'b'"})
+        exec(QStringLiteral("INSERT INTO acct VALUES (%1)").arg(QLatin1String(v)));
+    exec("INSERT INTO band VALUES (0.5), (0.25)");
+    exec("INSERT INTO member VALUES (1, 0.5), (2, 0.25)");
+    conn.reset();
+    writeRaw("UPDATE acct SET rate = 0.7 + 0.2 + 0.1 WHERE k = 1; UPDATE acct SET rate = 0.1 + 0.2 WHERE k = 2; "
+             "PRAGMA foreign_keys = OFF; UPDATE band SET b = 0.7 + 0.2 + 0.1 WHERE b = 0.5; "
+             "UPDATE member SET b = 0.7 + 0.2 + 0.1 WHERE id = 1; UPDATE band SET b = 0.1 + 0.15 WHERE b = 0.25; "
+             "UPDATE member SET b = 0.1 + 0.15 WHERE id = 2; "
+             "DELETE FROM __vix_meta WHERE key = 'numeric values exact'");
+
+    testing::internal::CaptureStderr();
+    conn = connect();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    for (const char* line : {"table 'acct', row k = 1: the NUMERIC value 0.9999999999999999 of column 'rate' is kept as stored: "
+                             "the row refuses the decimal it stands for",
+                             "table 'band', row b = 0.9999999999999999: the NUMERIC value 0.9999999999999999 of column 'b' is "
+                             "kept as stored: a row that holds it refuses the decimal it stands for",
+                             "table 'member', row id = 1: the NUMERIC value 0.9999999999999999 of column 'b'"})
+        EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
+    EXPECT_EQ(said.count('\n'), 3) << said.toStdString();
+
+    // The rows stay writable; the other values are mended.
+    exec("UPDATE acct SET note = 'paid', rate = rate WHERE k = 1");
+    exec("UPDATE band SET b = b WHERE b < 1");
+    EXPECT_EQ(one("SELECT k FROM acct WHERE note = 'paid'"), "1");
+    EXPECT_EQ(one("SELECT k FROM acct WHERE rate = 0.3"), "2");
+    EXPECT_EQ(rows("SELECT m.id FROM member m JOIN band p ON p.b = m.b ORDER BY m.id"), (QStringList{"1", "2"}));
+    EXPECT_EQ(one("SELECT id FROM member WHERE b = 0.25"), "2");
+    // The checks hold for what is written next.
+    EXPECT_TRUE(refused("UPDATE acct SET rate = 1 WHERE k = 2").contains("Constraint"));
+}
+
 // Two programs opening an earlier build's database at once: the second waits for the first's
 // mend as for any lock, then finds it done.
 TEST_F(StoredNumerics, ASecondFirstOpenWaitsForTheMendInProgress) {
