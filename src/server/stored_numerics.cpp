@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace server {
@@ -24,6 +25,8 @@ const char kKept[] = "temp.__vix_kept_numerics";
 // The rows one write of decimals changes, with the values they held and whether the server
 // refused them before (__vix_refused 1) or refuses them only once mended (2).
 const char kRows[] = "temp.__vix_mend_rows";
+// Made on a handle whose tables' NUMERIC values are read through views (readNumericsAsDecimals).
+const char kReadAsDecimals[] = "temp.__vix_numerics_as_decimals";
 // Rows named on stderr for one column; the rest are counted.
 constexpr int kNamedRows = 20;
 
@@ -379,8 +382,42 @@ private:
 
 }  // namespace
 
+// A file this handle cannot write (a read-only copy or mount): its NUMERIC values read as the
+// decimals they stand for through a view of each table that has such a column, made for this
+// handle alone (TEMP, which a statement's unqualified name finds before the table); the mend
+// itself is left to the first open that can write.
+void readNumericsAsDecimals(Engine& engine, sqlite3* db) {
+    const Catalog catalog = Catalog::load(db);
+    execSql(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1(x)").arg(QLatin1String(kReadAsDecimals)));
+    for (const TableInfo& t : catalog.tables) {
+        QStringList columns;
+        bool numeric = false;
+        for (const ColumnInfo& c : t.columns) {
+            const QString col = quoteIdent(c.name);
+            numeric = numeric || isNumeric(&c);
+            columns << (isNumeric(&c) ? QStringLiteral("__vix_canon(%1) AS %1").arg(col) : col);
+        }
+        if (numeric)
+            execSql(db, QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2 FROM main.%1").arg(quoteIdent(t.name), columns.join(", ")));
+    }
+    static std::mutex noted;
+    static QSet<QString> files;
+    std::lock_guard lock(noted);
+    if (files.contains(engine.file())) return;
+    files.insert(engine.file());
+    std::fprintf(stderr,
+                 "%s: the database cannot be written here: the NUMERIC values an earlier build wrote are read as the "
+                 "decimals they stand for; the one-time mend that stores them so needs write access, and is left to the "
+                 "first open that can write\n",
+                 qPrintable(engine.file()));
+}
+
 void storeNumericsExactly(Engine& engine, sqlite3* db) {
     if (!mainTableExists(db, "__vix_meta") || done(db)) return;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        readNumericsAsDecimals(engine, db);
+        return;
+    }
     // The write lock first, waited for as any statement waits: a second program opening the
     // database at the same moment finds the mend done when it gets the lock. Foreign keys are
     // off only outside a transaction, so before it.
@@ -407,6 +444,12 @@ void storeNumericsExactly(Engine& engine, sqlite3* db) {
         throw;
     }
     execSql(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+bool readsNumericsAsDecimals(sqlite3* db) {
+    return sqlite3_db_readonly(db, "main") == 1 &&
+           sqlite3_table_column_metadata(db, "temp", kReadAsDecimals + 5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
 }
 
 void markNumericsExact(sqlite3* db) {
