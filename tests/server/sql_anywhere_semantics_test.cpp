@@ -803,6 +803,34 @@ TEST_F(SqlAnywhereSemantics, DeepNestingAndUnrunnableFunctionBodiesAreRefusedByN
     });
 }
 
+// An earlier build's binary value at a CHECK's bound (0.7 + 0.2 + 0.1 under rate < 1): the mend
+// keeps it as stored, so the row's other columns can still be written, and the value still
+// shows as the NUMERIC it stands for.
+TEST_F(SqlAnywhereSemantics, AnEarlierDatabasesValueAtACheckBoundKeepsItsRowWritable) {
+    exec("CREATE TABLE acct (k integer NOT NULL, rate numeric(5,3) NULL CHECK (rate < 1), note varchar(5) NULL, "
+         "PRIMARY KEY (k))");
+    exec("INSERT INTO acct VALUES (1, 0.5, 'a'), (2, 0.5, 'b')");
+    conn.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE acct SET rate = 0.7 + 0.2 + 0.1 WHERE k = 1; UPDATE acct SET rate = 0.1 + 0.2 "
+                                   "WHERE k = 2; DELETE FROM __vix_meta WHERE key = 'numeric values exact'",
+                               nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    testing::internal::CaptureStderr();
+    conn = connect();
+    EXPECT_TRUE(QString::fromStdString(testing::internal::GetCapturedStderr()).contains("is kept as stored"));
+    const char* page = "CREATE TABLE statement: CHECK conditions; SQL Anywhere error 209";
+    check({
+        {page, "UPDATE acct SET note = 'paid' WHERE k = 1", ""},
+        {page, "SELECT k, rate, note FROM acct ORDER BY k", "1|1.000|paid\n2|0.300|b"},
+        {page, "UPDATE acct SET rate = 1 WHERE k = 2",
+         "error: Constraint '' violated: Invalid value for column 'rate' in table 'acct'"},
+    });
+}
+
 // Forms of the documentation the server had taken for others or refused in SQLite's words.
 TEST_F(SqlAnywhereSemantics, DocumentedFormsAreServedOrRefusedByName) {
     exec("CREATE TABLE lim (k integer NOT NULL, qty integer NULL, PRIMARY KEY (k))");
