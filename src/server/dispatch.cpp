@@ -7,6 +7,7 @@
 #include "server/schema_ops.h"
 #include "server/statement_cache.h"
 #include "server/stored_functions.h"
+#include "server/stored_numerics.h"
 
 #include <sqlite3.h>
 
@@ -255,6 +256,12 @@ class WriteTransaction {
 public:
     explicit WriteTransaction(StatementContext& ctx)
         : ctx_(ctx), tempCopies_(ctx.conn.tempCopies), nested_(ctx.conn.transactionDepth > 0) {
+        // Its tables are read through views: a write would be refused as a view's.
+        if (readsNumericsAsDecimals(ctx_.db()))
+            throw Error(QStringLiteral("attempt to write a readonly database: %1 cannot be written here, and the one-time "
+                                       "mend of the NUMERIC values an earlier build wrote needs write access too")
+                            .arg(ctx_.engine.file()),
+                        ctx_.sql, QLatin1String(kStateSystem));
         cacheOf(ctx_.conn).control(nested_ ? StatementCache::Control::Savepoint : StatementCache::Control::BeginImmediate, ctx_.sql);
         // An edit another handle committed before the lock was taken; a write of another
         // connection to the columns older forms lack, when the statement was let run on them.
@@ -381,6 +388,7 @@ Result dispatch(StatementContext& ctx) {
         }
         ctx.conn.headerVersion = -1;   // any other statement may change the schema
         ctx.tokens = tokenize(ctx.sql);
+        refuseTooDeep(ctx.tokens, ctx.sql);
         slashCommentsAsDashes(ctx.sql, ctx.tokens);
         if (!ctx.conn.staleTables.isEmpty()) {
             if (std::optional<Result> r = columnsOfStaleTable(ctx)) {

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTime>
+#include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -407,10 +408,18 @@ sqlite3* Engine::openHandle(int* textEdits) {
     const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
     const QByteArray path = file_.toUtf8();
+    // A file this process cannot write (a read-only copy or mount), with no changes in a
+    // write-ahead log beside it: read as it stands, making no file beside it (SQLite would make
+    // the log's files read-only as the database, and a later open that can write would fail on
+    // them; on a read-only mount it cannot make them and reads nothing).
+    const QFileInfo info(file_);
+    const bool readOnlyFile = info.exists() && !info.isWritable() && QFileInfo(file_ + QStringLiteral("-wal")).size() == 0;
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/") + "?immutable=1";
     // No mutex of SQLite's own per handle: every statement on a handle runs under the engine's
     // mutex (dispatch), and taking SQLite's for each column read was a twelfth of a conversion.
-    const int rc = sqlite3_open_v2(path.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = readOnlyFile
+                       ? sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                       : sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
         sqlite3_close(db);
@@ -439,8 +448,11 @@ sqlite3* Engine::openHandle(int* textEdits) {
         // A page cache of 4 MB holds the pages of the schema and the catalogue of a site of a
         // thousand tables (about 2 MB); with SQLite's 2 MB every parse of the schema read them
         // again. A larger one only grows a run's memory with the site's rows.
-        execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                                   "PRAGMA cache_size=-%1").arg(kPageCacheKiB));
+        // A read-only file keeps the journal it has.
+        const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+        execSql(db, QStringLiteral("PRAGMA foreign_keys=ON; %1PRAGMA synchronous=FULL; PRAGMA cache_size=-%2")
+                        .arg(readOnly ? QString() : QStringLiteral("PRAGMA journal_mode=WAL; "))
+                        .arg(kPageCacheKiB));
         createCatalogViews(db);
         storeNumericsExactly(*this, db);
     } catch (...) {

@@ -132,6 +132,7 @@ public:
     // thousands, each a text of its own.
     Translator(StatementContext& ctx, const QString& sql, const QList<RowName>& rows)
         : ctx_(ctx), sql_(sql), t_(&sql == &ctx.sql && !ctx.tokens.isEmpty() ? ctx.tokens : tokenize(sql)) {
+        refuseTooDeep(t_, sql_);   // before any recursion: a stored body or a trigger's text too
         depth_.reserve(t_.size());
         match_.fill(-1, t_.size());
         QList<int> open;
@@ -2452,8 +2453,8 @@ private:
 }  // namespace
 
 QString translateExpressions(StatementContext& ctx, const QString& sql, const QList<RowName>& rows) {
-    checkGrouping(ctx, sql, &sql == &ctx.sql ? ctx.tokens : QList<Token>());
     Translator t(ctx, sql, rows);
+    checkGrouping(ctx, sql, &sql == &ctx.sql ? ctx.tokens : QList<Token>());
     QString out = t.statement();
     if (&sql == &ctx.sql) ctx.numericScales = t.numericScales();
     return out;

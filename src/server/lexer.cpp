@@ -243,4 +243,34 @@ int selectListStart(const QList<Token>& tokens, int i, int end, const std::funct
     return i;
 }
 
+int nestingDepth(const QList<Token>& tokens) {
+    int brackets = 0, blocks = 0, prefixes = 0, deepest = 0;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        const bool prefix = t.is("NOT") || t.isPunct("~") ||
+                            ((t.isPunct("-") || t.isPunct("+")) && (i == 0 || tokens[i - 1].kind == TokenKind::Punct ||
+                                                                     tokens[i - 1].is("NOT")));
+        prefixes = prefix ? prefixes + 1 : 0;
+        if (t.isPunct("(")) {
+            ++brackets;
+        } else if (t.isPunct(")")) {
+            brackets = std::max(0, brackets - 1);
+        } else if (t.is("CASE") || t.is("BEGIN") || (t.is("IF") && !(i > 0 && tokens[i - 1].is("END")))) {
+            ++blocks;
+        } else if (t.is("END") || t.is("ENDIF")) {
+            blocks = std::max(0, blocks - 1);
+        }
+        deepest = std::max(deepest, brackets + blocks + prefixes);
+    }
+    return deepest;
+}
+
+void refuseTooDeep(const QList<Token>& tokens, const QString& statement) {
+    if (tokens.size() <= kMaxNesting) return;   // too few tokens to nest that deep
+    if (nestingDepth(tokens) > kMaxNesting)
+        throw Error(QStringLiteral("A statement nested more than %1 levels deep (brackets, CASE, IF, subqueries) is not "
+                                   "supported by the embedded server").arg(kMaxNesting),
+                    statement);
+}
+
 }  // namespace server

@@ -72,6 +72,15 @@ private:
 // The text of tokens [from, to) as written in `sql`, blanks between them included.
 QString sliceText(const QString& sql, const QList<Token>& tokens, int from, int to);
 
+// How deep a statement nests: brackets, CASE, IF and BEGIN blocks, and runs of prefix operators
+// (NOT, - + ~) counted together. SQLite's parser stops far below kMaxNesting; the server's
+// translators recurse once or more for each level, and are kept well within their stack.
+inline constexpr int kMaxNesting = 100;
+int nestingDepth(const QList<Token>& tokens);
+// Throws Error naming `statement` when it nests deeper than kMaxNesting, before any
+// translator reads it.
+void refuseTooDeep(const QList<Token>& tokens, const QString& statement);
+
 // Words after which a name is no alias, and which are no alias themselves.
 bool isReservedWord(const Token& t);
 

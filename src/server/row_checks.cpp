@@ -449,6 +449,30 @@ void RowCheck::hook(void* p, int op, const char* schema, const char* table, long
 
 namespace {
 
+// The WHEN terms of a row's test, each giving the number of its entry in `columns`: a column's
+// index for a value its column cannot hold, -(k + 1) for the table's CHECK k. Of the columns
+// `only` (lower case) when it is not empty; never of the columns `unknown`.
+QStringList rowTestTerms(StatementContext& ctx, const TableInfo& t, const QSet<QString>& unknown, const QStringList& only,
+                         QList<int>* columns) {
+    QStringList whens;
+    for (int i = 0; i < t.columns.size(); ++i) {
+        if (unknown.contains(t.columns[i].name.toLower())) continue;
+        if (!only.isEmpty() && !only.contains(t.columns[i].name.toLower())) continue;
+        const QString v = violationSql(t.columns[i], quoteIdent(t.columns[i].name));
+        if (v.isEmpty()) continue;
+        *columns << i;
+        whens << QStringLiteral("WHEN %1 THEN %2").arg(v).arg(columns->size());
+    }
+    // CHECK constraints hold unless their condition is false (NOT of unknown is unknown).
+    for (int k = 0; k < t.checks.size(); ++k) {
+        *columns << -(k + 1);
+        whens << QStringLiteral("WHEN NOT (%1) THEN %2")
+                     .arg(translateCondition(ctx, t.checks[k].condition, {RowName{t.name, t.name}}))
+                     .arg(columns->size());
+    }
+    return whens;
+}
+
 // The check of one table's rows (`schemaName`.`tableName` as the update hook names them), made
 // once for each form of the table; of the columns `only` (lower case) when it is not empty, of
 // none but the CHECK constraints when it is the one empty name.
@@ -482,22 +506,7 @@ RowCheckStatement* checkOf(StatementContext& ctx, const QByteArray& schemaName, 
     c->only = only;
     c->whole = unknown.isEmpty();
     if (const TableInfo* t = ctx.table(table)) {
-        QStringList whens;
-        for (int i = 0; i < t->columns.size(); ++i) {
-            if (unknown.contains(t->columns[i].name.toLower())) continue;
-            if (!only.isEmpty() && !only.contains(t->columns[i].name.toLower())) continue;
-            const QString v = violationSql(t->columns[i], quoteIdent(t->columns[i].name));
-            if (v.isEmpty()) continue;
-            c->columns << i;
-            whens << QStringLiteral("WHEN %1 THEN %2").arg(v).arg(c->columns.size());
-        }
-        // CHECK constraints hold unless their condition is false (NOT of unknown is unknown).
-        for (int k = 0; k < t->checks.size(); ++k) {
-            c->columns << -(k + 1);
-            whens << QStringLiteral("WHEN NOT (%1) THEN %2")
-                         .arg(translateCondition(ctx, t->checks[k].condition, {RowName{t->name, t->name}}))
-                         .arg(c->columns.size());
-        }
+        const QStringList whens = rowTestTerms(ctx, *t, unknown, only, &c->columns);
         if (!whens.isEmpty()) {
             c->test = QStringLiteral("CASE %1 ELSE 0 END").arg(whens.join(' '));
             const QByteArray sql = QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
@@ -629,6 +638,12 @@ void RowCheck::validate() {
         }
       }
     }
+}
+
+QString rowRefusedSql(StatementContext& ctx, const TableInfo& t) {
+    QList<int> columns;
+    const QStringList whens = rowTestTerms(ctx, t, {}, {}, &columns);
+    return whens.isEmpty() ? QString() : QStringLiteral("(CASE %1 ELSE 0 END > 0)").arg(whens.join(' '));
 }
 
 }  // namespace server

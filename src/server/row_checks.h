@@ -31,6 +31,10 @@ void registerDateFunction(sqlite3* db);
 // An SQL expression, true when the column's value does not fit the column (NULL when there is
 // nothing to check for its type). `col` is the column as SQL text.
 QString violationSql(const ColumnInfo& c, const QString& col);
+// An SQL expression over a row of `t` (its columns named as in its table), true when the
+// server refuses the row as it stands: a value its column cannot hold, or a CHECK that is
+// false. Empty when the table has nothing to check.
+QString rowRefusedSql(StatementContext& ctx, const TableInfo& t);
 // The server's message for a value that does not fit.
 QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value);
 

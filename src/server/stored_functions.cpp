@@ -8,6 +8,7 @@
 #include "server/token_cursor.h"
 
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -43,6 +44,7 @@ struct Definition {
 class FunctionParser : TokenCursor {
 public:
     explicit FunctionParser(const QString& sql) : TokenCursor(sql) {
+        refuseTooDeep(t_, sql);   // a body kept by an earlier build included
         while (!t_.isEmpty() && t_.last().isPunct(";")) t_.removeLast();
     }
 
@@ -460,6 +462,33 @@ void prepareOne(StatementContext& ctx, const QString& name) {
 }  // namespace
 
 void checkStoredFunction(const QString& createSql) { FunctionParser(createSql).parse(); }
+
+void checkStoredFunctionRuns(StatementContext& ctx) {
+    Definition d = FunctionParser(ctx.sql).parse();
+    const int most = sqlite3_limit(ctx.db(), SQLITE_LIMIT_FUNCTION_ARG, -1);
+    if (d.parameters > most)
+        throw Error(QStringLiteral("A stored function of more than %1 parameters is not supported by the embedded server").arg(most),
+                    ctx.sql);
+    std::function<void(QList<Step>&)> check = [&](QList<Step>& steps) {
+        auto compiled = [&](Piece& p) {
+            try {
+                compilePiece(ctx, d, p);
+                sqlite3_finalize(server::prepareOne(ctx.db(), p.sqlite, p.text, 0));
+            } catch (const Error& e) {
+                if (!e.sqlState().isEmpty()) throw;   // a failure of the server, not of the body
+                // A table, column or function made after the function: SQL Anywhere leaves it to the call.
+                if (e.message().contains(QLatin1String("not found"))) return;
+                throw Error(e.message(), ctx.sql);
+            }
+        };
+        for (Step& s : steps) {
+            if (s.kind != Step::If && s.kind != Step::Block) compiled(s.piece);
+            for (Piece& c : s.conditions) compiled(c);
+            for (QList<Step>& b : s.branches) check(b);
+        }
+    };
+    check(d.body);
+}
 
 std::optional<StoredFunctionSignature> storedFunctionSignature(StatementContext& ctx, const QString& name) {
     const QString text = keptDefinition(ctx, name);

@@ -21,6 +21,11 @@ namespace server {
 // Refuses (Error naming the statement) a CREATE FUNCTION whose body or heading the server
 // cannot run.
 void checkStoredFunction(const QString& createSql);
+// Refuses, with SQLite's own reason, a function whose body does not compile as a call will
+// compile it (too deep for SQLite's parser, more parameters than a function of SQLite takes):
+// run after its row is written, inside the statement's savepoint, so that a call of itself
+// is known. What is not found yet (a table made later) is left to the call.
+void checkStoredFunctionRuns(StatementContext& ctx);
 
 struct StoredFunctionSignature {
     QString name;          // as created

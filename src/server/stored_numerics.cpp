@@ -3,6 +3,7 @@
 #include "server/catalog.h"
 #include "server/engine.h"
 #include "server/lexer.h"
+#include "server/row_checks.h"
 #include "server/schema_ops.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace server {
@@ -20,6 +22,11 @@ namespace {
 const char kDoneKey[] = "numeric values exact";
 // The values of a key that stay as stored, by the group of key columns they belong to.
 const char kKept[] = "temp.__vix_kept_numerics";
+// The rows one write of decimals changes, with the values they held and whether the server
+// refused them before (__vix_refused 1) or refuses them only once mended (2).
+const char kRows[] = "temp.__vix_mend_rows";
+// Made on a handle whose tables' NUMERIC values are read through views (readNumericsAsDecimals).
+const char kReadAsDecimals[] = "temp.__vix_numerics_as_decimals";
 // Rows named on stderr for one column; the rest are counted.
 constexpr int kNamedRows = 20;
 
@@ -58,7 +65,8 @@ struct Column {
 // make two rows of a key equal stays as stored in every column of its group.
 class Mend {
 public:
-    Mend(Engine& engine, sqlite3* db) : engine_(engine), db_(db), catalog_(Catalog::load(db)) {}
+    explicit Mend(StatementContext& ctx)
+        : ctx_(ctx), engine_(ctx.engine), db_(ctx.db()), catalog_(Catalog::load(ctx.db())) {}
 
     void run() {
         findGroups();
@@ -73,19 +81,63 @@ public:
         QList<Engine::TriggerText> triggers;
         for (const QString& t : touched) triggers << engine_.userTriggersOn(db_, t);
         for (const Engine::TriggerText& t : triggers) execSql(db_, QStringLiteral("DROP TRIGGER main.%1").arg(quoteIdent(t.name)));
-        execSql(db_, QStringLiteral("CREATE TEMP TABLE %1(grp INTEGER NOT NULL, v NOT NULL, PRIMARY KEY (grp, v))")
-                         .arg(QLatin1String(kKept)));
+        execSql(db_, QStringLiteral("CREATE TEMP TABLE %1(grp INTEGER NOT NULL, v NOT NULL, refused INTEGER NOT NULL "
+                                    "DEFAULT 0, PRIMARY KEY (grp, v))").arg(QLatin1String(kKept)));
+        execSql(db_, QStringLiteral("CREATE TEMP TABLE %1(__vix_rid INTEGER PRIMARY KEY, __vix_v, __vix_refused INTEGER)")
+                         .arg(QLatin1String(kRows)));
         for (const TableInfo& t : catalog_.tables)
             for (const ColumnInfo& c : t.columns)
                 if (isNumeric(&c) && !groupOf_.contains(key(t.name, c.name))) mendFree(t, c.name);
         for (int g = 0; g < groups_.size(); ++g) mendGroup(g);
-        execSql(db_, QStringLiteral("DROP TABLE %1").arg(QLatin1String(kKept)));
+        execSql(db_, QStringLiteral("DROP TABLE %1; DROP TABLE %2").arg(QLatin1String(kKept), QLatin1String(kRows)));
         for (const Engine::TriggerText& t : triggers) execSql(db_, t.sql);
     }
 
 private:
     static QString key(const QString& table, const QString& column) { return table.toLower() + '\x1f' + column.toLower(); }
     static QString tableRef(const TableInfo& t) { return QStringLiteral("main.") + quoteIdent(t.name); }
+
+    // Whether the server refuses a row of the table as it stands (its CHECKs, its columns'
+    // types); empty when there is nothing to check, or a CHECK the server cannot evaluate (its
+    // writes are refused then anyway).
+    QString refusedTest(const TableInfo& t) {
+        auto it = refusedTests_.constFind(&t);
+        if (it != refusedTests_.constEnd()) return *it;
+        QString test;
+        try {
+            test = rowRefusedSql(ctx_, t);
+        } catch (const Error& e) {
+            if (!isRefusal(e)) throw;
+        }
+        refusedTests_.insert(&t, test);
+        return test;
+    }
+
+    // Writes the decimals of the column's values in the rows `where` selects, then puts back
+    // as they were those of the rows the server refuses once mended and did not before: the
+    // mend must not leave a row that no later UPDATE can write. Returns how many it put back
+    // (kRows holds them, with __vix_refused 2).
+    qint64 writeDecimals(const TableInfo& t, const QString& column, const QString& where) {
+        const QString col = quoteIdent(column), table = tableRef(t);
+        const QString test = refusedTest(t);
+        if (test.isEmpty()) {
+            execSql(db_, QStringLiteral("UPDATE %1 SET %2 = __vix_canon(%2) WHERE %3").arg(table, col, where));
+            return 0;
+        }
+        const QString rows = QLatin1String(kRows);
+        execSql(db_, QStringLiteral("DELETE FROM %1").arg(rows));
+        execSql(db_, QStringLiteral("INSERT INTO %1 SELECT rowid, %2, %3 FROM %4 WHERE %5").arg(rows, col, test, table, where));
+        execSql(db_, QStringLiteral("UPDATE %1 SET %2 = __vix_canon(%2) WHERE rowid IN (SELECT __vix_rid FROM %3)")
+                         .arg(table, col, rows));
+        execSql(db_, QStringLiteral("UPDATE %1 SET __vix_refused = 2 WHERE __vix_rid IN (SELECT rowid FROM %2 WHERE rowid IN "
+                                    "(SELECT __vix_rid FROM %1 WHERE __vix_refused = 0) AND %3)").arg(rows, table, test));
+        const qint64 putBack = sqlite3_changes64(db_);
+        if (putBack > 0)
+            execSql(db_, QStringLiteral("UPDATE %1 SET %2 = (SELECT __vix_v FROM %3 WHERE __vix_rid = %4.rowid) "
+                                        "WHERE rowid IN (SELECT __vix_rid FROM %3 WHERE __vix_refused = 2)")
+                             .arg(table, col, rows, quoteIdent(t.name)));
+        return putBack;
+    }
 
     bool holdsInexact(const TableInfo& t, const QString& column, const QString& also = {}) {
         const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2%3 LIMIT 1")
@@ -203,41 +255,72 @@ private:
         bool any = false;
         for (const Column& c : groups_[g]) any = any || holdsInexact(*c.table, c.name);
         if (!any) return;
-        findCollisions(g);
-        Savepoint sp(db_, "exact_key_group");
-        try {
-            for (const Column& c : groups_[g]) {
-                const QString col = quoteIdent(c.name);
-                execSql(db_, QStringLiteral("UPDATE %1 SET %2 = __vix_canon(%2) WHERE %3 AND %2 NOT IN %4")
-                                 .arg(tableRef(*c.table), col, inexact(col), keptValues(g)));
+        // Again while a row refuses a decimal: that value stays as stored in the whole group,
+        // so that a child keeps its parent.
+        for (bool again = true; again;) {
+            findCollisions(g);
+            // The rows that refused, by rowid (a value read into the program is no longer the
+            // same binary number): their values are kept once the savepoint has undone the writes.
+            const Column* refusedIn = nullptr;
+            QStringList ids;
+            bool sqliteRefused = false;
+            {
+                Savepoint sp(db_, "exact_key_group");
+                try {
+                    for (const Column& c : groups_[g]) {
+                        const QString col = quoteIdent(c.name);
+                        if (writeDecimals(*c.table, c.name, QStringLiteral("%1 AND %2 NOT IN %3").arg(inexact(col), col, keptValues(g))) > 0) {
+                            refusedIn = &c;
+                            for (const QVariantList& r : runSql(db_, QStringLiteral("SELECT __vix_rid FROM %1 WHERE __vix_refused = 2")
+                                                                         .arg(QLatin1String(kRows))).rows)
+                                ids << QString::number(r[0].toLongLong());
+                            break;
+                        }
+                    }
+                    if (!refusedIn) sp.release();
+                } catch (const Error& e) {
+                    if (!isRefusal(e)) throw;
+                    sqliteRefused = true;
+                }
             }
-            sp.release();
-        } catch (const Error& e) {
-            if (!isRefusal(e)) throw;
-            // What the rows themselves refuse (a check on the value): the group stays whole.
-            for (const Column& c : groups_[g])
-                runSql(db_, QStringLiteral("INSERT OR IGNORE INTO %1(grp, v) SELECT %2, %3 FROM %4 WHERE %5")
-                                .arg(QLatin1String(kKept)).arg(g)
-                                .arg(quoteIdent(c.name), tableRef(*c.table), inexact(quoteIdent(c.name))));
+            const QString keep = QStringLiteral("INSERT OR IGNORE INTO %1(grp, v, refused) SELECT %2, %3, 1 FROM %4 WHERE %5")
+                                     .arg(QLatin1String(kKept)).arg(g);
+            if (refusedIn)
+                runSql(db_, QString(keep).arg(quoteIdent(refusedIn->name), tableRef(*refusedIn->table),
+                                              QStringLiteral("rowid IN (%1)").arg(ids.join(','))));
+            // What SQLite itself refuses: the group stays whole.
+            if (sqliteRefused)
+                for (const Column& c : groups_[g])
+                    runSql(db_, QString(keep).arg(quoteIdent(c.name), tableRef(*c.table), inexact(quoteIdent(c.name))));
+            again = refusedIn != nullptr;
         }
         for (const Column& c : groups_[g]) {
             const QString col = quoteIdent(c.name);
-            const QString where = QStringLiteral("%1 IN %2").arg(col, keptValues(g));
-            name(*c.table, c.name,
-                 runSql(db_, QStringLiteral("SELECT %1%2 FROM %3 WHERE %4").arg(keySelect(*c.table), storedText(col), tableRef(*c.table), where)),
-                 "as the decimal it stands for it would equal another row's key");
+            for (const bool byRow : {false, true}) {
+                const QString where = QStringLiteral("%1 IN (SELECT v FROM %2 WHERE grp = %3 AND refused = %4)")
+                                          .arg(col, QLatin1String(kKept)).arg(g).arg(byRow ? 1 : 0);
+                name(*c.table, c.name,
+                     runSql(db_, QStringLiteral("SELECT %1%2 FROM %3 WHERE %4").arg(keySelect(*c.table), storedText(col), tableRef(*c.table), where)),
+                     byRow ? "a row that holds it refuses the decimal it stands for"
+                           : "as the decimal it stands for it would equal another row's key");
+            }
         }
     }
 
-    // A column outside every key: all of its rows at once, or, when a row refuses its decimal,
-    // row by row, that row keeping what it holds.
+    // A column outside every key: all of its rows at once, or, when SQLite refuses a row's
+    // decimal, row by row. A row that refuses its decimal keeps what it holds.
     void mendFree(const TableInfo& t, const QString& column) {
         const QString col = quoteIdent(column);
         if (!holdsInexact(t, column)) return;
+        const QString kept = QStringLiteral("rowid IN (SELECT __vix_rid FROM %1 WHERE __vix_refused = 2)").arg(QLatin1String(kRows));
+        auto nameKept = [&](const QString& where) {
+            name(t, column, runSql(db_, QStringLiteral("SELECT %1%2 FROM %3 WHERE %4").arg(keySelect(t), storedText(col), tableRef(t), where)),
+                 "the row refuses the decimal it stands for");
+        };
         {
             Savepoint sp(db_, "exact_column");
             try {
-                execSql(db_, QStringLiteral("UPDATE %1 SET %2 = __vix_canon(%2) WHERE %3").arg(tableRef(t), col, inexact(col)));
+                if (writeDecimals(t, column, inexact(col)) > 0) nameKept(kept);
                 sp.release();
                 return;
             } catch (const Error& e) {
@@ -245,24 +328,19 @@ private:
             }
         }
         const Result rows = runSql(db_, QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(tableRef(t), inexact(col)));
-        QList<QVariant> kept;
+        QStringList ids;
         for (const QVariantList& r : rows.rows) {
+            const QString id = QString::number(r[0].toLongLong());
             Savepoint sp(db_, "exact_row");
             try {
-                execSql(db_, QStringLiteral("UPDATE %1 SET %2 = __vix_canon(%2) WHERE rowid = %3")
-                                 .arg(tableRef(t), col).arg(r[0].toLongLong()));
+                if (writeDecimals(t, column, QStringLiteral("rowid = ") + id) > 0) ids << id;
                 sp.release();
             } catch (const Error& e) {
                 if (!isRefusal(e)) throw;
-                kept << r[0];
+                ids << id;
             }
         }
-        if (kept.isEmpty()) return;
-        QStringList ids;
-        for (const QVariant& id : kept) ids << QString::number(id.toLongLong());
-        name(t, column,
-             runSql(db_, QStringLiteral("SELECT %1%2 FROM %3 WHERE rowid IN (%4)").arg(keySelect(t), storedText(col), tableRef(t), ids.join(','))),
-             "the row refuses the decimal it stands for");
+        if (!ids.isEmpty()) nameKept(QStringLiteral("rowid IN (%1)").arg(ids.join(',')));
     }
 
     // The primary key's columns, each followed by a comma; none without a key.
@@ -293,17 +371,53 @@ private:
                          qPrintable(t.name), static_cast<long long>(rows.rows.size() - kNamedRows), qPrintable(column));
     }
 
+    StatementContext& ctx_;
     Engine& engine_;
     sqlite3* db_;
     Catalog catalog_;
     QHash<QString, int> groupOf_;
     QList<QList<Column>> groups_;
+    QHash<const TableInfo*, QString> refusedTests_;
 };
 
 }  // namespace
 
+// A file this handle cannot write (a read-only copy or mount): its NUMERIC values read as the
+// decimals they stand for through a view of each table that has such a column, made for this
+// handle alone (TEMP, which a statement's unqualified name finds before the table); the mend
+// itself is left to the first open that can write.
+void readNumericsAsDecimals(Engine& engine, sqlite3* db) {
+    const Catalog catalog = Catalog::load(db);
+    execSql(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1(x)").arg(QLatin1String(kReadAsDecimals)));
+    for (const TableInfo& t : catalog.tables) {
+        QStringList columns;
+        bool numeric = false;
+        for (const ColumnInfo& c : t.columns) {
+            const QString col = quoteIdent(c.name);
+            numeric = numeric || isNumeric(&c);
+            columns << (isNumeric(&c) ? QStringLiteral("__vix_canon(%1) AS %1").arg(col) : col);
+        }
+        if (numeric)
+            execSql(db, QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2 FROM main.%1").arg(quoteIdent(t.name), columns.join(", ")));
+    }
+    static std::mutex noted;
+    static QSet<QString> files;
+    std::lock_guard lock(noted);
+    if (files.contains(engine.file())) return;
+    files.insert(engine.file());
+    std::fprintf(stderr,
+                 "%s: the database cannot be written here: the NUMERIC values an earlier build wrote are read as the "
+                 "decimals they stand for; the one-time mend that stores them so needs write access, and is left to the "
+                 "first open that can write\n",
+                 qPrintable(engine.file()));
+}
+
 void storeNumericsExactly(Engine& engine, sqlite3* db) {
     if (!mainTableExists(db, "__vix_meta") || done(db)) return;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        readNumericsAsDecimals(engine, db);
+        return;
+    }
     // The write lock first, waited for as any statement waits: a second program opening the
     // database at the same moment finds the mend done when it gets the lock. Foreign keys are
     // off only outside a transaction, so before it.
@@ -312,7 +426,12 @@ void storeNumericsExactly(Engine& engine, sqlite3* db) {
         execSql(db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
             if (!done(db)) {
-                Mend(engine, db).run();
+                // The row checks read the tables through a statement's context.
+                ConnectionState state;
+                state.db = db;
+                state.engine = &engine;
+                StatementContext ctx{engine, state, {}, {}, {}};
+                Mend(ctx).run();
                 markNumericsExact(db);
             }
             execSql(db, QStringLiteral("COMMIT"));
@@ -325,6 +444,12 @@ void storeNumericsExactly(Engine& engine, sqlite3* db) {
         throw;
     }
     execSql(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+bool readsNumericsAsDecimals(sqlite3* db) {
+    return sqlite3_db_readonly(db, "main") == 1 &&
+           sqlite3_table_column_metadata(db, "temp", kReadAsDecimals + 5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
 }
 
 void markNumericsExact(sqlite3* db) {

@@ -186,6 +186,13 @@ Result handleCreateFunction(StatementContext& ctx) {
            QStringLiteral("INSERT INTO main.__vix_procedure (proc_name, proc_defn, creator) "
                           "VALUES (?1, ?2, ?3)"),
            {name, ctx.sql, ctx.conn.userid}, ctx.sql);
+    storedFunctionsChanged(ctx.engine);
+    try {
+        checkStoredFunctionRuns(ctx);
+    } catch (...) {
+        storedFunctionsChanged(ctx.engine);   // read again once the savepoint has undone the row
+        throw;
+    }
     sp.release();
     storedFunctionsChanged(ctx.engine);
     return Result{};

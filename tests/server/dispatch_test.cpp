@@ -134,6 +134,27 @@ TEST(Secrets, PasswordsOfEveryFormAreMasked) {
         {"ALTER USER a IDENTIFIED BY pw force password change on", "ALTER USER a IDENTIFIED BY **** force password change on"},
         {"CONNECT USING 'UID=dba;PWD=kiosk;ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
         {"CREATE SERVER s CLASS 'SAODBC' USING 'dsn=x; password = \"a b\"'", "CREATE SERVER s CLASS 'SAODBC' USING 'dsn=x; password = ****'"},
+        // A connection string's value whole, by its grammar: to the ';' with its blanks, a
+        // braced one to its closing brace ("}}" is one), a quoted one with its doubled quotes;
+        // in a string literal, whose own doubled quotes stand for one.
+        {"CONNECT USING 'UID=dba;PWD=a b;ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
+        {"CONNECT USING 'UID=dba;PWD=a b '", "CONNECT USING 'UID=dba;PWD=**** '"},
+        {"CONNECT USING 'UID=dba;PWD={a;b};ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
+        {"CONNECT USING 'UID=dba;PWD={a}};b};ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
+        {"CONNECT USING 'UID=dba;PWD={a;b'", "CONNECT USING 'UID=dba;PWD=****'"},
+        {"CONNECT USING 'UID=dba;PWD=\"a\"\";b\";ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
+        {"CONNECT USING 'UID=dba;PWD=''it''''s; x'';ENG=x'", "CONNECT USING 'UID=dba;PWD=****;ENG=x'"},
+        {"CONNECT USING 'uid=dba; pwd = x y ; eng=x'", "CONNECT USING 'uid=dba; pwd = **** ; eng=x'"},
+        // A driver's message that holds a connection string.
+        {"UID=dba;PWD=a b;ENG=x", "UID=dba;PWD=****;ENG=x"},
+        {"connect failed: DSN=x;PWD={a b}", "connect failed: DSN=x;PWD=****"},
+        // A statement in a string literal has its passwords; a path that holds the words, none.
+        {"EXECUTE IMMEDIATE 'CREATE USER u IDENTIFIED BY ''p w'''", "EXECUTE IMMEDIATE 'CREATE USER u IDENTIFIED BY ****'"},
+        {"LOAD TABLE t FROM '/data/pwd=1/t.csv'", "LOAD TABLE t FROM '/data/pwd=1/t.csv'"},
+        {"LOAD TABLE t FROM 'C:\\dump\\IDENTIFIED BY x\\t.csv' DELIMITED BY ','",
+         "LOAD TABLE t FROM 'C:\\dump\\IDENTIFIED BY x\\t.csv' DELIMITED BY ','"},
+        {"SELECT 1 FROM t WHERE f = '/pwd=x y' AND g = 'IDENTIFIED BY z'",
+         "SELECT 1 FROM t WHERE f = '/pwd=x y' AND g = 'IDENTIFIED BY z'"},
         {"UPDATE t SET user_password = 'x', identified_by = 'y'", "UPDATE t SET user_password = 'x', identified_by = 'y'"},
         {"select * from patient", "select * from patient"},
     };
@@ -151,6 +172,9 @@ TEST(Secrets, ErrorsOfAStatementWithAPasswordHideIt) {
     EXPECT_EQ(driver.statement(), "GRANT CONNECT TO bob IDENTIFIED BY ****, ****");
     EXPECT_FALSE(QString::fromUtf8(driver.what()).contains("sek"));
     EXPECT_EQ(driver.sqlState(), "42000");
+    // A braced value as the server may quote it: what its braces stand for.
+    EXPECT_EQ(server::Error("Login for 'a;}b' failed", "CONNECT USING 'UID=dba;PWD={a;}}b}'").message(),
+              "Login for '****' failed");
     // Words that only contain a password stay as they are.
     EXPECT_EQ(server::Error("Statement not supported by this server", sql).message(),
               "Statement not supported by this server");

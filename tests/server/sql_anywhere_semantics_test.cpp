@@ -753,6 +753,84 @@ TEST_F(SqlAnywhereSemantics, UnservedFormsAreRefusedByName) {
     });
 }
 
+// Nesting beyond what SQLite parses is refused by name before the translators recurse into it
+// (each level is frames of theirs); a stored function is refused when it is created if its body
+// cannot run as a call runs it, with SQLite's own reason, not at every call.
+TEST_F(SqlAnywhereSemantics, DeepNestingAndUnrunnableFunctionBodiesAreRefusedByName) {
+    const char* limits = "SQL Anywhere size and number limitations; Statement size or complexity exceeds server limits";
+    const char* deep = "refused: nested more than 100 levels deep";
+    std::deque<QByteArray> texts;
+    auto nested = [&](const QString& open, const QString& inner, const QString& close, int n, const QString& head,
+                      const QString& tail = {}) {
+        return texts.emplace_back((head + open.repeated(n) + inner + close.repeated(n) + tail).toUtf8()).constData();
+    };
+    QStringList parameters;
+    for (int k = 0; k < 3000; ++k) parameters << QStringLiteral("p%1 integer").arg(k);
+    const char* many = texts.emplace_back(QStringLiteral("CREATE FUNCTION many (%1) RETURNS integer BEGIN RETURN p1; END")
+                                              .arg(parameters.join(", ")).toUtf8()).constData();
+    check({
+        {limits, nested("(", "1", ")", 1000, "SELECT "), deep},
+        {limits, nested("COALESCE(", "1", ", 2)", 2000, "SELECT "), deep},
+        {limits, nested("CASE WHEN k = 1 THEN ", "1", " END", 1000, "SELECT k, "), deep},
+        {limits, nested("(SELECT * FROM ", "typed", ") d", 1000, "SELECT * FROM "), deep},
+        {limits, nested("(SELECT k FROM typed WHERE k IN ", "(1)", ")", 1000, "SELECT k FROM typed WHERE k IN "), deep},
+        {limits, nested("(", "1", ")", 100000, "SELECT "), deep},
+        {limits, nested("- ", "1", "", 100000, "SELECT "), deep},
+        {limits, nested("NOT ", "k = 1", "", 2000, "SELECT k FROM typed WHERE "), deep},
+        {limits, nested("IF k = 1 THEN ", "1", " ENDIF", 1000, "UPDATE typed SET s = "), deep},
+        {"CREATE FUNCTION statement",
+         nested("(", "a", ")", 1000, "CREATE FUNCTION deep1 (a integer) RETURNS integer BEGIN RETURN ", "; END"), deep},
+        // Deep enough for SQLite's parser, not for the translators: SQLite's reason, at once.
+        {limits, nested("(", "1", ")", 99, "SELECT "), "error: parser stack overflow"},
+        {"CREATE FUNCTION statement",
+         nested("(", "a", ")", 99, "CREATE FUNCTION deep2 (a integer) RETURNS integer BEGIN RETURN ", "; END"),
+         "error: parser stack overflow"},
+        {"CREATE FUNCTION statement", many, "refused: more than 127 parameters"},
+        // None of them was kept: the names are free.
+        {"CREATE FUNCTION statement", "CREATE FUNCTION deep2 (a integer) RETURNS integer BEGIN RETURN a; END", ""},
+        {"CREATE FUNCTION statement", "CREATE FUNCTION many (a integer) RETURNS integer BEGIN RETURN a; END", ""},
+        {"CREATE FUNCTION statement", "SELECT deep2(1), many(2)", "1|2"},
+        // What is not there yet is the call's to find, as ever.
+        {"CREATE FUNCTION statement",
+         "CREATE FUNCTION later (a integer) RETURNS integer BEGIN DECLARE n integer; "
+         "SELECT count(*) INTO n FROM made_later WHERE k = a; RETURN n; END",
+         ""},
+        {"CREATE FUNCTION statement", "SELECT later(1)", "error: Table 'made_later' not found"},
+        {"CREATE TABLE statement", "CREATE TABLE made_later (k integer NOT NULL, PRIMARY KEY (k))", ""},
+        {"CREATE FUNCTION statement", "SELECT later(1)", "0"},
+        {"CREATE FUNCTION statement", "CREATE FUNCTION plain (a integer) RETURNS integer BEGIN RETURN ((a + 1)); END", ""},
+        {"CREATE FUNCTION statement", "SELECT plain(41)", "42"},
+    });
+}
+
+// An earlier build's binary value at a CHECK's bound (0.7 + 0.2 + 0.1 under rate < 1): the mend
+// keeps it as stored, so the row's other columns can still be written, and the value still
+// shows as the NUMERIC it stands for.
+TEST_F(SqlAnywhereSemantics, AnEarlierDatabasesValueAtACheckBoundKeepsItsRowWritable) {
+    exec("CREATE TABLE acct (k integer NOT NULL, rate numeric(5,3) NULL CHECK (rate < 1), note varchar(5) NULL, "
+         "PRIMARY KEY (k))");
+    exec("INSERT INTO acct VALUES (1, 0.5, 'a'), (2, 0.5, 'b')");
+    conn.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE acct SET rate = 0.7 + 0.2 + 0.1 WHERE k = 1; UPDATE acct SET rate = 0.1 + 0.2 "
+                                   "WHERE k = 2; DELETE FROM __vix_meta WHERE key = 'numeric values exact'",
+                               nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    testing::internal::CaptureStderr();
+    conn = connect();
+    EXPECT_TRUE(QString::fromStdString(testing::internal::GetCapturedStderr()).contains("is kept as stored"));
+    const char* page = "CREATE TABLE statement: CHECK conditions; SQL Anywhere error 209";
+    check({
+        {page, "UPDATE acct SET note = 'paid' WHERE k = 1", ""},
+        {page, "SELECT k, rate, note FROM acct ORDER BY k", "1|1.000|paid\n2|0.300|b"},
+        {page, "UPDATE acct SET rate = 1 WHERE k = 2",
+         "error: Constraint '' violated: Invalid value for column 'rate' in table 'acct'"},
+    });
+}
+
 // Forms of the documentation the server had taken for others or refused in SQLite's words.
 TEST_F(SqlAnywhereSemantics, DocumentedFormsAreServedOrRefusedByName) {
     exec("CREATE TABLE lim (k integer NOT NULL, qty integer NULL, PRIMARY KEY (k))");

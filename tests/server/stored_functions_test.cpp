@@ -113,10 +113,11 @@ TEST_F(StoredFunctions, WhatABodyCannotRunIsRefusedWhenItIsCreated) {
     EXPECT_EQ(refused("SELECT many()"), "SELECT returns more than one row");
     EXPECT_TRUE(refused("CREATE VIEW fv AS SELECT twice(rfa_no) AS t FROM family")
                     .startsWith("Calling the stored function 'twice' from a view"));
-    // A variable named like a column of a table it reads would be that column on the server.
-    exec("CREATE FUNCTION clash(rfa_no integer) RETURNS integer BEGIN DECLARE n integer; "
-         "SELECT count(*) INTO n FROM family WHERE rfa_no = rfa_no; RETURN n END");
-    EXPECT_TRUE(refused("SELECT clash(1)").contains("named like a column of 'family'"));
+    // A variable named like a column of a table it reads would be that column on the server:
+    // refused once the body is compiled, when it is created as the table stands.
+    EXPECT_TRUE(refused("CREATE FUNCTION clash(rfa_no integer) RETURNS integer BEGIN DECLARE n integer; "
+                        "SELECT count(*) INTO n FROM family WHERE rfa_no = rfa_no; RETURN n END")
+                    .contains("named like a column of 'family'"));
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // open, without firing the site's triggers.
 #include "server_fixture.h"
 
+#include <QDir>
 #include <chrono>
+#include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,136 @@ TEST_F(StoredNumerics, KeysAreMendedWithTheirChildrenAndAValueThatWouldCollideIs
     conn = connect();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(one("SELECT count(*) FROM uq"), "4");
+}
+
+// An earlier build's value at a bound: 0.7 + 0.2 + 0.1 stored as 0.9999999999999999 under
+// CHECK (rate < 1). Mended it would leave a row no UPDATE can write: it stays as stored, named
+// on stderr, and the row stays writable. A key's value the rows refuse stays in parent and child.
+TEST_F(StoredNumerics, AValueItsRowWouldRefuseOnceMendedIsKeptAndNamed) {
+    exec("CREATE TABLE acct (k integer NOT NULL, rate numeric(5,3) NULL CHECK (rate < 1), "
+         "note varchar(10) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE band (b numeric(5,3) NOT NULL CHECK (b < 1), PRIMARY KEY (b))");
+    exec("CREATE TABLE member (id integer NOT NULL, b numeric(5,3) NULL, PRIMARY KEY (id))");
+    exec("ALTER TABLE member ADD FOREIGN KEY fk_band (b) REFERENCES band (b)");
+    for (const char* v : {"1, 0.5, 'a'", "2, 0.5, 'b'"})
+        exec(QStringLiteral("INSERT INTO acct VALUES (%1)").arg(QLatin1String(v)));
+    exec("INSERT INTO band VALUES (0.5), (0.25)");
+    exec("INSERT INTO member VALUES (1, 0.5), (2, 0.25)");
+    conn.reset();
+    writeRaw("UPDATE acct SET rate = 0.7 + 0.2 + 0.1 WHERE k = 1; UPDATE acct SET rate = 0.1 + 0.2 WHERE k = 2; "
+             "PRAGMA foreign_keys = OFF; UPDATE band SET b = 0.7 + 0.2 + 0.1 WHERE b = 0.5; "
+             "UPDATE member SET b = 0.7 + 0.2 + 0.1 WHERE id = 1; UPDATE band SET b = 0.1 + 0.15 WHERE b = 0.25; "
+             "UPDATE member SET b = 0.1 + 0.15 WHERE id = 2; "
+             "DELETE FROM __vix_meta WHERE key = 'numeric values exact'");
+
+    testing::internal::CaptureStderr();
+    conn = connect();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    for (const char* line : {"table 'acct', row k = 1: the NUMERIC value 0.9999999999999999 of column 'rate' is kept as stored: "
+                             "the row refuses the decimal it stands for",
+                             "table 'band', row b = 0.9999999999999999: the NUMERIC value 0.9999999999999999 of column 'b' is "
+                             "kept as stored: a row that holds it refuses the decimal it stands for",
+                             "table 'member', row id = 1: the NUMERIC value 0.9999999999999999 of column 'b'"})
+        EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
+    EXPECT_EQ(said.count('\n'), 3) << said.toStdString();
+
+    // The rows stay writable; the other values are mended.
+    exec("UPDATE acct SET note = 'paid', rate = rate WHERE k = 1");
+    exec("UPDATE band SET b = b WHERE b < 1");
+    EXPECT_EQ(one("SELECT k FROM acct WHERE note = 'paid'"), "1");
+    EXPECT_EQ(one("SELECT k FROM acct WHERE rate = 0.3"), "2");
+    EXPECT_EQ(rows("SELECT m.id FROM member m JOIN band p ON p.b = m.b ORDER BY m.id"), (QStringList{"1", "2"}));
+    EXPECT_EQ(one("SELECT id FROM member WHERE b = 0.25"), "2");
+    // The checks hold for what is written next.
+    EXPECT_TRUE(refused("UPDATE acct SET rate = 1 WHERE k = 2").contains("Constraint"));
+}
+
+// A read-only copy of an earlier build's database (a backup kept read-only): read with its
+// values as the decimals they stand for, writing nothing and making no file beside it; a write
+// says that the file cannot be written, and the mend too. The first open that can write mends
+// it, keeping the value at the CHECK's bound as stored.
+TEST_F(StoredNumerics, AReadOnlyCopyIsReadAsItsDecimalsAndMendedByTheFirstOpenThatCanWrite) {
+    exec("CREATE TABLE acct (k integer NOT NULL, rate numeric(5,3) NULL CHECK (rate < 1), PRIMARY KEY (k))");
+    exec("INSERT INTO acct VALUES (1, 0.5), (2, 0.5)");
+    conn.reset();
+    writeRaw("UPDATE acct SET rate = 0.7 + 0.2 + 0.1 WHERE k = 1; UPDATE acct SET rate = 0.1 + 0.2 WHERE k = 2; "
+             "DELETE FROM __vix_meta WHERE key = 'numeric values exact'");
+    QTemporaryDir backups;
+    const QString copy = backups.path() + QStringLiteral("/backup.db");
+    ASSERT_TRUE(QFile::copy(file, copy));
+    file = copy;
+    ASSERT_EQ(chmod(copy.toUtf8().constData(), 0444), 0);
+
+    // The reader: root writes whatever the mode says, so the reading runs as nobody then, in a
+    // child of its own (its answers through a pipe); the folder is the reader's.
+    auto asReader = [&](const std::function<QString()>& read) -> QString {
+        if (geteuid() != 0) return read();
+        const uid_t nobody = 65534;
+        if (chown(backups.path().toUtf8().constData(), nobody, nobody) != 0 || chmod(backups.path().toUtf8().constData(), 0755) != 0)
+            return QStringLiteral("chown failed");
+        int fds[2];
+        if (pipe(fds) != 0) return QStringLiteral("pipe failed");
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            QString out = QStringLiteral("setuid failed");
+            if (setgid(nobody) == 0 && setuid(nobody) == 0) out = read();
+            const QByteArray bytes = out.toUtf8();
+            [[maybe_unused]] const ssize_t n = write(fds[1], bytes.constData(), size_t(bytes.size()));
+            _exit(0);
+        }
+        close(fds[1]);
+        QByteArray got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        [[maybe_unused]] const int back = chown(backups.path().toUtf8().constData(), 0, 0);
+        return QString::fromUtf8(got);
+    };
+    const QString read = asReader([&] {
+        QStringList out;
+        try {
+            testing::internal::CaptureStderr();
+            conn = connect();
+            out << QString::fromStdString(testing::internal::GetCapturedStderr()).trimmed();
+            out << rows("SELECT k FROM acct WHERE rate = 0.3");
+            out << rows("SELECT k, rate FROM acct ORDER BY k");
+            try {
+                exec("UPDATE acct SET rate = 0.4 WHERE k = 2");
+                out << QStringLiteral("written");
+            } catch (const server::Error& e) {
+                out << e.message();
+            }
+            conn.reset();
+        } catch (const server::Error& e) {
+            out << QStringLiteral("failed: ") + e.message();
+        }
+        return out.join('\n');
+    });
+    const QStringList lines = read.split('\n');
+    ASSERT_EQ(lines.size(), 5) << read.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("backup.db: the database cannot be written here: the NUMERIC values an earlier build wrote "
+                                  "are read as the decimals they stand for; the one-time mend that stores them so needs "
+                                  "write access, and is left to the first open that can write"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "2");
+    EXPECT_EQ(lines[2] + '\n' + lines[3], "1|1\n2|0.3");
+    EXPECT_TRUE(lines[4].startsWith("attempt to write a readonly database") && lines[4].contains("needs write access"))
+        << lines[4].toStdString();
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files), QStringList{"backup.db"});
+
+    // Writable again: the first open mends it.
+    ASSERT_EQ(chmod(copy.toUtf8().constData(), 0644), 0);
+    testing::internal::CaptureStderr();
+    conn = connect();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains("table 'acct', row k = 1: the NUMERIC value 0.9999999999999999 of column 'rate' is kept as stored"))
+        << said.toStdString();
+    EXPECT_EQ(one("SELECT k FROM acct WHERE rate = 0.3"), "2");
+    exec("UPDATE acct SET rate = rate WHERE k = 1");
+    EXPECT_EQ(one("SELECT count(*) FROM __vix_meta WHERE key = 'numeric values exact'"), "1");
 }
 
 // Two programs opening an earlier build's database at once: the second waits for the first's
