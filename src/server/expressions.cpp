@@ -1955,26 +1955,29 @@ private:
         return e;
     }
 
-    // IF condition THEN value [ELSE value] ENDIF
+    // IF condition THEN value [ELSE value] ENDIF: the ELSE value where the condition is FALSE,
+    // NULL where it is UNKNOWN (unlike CASE, whose ELSE takes both). NOT gives 0 for TRUE, 1
+    // for FALSE and NULL for UNKNOWN, and the condition is evaluated once.
     Expr ifExpr(int& i, int end, Scope& s) {
         const int from = i++;
         const Expr c = orExpr(i, end, s);
         if (!kw(i, "then")) syntax(i);
         ++i;
         const Expr a = orExpr(i, end, s);
-        QString other = QStringLiteral("NULL");
+        QString other;
         Expr typedAs = a;
         if (kw(i, "else")) {
             ++i;
             const Expr b = orExpr(i, end, s);
-            other = textOf(b);
+            other = QStringLiteral(" WHEN 1 THEN ") + textOf(b);
             typedAs = together(a, b);
         }
         if (kw(i, "endif")) ++i;
         else if (kw(i, "end") && kw(i + 1, "if")) i += 2;
         else syntax(i);
-        return made(from, i, QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(textOf(c), textOf(a), other),
-                    typedAs.type, typedAs.scale, typedAs.precision);
+        Expr e = made(from, i, QStringLiteral("(CASE NOT (%1) WHEN 0 THEN %2%3 END)").arg(textOf(c), textOf(a), other),
+                      typedAs.type, typedAs.scale, typedAs.precision);
+        return e;
     }
 
     // A data type in CAST and CONVERT: its kind, width and scale.

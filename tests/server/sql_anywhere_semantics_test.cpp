@@ -850,4 +850,31 @@ TEST_F(SqlAnywhereSemantics, NumericsInSubqueriesScalesAndDigits) {
     });
 }
 
+// An unknown condition (a comparison with NULL) is neither TRUE nor FALSE: the IF expression
+// gives NULL for it, where CASE, the IF statement of a function and a WHERE clause go on as for
+// FALSE.
+TEST_F(SqlAnywhereSemantics, ConditionsThatAreUnknown) {
+    exec("CREATE TABLE flag (k integer NOT NULL, m integer NULL, f char(1) NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO flag (k, m) VALUES (1, 5), (2, 0), (3, NULL)");
+    const char* ifx = "IF expressions: if condition is UNKNOWN, the IF expression returns NULL";
+    const char* only = "IF expressions: expression2 is evaluated only if condition is FALSE";
+    const char* cases = "CASE expressions: otherwise the expression following the ELSE statement is returned";
+    const char* stmt = "IF statement: the ELSE list runs where no search condition is TRUE";
+    check({
+        {ifx, "SELECT IF NULL = NULL THEN 'y' ELSE 'n' ENDIF", "<null>"},
+        {ifx, "SELECT IF 1 = 1 THEN 'y' ELSE 'n' ENDIF, IF 1 = 2 THEN 'y' ELSE 'n' END IF", "y|n"},
+        {ifx, "SELECT IF NOT (NULL = 1) THEN 'y' ELSE 'n' ENDIF, IF NULL = 1 OR 1 = 1 THEN 'y' ELSE 'n' ENDIF", "<null>|y"},
+        {ifx, "UPDATE flag SET f = IF m > 0 THEN 'Y' ELSE 'N' ENDIF", ""},
+        {ifx, "SELECT k, f FROM flag ORDER BY k", "1|Y\n2|N\n3|<null>"},
+        {ifx, "SELECT k FROM flag WHERE (IF m > 0 THEN 'Y' ELSE 'N' ENDIF) IS NULL", "3"},
+        {only, "SELECT IF NULL = 1 THEN 1 ELSE 1 / 0 ENDIF", "<null>"},
+        {only, "SELECT IF 1 = 2 THEN 1 / 0 ELSE 0.50 ENDIF", "0.50"},
+        {cases, "SELECT CASE WHEN NULL = NULL THEN 'y' ELSE 'n' END, CASE NULL WHEN NULL THEN 'y' ELSE 'n' END", "n|n"},
+        {cases, "SELECT k, CASE WHEN m > 0 THEN 'Y' ELSE 'N' END FROM flag ORDER BY k", "1|Y\n2|N\n3|N"},
+        {stmt, "CREATE FUNCTION sign_of(q integer) RETURNS varchar(5) BEGIN DECLARE b varchar(5); "
+               "IF q > 0 THEN SET b = 'pos' ELSEIF q <= 0 THEN SET b = 'not' ELSE SET b = 'none' END IF; RETURN b END", ""},
+        {stmt, "SELECT k, sign_of(m) FROM flag ORDER BY k", "1|pos\n2|not\n3|none"},
+    });
+}
+
 }  // namespace
