@@ -877,4 +877,33 @@ TEST_F(SqlAnywhereSemantics, ConditionsThatAreUnknown) {
     });
 }
 
+// A NUMERIC value keeps the scale of its type through a function that hands one of its
+// arguments on (the type all the arguments compare in), and every digit of that scale shows,
+// also beyond the fifteenth.
+TEST_F(SqlAnywhereSemantics, NumericsKeepTheirScaleThroughFunctions) {
+    const char* nullif = "NULLIF function [Miscellaneous]: returns the first expression";
+    const char* ifnull = "IFNULL function [Miscellaneous]: the data type depends on expression-2 and expression-3";
+    const char* isnull = "ISNULL function [Miscellaneous]; COALESCE function [Miscellaneous]";
+    const char* pair = "GREATER function, LESSER function [Miscellaneous]: the result in the type used for the comparison; "
+                       "equal parameters give the first; SQL functions: NULL for a NULL argument";
+    const char* digits = "NUMERIC data type: precision and scale (the scale's digits are the type's)";
+    check({
+        {nullif, "SELECT NULLIF( 0.50, 0 ), NULLIF( 0.50, 0.5 ), NULLIF( n, 0 ) FROM typed WHERE k = 1", "0.50|<null>|3.50"},
+        {ifnull, "SELECT IFNULL( 20.10, 0, 20.10 ), IFNULL( NULL, 2, 1.50 ), IFNULL( 1, 2, 3 )", "20.10|2.00|3"},
+        {isnull, "SELECT ISNULL( NULL, 1, 2.50 ), COALESCE( NULL, 7, 0.125 ), COALESCE( s, 'x' ) FROM typed WHERE k = 2",
+         "1.00|7.000|x"},
+        {isnull, "SELECT COALESCE( n, 0 ), ISNULL( d, '2000-01-01' ) FROM typed ORDER BY k", "3.50|1992-10-31\n100.00|1992-10-01"},
+        {pair, "SELECT GREATER( 1, 2.50 ), GREATER( 3, 2.50 ), LESSER( 0.5, 2 ), LESSER( NULL, 2 )", "2.50|3.00|0.5|<null>"},
+        {pair, "SELECT GREATER( 'a', 'B' ), LESSER( 'a', 'A' ), GREATER( 'A', 'a' )", "B|a|A"},
+        {pair, "SELECT GREATER( n, 50 ) FROM typed ORDER BY k", "50.00\n100.00"},
+        {"(GREATEST is no function of SQL Anywhere's list)", "SELECT GREATEST( 1, 2 )", "refused: GREATEST"},
+        {digits, "SELECT CAST( 12345678901234.5 AS NUMERIC(16,2) )", "12345678901234.50"},
+        {digits, "SELECT 1234567890.12345 * 10, STRING( 1234567890.12345 * 10 )", "12345678901.23450|12345678901.23450"},
+        {digits, "SELECT IF 1 = 1 THEN CAST( 12345678901234.5 AS NUMERIC(16,2) ) ENDIF", "12345678901234.50"},
+        {"precision option [database]: a quotient is cut to the digits kept, and no digit is shown beyond them",
+         "SELECT 1000000000000.00 / 3, COALESCE( NULL, 1000000000000.00 / 3 ), -(1000000000000.00 / 3)",
+         "333333333333.333|333333333333.333|-333333333333.333"},
+    });
+}
+
 }  // namespace
