@@ -3,6 +3,7 @@
 #include "server/stored_functions.h"
 
 #include "server/decimal_functions.h"
+#include "server/function_names.h"
 #include "server/dml_rewrite.h"
 #include "server/group_check.h"
 #include "server/sa_functions.h"
@@ -1709,6 +1710,14 @@ private:
             const int from = i;
             const bool minus = punct(i, "-");
             ++i;
+            // The least BIGINT is written as the negation of a number one beyond the greatest.
+            if (minus && i < end && tok(i).kind == TokenKind::Number && tok(i).text == QLatin1String("9223372036854775808")) {
+                ++i;
+                Expr least = made(from, i, QStringLiteral("(-9223372036854775808)"), Ty::Integer, -1, 19);
+                least.literal = true;
+                least.value = QStringLiteral("-9223372036854775808");
+                return least;
+            }
             const Expr e = unary(i, end, s);
             if (isDateLike(e.type)) unsupported(QStringLiteral("A signed %1").arg(typeWord(e.type)));
             const Expr n = asNumber(e);
@@ -2443,11 +2452,13 @@ private:
         return storedOrUnknown(from, to, open, close, s, written);
     }
 
-    // A call of a stored function (stored_functions.h), typed by its RETURNS; any other name
-    // is a function the server does not have.
+    // A call of a stored function (stored_functions.h), typed by its RETURNS; a function of
+    // SQL Anywhere's own that is not served here is refused as not supported, and any other
+    // name is not found, in the server's words.
     Expr storedOrUnknown(int from, int to, int open, int close, Scope& s, const QString& name) {
         const std::optional<StoredFunctionSignature> sig = storedFunctionSignature(ctx_, name);
-        if (!sig) unsupported(QStringLiteral("The function '%1'").arg(name));
+        if (!sig && isSqlAnywhereFunction(name)) unsupported(QStringLiteral("The function '%1'").arg(name));
+        if (!sig) fail(QStringLiteral("Procedure '%1' not found").arg(name));
         // Only a data statement runs one: a view or a trigger runs on handles it is not made for.
         if (!ctx_.runsStoredFunctions)
             unsupported(QStringLiteral("Calling the stored function '%1' from a view, a trigger or a check").arg(sig->name));

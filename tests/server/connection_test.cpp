@@ -291,7 +291,7 @@ TEST_F(Transactions, RollbackUndoesRowsTablesAndColumns) {
 TEST_F(Transactions, ARefusedStatementUndoesOnlyItself) {
     conn->begin();
     exec("insert into t values (2, 'two')");
-    EXPECT_EQ(refused("insert into t values (2, 'dup')"), "Primary key or unique index for table 't' is not unique");
+    EXPECT_EQ(refused("insert into t values (2, 'dup')"), "Primary key for table 't' is not unique");
     EXPECT_TRUE(refused("update t set v = 'wider' where k = 1").startsWith("Right truncation"));
     exec("insert into t values (3, 'tri')");
     conn->commit();
