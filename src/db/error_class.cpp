@@ -68,6 +68,7 @@ bool serverRefusalText(QString m) {
         // that does not fit
         "|Column '.*' in table '.*' cannot be NULL"
         "|No primary key value for foreign key '.*' in table '.*'"
+        "|Primary key for row in table '.*' is referenced by foreign key '.*' in table '.*'"
         "|Foreign key violated: .*"
         "|Right truncation of string data \\(column .*\\)"
         "|Cannot convert .*"

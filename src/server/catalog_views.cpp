@@ -36,7 +36,10 @@ void createCatalogViews(sqlite3* db) {
         " CASE WHEN t.table_type = 'VIEW' THEN (SELECT m.value FROM main.__vix_meta m"
         " WHERE m.key = 'view_def:' || t.table_id) END AS view_def, NULL AS remarks,"
         " 'N' AS replicate, NULL AS existing_obj, NULL AS remote_location, NULL AS remote_objtype,"
-        " NULL AS srvid FROM main.__vix_table t;"
+        " NULL AS srvid FROM main.__vix_table t"
+        // dbo.RowGenerator, which every database has (served by the query translator): a base
+        // table of the user dbo (3), numbered below the database's own tables.
+        " UNION ALL SELECT 0, 0, 255, 0, 0, 0, 3, 'RowGenerator', 'BASE', NULL, NULL, 'N', NULL, NULL, NULL, NULL;"
 
         "CREATE TEMP VIEW IF NOT EXISTS syscolumn AS SELECT c.table_id AS table_id,"
         " c.column_id AS column_id, c.pkey AS pkey, c.domain_id AS domain_id, c.nulls AS nulls,"

@@ -1,4 +1,5 @@
 #include "server/auto_index.h"
+#include "server/decimal_functions.h"
 #include "server/engine.h"
 #include "server/heap_top.h"
 #include "server/login.h"
@@ -355,14 +356,20 @@ void createDatabase(const QString& file, const QString& dbaPassword) {
     sqlite3_close(db);
 }
 
+// A scale with kNumericScaleCut (decimal_functions.h) is a quotient's or an average's, kept to
+// 15 significant digits: no zero beyond them is shown as one of its digits.
 QString shownValue(const QVariant& value, int numericScale) {
     if (numericScale < 0) return value.toString();
+    const bool cut = numericScale & kNumericScaleCut;
+    numericScale &= ~kNumericScaleCut;
     std::optional<platform::Decimal> d;
     const bool binary = value.typeId() == QMetaType::Double;
     if (binary) d = platform::Decimal::fromDouble(value.toDouble());
     else if (value.typeId() == QMetaType::LongLong) d = platform::Decimal::fromInteger(value.toLongLong());
     if (!d) return value.toString();
-    return QString::fromStdString(d->shownAtScale(numericScale, binary));
+    // A value of an exact type is the decimal its double stands for: the zeros of its scale are
+    // its digits, at any count.
+    return QString::fromStdString(d->shownAtScale(numericScale, binary && cut));
 }
 
 }  // namespace server

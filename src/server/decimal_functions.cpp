@@ -435,13 +435,16 @@ void numStoreFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultDecimal(ctx, d->scale > scale ? d->atScale(scale) : *d);
 }
 
-// __vix_fmtnum(x, scale): a number as SQL Anywhere shows a NUMERIC of that scale ("12.50").
+// __vix_fmtnum(x, scale): a number as SQL Anywhere shows a NUMERIC of that scale ("12.50");
+// kNumericScaleCut added to the scale where x was kept to 15 significant digits (shownValue).
 void fmtNumFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
     const std::optional<Decimal> x = decimalOf(ctx, argv[0]);
     if (!x) return;
-    const std::string t = x->shownAtScale(std::clamp(sqlite3_value_int(argv[1]), 0, 127),
-                                          sqlite3_value_type(argv[0]) == SQLITE_FLOAT);
+    const int scale = sqlite3_value_int(argv[1]);
+    const bool cut = scale & kNumericScaleCut;
+    const std::string t = x->shownAtScale(std::clamp(scale & ~kNumericScaleCut, 0, 127),
+                                          cut && sqlite3_value_type(argv[0]) == SQLITE_FLOAT);
     sqlite3_result_text(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
 }
 

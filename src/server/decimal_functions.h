@@ -22,6 +22,10 @@ constexpr int kMinimumDivisionScale = 6;
 constexpr int kMaximumPrecision = 30;
 // The most significant digits a NUMERIC value keeps here: what a double carries exactly.
 constexpr int kKeptDigits = 15;
+// Added to the scale of a NUMERIC that is kept to kKeptDigits where its type has more (a
+// quotient, an average), in a query's numericScales (server.h) and in __vix_fmtnum: zeros
+// beyond its 15th significant digit are not its digits, and shownValue does not show them.
+constexpr int kNumericScaleCut = 1 << 16;
 
 void registerDecimalFunctions(sqlite3* db);
 

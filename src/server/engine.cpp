@@ -2,6 +2,7 @@
 
 #include "server/catalog_views.h"
 #include "server/heap_top.h"
+#include "server/key_failures.h"
 #include "server/sa_functions.h"
 #include "server/statement_cache.h"
 #include "server/stored_numerics.h"
@@ -50,7 +51,7 @@ QString failureState(int rc) {
     }
 }
 
-Error sqliteError(sqlite3* db, int rc, const QString& statement) {
+Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* failed) {
     const QString state = failureState(rc);
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
         int seconds = 30;
@@ -63,7 +64,9 @@ Error sqliteError(sqlite3* db, int rc, const QString& statement) {
                      statement, state);
     }
     const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    return Error(state.isEmpty() ? translateSqliteError(m) : m, statement, state);
+    if (!state.isEmpty()) return Error(m, statement, state);
+    if (std::optional<QString> key = foreignKeyFailure(db, failed)) return Error(*key, statement);
+    return Error(keyFailureMessage(db, m), statement);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -268,7 +271,7 @@ Result runSql(sqlite3* db, const QString& sql, const QVariantList& params, const
         } else if (rc == SQLITE_DONE) {
             break;
         } else {
-            throw sqliteError(db, rc, shown);
+            throw sqliteError(db, rc, shown, g.st);
         }
     }
     if (!r.isQuery) {

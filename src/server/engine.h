@@ -106,8 +106,9 @@ qint64 schemaVersionOf(sqlite3* db);
 // the statement; empty for a refusal.
 QString failureState(int sqliteCode);
 // The error of a failed SQLite call on `db` with result code `rc`: the server's wording and
-// the failure's state.
-Error sqliteError(sqlite3* db, int rc, const QString& statement);
+// the failure's state. `failed`, the statement that failed on a foreign key, is run again to
+// name the key (key_failures.h).
+Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* failed = nullptr);
 
 class Engine {
 public:

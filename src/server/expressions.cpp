@@ -3,6 +3,7 @@
 #include "server/stored_functions.h"
 
 #include "server/decimal_functions.h"
+#include "server/function_names.h"
 #include "server/dml_rewrite.h"
 #include "server/group_check.h"
 #include "server/sa_functions.h"
@@ -51,6 +52,9 @@ struct Expr {
     int scale = -1;         // digits after the point of a NUMERIC, when known
     int precision = -1;     // all its digits (of an integer, as SQL Anywhere counts them), when known
     QStringList factors;    // an exact product's two operands, which SUM multiplies as it adds
+    // A quotient or an average (or a value made of one), kept to 15 significant digits: where
+    // its type has more, the digits beyond are not known.
+    bool cut = false;
     bool column = false;    // a column (SQLite compares it with the column's collation)
     bool literal = false;   // a string or number written in the statement
     bool param = false;
@@ -169,7 +173,10 @@ public:
     // other column, and for one whose scale is not known.
     QList<int> numericScales() const {
         QList<int> out;
-        auto scaleOf = [](const Expr& e) { return e.type == Ty::Numeric ? e.scale : -1; };
+        auto scaleOf = [](const Expr& e) {
+            if (e.type != Ty::Numeric || e.scale < 0) return -1;
+            return e.cut ? e.scale | kNumericScaleCut : e.scale;
+        };
         for (const Item& it : items_) {
             if (!it.star) {
                 out << scaleOf(it.e);
@@ -1220,7 +1227,7 @@ private:
     // A value in a string context: a NUMERIC shows its scale, a date its canonical form.
     QString asString(const Expr& e) const {
         if (e.type == Ty::Numeric && e.scale >= 0)
-            return QStringLiteral("__vix_fmtnum(%1, %2)").arg(textOf(e)).arg(e.scale);
+            return QStringLiteral("__vix_fmtnum(%1, %2)").arg(textOf(e)).arg(e.cut ? e.scale | kNumericScaleCut : e.scale);
         if (isDateLike(e.type)) return QStringLiteral("__vix_dt(%1, %2)").arg(textOf(e)).arg(kindNumber(e.type));
         return textOf(e);
     }
@@ -1579,6 +1586,7 @@ private:
             Expr e = made(from, to, QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), textOf(a), textOf(b)), Ty::Numeric,
                           t.scale, t.precision);
             if (product) e.factors = {textOf(a), textOf(b)};
+            e.cut = l.cut || r.cut;
             return e;
         }
         const Expr a = asNumber(l), b = asNumber(r);
@@ -1653,6 +1661,7 @@ private:
                 if (sa >= 0 && sb >= 0 && pa > 0 && pb > 0) t = quotientType({pa, sa}, {pb, sb});
                 l = made(from, i, QStringLiteral("__vix_dquot(%1, %2, %3)").arg(textOf(a), textOf(b)).arg(t.scale),
                          Ty::Numeric, t.scale, t.precision);
+                l.cut = true;
                 continue;
             }
             const Expr a = asNumber(l), b = asNumber(r);
@@ -1702,6 +1711,14 @@ private:
             const int from = i;
             const bool minus = punct(i, "-");
             ++i;
+            // The least BIGINT is written as the negation of a number one beyond the greatest.
+            if (minus && i < end && tok(i).kind == TokenKind::Number && tok(i).text == QLatin1String("9223372036854775808")) {
+                ++i;
+                Expr least = made(from, i, QStringLiteral("(-9223372036854775808)"), Ty::Integer, -1, 19);
+                least.literal = true;
+                least.value = QStringLiteral("-9223372036854775808");
+                return least;
+            }
             const Expr e = unary(i, end, s);
             if (isDateLike(e.type)) unsupported(QStringLiteral("A signed %1").arg(typeWord(e.type)));
             const Expr n = asNumber(e);
@@ -1711,9 +1728,12 @@ private:
                 r.precision = n.precision;
                 r.literal = n.literal;
                 r.value = (minus ? "-" : "") + n.value;
+                r.cut = n.cut;
                 return r;
             }
-            return made(from, i, QStringLiteral("(%1%2)").arg(minus ? "-" : "+", operand(n)), n.type, n.scale, n.precision);
+            Expr r = made(from, i, QStringLiteral("(%1%2)").arg(minus ? "-" : "+", operand(n)), n.type, n.scale, n.precision);
+            r.cut = n.cut;
+            return r;
         }
         return primary(i, end, s);
     }
@@ -1889,8 +1909,10 @@ private:
             r.type = b.type;
             r.scale = b.scale;
             r.precision = b.precision;
+            r.cut = b.cut;
             return r;
         }
+        a.cut = a.cut || b.cut;
         const bool numbers = (a.type == Ty::Numeric || a.type == Ty::Integer) && (b.type == Ty::Numeric || b.type == Ty::Integer);
         if (!numbers || (a.type == Ty::Integer && b.type == Ty::Integer)) {
             if (a.type == Ty::Integer && b.type == Ty::Integer) a.precision = std::max(precisionOf(a), precisionOf(b));
@@ -1953,29 +1975,34 @@ private:
         Expr e = rebuilt(from, i, {}, typedAs.type, true, &parts);
         e.scale = typedAs.scale;
         e.precision = typedAs.precision;
+        e.cut = typedAs.cut;
         return e;
     }
 
-    // IF condition THEN value [ELSE value] ENDIF
+    // IF condition THEN value [ELSE value] ENDIF: the ELSE value where the condition is FALSE,
+    // NULL where it is UNKNOWN (unlike CASE, whose ELSE takes both). NOT gives 0 for TRUE, 1
+    // for FALSE and NULL for UNKNOWN, and the condition is evaluated once.
     Expr ifExpr(int& i, int end, Scope& s) {
         const int from = i++;
         const Expr c = orExpr(i, end, s);
         if (!kw(i, "then")) syntax(i);
         ++i;
         const Expr a = orExpr(i, end, s);
-        QString other = QStringLiteral("NULL");
+        QString other;
         Expr typedAs = a;
         if (kw(i, "else")) {
             ++i;
             const Expr b = orExpr(i, end, s);
-            other = textOf(b);
+            other = QStringLiteral(" WHEN 1 THEN ") + textOf(b);
             typedAs = together(a, b);
         }
         if (kw(i, "endif")) ++i;
         else if (kw(i, "end") && kw(i + 1, "if")) i += 2;
         else syntax(i);
-        return made(from, i, QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(textOf(c), textOf(a), other),
-                    typedAs.type, typedAs.scale, typedAs.precision);
+        Expr e = made(from, i, QStringLiteral("(CASE NOT (%1) WHEN 0 THEN %2%3 END)").arg(textOf(c), textOf(a), other),
+                      typedAs.type, typedAs.scale, typedAs.precision);
+        e.cut = typedAs.cut;
+        return e;
     }
 
     // A data type in CAST and CONVERT: its kind, width and scale.
@@ -2151,7 +2178,9 @@ private:
                                 kMaximumPrecision);
                 if (name == "sum") return done(QStringLiteral("__vix_dsum(%1)").arg(arg), Ty::Numeric, scaleOf(n), kMaximumPrecision);
                 const int scale = std::max(kMinimumDivisionScale, scaleOf(n));
-                return done(QStringLiteral("__vix_davg(%1, %2)").arg(arg).arg(scale), Ty::Numeric, scale, kMaximumPrecision);
+                Expr avg = done(QStringLiteral("__vix_davg(%1, %2)").arg(arg).arg(scale), Ty::Numeric, scale, kMaximumPrecision);
+                avg.cut = true;
+                return avg;
             }
             if (name == "sum" || name == "avg") {
                 const Expr n = asNumber(a);
@@ -2215,14 +2244,27 @@ private:
         auto str = [&](int k) { return asString(args[k]); };
         auto num = [&](int k) { return textOf(asNumber(args[k])); };
 
+        // The value of a function that passes one of its arguments on has the type of them all:
+        // a NUMERIC keeps the larger scale (IFNULL( 20.10, 0, 20.10 ) is 20.10).
+        auto typedLike = [](Expr e, const Expr& type) {
+            e.type = type.type;
+            e.scale = type.scale;
+            e.precision = type.precision;
+            e.cut = type.cut;
+            return e;
+        };
         if (name == "ifnull") {
             need(2, 3);
-            return done(QStringLiteral("(CASE WHEN %1 IS NULL THEN %2 ELSE %3 END)")
-                            .arg(operand(args[0]), textOf(args[1]), n == 3 ? textOf(args[2]) : QStringLiteral("NULL")),
-                        n == 3 && args[1].type == Ty::Null ? args[2].type : args[1].type, args[1].scale, args[1].precision);
+            const Expr type = n == 3 ? together(args[1], args[2]) : args[1];
+            return typedLike(done(QStringLiteral("(CASE WHEN %1 IS NULL THEN %2 ELSE %3 END)")
+                                      .arg(operand(args[0]), textOf(args[1]), n == 3 ? textOf(args[2]) : QStringLiteral("NULL")),
+                                  Ty::Unknown),
+                             type);
         }
-        if (name == "isnull" || name == "coalesce") {
-            need(2, 1000);
+        if (name == "isnull" || name == "coalesce" || name == "greater" || name == "lesser") {
+            const bool pair = name == "greater" || name == "lesser";
+            if (pair) need(2, 2);
+            else need(2, 1000);
             // The value comes in the type all arguments compare in: strings among numbers
             // are converted to numbers (an error for one that is not).
             bool numbers = false, strings = false;
@@ -2238,29 +2280,36 @@ private:
                 for (Expr& a : args)
                     if (a.type == Ty::String) a = asNumber(a);
             QStringList texts;
-            Ty type = Ty::Unknown;
-            int scale = -1, precision = -1;
+            Expr type;
+            type.type = Ty::Null;
             for (const Expr& a : args) {
                 texts << textOf(a);
-                if (type == Ty::Unknown && a.type != Ty::Null) { type = a.type; scale = a.scale; precision = a.precision; }
+                if (a.type != Ty::Null) type = type.type == Ty::Null ? a : together(type, a);
             }
-            if (name == "coalesce") {
-                Expr e = rebuilt(from, to, {}, type, true, &args);
-                e.scale = scale;
-                e.precision = precision;
-                return e;
+            if (type.type == Ty::Null) type.type = Ty::Unknown;
+            if (pair) {
+                // NULL where either is NULL (SQLite's max and min of two); equal values give
+                // the first, strings compare ignoring case.
+                Expr a = args[0], b = args[1];
+                if (comparedExactly(a) || comparedExactly(b)) a = ignoringCase(a), b = ignoringCase(b);
+                const QString text = name == "greater" ? QStringLiteral("max(%1, %2)").arg(textOf(a), textOf(b))
+                                                       : QStringLiteral("min(%1, %2)").arg(textOf(b), textOf(a));
+                return typedLike(done(text, Ty::Unknown), type);
             }
-            return done(QStringLiteral("coalesce(%1)").arg(texts.join(QStringLiteral(", "))), type, scale, precision);
+            if (name == "coalesce") return typedLike(rebuilt(from, to, {}, Ty::Unknown, true, &args), type);
+            return typedLike(done(QStringLiteral("coalesce(%1)").arg(texts.join(QStringLiteral(", "))), Ty::Unknown), type);
         }
         if (name == "nullif") {
             need(2, 2);
             Expr a = args[0], b = args[1];
             compatible(a, b);
-            if (!needsNocase(a, b) && !a.changed && !b.changed) return rebuilt(from, to, {&args[0], &args[1]}, args[0].type, true);
-            return done(QStringLiteral("(CASE WHEN %1%2 = %3 THEN NULL ELSE %4 END)")
-                            .arg(operand(a), needsNocase(a, b) ? QStringLiteral(" COLLATE NOCASE") : QString(), operand(b),
-                                 textOf(args[0])),
-                        args[0].type, args[0].scale, args[0].precision);
+            if (!needsNocase(a, b) && !a.changed && !b.changed)
+                return typedLike(rebuilt(from, to, {&args[0], &args[1]}, Ty::Unknown, true), args[0]);
+            return typedLike(done(QStringLiteral("(CASE WHEN %1%2 = %3 THEN NULL ELSE %4 END)")
+                                      .arg(operand(a), needsNocase(a, b) ? QStringLiteral(" COLLATE NOCASE") : QString(),
+                                           operand(b), textOf(args[0])),
+                                  Ty::Unknown),
+                             args[0]);
         }
         if (name == "substring" || name == "substr") {
             need(2, 3);
@@ -2404,11 +2453,13 @@ private:
         return storedOrUnknown(from, to, open, close, s, written);
     }
 
-    // A call of a stored function (stored_functions.h), typed by its RETURNS; any other name
-    // is a function the server does not have.
+    // A call of a stored function (stored_functions.h), typed by its RETURNS; a function of
+    // SQL Anywhere's own that is not served here is refused as not supported, and any other
+    // name is not found, in the server's words.
     Expr storedOrUnknown(int from, int to, int open, int close, Scope& s, const QString& name) {
         const std::optional<StoredFunctionSignature> sig = storedFunctionSignature(ctx_, name);
-        if (!sig) unsupported(QStringLiteral("The function '%1'").arg(name));
+        if (!sig && isSqlAnywhereFunction(name)) unsupported(QStringLiteral("The function '%1'").arg(name));
+        if (!sig) fail(QStringLiteral("Procedure '%1' not found").arg(name));
         // Only a data statement runs one: a view or a trigger runs on handles it is not made for.
         if (!ctx_.runsStoredFunctions)
             unsupported(QStringLiteral("Calling the stored function '%1' from a view, a trigger or a check").arg(sig->name));

@@ -472,10 +472,9 @@ Result handleLoadTable(StatementContext& ctx) {
                 bindField(ctx, st, k + 1, fieldOf[k] >= 0 ? fields[size_t(fieldOf[k])] : noValue,
                           targets[size_t(k)], tableCopy.columns[loaded[k]], reader->line());
             if (const int rc = sqlite3_step(st); rc != SQLITE_DONE) {
-                const QString msg = translateSqliteError(QString::fromUtf8(sqlite3_errmsg(ctx.db())));
-                const Error failure = sqliteError(ctx.db(), sqlite3_reset(st), ctx.sql);
+                const Error failure = sqliteError(ctx.db(), sqlite3_reset(st), ctx.sql, st);
                 if (!failure.sqlState().isEmpty()) throw failure;
-                failRow(ctx, reader->line(), msg);
+                failRow(ctx, reader->line(), failure.message());
             }
             sqlite3_reset(st);
             // The connection's page cache fills as the rows go in: its pages mapped at once.

@@ -192,12 +192,15 @@ QString formatDate(const QDate& d) {
         .arg(d.day(), 2, 10, QChar('0'));
 }
 
-// SQL Anywhere shows times to the millisecond by default ("HH:NN:SS.SSS").
+// SQL Anywhere shows times to the millisecond by default ("HH:NN:SS.SSS") and keeps them to
+// the microsecond: a time with microseconds shows all six digits, so that the text, which is
+// what the file keeps, stands for the value whole and sorts and compares as the value does.
 QString formatTime(qint64 usec) {
     const qint64 ms = usec / 1000;
-    return QStringLiteral("%1:%2:%3.%4").arg(ms / 3600000, 2, 10, QChar('0'))
-        .arg(ms / 60000 % 60, 2, 10, QChar('0')).arg(ms / 1000 % 60, 2, 10, QChar('0'))
-        .arg(ms % 1000, 3, 10, QChar('0'));
+    const QString head = QStringLiteral("%1:%2:%3.").arg(ms / 3600000, 2, 10, QChar('0'))
+                             .arg(ms / 60000 % 60, 2, 10, QChar('0')).arg(ms / 1000 % 60, 2, 10, QChar('0'));
+    if (usec % 1000 != 0) return head + QStringLiteral("%1").arg(usec % 1000000, 6, 10, QChar('0'));
+    return head + QStringLiteral("%1").arg(ms % 1000, 3, 10, QChar('0'));
 }
 
 QString format(const DateTime& dt, DateTimeKind kind) {

@@ -197,7 +197,7 @@ Result PreparedStatement::run(StatementContext& ctx) {
             } else if (rc == SQLITE_DONE) {
                 break;
             } else {
-                throw sqliteError(db_, rc, ctx.sql);
+                throw sqliteError(db_, rc, ctx.sql, st);
             }
         }
         if (step.counts && !sqlite3_stmt_readonly(st)) r.rowsAffected += sqlite3_changes64(db_);

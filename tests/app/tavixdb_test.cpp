@@ -57,7 +57,8 @@ TEST_F(TavixdbTest, AnErrorShowsTheStatementAndStops) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains("select * from nosuch"));
     EXPECT_TRUE(r.err.contains("Table 'nosuch' not found"));
-    EXPECT_EQ(tavixdb({"sql", drive.root() + "/x.db"}, "select table_name from systable\n").out, "table_name\nt\n");
+    EXPECT_EQ(tavixdb({"sql", drive.root() + "/x.db"}, "select table_name from systable where creator = 1\n").out,
+              "table_name\nt\n");
     // A statement that carries a password is shown with it masked.
     const Run grant = tavixdb({"sql", drive.root() + "/x.db"}, "GRANT CONNECT TO bob IDENTIFIED BY sekrit99\n");
     EXPECT_NE(grant.exitCode, 0);

@@ -29,6 +29,14 @@ const Case kCases[] = {
     {"", "Table 'x' not found", FailureKind::Refusal},
     {"", "Item 'x' already exists", FailureKind::Refusal},
     {"", "Primary key or unique index for table 'x' is not unique (line 2 of the data file)", FailureKind::Refusal},
+    {"", "Primary key for table 'x' is not unique", FailureKind::Refusal},
+    {"", "Index 'u' for table 'x' would not be unique", FailureKind::Refusal},
+    {"", "No primary key value for foreign key 'f' in table 'c' (line 2 of the data file)", FailureKind::Refusal},
+    {"", "Primary key for row in table 'p' is referenced by foreign key 'f' in table 'c'", FailureKind::Refusal},
+    // A function the server does not have is not found; one of its own it does not serve is
+    // a failure of the embedded server.
+    {"", "Procedure 'nosuch' not found", FailureKind::Refusal},
+    {"", "The function 'REVERSE' is not supported by the embedded server", FailureKind::Other},
     // A data file that cannot be read as rows is refused as a row that does not fit is.
     {"", "a quoted field is not closed (line 3 of the data file)", FailureKind::Refusal},
     {"", "text follows a closing quote (line 1 of the data file)", FailureKind::Refusal},
@@ -162,6 +170,7 @@ TEST(ErrorClassEmbedded, TheServersRefusalsAreRefusalsAndEverythingElseAFailure)
         {"drop trigger no_such_trigger", ErrorClass::Refusal},
         {"drop view no_such_view", ErrorClass::Refusal},
         {"drop function no_such_function", ErrorClass::Refusal},
+        {"select no_such_function(1) from endoch", ErrorClass::Refusal},
         {"select no_such_column from endoch", ErrorClass::Refusal},
         {"insert into endoch (jnc_regno, jnc_seq, no_such_column) values (2, 1, 'a')", ErrorClass::Refusal},
         {"update endoch key join waitendo set jnc_kwa = jnw_kwa", ErrorClass::Refusal},
@@ -179,7 +188,7 @@ TEST(ErrorClassEmbedded, TheServersRefusalsAreRefusalsAndEverythingElseAFailure)
         {"create table endoch2 (a nosuchtype)", ErrorClass::Failure},
         {"create table if not exists endoch (a integer)", ErrorClass::Failure},
         {"create local temporary table tmp_x (a integer)", ErrorClass::Failure},
-        {"select no_such_function(1) from endoch", ErrorClass::Failure},
+        {"select reverse(jnc_kwa) from endoch", ErrorClass::Failure},
         {"select * from endoch; select * from waitendo", ErrorClass::Failure},
         {"select 1 / 0 from endoch", ErrorClass::Failure},
     };

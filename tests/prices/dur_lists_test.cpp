@@ -94,8 +94,7 @@ TEST_F(DurLists, DurListLoadsItsPairsAMissingFileIsSkippedSilentlyABadOneWarns) 
     EXPECT_FALSE(site.hasTable("dur_load"));
     // Each refused file is named with why it gave no list.
     EXPECT_EQ(site.f().UndoneWork(),
-              QStringList({"dur20110901.dat (Primary key or unique index for table 'dur' is not unique (line 2 of the data "
-                           "file))",
+              QStringList({"dur20110901.dat (Primary key for table 'dur' is not unique (line 2 of the data file))",
                            QStringLiteral("dur20110901.dat (행이 없는 파일)"),
                            "dur20110901.dat (The row has 1 fields but table 'dur' has 7 columns (line 2 of the data file))"}));
 }

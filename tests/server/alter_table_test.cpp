@@ -510,13 +510,14 @@ TEST_F(AlterTableTest, ForeignKeyRefusalsAndDelete) {
          "REFERENCES \"DBA\".\"naewon\" (\"onw_regno\",\"onw_kind\") ON UPDATE CASCADE ON DELETE CASCADE");
     EXPECT_TRUE(refused("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon")
                     .contains("already exists"));
-    EXPECT_TRUE(refused("insert into child values (5, 'Z', 1)").contains("Foreign key"));
+    EXPECT_EQ(refused("insert into child values (5, 'Z', 1)"),
+              "No primary key value for foreign key 'naewon_fk' in table 'child'");
     // Role names are per table: another table may use the same one.
     exec("create table child2 (c_regno integer not null, c_kind char(2) not null)");
     exec("alter table child2 add foreign key naewon_fk (c_regno, c_kind) references naewon on delete cascade");
     exec("ALTER TABLE child DELETE FOREIGN KEY naewon_fk");
     exec("insert into child values (5, 'Z', 1)");
-    EXPECT_TRUE(refused("insert into child2 values (5, 'Z')").contains("Foreign key"));
+    EXPECT_EQ(refused("insert into child2 values (5, 'Z')"), "No primary key value for foreign key 'naewon_fk' in table 'child2'");
 }
 
 // Writes to a parent right after its keys were deleted: the children's rows neither hold the
@@ -541,7 +542,7 @@ TEST_F(AlterTableTest, AddUnique) {
     exec("create table res (AccessNumber varchar(20) null, k integer not null, primary key (k))");
     exec("insert into res values ('a', 1)");
     exec("alter table res add unique (AccessNumber)");
-    EXPECT_TRUE(refused("insert into res values ('A', 2)").contains("not unique"));
+    EXPECT_TRUE(refused("insert into res values ('A', 2)").contains("would not be unique"));
     exec("create table res2 (an varchar(20), k integer)");
     exec("insert into res2 values ('a', 1)");
     exec("insert into res2 values ('a', 2)");
@@ -580,14 +581,14 @@ TEST_F(AlterTableTest, KeysOverManyRowsRefuseAndEnforceAsOverFew) {
     exec("update big set b_code = 'x7' where b_no = 199999");
     exec("create unique index big_code on big (b_code)");
     exec("alter table big add primary key (b_no)");
-    EXPECT_TRUE(refused("insert into big values (200001, 'C9')").contains("not unique"));
-    EXPECT_TRUE(refused("insert into big values (9, 'new')").contains("not unique"));
+    EXPECT_EQ(refused("insert into big values (200001, 'C9')"), "Index 'big_code' for table 'big' would not be unique");
+    EXPECT_EQ(refused("insert into big values (9, 'new')"), "Primary key for table 'big' is not unique");
     EXPECT_EQ(one("select count(*), count(distinct b_code) from big"), "200000|200000");
     EXPECT_EQ(one("select b_no from big where b_code = 'C42'"), "42");
     exec("drop index big_no");
     exec("alter table big delete primary key");
     exec("insert into big values (9, 'new')");
-    EXPECT_TRUE(refused("insert into big values (200002, 'NEW')").contains("not unique"));
+    EXPECT_EQ(refused("insert into big values (200002, 'NEW')"), "Index 'big_code' for table 'big' would not be unique");
     EXPECT_EQ(one("select count(*) from big"), "200001");
 }
 
@@ -637,7 +638,7 @@ TEST_F(AlterTableTest, KeyEditsOnADatabaseOpenedAfreshSeeTheKeysToTheirTable) {
                     .contains("No primary key value"));
     exec("delete from child where c_regno <> 2");
     exec("alter table child add foreign key naewon_fk (c_regno, c_kind) references naewon on delete cascade");
-    EXPECT_TRUE(refused("insert into child values (5, 'Z', 1)").contains("Foreign key"));
+    EXPECT_EQ(refused("insert into child values (5, 'Z', 1)"), "No primary key value for foreign key 'naewon_fk' in table 'child'");
     exec("alter table naewon rename naewon_old");
     EXPECT_EQ(secondSees("select parent_table from __vix_fkey where role = 'naewon_fk'"), "naewon_old");
     second->execute("delete from naewon_old");

@@ -102,8 +102,9 @@ TEST_F(CatalogTest, CatalogueReadsOfTheSchemaPrimitives) {
     exec("create table sh002010 (a integer)");
     EXPECT_EQ(rows("select table_name from systable where table_name like ? order by table_name", {"%2011"}),
               QStringList({"sh002011"}));
+    // The database's three tables and dbo.RowGenerator.
     for (const char* v : {"SYS.SYSTABLE", "sys.systable", "dba.systable", "\"SYS\".\"SYSTABLE\"", "SysTable"})
-        EXPECT_EQ(one(QStringLiteral("select count(*) from %1").arg(v)), "3") << v;
+        EXPECT_EQ(one(QStringLiteral("select count(*) from %1").arg(v)), "4") << v;
     // Nothing of SQLite's or the server's own shows.
     EXPECT_EQ(one("select count(*) from syscolumns where tname like '%vix%' or tname like 'sqlite%'"), "0");
     EXPECT_EQ(conn->tableNames(), QStringList({"DBA.utilmngr", "DBA.sh002011", "DBA.sh002010"}));

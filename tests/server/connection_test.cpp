@@ -291,11 +291,31 @@ TEST_F(Transactions, RollbackUndoesRowsTablesAndColumns) {
 TEST_F(Transactions, ARefusedStatementUndoesOnlyItself) {
     conn->begin();
     exec("insert into t values (2, 'two')");
-    EXPECT_EQ(refused("insert into t values (2, 'dup')"), "Primary key or unique index for table 't' is not unique");
+    EXPECT_EQ(refused("insert into t values (2, 'dup')"), "Primary key for table 't' is not unique");
     EXPECT_TRUE(refused("update t set v = 'wider' where k = 1").startsWith("Right truncation"));
     exec("insert into t values (3, 'tri')");
     conn->commit();
     EXPECT_EQ(otherRows("select v from t order by k"), QStringList({"one", "two", "tri"}));
+}
+
+// A foreign key's refusal is told by running the statement once more and undoing it: the
+// transaction keeps what it did before and after, and nothing of the second run.
+TEST_F(Transactions, AForeignKeyRefusalUndoesOnlyItselfToo) {
+    exec("create table c (ck integer not null, k integer null, primary key (ck))");
+    exec("alter table c add foreign key c_t (k) references t (k)");
+    exec("create trigger c_log after insert on c referencing new as n for each row begin "
+         "insert into t values (n.ck + 100, 'trg'); end");
+    conn->begin();
+    exec("insert into t values (2, 'two')");
+    EXPECT_EQ(refused("insert into c values (1, 9)"), "No primary key value for foreign key 'c_t' in table 'c'");
+    exec("insert into c values (2, 2)");
+    EXPECT_EQ(refused("delete from t where k = 2"),
+              "Primary key for row in table 't' is referenced by foreign key 'c_t' in table 'c'");
+    exec("insert into t values (3, 'tri')");
+    EXPECT_EQ(conn->transactionDepth(), 1);
+    conn->commit();
+    EXPECT_EQ(otherRows("select v from t order by k"), QStringList({"one", "two", "tri", "trg"}));
+    EXPECT_EQ(otherRows("select ck from c"), QStringList({"2"}));
 }
 
 TEST_F(Transactions, ANestedRollbackUndoesOnlyItsOwnStatements) {

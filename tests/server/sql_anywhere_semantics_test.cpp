@@ -535,7 +535,7 @@ TEST_F(SqlAnywhereSemantics, CheckConstraints) {
         {"LOAD TABLE statement: CHECK CONSTRAINTS OFF",
          "LOAD TABLE ck FROM 'c:\\tavix\\db\\data\\ck.dat' CHECK CONSTRAINTS OFF", "refused: CHECK CONSTRAINTS OFF"},
         {create, "CREATE TABLE ck2 (k integer NULL CHECK (nosuch > 0))", "error: Column 'nosuch' not found"},
-        {create, "CREATE TABLE ck3 (k integer NULL CHECK (typeof(k) = 'integer'))", "refused: typeof"},
+        {create, "CREATE TABLE ck3 (k integer NULL CHECK (typeof(k) = 'integer'))", "error: Procedure 'typeof' not found"},
         {"ALTER TABLE statement: ADD CHECK", "ALTER TABLE ck ADD CHECK (k < 100)", "refused: CHECK constraint in ALTER TABLE"},
         {"ALTER TABLE statement: ADD column CHECK", "ALTER TABLE ck ADD x integer NULL CHECK (x > 0)",
          "refused: CHECK constraint in ALTER TABLE"},
@@ -553,7 +553,8 @@ TEST_F(SqlAnywhereSemantics, CheckConstraints) {
 
 TEST_F(SqlAnywhereSemantics, RefusalsNameWhatIsNotSupported) {
     check({
-        {"(no such function in SQL Anywhere)", "SELECT typeof(k) FROM typed", "refused: typeof"},
+        {"SQL Anywhere error -265: Procedure '%1' not found (no such function in SQL Anywhere)",
+         "SELECT typeof(k) FROM typed", "error: Procedure 'typeof' not found"},
         {"LIKE search condition: [ ] sets", "SELECT k FROM typed WHERE s LIKE '[0-9]%'", "refused: LIKE pattern"},
         {"Data type conversions", "SELECT CAST(k AS BINARY) FROM typed", "refused: BINARY"},
         {"CONVERT function: format styles", "SELECT CONVERT(VARCHAR(10), d, 104) FROM typed", "refused: format style"},
@@ -868,7 +869,8 @@ TEST_F(SqlAnywhereSemantics, DocumentedFormsAreServedOrRefusedByName) {
         {fn, "SELECT k, band(qty) FROM lim ORDER BY k", "1|none\n2|none\n3|many"},
         {fn, "CREATE FUNCTION spin(n integer) RETURNS integer BEGIN WHILE n > 0 LOOP SET n = n - 1 END LOOP; RETURN n END",
          "refused: The statement 'WHILE' in a stored function"},
-        {fn, "SELECT spin(3)", "refused: The function 'spin'"},
+        {"SQL Anywhere error -265: Procedure '%1' not found (its CREATE FUNCTION was refused)", "SELECT spin(3)",
+         "error: Procedure 'spin' not found"},
     });
 }
 
@@ -925,6 +927,118 @@ TEST_F(SqlAnywhereSemantics, NumericsInSubqueriesScalesAndDigits) {
          "refused: more than 15 significant digits"},
         {"precision option [database]: a quotient is cut to the digits kept", "SELECT 1000000000000.00 / 3",
          "333333333333.333"},
+    });
+}
+
+// An unknown condition (a comparison with NULL) is neither TRUE nor FALSE: the IF expression
+// gives NULL for it, where CASE, the IF statement of a function and a WHERE clause go on as for
+// FALSE.
+TEST_F(SqlAnywhereSemantics, ConditionsThatAreUnknown) {
+    exec("CREATE TABLE flag (k integer NOT NULL, m integer NULL, f char(1) NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO flag (k, m) VALUES (1, 5), (2, 0), (3, NULL)");
+    const char* ifx = "IF expressions: if condition is UNKNOWN, the IF expression returns NULL";
+    const char* only = "IF expressions: expression2 is evaluated only if condition is FALSE";
+    const char* cases = "CASE expressions: otherwise the expression following the ELSE statement is returned";
+    const char* stmt = "IF statement: the ELSE list runs where no search condition is TRUE";
+    check({
+        {ifx, "SELECT IF NULL = NULL THEN 'y' ELSE 'n' ENDIF", "<null>"},
+        {ifx, "SELECT IF 1 = 1 THEN 'y' ELSE 'n' ENDIF, IF 1 = 2 THEN 'y' ELSE 'n' END IF", "y|n"},
+        {ifx, "SELECT IF NOT (NULL = 1) THEN 'y' ELSE 'n' ENDIF, IF NULL = 1 OR 1 = 1 THEN 'y' ELSE 'n' ENDIF", "<null>|y"},
+        {ifx, "UPDATE flag SET f = IF m > 0 THEN 'Y' ELSE 'N' ENDIF", ""},
+        {ifx, "SELECT k, f FROM flag ORDER BY k", "1|Y\n2|N\n3|<null>"},
+        {ifx, "SELECT k FROM flag WHERE (IF m > 0 THEN 'Y' ELSE 'N' ENDIF) IS NULL", "3"},
+        {only, "SELECT IF NULL = 1 THEN 1 ELSE 1 / 0 ENDIF", "<null>"},
+        {only, "SELECT IF 1 = 2 THEN 1 / 0 ELSE 0.50 ENDIF", "0.50"},
+        {cases, "SELECT CASE WHEN NULL = NULL THEN 'y' ELSE 'n' END, CASE NULL WHEN NULL THEN 'y' ELSE 'n' END", "n|n"},
+        {cases, "SELECT k, CASE WHEN m > 0 THEN 'Y' ELSE 'N' END FROM flag ORDER BY k", "1|Y\n2|N\n3|N"},
+        {stmt, "CREATE FUNCTION sign_of(q integer) RETURNS varchar(5) BEGIN DECLARE b varchar(5); "
+               "IF q > 0 THEN SET b = 'pos' ELSEIF q <= 0 THEN SET b = 'not' ELSE SET b = 'none' END IF; RETURN b END", ""},
+        {stmt, "SELECT k, sign_of(m) FROM flag ORDER BY k", "1|pos\n2|not\n3|none"},
+    });
+}
+
+// A NUMERIC value keeps the scale of its type through a function that hands one of its
+// arguments on (the type all the arguments compare in), and every digit of that scale shows,
+// also beyond the fifteenth.
+TEST_F(SqlAnywhereSemantics, NumericsKeepTheirScaleThroughFunctions) {
+    const char* nullif = "NULLIF function [Miscellaneous]: returns the first expression";
+    const char* ifnull = "IFNULL function [Miscellaneous]: the data type depends on expression-2 and expression-3";
+    const char* isnull = "ISNULL function [Miscellaneous]; COALESCE function [Miscellaneous]";
+    const char* pair = "GREATER function, LESSER function [Miscellaneous]: the result in the type used for the comparison; "
+                       "equal parameters give the first; SQL functions: NULL for a NULL argument";
+    const char* digits = "NUMERIC data type: precision and scale (the scale's digits are the type's)";
+    check({
+        {nullif, "SELECT NULLIF( 0.50, 0 ), NULLIF( 0.50, 0.5 ), NULLIF( n, 0 ) FROM typed WHERE k = 1", "0.50|<null>|3.50"},
+        {ifnull, "SELECT IFNULL( 20.10, 0, 20.10 ), IFNULL( NULL, 2, 1.50 ), IFNULL( 1, 2, 3 )", "20.10|2.00|3"},
+        {isnull, "SELECT ISNULL( NULL, 1, 2.50 ), COALESCE( NULL, 7, 0.125 ), COALESCE( s, 'x' ) FROM typed WHERE k = 2",
+         "1.00|7.000|x"},
+        {isnull, "SELECT COALESCE( n, 0 ), ISNULL( d, '2000-01-01' ) FROM typed ORDER BY k", "3.50|1992-10-31\n100.00|1992-10-01"},
+        {pair, "SELECT GREATER( 1, 2.50 ), GREATER( 3, 2.50 ), LESSER( 0.5, 2 ), LESSER( NULL, 2 )", "2.50|3.00|0.5|<null>"},
+        {pair, "SELECT GREATER( 'a', 'B' ), LESSER( 'a', 'A' ), GREATER( 'A', 'a' )", "B|a|A"},
+        {pair, "SELECT GREATER( n, 50 ) FROM typed ORDER BY k", "50.00\n100.00"},
+        {"(GREATEST is no function of SQL Anywhere's list)", "SELECT GREATEST( 1, 2 )", "refused: GREATEST"},
+        {digits, "SELECT CAST( 12345678901234.5 AS NUMERIC(16,2) )", "12345678901234.50"},
+        {digits, "SELECT 1234567890.12345 * 10, STRING( 1234567890.12345 * 10 )", "12345678901.23450|12345678901.23450"},
+        {digits, "SELECT IF 1 = 1 THEN CAST( 12345678901234.5 AS NUMERIC(16,2) ) ENDIF", "12345678901234.50"},
+        {"precision option [database]: a quotient is cut to the digits kept, and no digit is shown beyond them",
+         "SELECT 1000000000000.00 / 3, COALESCE( NULL, 1000000000000.00 / 3 ), -(1000000000000.00 / 3)",
+         "333333333333.333|333333333333.333|-333333333333.333"},
+    });
+}
+
+// The documented errors: a duplicate names the key it broke, a foreign key the side that
+// failed, a function the server does not have is not found; a TIMESTAMP keeps its
+// microseconds, the least BIGINT is a BIGINT and dbo.RowGenerator is a table of the catalogue.
+TEST_F(SqlAnywhereSemantics, DocumentedErrorsAndValues) {
+    exec("CREATE TABLE par (k integer NOT NULL, code char(3) NULL, PRIMARY KEY (k))");
+    exec("CREATE UNIQUE INDEX par_code ON par (code)");
+    exec("CREATE TABLE kid (k integer NOT NULL, pk integer NULL, PRIMARY KEY (k))");
+    exec("ALTER TABLE kid ADD FOREIGN KEY kid_par (pk) REFERENCES par (k)");
+    exec("CREATE TABLE big8 (k integer NOT NULL, b bigint NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO par VALUES (1, 'a'), (2, 'b')");
+    exec("INSERT INTO kid VALUES (10, 1)");
+    const char* pk = "SQL Anywhere error -193: Primary key for table '%1' is not unique";
+    const char* ix = "SQL Anywhere error -196: Index '%1' for table '%2' would not be unique";
+    const char* noParent = "SQL Anywhere error -194: No primary key value for foreign key '%1' in table '%2'";
+    const char* referenced = "SQL Anywhere error -198: Primary key for row in table '%1' is referenced by foreign key '%2' "
+                             "in table '%3'";
+    const char* ts = "TIMESTAMP data type: the fraction is stored to 6 decimal places";
+    drive.writeFile("c:\\tavix\\db\\data\\kid.dat", "11,2\n12,7\n");
+    drive.writeFile("c:\\tavix\\db\\data\\par.dat", "3,c\n1,d\n");
+    check({
+        {pk, "INSERT INTO par VALUES (1, 'z')", "error: Primary key for table 'par' is not unique"},
+        {ix, "INSERT INTO par VALUES (3, 'A')", "error: Index 'par_code' for table 'par' would not be unique"},
+        {ix, "UPDATE par SET code = 'a' WHERE k = 2", "error: Index 'par_code' for table 'par' would not be unique"},
+        {pk, "LOAD TABLE par FROM 'c:\\tavix\\db\\data\\par.dat'",
+         "error: Primary key for table 'par' is not unique (line 2 of the data file)"},
+        {noParent, "INSERT INTO kid VALUES (11, 9)", "error: No primary key value for foreign key 'kid_par' in table 'kid'"},
+        {noParent, "UPDATE kid SET pk = 5", "error: No primary key value for foreign key 'kid_par' in table 'kid'"},
+        {noParent, "LOAD TABLE kid FROM 'c:\\tavix\\db\\data\\kid.dat'",
+         "error: No primary key value for foreign key 'kid_par' in table 'kid' (line 2 of the data file)"},
+        {referenced, "DELETE FROM par WHERE k = 1",
+         "error: Primary key for row in table 'par' is referenced by foreign key 'kid_par' in table 'kid'"},
+        {referenced, "UPDATE par SET k = k + 10",
+         "error: Primary key for row in table 'par' is referenced by foreign key 'kid_par' in table 'kid'"},
+        {"DELETE statement", "DELETE FROM par WHERE k = 2", ""},
+        {"DELETE statement: a refused statement changed nothing", "SELECT k, code FROM par ORDER BY k", "1|a"},
+        {"SQL Anywhere error -265: Procedure '%1' not found", "SELECT nosuch( 1 )", "error: Procedure 'nosuch' not found"},
+        {"SQL Anywhere error -265", "UPDATE par SET code = nosuch( code )", "error: Procedure 'nosuch' not found"},
+        {ts, "SELECT CAST( '2020-01-02 10:11:12.123456' AS TIMESTAMP ), CAST( '10:11:12.5' AS TIME )",
+         "2020-01-02 10:11:12.123456|10:11:12.500"},
+        {ts, "INSERT INTO typed (k, ts) VALUES (5, '2020-01-02 10:11:12.123456'), (6, '2020-01-02 10:11:12.123')", ""},
+        {ts, "SELECT k, ts FROM typed WHERE ts >= '2020-01-02' ORDER BY ts DESC",
+         "5|2020-01-02 10:11:12.123456\n6|2020-01-02 10:11:12.123"},
+        {ts, "SELECT k FROM typed WHERE ts = '2020-01-02 10:11:12.123456' OR ts = '2020/01/02 10:11:12.123000' ORDER BY k",
+         "5\n6"},
+        {ts, "SELECT count(*) FROM typed WHERE ts > '2020-01-02 10:11:12.123' AND ts < '2020-01-02 10:11:12.124'", "1"},
+        {"BIGINT data type: -9223372036854775808 to 9223372036854775807",
+         "SELECT -9223372036854775808, -9223372036854775808 + 1, 9223372036854775807", 
+         "-9223372036854775808|-9223372036854775807|9223372036854775807"},
+        {"BIGINT data type", "INSERT INTO big8 VALUES (1, -9223372036854775808)", ""},
+        {"BIGINT data type", "SELECT b FROM big8 WHERE b < 0", "-9223372036854775808"},
+        {"RowGenerator system table; SYSTABLE system view",
+         "SELECT table_name, table_type, creator FROM SYS.SYSTABLE WHERE table_name = 'RowGenerator'",
+         "RowGenerator|BASE|3"},
     });
 }
 

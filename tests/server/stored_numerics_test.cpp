@@ -86,7 +86,7 @@ TEST_F(StoredNumerics, KeysAreMendedWithTheirChildrenAndAValueThatWouldCollideIs
     // The keys hold for what comes next.
     exec("INSERT INTO child VALUES (5, 0.3, NULL)");
     EXPECT_TRUE(refused("INSERT INTO uq VALUES (0.3, 'again')").contains("not unique"));
-    EXPECT_TRUE(refused("INSERT INTO child VALUES (6, 0.4, NULL)").contains("Foreign key"));
+    EXPECT_TRUE(refused("INSERT INTO child VALUES (6, 0.4, NULL)").startsWith("No primary key value for foreign key"));
 
     // Done once: the next open says nothing more.
     conn.reset();

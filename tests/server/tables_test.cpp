@@ -156,7 +156,7 @@ TEST_F(TablesTest, IndexNamesArePerTable) {
     EXPECT_EQ(one("select count(*) from sysindexes"), "0");
     exec("create unique index u1 on ocswch2010 (owc_name)");
     exec("insert into ocswch2010 values (1, 'n')");
-    EXPECT_TRUE(refused("insert into ocswch2010 values (2, 'N')").contains("not unique"));
+    EXPECT_EQ(refused("insert into ocswch2010 values (2, 'N')"), "Index 'u1' for table 'ocswch2010' would not be unique");
     exec("insert into ocswch2011 values (1, 'n')");
     exec("insert into ocswch2011 values (2, 'n')");
     EXPECT_TRUE(refused("create unique index u2 on ocswch2011 (owc_name)").contains("would not be unique"));
