@@ -50,13 +50,17 @@ TEST(ReplaceFile, KeepsTheModeAndOwnerOfTheFileItReplaces) {
         ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
     }
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), 4321, 4322), 0);
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), 4321, 4322), 0);
+    }
     replaceFile(kept, "new");
     replaceFile(narrowed, "new", platform::OldMode::OwnerOnly);
     EXPECT_EQ(readAll(kept), "new");
     EXPECT_EQ(statOf(kept).st_mode & 07777, 0644u);
-    if (root) EXPECT_EQ(statOf(kept).st_uid, 4321u);
-    if (root) EXPECT_EQ(statOf(kept).st_gid, 4322u);
+    if (root) {
+        EXPECT_EQ(statOf(kept).st_uid, 4321u);
+        EXPECT_EQ(statOf(kept).st_gid, 4322u);
+    }
     EXPECT_EQ(statOf(narrowed).st_mode & 07777, 0600u);
 
     const QString made = dir.path() + "/BackupHistory.csv";
