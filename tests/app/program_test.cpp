@@ -1517,6 +1517,28 @@ QProcessEnvironment demoSettings(const DemoSite& site) {
 
 }  // namespace
 
+// In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
+// which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
+// reload and the 2011-10 incremental list keep the flag on every row they put for such a drug,
+// as the other order (the lists first, the flag after) leaves it.
+TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
+    DemoSite site("201111");
+    ASSERT_TRUE(site.ok());
+    const char* const flags = "select byy_code, byy_date, byy_jungsin from yyaka order by byy_code, byy_date";
+    ASSERT_EQ(site.sql(flags), QStringList({"byy_code,byy_date,byy_jungsin", "641100010,20080101,", "645303420,20080101,Y"}));
+    QDir().mkpath(site.path() + "/bin");
+    const QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
+                            "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
+    for (const char* program : {"VIX_TOOL_201110_01", "DURLIB", "VIX_TOOL_201110_02"}) {
+        SCOPED_TRACE(program);
+        const QString role = site.path() + "/bin/" + QLatin1String(program);
+        QFile::link(binaryDir() + "/vixfieldadd", role);
+        const auto r = site.run(role, "default yes\n", false, demoSettings(site));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(site.sql(flags), after);
+    }
+}
+
 // A fee row of the site's list without a price: the automatic unit-price run leaves it out,
 // names it (list, code, date) in the task log and ends well; the code's other prices convert.
 TEST(SiteValues, AFeeRowWithoutAPriceIsLeftOutAndNamed) {
