@@ -38,7 +38,8 @@ enum ExitCode : int {
     kExitJobFailed = 2,    // the job showed an error box: an error, a refused prerequisite, a
                            // stopped backup, a failure of the server
     kExitScript = 3,       // the UI script could not drive the run
-    kExitBusy = 4,         // another run of this program is changing the same database
+    kExitBusy = 4,         // another run of this program is changing the same database, or the
+                           // run lock cannot be taken (so it cannot tell that none is)
     kExitUndone = 5,       // the job left work undone for want of its input (a file missing or
                            // refused, a setting unset); its run-log row stays open
     kExitNoDisplay = 6,    // no display to show the window on, and no UI script
@@ -279,7 +280,8 @@ public:
     void ApplyLayout();      // start-up step 10
     void ConnectDatabases(const QString& password);      // start-up step 7
     // One run at a time changes a database: takes the run lock, or shows the box and halts
-    // with kExitBusy while another run of this program holds it. The launcher takes none.
+    // with kExitBusy while another run of this program holds it or the lock cannot be taken
+    // (kExitStartFailed for a link in its place). The launcher takes none.
     void TakeRunLock();
     void ReadSiteValues();   // start-up step 8
     void DecideServerPC();   // start-up step 9

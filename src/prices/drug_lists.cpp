@@ -56,7 +56,10 @@ const QString kLoading = QStringLiteral(" 청구 약가 로드중...");
 }  // namespace
 
 const ListTable& YyakaTable() {
-    static const ListTable t{"yyaka", drugColumns(), {{"yyaka_idx1", "byy_name"}, {"yyaka_idx2", "byy_edicode"}}};
+    // The package-unit and psychotropic flags come from the 2011-07 and 2011-09 releases, never
+    // from a list: a later list keeps them on the drugs they mark.
+    static const ListTable t{"yyaka", drugColumns(), {{"yyaka_idx1", "byy_name"}, {"yyaka_idx2", "byy_edicode"}},
+                             {}, {"byy_pack", "byy_jungsin"}};
     return t;
 }
 

@@ -216,6 +216,25 @@ QString keepRows(db::Query& q, const ListTable& t, const QString& from, const QS
     });
 }
 
+// Gives the rows of `into` the site flags their code has in `from` where the list leaves them
+// empty. Empty when it did (or `from` has no such flag); otherwise the server's words.
+QString carrySiteFlags(db::Query& q, const ListTable& t, const QString& from, const QString& into) {
+    if (t.siteFlags.empty()) return {};
+    const QSet<QString> had = tableColumns(q, from);
+    const QString code = QLatin1String(t.columns[0].name);
+    for (const char* f : t.siteFlags) {
+        const QString flag = QLatin1String(f);
+        if (!had.contains(flag.toLower())) continue;
+        const QString refused = form::Refusal([&] {
+            form::exec(q, QStringLiteral("UPDATE %1 SET %2 = 'Y' WHERE COALESCE(%2, '') = ''"
+                                         " AND %3 IN (SELECT o.%3 FROM %4 o WHERE o.%2 = 'Y')")
+                              .arg(into, flag, code, from));
+        });
+        if (!refused.isEmpty()) return refused;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine,
@@ -240,6 +259,7 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
             keepOtherRows && form::guarded(q, QStringLiteral("alter table %1 rename %2").arg(name, old));
         if (!kept) form::guarded(q, QStringLiteral("drop table ") + name);
         QString why = loadInto(q, t.createText(), name, quoted);
+        if (why.isEmpty() && kept) why = carrySiteFlags(q, t, old, name);
         if (why.isEmpty() && kept) {
             why = keepRows(q, t, old, name);
             if (why.isEmpty()) form::exec(q, QStringLiteral("drop table ") + old);
@@ -255,6 +275,7 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
     }
 
     QString why = loadInto(q, t.createText(work), work, quoted);
+    if (why.isEmpty() && keepOtherRows) why = carrySiteFlags(q, t, name, work);
     if (why.isEmpty() && keepOtherRows) why = keepRows(q, t, name, work);
     if (!why.isEmpty()) {
         form::guarded(q, QStringLiteral("drop table ") + work);
@@ -360,14 +381,25 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
     // the rows the list holds, one insert of the others. The staging table's key is the list's,
     // so no row meets another of its own key. A NULL text is stored as the empty text; a number
     // column holds numbers or NULL only (the server refuses an empty text there).
+    // A site flag the staging row leaves empty is "Y" where the code has it in the list. No
+    // statement here takes it away from a code: the update keeps it on the row it replaces.
+    auto siteFlag = [&into](const QString& column) {
+        return std::any_of(into.siteFlags.begin(), into.siteFlags.end(),
+                           [&column](const char* f) { return column == QLatin1String(f); });
+    };
     QStringList sets, cols, values;
     for (size_t i = 0; i < into.columns.size(); ++i) {
         const ListColumn& c = into.columns[i];
         const QString column = QLatin1String(c.name);
         if (i >= 2 && !present.contains(column.toLower())) continue;
-        const QString value = i < 2 ? QStringLiteral("t.") + column
-                              : c.number() ? QStringLiteral("t.") + column
-                                           : QStringLiteral("COALESCE(t.%1, '')").arg(column);
+        const QString value =
+            i < 2        ? QStringLiteral("t.") + column
+            : c.number() ? QStringLiteral("t.") + column
+            : siteFlag(column)
+                ? QStringLiteral("CASE WHEN COALESCE(t.%1, '') <> '' THEN t.%1 WHEN EXISTS (SELECT 1 FROM %2 k"
+                                 " WHERE k.%3 = t.%3 AND k.%1 = 'Y') THEN 'Y' ELSE '' END")
+                      .arg(column, name, code)
+                : QStringLiteral("COALESCE(t.%1, '')").arg(column);
         cols << column;
         values << value;
         if (i >= 2) sets << QStringLiteral("%1.%2 = %3").arg(name, column, value);

@@ -58,6 +58,10 @@ struct ListTable {
     std::vector<ListColumn> columns;
     std::vector<std::pair<const char*, const char*>> indexes;   // index name, column
     std::vector<const char*> key = {};
+    // Flags a task of a release sets on every row of a code and no published list carries
+    // ("Y" when set): a row a load puts for a code that had one takes it where the list leaves
+    // it empty, so that a later list never takes it away.
+    std::vector<const char*> siteFlags = {};
     // The create statement for the table under `as` (the table's own name by default).
     QString createText(const QString& as = {}) const;
     QStringList indexTexts() const;
@@ -105,7 +109,7 @@ QString MaterialLogDate(const form::TForm1& f);
 // Answers whether it loaded. With `keepOtherRows` the rows of the list whose key the file does
 // not hold stay in the loaded list where the file holds their code (a list with its price
 // history keeps the older dates of the codes it carries; a code the file no longer carries
-// goes).
+// goes). It also carries the table's site flags (ListTable::siteFlags) to the rows it puts.
 bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, const QString& errorLine,
                    bool keepOtherRows = false);
 
@@ -123,8 +127,9 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 
 // Replaces or adds every row of `from` in `into` as PutListRow does, in two statements over
 // the whole staging table (whose key is the list's). Columns of the list that `into` lacks are left out while every row leaves them empty; a row with a
-// value for one throws RunError naming the column before any row is copied. Answers the
-// number of rows copied. Not guarded.
+// value for one throws RunError naming the column before any row is copied. A site flag of
+// `into` stays on the rows it puts for a code that had it where the staging row leaves it
+// empty. Answers the number of rows copied. Not guarded.
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
 
 }  // namespace prices

@@ -190,11 +190,23 @@ void form::TForm1::TakeRunLock() {
     switch (RunLock.tryAcquire(path, &error)) {
     case platform::RunLock::Outcome::Taken:
         return;
-    case platform::RunLock::Outcome::Unavailable:
-        // No place for the lock: the database beside it cannot be written either, and the
-        // connection step says so.
-        std::fprintf(stderr, "run lock not taken: %s\n", error.toLocal8Bit().constData());
-        return;
+    case platform::RunLock::Outcome::Unavailable: {
+        // A lock this run cannot take may be another user's, held by a run it cannot see:
+        // nothing runs until the file is one it can lock.
+        const bool there = QFileInfo::exists(path);
+        const QString text =
+            QStringLiteral("실행 잠금 파일을 잠글 수 없어 작업을 시작하지 않았습니다.\r") + error +
+            (there ? QStringLiteral("\r다른 업그레이드 작업이 실행 중이 아닐 때 이 파일을 지우거나 이 사용자가 "
+                                    "읽고 쓸 수 있는 파일로 바꾼 뒤에 다시 실행하십시오.")
+                   : QStringLiteral("\r이 사용자가 그 폴더에 파일을 만들 수 있게 한 뒤에 다시 실행하십시오."));
+        const char* todo = there ? "while no other upgrade run is on, remove it or make it a file this user can read "
+                                   "and write, then start the run again"
+                                 : "let this user make files in its folder, then start the run again";
+        std::fprintf(stderr, "run lock refused (exit code %d): cannot take the run lock %s; %s\n", int(kExitBusy),
+                     error.toLocal8Bit().constData(), todo);
+        ui.haltBox(text, kExitBusy);
+        throw HaltError(text, kExitBusy);
+    }
     case platform::RunLock::Outcome::Link: {
         // A link in its place would let a second run in: nothing runs until it is gone.
         const QString text = QStringLiteral("실행 잠금 파일이 링크입니다. 링크를 지운 뒤에 다시 실행하십시오.\r") + path;

@@ -7,6 +7,7 @@
 #include "platform/processes.h"
 #include "platform/programs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 form::StartupHooks form::defaultStartupHooks() {
@@ -44,15 +45,18 @@ form::StartupHooks form::defaultStartupHooks() {
         }
         if (s.kind == db::ConnectionSettings::Kind::Odbc) {
             // A server elsewhere: runs started from this machine wait for each other.
-            return platform::mapPath(QStringLiteral("C:\\Tavix\\")) + QStringLiteral("/odbc-") +
-                   QString::fromLatin1(s.dataSource.toUtf8().toHex()) + QStringLiteral(".upgrade.lock");
+            return QDir::cleanPath(platform::mapPath(QStringLiteral("C:\\Tavix\\")) + QStringLiteral("/odbc-") +
+                                   QString::fromLatin1(s.dataSource.toUtf8().toHex()) + QStringLiteral(".upgrade.lock"));
         }
         const QString file = qEnvironmentVariable("TAVIX_DB_FILE");
         const QString db = file.isEmpty() ? s.databaseFile : platform::localPath(file);
         // No database, nothing to guard: a start that finds none makes nothing, and the
         // connection step names what it did not find.
-        if (!QFileInfo(db).isFile()) return {};
-        return db + QStringLiteral(".upgrade.lock");
+        const QFileInfo info(db);
+        if (!info.isFile()) return {};
+        // Beside the file itself, links resolved: drive folders that reach one database through
+        // a linked folder or a link to the file share one lock.
+        return info.canonicalFilePath() + QStringLiteral(".upgrade.lock");
     };
     return h;
 }

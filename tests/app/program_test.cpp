@@ -16,6 +16,7 @@
 #include <optional>
 #include <QThread>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include "support/lock_holder.h"
@@ -1730,6 +1731,28 @@ TEST(RunIntegrity, AStopBetweenAnOwnCodeAndItsPriceRowEndsOnTheNextStartAsAnUnst
     }
 }
 
+// In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
+// which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
+// reload and the 2011-10 incremental list keep the flag on every row they put for such a drug,
+// as the other order (the lists first, the flag after) leaves it.
+TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
+    DemoSite site("201111");
+    ASSERT_TRUE(site.ok());
+    const char* const flags = "select byy_code, byy_date, byy_jungsin from yyaka order by byy_code, byy_date";
+    ASSERT_EQ(site.sql(flags), QStringList({"byy_code,byy_date,byy_jungsin", "641100010,20080101,", "645303420,20080101,Y"}));
+    QDir().mkpath(site.path() + "/bin");
+    const QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
+                            "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
+    for (const char* program : {"VIX_TOOL_201110_01", "DURLIB", "VIX_TOOL_201110_02"}) {
+        SCOPED_TRACE(program);
+        const QString role = site.path() + "/bin/" + QLatin1String(program);
+        QFile::link(binaryDir() + "/vixfieldadd", role);
+        const auto r = site.run(role, "default yes\n", false, demoSettings(site));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(site.sql(flags), after);
+    }
+}
+
 // A fee row of the site's list without a price: the automatic unit-price run leaves it out,
 // names it (list, code, date) in the task log and ends well; the code's other prices convert.
 TEST(SiteValues, AFeeRowWithoutAPriceIsLeftOutAndNamed) {
@@ -2647,6 +2670,88 @@ TEST(UnattendedFailures, EachCauseEndsAloneAndAFailedStartLeavesNothing) {
         EXPECT_TRUE(shown.contains("IDENTIFIED BY **** ****")) << shown.toStdString();
         EXPECT_FALSE(shown.contains("secret") || shown.contains("words")) << shown.toStdString();
     }
+}
+
+// A run lock the run cannot take (a folder in its place, a file this user may not open) may be
+// held by a run it cannot see: the run is refused as one that meets a held lock, with its box,
+// the file and what to do on stderr, and nothing done. Drive folders that reach the database
+// through a link (a linked drive or database folder, a client PC's link to the database file)
+// take the database's one lock.
+TEST(RunIntegrity, ARunLockThatCannotBeTakenRefusesTheRunAndLinksShareTheLock) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    QTemporaryDir elsewhere;
+    const QString tool = elsewhere.filePath("VIX_TOOL_201110_01");
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", tool));
+    const QString lock = site.database() + ".upgrade.lock";
+    const QStringList before = stateOf(site.database());
+    const QString refusedBox = QStringLiteral("box error ok \"실행 잠금 파일을 잠글 수 없어 작업을 시작하지 않았습니다.\\r%1: %2"
+                                              "\\r다른 업그레이드 작업이 실행 중이 아닐 때 이 파일을 지우거나 이 사용자가 읽고 쓸 수 "
+                                              "있는 파일로 바꾼 뒤에 다시 실행하십시오.\" -> ok");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* cause;
+    };
+    std::vector<Case> cases{{"a folder in its place", [&] { QDir().mkpath(lock); }, "Is a directory"}};
+    if (::geteuid() != 0)   // the superuser opens any file
+        cases.push_back({"a file this user may not open",
+                         [&] {
+                             QFile f(lock);
+                             f.open(QIODevice::WriteOnly);
+                             f.setPermissions({});
+                         },
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QStringList files = siteFiles(site.path());
+        for (const QString& program : {link("20111001_patch"), tool}) {
+            SCOPED_TRACE(program.toStdString());
+            const auto r = site.run(program, "default yes\n", false);
+            EXPECT_EQ(r.exitCode, 4) << r.err.toStdString();
+            EXPECT_EQ(boxesOf(r.log), QStringList{refusedBox.arg(lock, QLatin1String(c.cause))}) << r.log.join('\n').toStdString();
+            EXPECT_TRUE(r.err.contains("run lock refused (exit code 4): cannot take the run lock " + lock + ": " +
+                                       QLatin1String(c.cause) + "; while no other upgrade run is on, remove it or make it "
+                                       "a file this user can read and write, then start the run again\n"))
+                << r.err.toStdString();
+            EXPECT_EQ(stateOf(site.database()), before);
+            EXPECT_EQ(siteFiles(site.path()), files);
+        }
+        QFile::remove(lock);
+        QDir().rmdir(lock);
+    }
+
+    RunLockHolder other(site.database());
+    ASSERT_TRUE(other.ok());
+    const QString drive = elsewhere.filePath("c"), inDrive = elsewhere.filePath("d/c/Tavix/Db/Tavix.db"),
+                  file = elsewhere.filePath("Tavix.db");
+    ASSERT_TRUE(QFile::link(site.serverDrive(), drive));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("d/c/Tavix/Db")));
+    ASSERT_TRUE(QFile::link(site.database(), inDrive));
+    ASSERT_TRUE(QFile::link(site.database(), file));
+    const struct {
+        const char* what;
+        const char* setting;
+        QString value;
+        bool client;
+    } linked[] = {
+        {"a linked drive folder", "TAVIX_DRIVE_C", drive, false},
+        {"a drive folder whose database is a link", "TAVIX_DRIVE_C", elsewhere.filePath("d/c"), false},
+        {"a client PC's link to the database file", "TAVIX_DB_FILE", file, true},
+    };
+    for (const auto& l : linked) {
+        SCOPED_TRACE(l.what);
+        QProcessEnvironment env;
+        env.insert(l.setting, l.value);
+        const auto r = site.run(tool, "default yes\n", l.client, env);
+        EXPECT_EQ(r.exitCode, 4) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("error box: 다른 업그레이드 작업이 같은 데이터베이스에서 실행 중입니다.")))
+            << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(inDrive + ".upgrade.lock"));
+    EXPECT_FALSE(QFileInfo::exists(file + ".upgrade.lock"));
+    EXPECT_EQ(stateOf(site.database()), before);
 }
 
 namespace {
