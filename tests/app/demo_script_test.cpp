@@ -189,6 +189,9 @@ TEST(DemoScript, RunShTakesNoneOfTheSettingsExportedForARealSite) {
     const QString demo = root + "/demo";
     ASSERT_EQ(makeDemoSite(demo, {}).exitCode, 0);
     QProcess sql;
+    QProcessEnvironment withPassword = QProcessEnvironment::systemEnvironment();
+    withPassword.insert("TAVIX_DB_PASSWORD_FILE", demo + "/password");
+    sql.setProcessEnvironment(withPassword);
     sql.start(binaryDir() + "/tavixdb", {"sql", demo + "/c/Tavix/Db/Tavix.db"});
     sql.write("ALTER TABLE durch_reason ADD odr_gubun varchar(1) NULL\ngo\nUPDATE durch_reason SET odr_gubun = '0'\ngo\n"
               "INSERT INTO utilmngr VALUES ('20110701', '20', 1, '20110701 09:00:00', '20110701 09:00:00', "
