@@ -2,11 +2,11 @@
 # Installs what is needed, builds, prepares a demo site under ./demo unless one is there, and
 # starts the main job on it: the one-click upgrade (the program started under a one-click
 # name). Running it again reuses the build and the demo site, and the one-click ends well again.
-# The demo never touches a real site: settings exported for one are not used. Arguments are
-# passed on to the program.
+# The demo never touches a real site and takes none of its settings: every TAVIX_... setting
+# of the environment is dropped before the demo runs. Arguments are passed on to the program.
 #
-# Without a display (no DISPLAY or WAYLAND_DISPLAY) and without TAVIX_UI_SCRIPT, the run is
-# unattended: every question is answered "yes" and every box logged to demo/unattended.script.log.
+# Without a display (no DISPLAY or WAYLAND_DISPLAY) the run is unattended: every question is
+# answered "yes" and every box logged to demo/unattended.script.log.
 set -euo pipefail
 cd "$(dirname "$0")"
 here="$PWD"
@@ -26,13 +26,17 @@ release=201110
 if ! grep -qx "release=$release" "$demo/.demo-site" 2>/dev/null || ! grep -qx ready "$demo/.demo-site"; then
   scripts/make-demo-site.sh --release "$release" "$demo"
 fi
+# Only the demo's own settings: a setting exported for a real site (a statement log, a lock
+# timeout, a UI script, a patch key, ...) would change the demo's run or take its output.
+for v in $(compgen -e); do
+  case "$v" in TAVIX_*) unset "$v" ;; esac
+done
 export TAVIX_DRIVE_C="$demo/c"
 export TAVIX_DB_PASSWORD_FILE="$demo/password"
-unset TAVIX_DB_PASSWORD TAVIX_DB_FILE TAVIX_SERVER || true
 # The demo site's own settings (made-up certification numbers).
 . "$demo/settings.sh"
 
-if [ -z "${TAVIX_UI_SCRIPT:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export TAVIX_UI_SCRIPT="$demo/unattended.script"
   printf 'default yes\n' > "$TAVIX_UI_SCRIPT"
   export QT_QPA_PLATFORM=offscreen

@@ -15,7 +15,7 @@ vix_options 2 "$@"
 build=${1:-build}
 [ -d "$build" ] || vix_wrong_use "$build is no build folder"
 for b in oneclick_bench price_conversion_bench; do
-    [ -x "$build/$b" ] || vix_wrong_use "$build holds no benchmark $b (a build folder of this project where Google Benchmark is installed)"
+    [ -x "$build/$b" ] || vix_wrong_use "$build holds no benchmark $b (a build folder of this project built by ./test.sh)"
 done
 out=${2:-$(mktemp -d /tmp/vix-goals.XXXXXX)}
 mkdir -p "$out" || exit 1

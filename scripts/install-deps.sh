@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/site-lib.sh"
 vix_options 0 "$@"
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-odbc
-      unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev nettle-dev libgmp-dev
+      unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev nettle-dev libgmp-dev
       xvfb xauth fonts-nanum qt6-translations-l10n libsqliteodbc unixodbc)
 missing=()
 for p in "${pkgs[@]}"; do

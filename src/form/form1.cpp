@@ -1,5 +1,6 @@
 #include "form/form1.h"
 
+#include "form/err_log.h"
 #include "form/run_steps.h"
 #include "form/task_box_list.h"
 #include "platform/run_report.h"
@@ -45,6 +46,11 @@ void TForm1::ProcessMessages() {
     ui.processMessages();
 }
 
+void TForm1::RepaintNow() {
+    NoteShownLabels(*this);
+    ui.repaintNow();
+}
+
 int TForm1::ReportExit() const {
     const int code = ExitCode();
     // Work left undone names the tasks that lacked their input, not the progress text.
@@ -88,6 +94,14 @@ void TForm1::ShowClosingBox(const QString& text) {
     NoteClosingBox(*this, text);
     ui.jobEnded();
     ui.messageBox(platform::MsgType::Information, text, platform::Buttons::Ok);
+}
+
+void TForm1::ShowNotice(const QString& text, const QString& line) {
+    platform::reportToStderr(line);
+    QString logged = text;
+    logged.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace('\r', ' ').replace('\n', ' ');
+    appendErrLog(QStringLiteral("- ") + logged);
+    ui.notice(text);
 }
 
 void TForm1::LeaveUndone(const QString& what) {

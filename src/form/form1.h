@@ -133,6 +133,10 @@ public:
     // The box that closes a job that did its work (information, OK): the Ui knows that the job
     // ended, so a script without an answer for it is not taken for one that could not drive it.
     void ShowClosingBox(const QString& text);
+    // A notice the program gives beside the job's own boxes (a later run that is due): on
+    // stderr (`line`), in the task log and in the window, where it takes no answer of a UI
+    // script and does not wait. The exit code does not change.
+    void ShowNotice(const QString& text, const QString& line);
 
     // ---- Work left undone ----------------------------------------------------------------
     // A task that declines its work for want of its input (a release file missing or refused,
@@ -193,6 +197,9 @@ public:
     // lets the window repaint.
     void ShowProgress(const QString& text, bool alsoTool = false);
     void ProcessMessages();   // also notes the step the progress labels show
+    // Draws the window at once: for a text shown before a long step that processes no
+    // messages (a list's load).
+    void RepaintNow();
 
     // Window state.
     QString caption;

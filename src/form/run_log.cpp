@@ -341,8 +341,10 @@ bool LoggedRun::Finish(bool box) {
         return true;
     }
     Report();
-    if (box && outermost_)
+    if (box && outermost_) {
+        f_.ui.jobLeftUndone();
         f_.ui.messageBox(platform::MsgType::Warning, UndoneText(title_, undone), platform::Buttons::Ok);
+    }
     return false;
 }
 

@@ -27,6 +27,8 @@ struct Steps {
     QString lastStep;   // the progress text shown last
     QStringList runRows;   // the rows the outermost run wrote, in order
     QString closingBox;    // the run has ended and this, its closing box, waits for its answer
+    QString ended;         // the outermost run that ended last, while no other is under way
+    QString endedBox;      // its closing box, answered; null when it showed none
 };
 
 // Kept beside the form rather than in it: a form's life ends with ForgetForm.
@@ -61,6 +63,16 @@ QString rowsWritten(const Steps& s) {
 void publishStopText(const TForm1& f) {
     const Steps& s = steps()[&f];
     const QString role = f.RoleName.isEmpty() ? QString() : QStringLiteral(" [role: ") + f.RoleName + ']';
+    if (s.tasks.isEmpty() && !s.ended.isEmpty()) {
+        // Stopped as the program ends after its run: the run is over, and its rows say how.
+        QString text = QStringLiteral("the run \"%1\" had ended").arg(s.ended);
+        if (!s.endedBox.isNull())
+            text += QStringLiteral("; its closing box \"%1\" was answered").arg(platform::oneLine(s.endedBox));
+        const QString rows = rowsWritten(s);
+        text += rows.isEmpty() ? QStringLiteral("; it wrote no run-log row") : QStringLiteral("; its run-log row ") + rows;
+        platform::setStopText(text + role);
+        return;
+    }
     if (s.tasks.isEmpty()) {
         platform::setStopText(QStringLiteral("no run was under way") + role);
         return;
@@ -115,7 +127,10 @@ void showStep(const TForm1& f, Steps& s, const QString& text) {
 
 void EnterTask(TForm1& f, const QString& task, const QString& row) {
     Steps& s = steps()[&f];
-    if (s.tasks.isEmpty()) s.runRows.clear();
+    if (s.tasks.isEmpty()) {
+        s.runRows.clear();
+        s.ended.clear();
+    }
     s.closingBox = QString();
     s.tasks << Task{task, row};
     s.step.clear();
@@ -125,6 +140,10 @@ void EnterTask(TForm1& f, const QString& task, const QString& row) {
 
 void LeaveTask(TForm1& f) {
     Steps& s = steps()[&f];
+    if (s.tasks.size() == 1) {
+        s.ended = s.tasks.first().name;
+        s.endedBox = s.closingBox;
+    }
     if (!s.tasks.isEmpty()) s.tasks.removeLast();
     s.step.clear();
     s.closingBox = QString();

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QHeaderView>
@@ -29,6 +30,9 @@ MainWindow::MainWindow(form::TForm1& form, QtUi& ui) : form_(form), ui_(ui) {
     build();
     ui_.setParentWindow(this);
     ui_.setCloseHandler([this] { QTimer::singleShot(0, this, [this] { afterHandler(); }); });
+    ui_.setRefreshHandler([w = QPointer<MainWindow>(this)] {
+        if (w) w->refresh();
+    });
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         refresh();
         afterHandler();

@@ -44,8 +44,9 @@ QString QtUi::title(MsgType type) {
 namespace {
 
 // A box stands in the middle of its window (kept on the screen), where the user is looking;
-// without a window shown yet, in the middle of the screen.
-void centreOnParent(QMessageBox& box, QWidget* parent) {
+// without a window shown yet, in the middle of the screen. `atTop`: at the window's top edge
+// instead, so that a box shown after it in the middle leaves it in sight.
+void centreOnParent(QMessageBox& box, QWidget* parent, bool atTop = false) {
     box.adjustSize();
     const QWidget* over = parent && parent->isVisible() ? parent->window() : nullptr;
     QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
@@ -53,6 +54,7 @@ void centreOnParent(QMessageBox& box, QWidget* parent) {
     const QPoint centre = over ? over->frameGeometry().center() : area.center();
     QRect r(QPoint(0, 0), box.frameGeometry().size());
     r.moveCenter(centre);
+    if (atTop && over) r.moveTop(over->frameGeometry().top());
     if (area.isValid()) {
         r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() - r.width() + 1)));
         r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() - r.height() + 1)));
@@ -85,6 +87,25 @@ Answer QtUi::messageBox(MsgType type, const QString& text, Buttons buttons) {
 }
 
 void QtUi::processMessages() { QCoreApplication::processEvents(); }
+
+void QtUi::repaintNow() {
+    if (refresh_) refresh_();
+    QCoreApplication::processEvents();
+}
+
+void QtUi::notice(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace('\r', '\n');
+    auto* box = new QMessageBox(QMessageBox::Information, title(MsgType::Information), shown, QMessageBox::Ok,
+                                parent_.data());
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    centreOnParent(*box, parent_.data(), true);
+    box->show();
+    QCoreApplication::processEvents();
+}
 
 void QtUi::openDocument(const QString& path) {
     platform::openDocument(path, [](const QString& local) { return QDesktopServices::openUrl(QUrl::fromLocalFile(local)); });

@@ -22,12 +22,18 @@ public:
     void setParentWindow(QWidget* w) { parent_ = w; }
     // What closing the main window does; the window sets it.
     void setCloseHandler(std::function<void()> fn) { close_ = std::move(fn); }
+    // Draws the main window from its model; the window sets it.
+    void setRefreshHandler(std::function<void()> fn) { refresh_ = std::move(fn); }
 
     // A modal box with the type's icon and the buttons; "\r" breaks lines; the text is shown
     // as plain text, never as markup.
     platform::Answer messageBox(platform::MsgType type, const QString& text,
                                 platform::Buttons buttons) override;
     void processMessages() override;
+    void repaintNow() override;
+    // A box with OK that stands at the top of the window while the job goes on; it closes
+    // itself when its OK is pressed.
+    void notice(const QString& text) override;
     void openDocument(const QString& path) override;
     void closeMainWindow() override;
 
@@ -37,6 +43,7 @@ public:
 private:
     QPointer<QWidget> parent_;
     std::function<void()> close_;
+    std::function<void()> refresh_;
 };
 
 }  // namespace gui

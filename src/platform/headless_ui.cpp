@@ -38,7 +38,6 @@ bool openRegularFile(QFile& file, const QString& path) {
 }
 // The program's exit codes that this Ui can end it with (README "Exit codes").
 constexpr int kExitCodeJobFailed = 2;
-constexpr int kExitCodeClosingBox = 7;
 
 [[noreturn]] void exitProcess(int code) {
     std::fflush(nullptr);
@@ -163,24 +162,33 @@ Answer HeadlessUi::messageBox(MsgType type, const QString& text, Buttons buttons
     while (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Default)
         standing_ = lines_[cursor_++].answer;
     const QString box = uiWord(type) + ' ' + uiWord(buttons) + ' ' + quoteForLog(text);
+    const std::optional<int> ending = std::exchange(jobEnd_, std::nullopt);
+    // An error box ends the job as failed and a closing box follows a job that ended, whatever
+    // the script holds for them: without an answer that fits, each ends the program with the
+    // code of what the job did, not with the script's.
+    const bool errorBox = type == MsgType::Error && buttons == Buttons::Ok;
+    const bool closingBox = ending && !errorBox && buttons == Buttons::Ok;
+    const int unanswered = errorBox     ? haltCode_.value_or(kExitCodeJobFailed)
+                           : closingBox ? *ending
+                                        : haltCode_.value_or(3);
     std::optional<Answer> answer;
     if (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Answer) {
         const Line& l = lines_[cursor_++];
         const bool fits = buttons == Buttons::Ok ? l.answer == Answer::Ok : l.answer != Answer::Ok;
-        if (!fits)
-            fail(QStringLiteral("answer \"%1\" does not fit the box %2").arg(l.source, box), haltCode_.value_or(3));
+        if (!fits) fail(QStringLiteral("answer \"%1\" does not fit the box %2").arg(l.source, box), unanswered);
         answer = l.answer;
     } else if (standing_) {
         if (buttons == Buttons::Ok) answer = Answer::Ok;
         else if (*standing_ != Answer::Ok) answer = standing_;
     }
-    const bool closing = std::exchange(jobEnded_, false);
     if (!answer) {
-        if (type == MsgType::Error && buttons == Buttons::Ok)
-            fail(QStringLiteral("no answer left for the error box ") + box, haltCode_.value_or(kExitCodeJobFailed));
-        if (closing && type == MsgType::Information && buttons == Buttons::Ok)
-            fail(QStringLiteral("the job ended; no answer left for its closing box ") + box, kExitCodeClosingBox);
-        fail(QStringLiteral("no answer left for the box ") + box);
+        if (errorBox) fail(QStringLiteral("no answer left for the error box ") + box, unanswered);
+        if (closingBox)
+            fail((*ending == kEndDone ? QStringLiteral("the job ended; no answer left for its closing box ")
+                                      : QStringLiteral("the job ended with work left undone; no answer left for its box ")) +
+                     box,
+                 unanswered);
+        fail(QStringLiteral("no answer left for the box ") + box, unanswered);
     }
     append(boxLogLine(type, buttons, text, *answer));
     return *answer;
@@ -195,6 +203,8 @@ void HeadlessUi::haltBox(const QString& text, int exitCode) {
 void HeadlessUi::processMessages() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
+
+void HeadlessUi::notice(const QString& text) { append(noticeLogLine(text)); }
 
 void HeadlessUi::openDocument(const QString& path) { append(documentLogLine(path)); }
 
@@ -226,7 +236,7 @@ bool HeadlessUi::runActions(const std::function<bool(const ScriptAction&)>& appl
             standing_ = line.answer;
             continue;
         }
-        jobEnded_ = false;
+        jobEnd_.reset();
         append(QStringLiteral("action ") + line.source);
         if (!apply(line.action))
             fail(QStringLiteral("line %1: no component for: %2").arg(line.action.line).arg(line.source));

@@ -37,13 +37,16 @@ public:
     // Takes the next script line when it is an answer, or else the standing answer of an earlier
     // "default" line; with neither, says so on stderr and ends the program: with exit code 2
     // for an error box (the job did not end well, whatever the script), with 7 for the closing
-    // box of a job that has ended (after jobEnded(); its work is done), else with 3.
+    // box of a job that has ended (after jobEnded(); its work is done), with 5 for the box of a
+    // job that left work undone (after jobLeftUndone()), else with 3.
     Answer messageBox(MsgType type, const QString& text, Buttons buttons) override;
-    void jobEnded() override { jobEnded_ = true; }
+    void jobEnded() override { jobEnd_ = kEndDone; }
+    void jobLeftUndone() override { jobEnd_ = kEndUndone; }
     // Without an answer that fits it the program ends with `exitCode`, not with 2 or 3: a start
     // that failed is a failed start whatever the script holds.
     void haltBox(const QString& text, int exitCode) override;
     void processMessages() override;
+    void notice(const QString& text) override;   // logged; takes no line of the script
     void openDocument(const QString& path) override;   // logged, not opened
     void closeMainWindow() override;
     void windowShown(const QString& caption, int width, int height) override;
@@ -85,7 +88,10 @@ private:
     std::optional<Answer> standing_;
     bool closed_ = false;
     bool applying_ = false;
-    bool jobEnded_ = false;   // the job's closing box comes next
+    // The job's closing box comes next, with the code the program ends with when it finds no
+    // answer: 7 (the work is done) or 5 (work left undone).
+    static constexpr int kEndDone = 7, kEndUndone = 5;
+    std::optional<int> jobEnd_;
     std::optional<int> haltCode_;   // the box under way ends a failed start with this code
     std::function<void(int)> exit_;
 };

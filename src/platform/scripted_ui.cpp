@@ -40,6 +40,11 @@ void ScriptedUi::processMessages() {
     if (onProcessMessages) onProcessMessages();
 }
 
+void ScriptedUi::notice(const QString& text) {
+    notices << text;
+    log << noticeLogLine(text);
+}
+
 void ScriptedUi::openDocument(const QString& path) {
     documents << path;
     log << documentLogLine(path);

@@ -50,6 +50,7 @@ public:
     std::vector<Window> windows;
     std::vector<Program> programs;
     QStringList documents;
+    QStringList notices;
     int closeCount = 0;
     int processCount = 0;
     QStringList log;   // one line per event, as the headless Ui writes them
@@ -69,6 +70,7 @@ public:
 
     Answer messageBox(MsgType type, const QString& text, Buttons buttons) override;
     void processMessages() override;
+    void notice(const QString& text) override;
     void openDocument(const QString& path) override;
     void closeMainWindow() override;
     void windowShown(const QString& caption, int width, int height) override;

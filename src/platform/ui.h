@@ -21,6 +21,12 @@ public:
     virtual Answer messageBox(MsgType type, const QString& text, Buttons buttons) = 0;
     // Lets the window process pending messages (repaint, clicks) during a long run.
     virtual void processMessages() = 0;
+    // Draws the window from its model at once, then processes pending messages: for a text
+    // shown before a long step that processes none (a list's load).
+    virtual void repaintNow() { processMessages(); }
+    // A notice the program gives beside a job's own boxes: shown without waiting, it takes no
+    // answer, so a UI script written for the job's boxes answers them as before.
+    virtual void notice(const QString& text) { (void)text; }
     // Opens a document with the desktop's opener.
     virtual void openDocument(const QString& path) = 0;
     // Closes the main window; takes effect once the outermost handler returns.
@@ -32,6 +38,10 @@ public:
     // Reports that the job has done its work and its closing box comes next: a script with no
     // answer left for that box did not keep the job from its end.
     virtual void jobEnded() {}
+    // Reports that the job has ended with work left undone and its box saying so comes next
+    // in place of the closing box: a script with no answer left for it ends the program as the
+    // job did, with the code of work left undone.
+    virtual void jobLeftUndone() {}
     // The error box of a failed start, after which the program ends with `exitCode` whatever
     // the answer: a script without one ends it with that code too, so that one cause gives
     // one exit code.
@@ -62,6 +72,8 @@ public:
         return inner_.messageBox(MsgType::Error, text, buttons);
     }
     void processMessages() override { inner_.processMessages(); }
+    void repaintNow() override { inner_.repaintNow(); }
+    void notice(const QString& text) override { inner_.notice(text); }
     void openDocument(const QString& path) override { inner_.openDocument(path); }
     void closeMainWindow() override { inner_.closeMainWindow(); }
     void windowShown(const QString& caption, int width, int height) override {
@@ -71,6 +83,7 @@ public:
         inner_.programStarted(path, args);
     }
     void jobEnded() override { inner_.jobEnded(); }
+    void jobLeftUndone() override { inner_.jobLeftUndone(); }
     void haltBox(const QString& text, int exitCode) override {
         noteErrorBox(text);
         inner_.haltBox(text, exitCode);

@@ -48,6 +48,8 @@ QString boxLogLine(MsgType type, Buttons buttons, const QString& text, Answer an
         .arg(uiWord(type), uiWord(buttons), quoteForLog(text), uiWord(answer));
 }
 
+QString noticeLogLine(const QString& text) { return QStringLiteral("notice ") + quoteForLog(text); }
+
 QString windowLogLine(const QString& caption, int width, int height) {
     // Concatenated rather than arg()-chained: a caption may itself hold "%2".
     return QStringLiteral("window ") + quoteForLog(caption) + ' ' + QString::number(width) + 'x' +

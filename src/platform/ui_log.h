@@ -19,6 +19,8 @@ QString quoteForLog(const QString& text);
 
 // box <type> <buttons> "<text>" -> <answer>
 QString boxLogLine(MsgType type, Buttons buttons, const QString& text, Answer answer);
+// notice "<text>"
+QString noticeLogLine(const QString& text);
 // window "<caption>" <width>x<height>
 QString windowLogLine(const QString& caption, int width, int height);
 // document "<path>"

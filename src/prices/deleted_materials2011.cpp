@@ -133,7 +133,7 @@ void withReplacement(form::TForm1& f, QList<Waiting>& waiting) {
         }
         // Listed without a price, or below zero (a junk row): no price row is made from it.
         if (list.price.isEmpty() || NegativePrice(list.price)) {
-            NoListPrice(list.price, QStringLiteral("yjaeryo"), c.replacement, list.date, c.code);
+            MoveHeldBack(list.price, QStringLiteral("yjaeryo"), c.replacement, list.date, c.code);
             const QString why = list.price.isEmpty() ? QStringLiteral("재료대 목록(yjaeryo)의 대체코드에 단가가 없음")
                                                      : QStringLiteral("재료대 목록(yjaeryo)의 대체코드 단가(%1)가 음수").arg(list.price);
             waiting << Waiting{c.code, c.edi, c.replacement, why};

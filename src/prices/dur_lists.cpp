@@ -185,16 +185,13 @@ int StaleDurCodes(form::TForm1& f) {
 void Note_DurListAgain(form::TForm1& f) {
     const int stale = StaleDurCodes(f);
     if (stale == 0) return;
-    platform::reportToStderr(QStringLiteral("%1 drug own codes keep the DUR flag, age limit or age class of an older "
-                                            "drug list than the one now loaded: start the DUR-list build (DURLIB) "
-                                            "again")
-                                 .arg(stale));
-    f.ui.messageBox(platform::MsgType::Information,
-                    QStringLiteral("DUR 라이브러리 구축작업 뒤에 새 약가 파일이 올라와, 약품 자체코드 %1개의 DUR 구분, "
-                                   "나이 제한, 나이 구분이 예전 약가의 것으로 남아 있습니다.\r"
-                                   "DUR 라이브러리 구축작업(DURLIB)을 다시 하시기 바랍니다.")
-                        .arg(stale),
-                    platform::Buttons::Ok);
+    f.ShowNotice(QStringLiteral("DUR 라이브러리 구축작업 뒤에 새 약가 파일이 올라와, 약품 자체코드 %1개의 DUR 구분, "
+                                "나이 제한, 나이 구분이 예전 약가의 것으로 남아 있습니다.\r"
+                                "DUR 라이브러리 구축작업(DURLIB)을 다시 하시기 바랍니다.")
+                     .arg(stale),
+                 QStringLiteral("%1 drug own codes keep the DUR flag, age limit or age class of an older drug list "
+                                "than the one now loaded: start the DUR-list build (DURLIB) again")
+                     .arg(stale));
 }
 
 }  // namespace prices

@@ -33,8 +33,9 @@ void Update_SelfcdDur(form::TForm1& f);
 int StaleDurCodes(form::TForm1& f);
 
 // After a run that put a drug list into yyaka: where own codes hold the DUR values of an older
-// list, says that the DUR-list build must be done again (an information box and stderr). The
-// later runs copy no DUR values of their own; only the build gives each own code its newest.
+// list, says that the DUR-list build must be done again (a notice on stderr, in the task log
+// and in the window). The later runs copy no DUR values of their own; only the build gives
+// each own code its newest.
 void Note_DurListAgain(form::TForm1& f);
 
 }  // namespace prices

@@ -71,7 +71,7 @@ void Update_Obgy201007(form::TForm1& f) {
             continue;
         }
         if (NegativePrice(price)) {
-            NoListPrice(price, list, newCode, date, m.code);
+            MoveHeldBack(price, list, newCode, date, m.code);
             f.LeaveUndone(QStringLiteral("%1 %2 (자체코드 %3)").arg(list, newCode, m.code),
                           QStringLiteral("단가(%1)가 음수").arg(price));
             continue;

@@ -83,6 +83,15 @@ bool NoListPrice(const QString& price, const QString& table, const QString& edi,
     return true;
 }
 
+bool MoveHeldBack(const QString& price, const QString& table, const QString& edi, const QString& date,
+                  const QString& code) {
+    if (!price.isEmpty() && !NegativePrice(price)) return false;
+    const QString why = price.isEmpty() ? QStringLiteral("단가가 없어") : QStringLiteral("단가(%1)가 음수여서").arg(price);
+    form::appendErrLog(QStringLiteral("- %1 %2 %3: %4 자체코드 %5의 새 청구코드로의 이동을 보류했습니다.")
+                           .arg(table, edi, date, why, code));
+    return true;
+}
+
 bool PassedBy::operator()(const QString& price, const QString& table, const QString& edi, const QString& date,
                           const QString& code) {
     if (!price.isEmpty() && !NegativePrice(price)) return false;

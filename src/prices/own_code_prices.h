@@ -37,6 +37,10 @@ QVariant NumberValue(const QString& s);
 bool NegativePrice(const QString& price);
 bool NoListPrice(const QString& price, const QString& table, const QString& edi, const QString& date,
                  const QString& code);
+// The same for a move of an own code to a new claim code (`edi`) at that code's list price: the
+// line says that the move was held back.
+bool MoveHeldBack(const QString& price, const QString& table, const QString& edi, const QString& date,
+                  const QString& code);
 
 // NoListPrice that names each list row and own code once, however often a step meets them
 // (a review grid may list a code more than once, a preview walks the list twice).

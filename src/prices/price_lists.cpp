@@ -59,7 +59,8 @@ void ShowStatus(form::TForm1& f, const QString& text) {
     sb.panels[0] = text;
     sb.panels[1].clear();
     form::ShowStep(f, text);
-    f.ProcessMessages();
+    // The load that follows processes no messages: the bar shows its text from the start.
+    f.RepaintNow();
 }
 
 void ClearStatus(form::TForm1& f) {

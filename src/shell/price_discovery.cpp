@@ -116,7 +116,11 @@ void Find_PriceFiles(form::TForm1& f) {
 bool IsPricePresets(const QString& arg) {
     // Blanks only, however many, are no presets: the boxes then come from the run log.
     if (arg.trimmed().isEmpty()) return true;
-    return !arg.startsWith('-') && arg.toUcs4().size() <= 5;
+    // Blanks at the end leave boxes as they are, as a list after the last character does: they
+    // do not count ("11111 ", as a quoted argument often ends).
+    qsizetype end = arg.size();
+    while (end > 0 && arg[end - 1].isSpace()) --end;
+    return !arg.startsWith('-') && arg.left(end).toUcs4().size() <= 5;
 }
 
 void Preset_PriceBoxes(form::TForm1& f) {

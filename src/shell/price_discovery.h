@@ -38,9 +38,9 @@ void Find_DataFile(const QString& dir, const QString& mask, const QString& prefi
 QString PriceFileDate(const QString& editText, const QStringList& words);
 
 // Whether a command-line argument can be the price presets: up to five characters ("1" ticks
-// a list's boxes, "0" unticks them, any other keeps them), or blanks only, however many (the
-// run log's presets). An option (a leading "-") or a longer argument is a mistyped command
-// line and starts nothing.
+// a list's boxes, "0" unticks them, any other keeps them), blanks at its end not counted, or
+// blanks only, however many (the run log's presets). An option (a leading "-") or a longer
+// argument is a mistyped command line and starts nothing.
 bool IsPricePresets(const QString& arg);
 
 // Start-up steps 12 to 14.

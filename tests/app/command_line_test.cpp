@@ -88,10 +88,11 @@ const char* const kRoleLinks[] = {"vixfieldadd", "VIXFIELDADD", "ZOD_EDURER", "Z
 
 // Under every name, what cannot be price presets (an option, more than five characters, a
 // second argument) is refused with the usage on stderr and exit code 8, before a connection, a
-// lock or a log; any argument of up to five characters, and one of blanks only, starts the run.
+// lock or a log; any argument of up to five characters (blanks at its end not counted), and one
+// of blanks only, starts the run.
 TEST(CommandLine, EveryRoleRefusesWhatCannotBePresetsAndStartsNothing) {
     const QStringList refused[] = {
-        {"-h"}, {"--frobnicate"}, {"-1"}, {"101010"}, {"1    x"}, {QStringLiteral("가나다라마바")}, {"1", "0"},
+        {"-h"}, {"--frobnicate"}, {"-1"}, {"101010"}, {"1    x"}, {"111111 "}, {QStringLiteral("가나다라마바")}, {"1", "0"},
         {"--help", "x"}, {"", "1"},
     };
     for (const char* name : kRoleLinks) {
@@ -109,9 +110,11 @@ TEST(CommandLine, EveryRoleRefusesWhatCannotBePresetsAndStartsNothing) {
     }
     // Presets, or none: the run starts (here it fails at its connection, the drive being empty).
     // A character that is neither "1" nor "0" keeps its list's boxes; blanks only, however
-    // many, are the run log's presets; a character is one however many bytes it takes.
+    // many, are the run log's presets; blanks at the end do not count; a character is one however
+    // many bytes it takes.
     const QStringList started[] = {{}, {""}, {"1"}, {"10110"}, {"10x"}, {" 0"}, {"x1"}, {"now"}, {"1 0"},
-                                   {"1\n"}, {"       "}, {QStringLiteral("가나다라마")}, {QStringLiteral("1😀0")}};
+                                   {"1\n"}, {"       "}, {"11111 "}, {"10x00\t  "}, {QStringLiteral("가나다라마")},
+                                   {QStringLiteral("1😀0")}};
     for (const QStringList& args : started) {
         SCOPED_TRACE(args.join(',').toStdString());
         Sandbox box;
@@ -147,7 +150,7 @@ TEST(CommandLine, AFileNoOneMayWriteIsNamedAsThat) {
 }
 
 // A name in the tools' form that names no tool is refused, with the names that exist, which are
-// the README's list of tools; a name that is no role's, a tool's name of another length among
+// the README's list of tools and the build's links; a name that is no role's, a tool's name of another length among
 // them, runs the one-click (here it fails at its connection, the drive being empty).
 TEST(CommandLine, ANameThatIsNoToolIsRefusedWithTheNamesThatExist) {
     QString names;
@@ -176,6 +179,12 @@ TEST(CommandLine, ANameThatIsNoToolIsRefusedWithTheNamesThatExist) {
     static const QRegularExpression quoted("`(VIX_TOOL_[0-9_]+)`");
     for (auto m = quoted.globalMatch(list); m.hasNext();) listed << m.next().captured(1);
     EXPECT_EQ(listed, tools);
+    // The build makes a link for each, as for every other role.
+    for (const QString& tool : tools) {
+        const QFileInfo link(binaryDir() + "/" + tool);
+        EXPECT_TRUE(link.isSymLink()) << tool.toStdString();
+        EXPECT_EQ(link.canonicalFilePath(), QFileInfo(binaryDir() + "/vixfieldadd").canonicalFilePath()) << tool.toStdString();
+    }
 
     for (const char* name : {"VIX_TOOL_201107", "VIX_TOOL_201110_1", "BAKONLY"}) {
         SCOPED_TRACE(name);
@@ -204,7 +213,7 @@ TEST(CommandLine, EveryBenchmarkRefusesAWrongCommandLineBeforeItMakesAnything) {
     };
     for (const auto& c : cases) {
         const QString program = binaryDir() + "/" + QLatin1String(c.bench);
-        if (!QFileInfo(program).isExecutable()) continue;   // built where Google Benchmark is installed
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
         SCOPED_TRACE(std::string(c.bench) + " " + c.wrong.join(' ').toStdString());
         Sandbox box;
         const Ended e = box.run(program, c.wrong);

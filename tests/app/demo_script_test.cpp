@@ -170,3 +170,59 @@ TEST(DemoScript, ASiteFromAnEarlierOneTakesOnlyAFinishedDemoSiteAndAnEmptyFolder
         EXPECT_EQ(filesUnder(real.path()), before);
     }
 }
+
+// ./run.sh as a user starts it with a real site's settings exported (a lock timeout it cannot
+// read, a statement log, a UI script, a patch key, the site's drive and password): the demo's
+// one-click takes none of them and ends well on the demo site; the real site's files and the
+// statement log stay as they were. The install and the build are stood in for (a cmake that does
+// nothing, the test's build folder); the demo folder holds a site ready for the one-click.
+TEST(DemoScript, RunShTakesNoneOfTheSettingsExportedForARealSite) {
+    RealSite real;
+    QTemporaryDir tree;
+    const QString root = tree.path();
+    ASSERT_TRUE(QFile::copy(sourceDir() + "/run.sh", root + "/run.sh"));
+    for (const char* dir : {"scripts", "tests"}) ASSERT_TRUE(QFile::link(sourceDir() + "/" + dir, root + "/" + dir));
+    ASSERT_TRUE(QFile::link(binaryDir(), root + "/build"));
+    writeFile(root + "/stub/cmake", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(root + "/stub/cmake", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A demo site as the one-click needs it: the 2011-07 one-click's row and its column.
+    const QString demo = root + "/demo";
+    ASSERT_EQ(makeDemoSite(demo, {}).exitCode, 0);
+    QProcess sql;
+    QProcessEnvironment withPassword = QProcessEnvironment::systemEnvironment();
+    withPassword.insert("TAVIX_DB_PASSWORD_FILE", demo + "/password");
+    sql.setProcessEnvironment(withPassword);
+    sql.start(binaryDir() + "/tavixdb", {"sql", demo + "/c/Tavix/Db/Tavix.db"});
+    sql.write("ALTER TABLE durch_reason ADD odr_gubun varchar(1) NULL\ngo\nUPDATE durch_reason SET odr_gubun = '0'\ngo\n"
+              "INSERT INTO utilmngr VALUES ('20110701', '20', 1, '20110701 09:00:00', '20110701 09:00:00', "
+              "'20110701 09:40:00', '1', '1', '1', '20110701', '20110701', '20110701', '')\n");
+    sql.closeWriteChannel();
+    ASSERT_TRUE(sql.waitForFinished(60000));
+    ASSERT_EQ(sql.exitCode(), 0) << sql.readAllStandardError().toStdString();
+    writeFile(demo + "/.demo-site", "release=201110\nready\n");
+
+    const QMap<QString, QByteArray> before = filesUnder(real.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& k : env.keys())
+        if (k.startsWith("TAVIX_")) env.remove(k);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    const QProcessEnvironment exported = real.exported();
+    for (const QString& k : exported.keys()) env.insert(k, exported.value(k));
+    env.insert("TAVIX_LOCK_TIMEOUT", "abc");
+    env.insert("TAVIX_UI_SCRIPT", real.path() + "/no.script");
+    env.insert("TAVIX_PATCHKEY_20111001", "real_site_patch.exe");
+    env.insert("TAVIX_DB_PASSWORD", "the-site's-password");
+    env.insert("PATH", root + "/stub:" + env.value("PATH"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start("/bin/bash", {root + "/run.sh"});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(filesUnder(real.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(real.path() + "/statements.log"));
+    QFile log(demo + "/unattended.script.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("\"원클릭 작업이 끝났습니다.\" -> ok")));
+}

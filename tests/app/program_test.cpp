@@ -590,29 +590,57 @@ TEST(Program, DurListBuildRunsToItsEnd) {
     EXPECT_EQ(site.sql("select bsc_chkdur, bsc_age, bsc_agegubun from selfcd where bsc_code = 'DRUG2'").value(1), "Y,65,1");
 }
 
+namespace {
+
+// A text file of the site in the Korean code page (the reports, the task log).
+QString cp949File(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
+    QStringDecoder cp949("CP949");
+    return cp949.decode(f.readAll());
+}
+
+QString taskLog(const DemoSite& site) { return cp949File(site.serverDrive() + "/Tavix/Db/ErrLog.txt"); }
+
+}  // namespace
+
 // A drug list of a later release put in after the DUR-list build without the drug conversion
 // ("약가변환" unticked): a drug own code keeps the DUR values of the older list, and the run says
-// that the build is due again (a box, and stderr). The conversion of the same list gives the own
-// code its newest row's values and says nothing.
+// that the build is due again: a notice on stderr, in the task log and in the window, which takes
+// no answer, so that a script answering the unit-price window's own boxes in turn ends as
+// written. The conversion of the same list gives the own code its newest row's values and says
+// nothing.
 TEST(Program, ADrugListAfterTheDurListBuildSaysTheBuildIsDueAgainWhileOwnCodesLagBehind) {
     DemoSite site;
     ASSERT_TRUE(site.ok());
     ASSERT_EQ(site.run(link("DURLIB"), "default ok\n", false).exitCode, 0);
-    QFile newer(site.serverDrive() + "/Tavix/Db/Data/tmp_yyaka20111101.dat");
-    ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
-    newer.write("641900010,20111101,01,02,1,2,급여,데모캡슐,470,,1,캡슐,데모제약,,,,,,,,N,,,,,,,,,\n");
-    newer.close();
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    const QByteArray row = "641900010,20111101,01,02,1,2,급여,데모캡슐,470,,1,캡슐,데모제약,,,,,,,,N,,,,,,,,,\n";
+    QFile full(data + "yyaka20111001.dat");
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    for (const QString name : {"yyaka20111101.dat", "tmp_yyaka20111101.dat"}) {
+        QFile newer(data + name);
+        ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
+        if (name.startsWith("yyaka")) newer.write(full.readAll());
+        newer.write(row);
+    }
     const QString notice = QStringLiteral(
-        "box information ok \"DUR 라이브러리 구축작업 뒤에 새 약가 파일이 올라와, 약품 자체코드 1개의 DUR 구분, "
+        "notice \"DUR 라이브러리 구축작업 뒤에 새 약가 파일이 올라와, 약품 자체코드 1개의 DUR 구분, "
         "나이 제한, 나이 구분이 예전 약가의 것으로 남아 있습니다.\\rDUR 라이브러리 구축작업(DURLIB)을 다시 하시기 "
-        "바랍니다.\" -> ok");
-    const auto loaded = site.run(link("ZOD_EDURER"), "default yes\ntick chkYYak\nuntick ChkYak\nclick btnDanchg\nclose\n",
-                                 false);
+        "바랍니다.\"");
+    const auto loaded = site.run(link("ZOD_EDURER"),
+                                 "tick chkYYak\ntick chkTot_Yaka\nuntick ChkYak\nclick btnDanchg\nyes\nok\n", false);
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
     EXPECT_TRUE(loaded.log.contains(notice)) << loaded.log.join('\n').toStdString();
+    EXPECT_TRUE(loaded.log.contains(QStringLiteral("box information ok \"단가변환 작업이 끝났습니다.\" -> ok")))
+        << loaded.log.join('\n').toStdString();
     EXPECT_TRUE(loaded.err.contains("ZOD_EDURER: 1 drug own codes keep the DUR flag, age limit or age class of an older "
                                     "drug list than the one now loaded: start the DUR-list build (DURLIB) again"))
         << loaded.err.toStdString();
+    EXPECT_TRUE(taskLog(site).contains(QStringLiteral("- DUR 라이브러리 구축작업 뒤에 새 약가 파일이 올라와, 약품 자체코드 "
+                                                      "1개의 DUR 구분, 나이 제한, 나이 구분이 예전 약가의 것으로 남아 "
+                                                      "있습니다. DUR 라이브러리 구축작업(DURLIB)을 다시 하시기 바랍니다.\r\n")))
+        << taskLog(site).toStdString();
     EXPECT_EQ(site.sql("select bsc_chkdur from selfcd where bsc_code = 'DRUG2'").value(1), "Y");
 
     const auto converted =
@@ -692,20 +720,6 @@ TEST(Program, AFeeListsJunkRowGivesNoNegativePriceAndASecondRunChangesNothing) {
     EXPECT_EQ(site.sql(rows), first);
     EXPECT_GT(site.sql("select count(*) from selfcd_danga where bcd_edi = 'AA154' and bcd_date = '20111001'").value(1).toInt(), 0);
 }
-
-namespace {
-
-// A text file of the site in the Korean code page (the reports, the task log).
-QString cp949File(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
-    QStringDecoder cp949("CP949");
-    return cp949.decode(f.readAll());
-}
-
-QString taskLog(const DemoSite& site) { return cp949File(site.serverDrive() + "/Tavix/Db/ErrLog.txt"); }
-
-}  // namespace
 
 // A junk row of the site's drug list, priced -1 at 2010-01-01, where an own drug code holds a
 // price row of that date: the July 2010 tool keeps the own price, names the row in the task log
@@ -1407,6 +1421,10 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         expectOnStderr(r, 5, {"DURLIB: DUR 라이브러리 구축작업 left undone, not ready: yyaka20*.dat",
                               "run-log row 20091216/45 stays open", "role: DUR list; step: DUR 코드매칭작업]",
                               "the run left work undone (exit code 5): yyaka20*.dat"});
+        // A script with answers for the start box and the missing file's box only: the box that
+        // says what was left undone, in place of the closing box, ends it the same way.
+        expectOnStderr(site.run(link("DURLIB"), "ok\nok\n", false), 5,
+                       {"the job ended with work left undone; no answer left for its box"});
         ASSERT_TRUE(QFile::rename(aside, file));
         EXPECT_EQ(site.run(link("DURLIB"), "default yes\n", false).exitCode, 0);
     }
@@ -1803,8 +1821,17 @@ TEST(SiteValues, AReplacementMissingFromTheListLeavesTheToolUndoneUntilTheListHa
     EXPECT_EQ(versions(), QStringList{"20100101,99991231,Z9000000"});
     EXPECT_EQ(row(), QStringList{"0"});
 
+    // Listed below zero (a junk row): the move waits still, and the task log says so.
     site.sql("insert into yjaeryo (byj_code, byj_date, byj_hang, byj_mok, byj_gubun1, byj_gubun2, byj_name, byj_danga) "
-             "values ('Z8000000', '20110101', '08', '01', '1', '5', '새 재료', 1200)");
+             "values ('Z8000000', '20110101', '08', '01', '1', '5', '새 재료', -1)");
+    const auto junk = site.run(tool, "default ok\n", false);
+    EXPECT_EQ(junk.exitCode, 5) << junk.err.toStdString();
+    EXPECT_TRUE(taskLog(site).contains(QStringLiteral(
+        "- yjaeryo Z8000000 20110101: 단가(-1)가 음수여서 자체코드 MZ의 새 청구코드로의 이동을 보류했습니다.\r\n")))
+        << taskLog(site).toStdString();
+    EXPECT_EQ(versions(), QStringList{"20100101,99991231,Z9000000"});
+
+    site.sql("update yjaeryo set byj_danga = 1200 where byj_code = 'Z8000000'");
     const auto second = site.run(tool, "default ok\n", false);
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(versions(), (QStringList{"20100101,20101231,Z9000000", "20110101,99991231,Z8000000"}));
@@ -2134,7 +2161,7 @@ TEST(CommandLine, HelpAndVersionStartNoRun) {
     }
     for (const char* bench : {"load_table_bench", "oneclick_bench", "price_conversion_bench", "schema_statements_bench"}) {
         const QString program = binaryDir() + "/" + QLatin1String(bench);
-        if (!QFileInfo(program).isExecutable()) continue;   // built where Google Benchmark is installed
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
         SCOPED_TRACE(bench);
         const auto [code, out, err] = call(program, {"--help"});
         EXPECT_EQ(code, 0);
@@ -2426,6 +2453,7 @@ TEST(Program, ThePricePresetsTickUntickOrKeepEachListsBoxes) {
         const char* caption;
     } captions[] = {
         {{"10x"}, "[신버전 단가변환] 수가 재료대 "},
+        {{"10x  "}, "[신버전 단가변환] 수가 재료대 "},
         {{" 0"}, "[신버전 단가변환] 재료대 "},
         {{"x1"}, "[신버전 단가변환] 약가 재료대 "},
         {{"110"}, "[신버전 단가변환] 약가 수가 "},
@@ -2450,6 +2478,7 @@ TEST(Program, ThePricePresetsTickUntickOrKeepEachListsBoxes) {
         {{"10x"}, "20111001,,20111001", true},
         {{" 0"}, ",,20111001", true},
         {{"10x00"}, "20111001,,20111001", false},
+        {{"10x00   "}, "20111001,,20111001", false},
     };
     for (const auto& c : conversions) {
         SCOPED_TRACE(("\"" + c.args.join("\" \"") + "\"").toStdString());
@@ -2562,15 +2591,18 @@ TEST(UnattendedFailures, EachCauseEndsAloneAndAFailedStartLeavesNothing) {
                 << r.err.toStdString();
             EXPECT_FALSE(r.err.contains("the run failed")) << r.err.toStdString();
         }
-        // A script without an answer for the box ends the program at it, with the same code; the
-        // wait is named before the box.
+        // A script without an answer for the box, or with one that does not fit it, ends the
+        // program at it, with the same code; the wait is named before the box.
         site.sql("UPDATE utilmngr SET one_verdate = '19990701' WHERE one_verdate = '20110701' AND one_vergubun = '20'");
-        const auto closed = site.run(program, "close\n", false);
+        for (const QString& script : scripts) {
+            SCOPED_TRACE(script.toStdString());
+            const auto waited = site.run(program, script, false);
+            EXPECT_EQ(waited.exitCode, 2) << waited.err.toStdString();
+            EXPECT_TRUE(waited.err.contains("20111001_patch: the run waits for an earlier run: the one-click of release "
+                                            "2011-07-01 (run-log row 20110701/20) has not run to its end here\n"))
+                << waited.err.toStdString();
+        }
         site.sql("UPDATE utilmngr SET one_verdate = '20110701' WHERE one_verdate = '19990701' AND one_vergubun = '20'");
-        EXPECT_EQ(closed.exitCode, 2) << closed.err.toStdString();
-        EXPECT_TRUE(closed.err.contains("20111001_patch: the run waits for an earlier run: the one-click of release "
-                                        "2011-07-01 (run-log row 20110701/20) has not run to its end here\n"))
-            << closed.err.toStdString();
         // A failure of the work ends with 2 too, and says that the run failed.
         QProcessEnvironment env;
         env.insert("TAVIX_LOCK_TIMEOUT", "1");
@@ -2821,4 +2853,43 @@ TEST(RunIntegrity, AStopWhileTheClosingBoxWaitsSaysTheRunHadEnded) {
                                               "its run-log row 20111001/20 has its end stamp [role: one-click at once]")))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("was stopped")) << r.err.toStdString();
+}
+
+// A stop that comes just after the one-click's closing box was answered, as the program ends:
+// the line says that the run had ended, its box answered and its row stamped, never that no run
+// was under way. A start that ends before the stop comes is tried again.
+TEST(RunIntegrity, AStopAfterTheClosingBoxWasAnsweredSaysTheRunHadEnded) {
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    const QByteArray answered = QStringLiteral("box information ok \"원클릭 작업이 끝났습니다.\" -> ok").toUtf8();
+    bool stopped = false;
+    for (int attempt = 0; attempt < 10 && !stopped; ++attempt) {
+        auto p = site.start(link("20111001_patch"), "default yes\n", false);
+        QFile log(site.path() + "/run.script.log");
+        QElapsedTimer t;
+        t.start();
+        while (!p->waitForFinished(0) && t.elapsed() < 240000) {
+            if (log.open(QIODevice::ReadOnly)) {
+                const bool seen = log.readAll().contains(answered);
+                log.close();
+                if (seen) {
+                    ::kill(pid_t(p->processId()), SIGTERM);
+                    break;
+                }
+            }
+            QThread::usleep(200);
+        }
+        const auto r = site.finish(*p);
+        EXPECT_FALSE(r.err.contains("no run was under way")) << r.err.toStdString();
+        if (r.exitCode != 143) {
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            continue;
+        }
+        stopped = true;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("20111001_patch: stopped by SIGTERM (exit code 143): the run \"원클릭 작업\" "
+                                                  "had ended; its closing box \"원클릭 작업이 끝났습니다.\" was answered; its "
+                                                  "run-log row 20111001/20 has its end stamp [role: one-click at once]")))
+            << r.err.toStdString();
+    }
+    EXPECT_TRUE(stopped) << "every start ended before its stop came";
 }

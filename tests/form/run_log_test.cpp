@@ -1,5 +1,8 @@
 #include "fixtures/site_fixture.h"
 
+#include "platform/stop_report.h"
+
+#include <csignal>
 #include <gtest/gtest.h>
 
 using testing_support::Site;
@@ -178,3 +181,25 @@ TEST(RunLogOldSite, AddUtilMngrMigratesAnOlderTableWithRows) {
 }
 
 }  // namespace
+
+// A stop as the program ends after its run (its closing box answered, the window closing) says
+// that the run had ended, with its closing box and its row as they are, never that no run was
+// under way.
+TEST_F(RunLog, AStopAfterTheRunEndedSaysThatItHadEnded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    platform::installStopReport("/b/20111001_patch");
+    {
+        form::LoggedRun run(f, "원클릭 작업", "20111020", "20");
+        write("20", "S");
+        write("20", "E");
+        f.ShowClosingBox("원클릭 작업이 끝났습니다.");
+    }
+    EXPECT_EXIT(std::raise(SIGTERM), ::testing::ExitedWithCode(143),
+                "20111001_patch: stopped by SIGTERM \\(exit code 143\\): the run \"[^\"]+\" had ended; its closing "
+                "box \"[^\"]+\" was answered; its run-log row 20111020/20 has its end stamp\n");
+    {
+        form::LoggedRun run(f, "툴 작업", "20111021", "25");
+    }
+    EXPECT_EXIT(std::raise(SIGINT), ::testing::ExitedWithCode(130),
+                "stopped by SIGINT \\(exit code 130\\): the run \"[^\"]+\" had ended; it wrote no run-log row\n");
+}

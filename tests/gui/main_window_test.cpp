@@ -1,4 +1,5 @@
 #include "shell/jobs.h"
+#include "prices/price_lists.h"
 #include "gui/main_window.h"
 
 #include "platform/scripted_ui.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QHeaderView>
@@ -169,4 +171,22 @@ TEST(MainWindow, NoCaptionIsCut) {
             }
         }
     }
+}
+
+// A list's load runs without processing messages: its status text is in the window's status bar
+// before the load starts, not once the window's timer comes round.
+TEST(MainWindow, AListsLoadTextShowsBeforeTheLoadStarts) {
+    app();
+    gui::QtUi qtUi;
+    AppForm f(qtUi);
+    gui::MainWindow w(f, qtUi);
+    w.show();
+    const auto panel = [&w] {
+        const auto labels = w.widgetFor("sb")->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        return labels.isEmpty() ? QString() : labels.first()->text();
+    };
+    prices::ShowStatus(f, QStringLiteral(" 청구 약가 로드중..."));
+    EXPECT_EQ(panel(), QStringLiteral(" 청구 약가 로드중..."));
+    prices::ShowStatus(f, QStringLiteral(" 청구 수가 로드중..."));
+    EXPECT_EQ(panel(), QStringLiteral(" 청구 수가 로드중..."));
 }

@@ -85,6 +85,25 @@ TEST(QtUi, BoxesSpeakKorean) {
     EXPECT_EQ(buttons, QStringList({"아니요(N)", "예(Y)", "확인", "확인", "확인"}));
 }
 
+// A notice stands open beside the job, which goes on at once: no modal box, nothing to answer;
+// its OK closes it.
+TEST(QtUi, ANoticeShowsWithoutWaiting) {
+    ensureApplication();
+    gui::QtUi ui;
+    ui.notice("\r새 약가\r다시 하시기 바랍니다.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QMessageBox* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) shown = box;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), "\n새 약가\n다시 하시기 바랍니다.");
+    EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shown->icon(), QMessageBox::Information);
+    EXPECT_EQ(shown->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    shown->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(shown->isVisible());
+}
+
 TEST(QtUi, CloseGoesToTheWindowsHandler) {
     ensureApplication();
     gui::QtUi ui;

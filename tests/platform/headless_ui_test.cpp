@@ -73,12 +73,15 @@ TEST_F(Headless, BoxesTakeAnswersInOrderThenTheStandingAnswer) {
 
 // A box the script cannot answer ends the program: with 3, the script could not drive the run;
 // with 2 when it is an error box (the job failed, whatever the script); with 7 when it is the
-// closing box of a job that has ended (its work is done).
+// closing box of a job that has ended (its work is done), with 5 when the box of a job that
+// left work undone stands in its place. An answer that does not fit counts as none.
 TEST_F(Headless, NoFittingAnswerEndsTheProgramWithWhatItMeans) {
     struct Case { QByteArray script; MsgType type; Buttons buttons; bool jobEnded; int code; } cases[] = {
         {"", MsgType::Warning, Buttons::Ok, false, 3},          // nothing left, no standing answer
         {"default ok\n", MsgType::Confirmation, Buttons::YesNo, false, 3},   // ok cannot answer a question
-        {"yes\n", MsgType::Information, Buttons::Ok, true, 3},  // the next answer does not fit the box
+        {"yes\n", MsgType::Information, Buttons::Ok, false, 3},  // the next answer does not fit the box
+        {"yes\n", MsgType::Information, Buttons::Ok, true, 7},
+        {"no\n", MsgType::Error, Buttons::Ok, false, 2},
         {"ok\n", MsgType::Error, Buttons::YesNo, false, 3},
         {"click btnX\n", MsgType::Warning, Buttons::Ok, false, 3},   // an action is not an answer
         {"", MsgType::Information, Buttons::Ok, false, 3},      // a box before the job's end
@@ -93,6 +96,12 @@ TEST_F(Headless, NoFittingAnswerEndsTheProgramWithWhatItMeans) {
         EXPECT_EQ(exitCodeOf([&] { ui->messageBox(c.type, "e", c.buttons); }), c.code) << c.script.constData();
         EXPECT_TRUE(logLines().last().startsWith("error ")) << c.script.constData();
     }
+    // The box of a job that left work undone, in place of its closing box, ends it as that job.
+    for (const QByteArray& script : {QByteArray(""), QByteArray("no\n"), QByteArray("click btnX\n")}) {
+        auto undone = load(script);
+        undone->jobLeftUndone();
+        EXPECT_EQ(exitCodeOf([&] { undone->messageBox(MsgType::Warning, "e", Buttons::Ok); }), 5) << script.constData();
+    }
     // The end of a job is told for its next box only.
     auto ui = load("ok\n");
     ui->jobEnded();
@@ -104,7 +113,7 @@ TEST_F(Headless, NoFittingAnswerEndsTheProgramWithWhatItMeans) {
 // holds: no answer, one that does not fit, an action; answered, the caller halts with that code.
 // Only that box does.
 TEST_F(Headless, TheBoxOfAFailedStartEndsWithItsOwnCodeWhateverTheScript) {
-    for (const QByteArray script : {QByteArray(""), QByteArray("close\n"), QByteArray("no\n"), QByteArray("click btnX\n")}) {
+    for (const QByteArray& script : {QByteArray(""), QByteArray("close\n"), QByteArray("no\n"), QByteArray("click btnX\n")}) {
         for (int code : {1, 4}) {
             auto ui = load(script);
             EXPECT_EQ(exitCodeOf([&] { ui->haltBox("\rDataBase Connection Error", code); }), code) << script.constData();

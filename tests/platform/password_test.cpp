@@ -77,14 +77,29 @@ TEST(PasswordProvider, TakesTheSettingFirst) {
     EXPECT_EQ(r.password, "from-env");
 }
 
-TEST(PasswordProvider, ReadsAFileOnlyItsOwnerMayRead) {
+// The password is the file's first line as a person writes it: its line end and the blanks at
+// its end are not part of it, nor are blank lines after it; other text after it refuses the file
+// (no password), as does a first line without one.
+TEST(PasswordProvider, ReadsTheFirstLineOfAFileOnlyItsOwnerMayRead) {
     QTemporaryDir dir;
     EnvVar pw("TAVIX_DB_PASSWORD", nullptr);
-    const QString path = writeSecretFile(dir, "pass word \n", QFile::ReadOwner | QFile::WriteOwner);
-    EnvVar file("TAVIX_DB_PASSWORD_FILE", path.toUtf8().constData());
-    const auto r = platform::obtainPassword(testing_support::binaryDir());
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.password, "pass word ");
+    const struct {
+        QByteArray content;
+        const char* password;
+    } cases[] = {
+        {"pass word", "pass word"},     {"pass word\n", "pass word"},   {"pass word \n", "pass word"},
+        {"pass word\t \r\n", "pass word"}, {"pass word\n\n", "pass word"}, {"pass word\n \r\n\n", "pass word"},
+        {" pass word\n", " pass word"}, {"pass word\nsecond\n", ""},    {"\npass word\n", ""},
+        {"  \n", ""},                  {"", ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = writeSecretFile(dir, c.content, QFile::ReadOwner | QFile::WriteOwner);
+        EnvVar file("TAVIX_DB_PASSWORD_FILE", path.toUtf8().constData());
+        const auto r = platform::obtainPassword(testing_support::binaryDir());
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.password, QString::fromUtf8(c.password)) << c.content.toStdString();
+        QFile::remove(path);
+    }
 }
 
 TEST(PasswordProvider, RefusesAFileOthersMayRead) {

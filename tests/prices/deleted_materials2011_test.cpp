@@ -1,6 +1,7 @@
 #include "prices/deleted_materials2011.h"
 
 #include "form/err_log.h"
+#include "platform/cp949.h"
 #include "platform/drive.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
@@ -151,7 +152,8 @@ TEST_F(DeletedMaterials, AReplacementPricedBelowZeroIsNotMovedTo) {
         << site.ui.boxTexts().last().toStdString();
     QFile errLog(form::errLogPath());
     ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(errLog.readAll().contains("- yjaeryo F0016301 20110101: "));
+    EXPECT_TRUE(errLog.readAll().contains(platform::toCp949(
+        QStringLiteral("- yjaeryo F0016301 20110101: 단가(-1)가 음수여서 자체코드 M4의 새 청구코드로의 이동을 보류했습니다.\r\n"))));
 }
 
 // Without those two, nothing is left undone but the list file, and the report stays empty.

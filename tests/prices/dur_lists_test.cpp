@@ -205,9 +205,10 @@ TEST_F(DurLists, OwnCodesBehindANewerListAreCountedOnlyAfterABuildThatEnded) {
     site.exec("update yyaka set byy_chkdur = 'N' where byy_code = 'E1' and byy_date = '20111001'");
     EXPECT_EQ(prices::StaleDurCodes(site.f()), 3);   // D1 (two periods), D3, D4
 
-    prices::Note_DurListAgain(site.f());
-    ASSERT_EQ(site.ui.boxes.size(), 1u);
-    EXPECT_TRUE(site.ui.boxes[0].text.contains(QStringLiteral("약품 자체코드 3개의")));
+    prices::Note_DurListAgain(site.f());   // a notice: no box to answer
+    EXPECT_TRUE(site.ui.boxes.empty());
+    ASSERT_EQ(site.ui.notices.size(), 1);
+    EXPECT_TRUE(site.ui.notices[0].contains(QStringLiteral("약품 자체코드 3개의")));
 
     site.exec("update utilmngr set one_acteddate = NULL");   // a build that did not end
     EXPECT_EQ(prices::StaleDurCodes(site.f()), 0);

@@ -2,6 +2,7 @@
 
 #include "shell/runner.h"
 #include "form/err_log.h"
+#include "platform/cp949.h"
 #include "support/site_form.h"
 
 #include <QFile>
@@ -118,7 +119,8 @@ TEST_F(ObstetricMove, ANewCodePricedBelowZeroIsNotMovedTo) {
               testing_support::runnerUndone({QStringLiteral("ysuga R4322300 (자체코드 OB3) (단가(-1)가 음수)")}));
     QFile errLog(form::errLogPath());
     ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(errLog.readAll().contains("- ysuga R4322300 20100701: "));
+    EXPECT_TRUE(errLog.readAll().contains(platform::toCp949(
+        QStringLiteral("- ysuga R4322300 20100701: 단가(-1)가 음수여서 자체코드 OB3의 새 청구코드로의 이동을 보류했습니다.\r\n"))));
 }
 
 // A price row the table refuses: the new period is there but the old one stays open, the row is

@@ -230,8 +230,8 @@ TEST_F(UnitPriceRun, ANewerDrugListAfterTheDurBuildSaysItIsDueAgain) {
     const QString notice = QStringLiteral(
         "DUR 라이브러리 구축작업 뒤에 새 약가 파일이 올라와, 약품 자체코드 1개의 DUR 구분, 나이 제한, 나이 구분이 "
         "예전 약가의 것으로 남아 있습니다.\rDUR 라이브러리 구축작업(DURLIB)을 다시 하시기 바랍니다.");
-    EXPECT_EQ(site.ui.boxTexts(), QStringList({kReportBox, notice, kEnd}));
-    EXPECT_EQ(site.ui.boxes[1].type, platform::MsgType::Information);
+    EXPECT_EQ(site.ui.boxTexts(), QStringList({kReportBox, kEnd}));
+    EXPECT_EQ(site.ui.notices, QStringList{notice});
 }
 
 // A list box without a file: the load warns and the run goes on, its row left open and its end

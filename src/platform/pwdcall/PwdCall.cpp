@@ -2,7 +2,8 @@
 // TAVIX_DB_PASSWORD holds it; or TAVIX_DB_PASSWORD_FD names an open file the starting program
 // handed over (how a program of this suite passes the password to the one it starts, never
 // through the environment); or TAVIX_DB_PASSWORD_FILE names a regular file that only its
-// owner may read or write. Returns an empty text when none gives one.
+// owner may read or write, whose first line is the password. Returns an empty text when none
+// gives one.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,33 +16,53 @@ namespace {
 
 constexpr size_t kMaxPassword = 4096;
 
-// The text of an open regular file of this user from its start, without its final line end;
-// empty (with a message) when it is anything else or too long.
-std::string readFrom(int fd, const char* what) {
+// The text of an open regular file of this user from its start; false (with a message) when it
+// is anything else or too long.
+bool readFrom(int fd, const char* what, std::string* text) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 || st.st_uid != ::geteuid()) {
         std::fprintf(stderr, "PwdCall: %s refused: it must be a regular file of this user that no one "
                              "else may read or write (chmod 600)\n", what);
-        return {};
+        return false;
     }
     if (st.st_size > off_t(kMaxPassword)) {
         std::fprintf(stderr, "PwdCall: %s refused: longer than a password\n", what);
-        return {};
+        return false;
     }
-    std::string text;
     char buf[kMaxPassword + 1];
     off_t at = 0;
     for (;;) {
         const ssize_t n = ::pread(fd, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
+        text->append(buf, static_cast<size_t>(n));
         at += n;
-        if (text.size() > kMaxPassword) return {};
+        if (text->size() > kMaxPassword) {
+            std::fprintf(stderr, "PwdCall: %s refused: longer than a password\n", what);
+            return false;
+        }
     }
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    return text;
+    return true;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A password file as a person writes it: the password is its first line; blanks at the line's
+// end are not part of it (an editor or an echo leaves them), nor are blank lines after it. Any
+// other text after the first line is refused by name, not taken for part of the password.
+std::string firstLine(const std::string& text, const char* path) {
+    const size_t end = text.find('\n');
+    std::string line = text.substr(0, end);
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    if (end != std::string::npos)
+        for (size_t i = end; i < text.size(); ++i)
+            if (text[i] != '\n' && !blank(text[i])) {
+                std::fprintf(stderr, "PwdCall: %s refused: it holds more than one line; the password file holds "
+                                     "the password alone, on its first line\n", path);
+                return {};
+            }
+    if (line.empty()) std::fprintf(stderr, "PwdCall: %s refused: its first line holds no password\n", path);
+    return line;
 }
 
 // Never blocks: a FIFO or a device named as the password file is refused, not waited on.
@@ -51,9 +72,10 @@ std::string readFile(const char* path) {
         std::fprintf(stderr, "PwdCall: %s cannot be opened\n", path);
         return {};
     }
-    std::string text = readFrom(fd, path);
+    std::string text;
+    const bool read = readFrom(fd, path, &text);
     ::close(fd);
-    return text;
+    return read ? firstLine(text, path) : std::string();
 }
 
 std::string readHandedOver(const char* fdText) {
@@ -63,7 +85,12 @@ std::string readHandedOver(const char* fdText) {
         std::fprintf(stderr, "PwdCall: TAVIX_DB_PASSWORD_FD is not a file handle\n");
         return {};
     }
-    return readFrom(int(fd), "TAVIX_DB_PASSWORD_FD");
+    // Written by this program: the password as it was given, at most with a line end.
+    std::string text;
+    if (!readFrom(int(fd), "TAVIX_DB_PASSWORD_FD", &text)) return {};
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
 }
 
 }  // namespace
