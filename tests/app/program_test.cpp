@@ -31,6 +31,8 @@
 #include <tuple>
 
 using testing_support::binaryDir;
+using testing_support::fileBytes;
+using testing_support::putFile;
 using testing_support::sourceDir;
 
 using testing_support::LockHolder;
@@ -1163,17 +1165,6 @@ const QByteArray kKoreanPatchList =
     "[PatchFile]\r\n"
     "20111001_patch.exe = C:\\Tavix\\Bin\\\xC6\xD0\xC4\xA1\\20111001_patch.exe\r\n"   // ...\패치\...
     "other_patch.exe=C:\\Tavix\\Bin\\other_patch.exe\r\n";
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/replace_file.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,10 @@
 
 using platform::FileWriteError;
 using platform::replaceFile;
+using testing_support::fileBytes;
+using testing_support::putFile;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 struct stat statOf(const QString& path) {
     struct stat st {};
@@ -46,7 +38,7 @@ TEST(ReplaceFile, KeepsTheModeAndOwnerOfTheFileItReplaces) {
     QTemporaryDir dir;
     const QString kept = dir.path() + "/kept.ini", narrowed = dir.path() + "/report.txt";
     for (const QString& p : {kept, narrowed}) {
-        write(p, "old");
+        putFile(p, "old");
         ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
     }
     const bool root = ::geteuid() == 0;
@@ -55,7 +47,7 @@ TEST(ReplaceFile, KeepsTheModeAndOwnerOfTheFileItReplaces) {
     }
     replaceFile(kept, "new");
     replaceFile(narrowed, "new", platform::OldMode::OwnerOnly);
-    EXPECT_EQ(readAll(kept), "new");
+    EXPECT_EQ(fileBytes(kept), "new");
     EXPECT_EQ(statOf(kept).st_mode & 07777, 0644u);
     if (root) {
         EXPECT_EQ(statOf(kept).st_uid, 4321u);
@@ -65,7 +57,7 @@ TEST(ReplaceFile, KeepsTheModeAndOwnerOfTheFileItReplaces) {
 
     const QString made = dir.path() + "/BackupHistory.csv";
     replaceFile(made, "rows");
-    EXPECT_EQ(readAll(made), "rows");
+    EXPECT_EQ(fileBytes(made), "rows");
     EXPECT_EQ(statOf(made).st_mode & 07777, 0600u);
     EXPECT_EQ(strays(dir.path(), "kept.ini"), (QStringList{"BackupHistory.csv", "report.txt"}));
 }
@@ -76,7 +68,7 @@ TEST(ReplaceFile, KeepsTheModeAndOwnerOfTheFileItReplaces) {
 TEST(ReplaceFile, AFailureLeavesTheOldFileWhole) {
     QTemporaryDir dir;
     const QString target = dir.path() + "/target";
-    write(target, "target");
+    putFile(target, "target");
     const QString link = dir.path() + "/link.ini", fifo = dir.path() + "/fifo.ini", folder = dir.path() + "/folder.ini";
     ASSERT_TRUE(QFile::link(target, link));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -99,10 +91,10 @@ TEST(ReplaceFile, AFailureLeavesTheOldFileWhole) {
             EXPECT_EQ(e.cause, c.cause);
         }
     }
-    EXPECT_EQ(readAll(target), "target");
+    EXPECT_EQ(fileBytes(target), "target");
 
     const QString full = dir.path() + "/PatchList.ini";
-    write(full, "[PatchFile]\r\nA=1\r\n");
+    putFile(full, "[PatchFile]\r\nA=1\r\n");
     struct rlimit before {};
     ::getrlimit(RLIMIT_FSIZE, &before);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -118,7 +110,7 @@ TEST(ReplaceFile, AFailureLeavesTheOldFileWhole) {
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_EQ(said, full + ": " + QString::fromLocal8Bit(std::strerror(EFBIG)));
-    EXPECT_EQ(readAll(full), "[PatchFile]\r\nA=1\r\n");
+    EXPECT_EQ(fileBytes(full), "[PatchFile]\r\nA=1\r\n");
     EXPECT_EQ(strays(dir.path(), "PatchList.ini"), (QStringList{"fifo.ini", "folder.ini", "link.ini", "target"}));
 }
 
@@ -139,11 +131,11 @@ TEST(ReplaceFile, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        const QByteArray now = readAll(path);
+        const QByteArray now = fileBytes(path);
         ASSERT_TRUE(now == a || now == b) << "kill " << i << ": " << now.size() << " bytes";
     }
     replaceFile(path, "last");
-    EXPECT_EQ(readAll(path), "last");
+    EXPECT_EQ(fileBytes(path), "last");
     EXPECT_EQ(strays(dir.path(), "PatchList.ini"), QStringList{});
 }
 

@@ -25,6 +25,11 @@ private:
 QString sourceDir();
 QString binaryDir();
 
+// A file's bytes, or "<missing>" where it cannot be read.
+QByteArray fileBytes(const QString& path);
+// Writes a file whole (its folder must exist); a failed open or write fails the test.
+void putFile(const QString& path, const QByteArray& bytes);
+
 }  // namespace testing_support
 
 #include <ostream>
