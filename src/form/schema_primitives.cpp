@@ -150,7 +150,14 @@ void TForm1::Modify3(const QString& table, const QString& field, const QString& 
                 width = q.str(v12 ? "width" : "length");
                 def = q.str(v12 ? "default" : "default_value");
             }
-            state = (type != fieldType || width != size || def != deflt) ? 'Y' : 'O';
+            // The catalogue shows a text default as the statement below writes it, quotes
+            // included, and the version 12 catalogue's type with its width: a column that has
+            // them already is equal, and no statement is sent that would change nothing.
+            const bool sameType =
+                type == fieldType || (v12 && type == fieldType + QLatin1Char('(') + size + QLatin1Char(')'));
+            const bool sameDefault =
+                def == deflt || (!isNull(deflt) && def == QLatin1Char('\'') + deflt + QLatin1Char('\''));
+            state = (!sameType || width != size || !sameDefault) ? 'Y' : 'O';
         } catch (const std::exception& e) {
         if (!db::isRefusal(e)) throw;
             state = 'Y';

@@ -147,8 +147,8 @@ const std::vector<TaskBoxDef>& taskBoxDefs() {
         {"chkXrayco", "방사선 증상 테이블추가", true},  // 140
         {"chkDaegiMedroom", "진료대기자 진료실정보", true},  // 141
         {"chkSangCode2011", "2011년 완전상병->불완전상병", true},  // 142
-        {"chkDelDaecode", "2011년 삭제상병 작업", true},  // 143
-        {"chkYakaSangDanga", "약가단가 상한가 작업", false},  // 144
+        {"chkDelDaecode", "2011년 삭제상병 작업", true, "2011년 삭제상병 대체코드 작업"},  // 143
+        {"chkYakaSangDanga", "약가단가 상한가 작업", false, "실거래가 때문에 약가단가가 상한가 보다 큰 작업"},  // 144
         {"chkDur_Prescno", "처방전간 DUR 발급번호", true},  // 145
         {"chkSangName2011", "2011년 상병명칭 수정작업", true},  // 146
         {"chkMtDtDur", "처방전 발급번호 정리", false},  // 147

@@ -1,5 +1,7 @@
 #include "gui/main_window.h"
 
+#include "form/task_box_list.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
@@ -158,6 +160,9 @@ void MainWindow::build() {
         w->setObjectName(c->name);
         widgets_.insert(name.toLower(), w);
     }
+    for (const form::TaskBoxDef& t : form::taskBoxDefs())
+        if (*t.hint)
+            if (QWidget* w = widgetFor(QString::fromUtf8(t.name))) w->setToolTip(QString::fromUtf8(t.hint));
 }
 
 int captionChrome(const QWidget* w) {

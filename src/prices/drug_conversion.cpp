@@ -153,8 +153,9 @@ ChangeRow logRow(form::TForm1& f, const OwnCode& c, const ListRow& r, const QStr
     return row;
 }
 
-// The own and general price case B gives a list row from the earlier price row `e`; none when
-// the list row brings no new price (only the earlier row's description is refreshed).
+// The own and general price of the row a list row adds at its date (the code has no price row
+// there yet), from the earlier price row `e`; none when the list row brings no new price (only
+// the earlier row's description is refreshed).
 struct NewPrice {
     bool insert = false;
     QString own, general;

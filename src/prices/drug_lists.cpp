@@ -57,7 +57,7 @@ const QString kLoading = QStringLiteral(" 청구 약가 로드중...");
 
 const ListTable& YyakaTable() {
     // The package-unit and psychotropic flags come from the 2011-07 and 2011-09 releases, never
-    // from a list: a later list keeps them on the drugs they mark.
+    // from a list: a later list keeps them on the rows they mark and the rows that follow them.
     static const ListTable t{"yyaka", drugColumns(), {{"yyaka_idx1", "byy_name"}, {"yyaka_idx2", "byy_edicode"}},
                              {}, {"byy_pack", "byy_jungsin"}};
     return t;

@@ -217,19 +217,22 @@ QString keepRows(db::Query& q, const ListTable& t, const QString& from, const QS
     });
 }
 
-// Gives the rows of `into` the site flags their code has in `from` where the list leaves them
-// empty. Empty when it did (or `from` has no such flag); otherwise the server's words.
+// Gives each row of `into` whose site flag the list leaves empty the flag of its code's row in
+// `from` valid at its date: the row of the same date, or for a date `from` lacks the one of the
+// greatest date before it. A flag set on one date stays on that date and the rows that follow
+// it. Empty when it did (or `from` has no such flag); otherwise the server's words.
 QString carrySiteFlags(db::Query& q, const ListTable& t, const QString& from, const QString& into) {
     if (t.siteFlags.empty()) return {};
     const QSet<QString> had = tableColumns(q, from);
-    const QString code = QLatin1String(t.columns[0].name);
+    const QString code = QLatin1String(t.columns[0].name), date = QLatin1String(t.columns[1].name);
     for (const char* f : t.siteFlags) {
         const QString flag = QLatin1String(f);
         if (!had.contains(flag.toLower())) continue;
         const QString refused = form::Refusal([&] {
-            form::exec(q, QStringLiteral("UPDATE %1 SET %2 = 'Y' WHERE COALESCE(%2, '') = ''"
-                                         " AND %3 IN (SELECT o.%3 FROM %4 o WHERE o.%2 = 'Y')")
-                              .arg(into, flag, code, from));
+            form::exec(q, QStringLiteral("UPDATE %1 SET %2 = 'Y' WHERE COALESCE(%2, '') = '' AND"
+                                         " (SELECT o.%2 FROM %4 o WHERE o.%3 = %1.%3 AND o.%5 ="
+                                         " (SELECT MAX(p.%5) FROM %4 p WHERE p.%3 = %1.%3 AND p.%5 <= %1.%5)) = 'Y'")
+                              .arg(into, flag, code, from, date));
         });
         if (!refused.isEmpty()) return refused;
     }
@@ -382,8 +385,9 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
     // the rows the list holds, one insert of the others. The staging table's key is the list's,
     // so no row meets another of its own key. A NULL text is stored as the empty text; a number
     // column holds numbers or NULL only (the server refuses an empty text there).
-    // A site flag the staging row leaves empty is "Y" where the code has it in the list. No
-    // statement here takes it away from a code: the update keeps it on the row it replaces.
+    // A site flag the staging row leaves empty is the one of the code's row valid at its date:
+    // the row it replaces keeps its own, a row added takes that of the code's row of the
+    // greatest date before it. No statement here takes it away from a row.
     auto siteFlag = [&into](const QString& column) {
         return std::any_of(into.siteFlags.begin(), into.siteFlags.end(),
                            [&column](const char* f) { return column == QLatin1String(f); });
@@ -393,17 +397,23 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
         const ListColumn& c = into.columns[i];
         const QString column = QLatin1String(c.name);
         if (i >= 2 && !present.contains(column.toLower())) continue;
+        const bool flag = i >= 2 && !c.number() && siteFlag(column);
         const QString value =
-            i < 2        ? QStringLiteral("t.") + column
-            : c.number() ? QStringLiteral("t.") + column
-            : siteFlag(column)
-                ? QStringLiteral("CASE WHEN COALESCE(t.%1, '') <> '' THEN t.%1 WHEN EXISTS (SELECT 1 FROM %2 k"
-                                 " WHERE k.%3 = t.%3 AND k.%1 = 'Y') THEN 'Y' ELSE '' END")
-                      .arg(column, name, code)
-                : QStringLiteral("COALESCE(t.%1, '')").arg(column);
+            i < 2 || c.number() ? QStringLiteral("t.") + column
+            : flag ? QStringLiteral("CASE WHEN COALESCE(t.%1, '') <> '' THEN t.%1 WHEN (SELECT k.%1 FROM %2 k"
+                                    " WHERE k.%3 = t.%3 AND k.%4 = (SELECT MAX(m.%4) FROM %2 m WHERE m.%3 = t.%3"
+                                    " AND m.%4 < t.%4)) = 'Y' THEN 'Y' ELSE '' END")
+                         .arg(column, name, code, date)
+                   : QStringLiteral("COALESCE(t.%1, '')").arg(column);
         cols << column;
         values << value;
-        if (i >= 2) sets << QStringLiteral("%1.%2 = %3").arg(name, column, value);
+        if (i < 2) continue;
+        sets << QStringLiteral("%1.%2 = %3")
+                    .arg(name, column,
+                         flag ? QStringLiteral("CASE WHEN COALESCE(t.%1, '') <> '' THEN t.%1 WHEN %2.%1 = 'Y'"
+                                               " THEN 'Y' ELSE '' END")
+                                    .arg(column, name)
+                              : value);
     }
     // The merge whole or not at all: a failure or a killed run leaves the list as it was.
     db::Transaction tx(f.Db2002);

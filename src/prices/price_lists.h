@@ -58,9 +58,10 @@ struct ListTable {
     std::vector<ListColumn> columns;
     std::vector<std::pair<const char*, const char*>> indexes;   // index name, column
     std::vector<const char*> key = {};
-    // Flags a task of a release sets on every row of a code and no published list carries
-    // ("Y" when set): a row a load puts for a code that had one takes it where the list leaves
-    // it empty, so that a later list never takes it away.
+    // Flags a task of a release (or the site) sets on rows of a code and no published list
+    // carries ("Y" when set): a row a load puts takes, where the list leaves it empty, the flag
+    // of its code's row valid at its date (the same date, else the greatest date before it),
+    // so that a later list never takes it away nor carries it to another date's row.
     std::vector<const char*> siteFlags = {};
     // The create statement for the table under `as` (the table's own name by default).
     QString createText(const QString& as = {}) const;
@@ -128,8 +129,9 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 // Replaces or adds every row of `from` in `into` as PutListRow does, in two statements over
 // the whole staging table (whose key is the list's). Columns of the list that `into` lacks are left out while every row leaves them empty; a row with a
 // value for one throws RunError naming the column before any row is copied. A site flag of
-// `into` stays on the rows it puts for a code that had it where the staging row leaves it
-// empty. Answers the number of rows copied. Not guarded.
+// `into` the staging row leaves empty stays on the row it replaces; a row it adds takes the
+// flag of its code's row of the greatest date before it. Answers the number of rows copied.
+// Not guarded.
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
 
 }  // namespace prices

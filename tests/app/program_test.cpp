@@ -1742,8 +1742,9 @@ TEST(RunIntegrity, AStopBetweenAnOwnCodeAndItsPriceRowEndsOnTheNextStartAsAnUnst
 
 // In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
 // which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
-// reload and the 2011-10 incremental list keep the flag on every row they put for such a drug,
-// as the other order (the lists first, the flag after) leaves it.
+// reload and the 2011-10 incremental list give the flag to the rows they put after a flagged
+// row of such a drug, as the other order (the lists first, the flag after) leaves it. A flag
+// set by hand on one date of a drug stays on that date alone through the same lists.
 TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
     DemoSite site("201111");
     ASSERT_TRUE(site.ok());
@@ -1759,6 +1760,16 @@ TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
         const auto r = site.run(role, "default yes\n", false, demoSettings(site));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(site.sql(flags), after);
+    }
+
+    site.sql("update yyaka set byy_jungsin = 'Y' where byy_code = '641900010' and byy_date = '20100101'");
+    QStringList byHand = after;
+    byHand.replace(1, "641900010,20100101,Y");
+    for (const char* program : {"DURLIB", "VIX_TOOL_201110_02"}) {
+        SCOPED_TRACE(std::string("by hand, ") + program);
+        const auto r = site.run(site.path() + "/bin/" + QLatin1String(program), "default yes\n", false, demoSettings(site));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(site.sql(flags), byHand);
     }
 }
 

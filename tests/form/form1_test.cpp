@@ -4,6 +4,7 @@
 #include "platform/scripted_ui.h"
 
 #include <QRegularExpression>
+#include <QMap>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,15 @@ TEST_F(Window, OlderBundleAndToolButtonsAreOutOfReach) {
         EXPECT_TRUE(c->parent.isEmpty()) << r.name;
         EXPECT_GE(c->left, f.width) << r.name;
     }
+}
+
+// Two task boxes explain themselves while the pointer rests on them; no other box does.
+TEST_F(Window, TheTaskBoxesWithAHint) {
+    QMap<QString, QString> hints;
+    for (const form::TaskBoxDef& t : form::taskBoxDefs())
+        if (*t.hint) hints.insert(QString::fromUtf8(t.name), QString::fromUtf8(t.hint));
+    EXPECT_EQ(hints, (QMap<QString, QString>{{"chkDelDaecode", QStringLiteral("2011년 삭제상병 대체코드 작업")},
+                                             {"chkYakaSangDanga", QStringLiteral("실거래가 때문에 약가단가가 상한가 보다 큰 작업")}}));
 }
 
 TEST_F(Window, TheStatusBarHasTwoPanels) {

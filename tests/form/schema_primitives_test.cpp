@@ -131,32 +131,52 @@ TEST_F(Primitives, AddField3SendsNothingForAMissingTableAnExistingColumnOrAnUnkn
     EXPECT_EQ(site.columns("patient").size(), 4);
 }
 
+// A column is altered where its type, width or default differ from the arguments, once: the
+// catalogue shows a text default with its quotes ('' and '0' as the statement writes them) and,
+// on version 12, the type with its width, and a column that has them is left alone.
 TEST_F(Primitives, Modify3ComparesWithTheCatalogueAndSendsOnlyForAnExistingColumn) {
     for (const char* ver : {"0", "1"}) {
         SCOPED_TRACE(ver);
         f.DbVer = ver;
+        const QString c = QStringLiteral("pat_v") + ver;
+        site.run("ALTER TABLE patient ADD " + c + " varchar(20) NULL DEFAULT ''");
+        const QString alter = "alter table patient modify " + c;
         int mark = site.mark();
         f.Modify3("patient", "pat_none", "varchar", "30", "");
         EXPECT_TRUE(alters(mark).isEmpty());
 
-        mark = site.mark();
-        f.Modify3("patient", "pat_name", "varchar", "30", "");
-        EXPECT_EQ(alters(mark), QStringList{"alter table patient modify pat_name varchar(30) default ''"});
-        EXPECT_EQ(f.lbl_info.caption, "patient   pat_name   varchar(30) 로 수정중");
-
-        mark = site.mark();
-        f.Modify3("patient", "pat_old", "char", "4", "null");
-        EXPECT_EQ(alters(mark), QStringList{"alter table patient modify pat_old char(4) Null"});
-
-        mark = site.mark();
-        f.Modify3("patient", "pat_old", "Char", "4", "null");   // not one of the three words
-        EXPECT_TRUE(alters(mark).isEmpty());
+        const struct {
+            const char* type;
+            const char* size;
+            const char* deflt;
+            const char* sent;   // nullptr: nothing
+        } steps[] = {
+            {"varchar", "20", "", nullptr},
+            {"varchar", "30", "", " varchar(30) default ''"},
+            {"varchar", "30", "", nullptr},
+            {"varchar", "30", "0", " varchar(30) default '0'"},
+            {"varchar", "30", "0", nullptr},
+            {"char", "4", "null", " char(4) Null"},
+            {"Char", "4", "null", nullptr},   // not one of the three words
+        };
+        for (const auto& st : steps) {
+            SCOPED_TRACE(std::string(st.type) + "(" + st.size + ") '" + st.deflt + "'");
+            mark = site.mark();
+            f.Modify3("patient", c, st.type, st.size, st.deflt);
+            EXPECT_EQ(alters(mark), st.sent ? QStringList{alter + QLatin1String(st.sent)} : QStringList{});
+        }
+        EXPECT_EQ(f.lbl_info.caption, "patient   " + c + "   char(4) 로 수정중");
     }
-    // Type, width and default all equal to the catalogue's texts: nothing to send.
+    // A column without a default: equal to the empty argument, as the catalogue reads it.
     f.DbVer = "0";
     const int mark = site.mark();
-    f.Modify3("patient", "pat_old", "char", "4", "");
+    f.Modify3("patient", "pat_old", "varchar", "10", "");
     EXPECT_TRUE(alters(mark).isEmpty());
+    // Another text default is altered.
+    f.Modify3("patient", "pat_memo", "char", "10", "x");
+    EXPECT_TRUE(alters(mark).isEmpty());
+    f.Modify3("patient", "pat_memo", "char", "10", "");
+    EXPECT_EQ(alters(mark), QStringList{"alter table patient modify pat_memo char(10) default ''"});
 }
 
 TEST_F(Primitives, RenameFieldOnlyWhenTheNewNameIsFree) {

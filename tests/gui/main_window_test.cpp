@@ -47,6 +47,8 @@ TEST(MainWindow, DrawsTheModelAndFollowsIt) {
     EXPECT_EQ(qobject_cast<QCheckBox*>(w.widgetFor("chkNanchi"))->parentWidget(), w.widgetFor("Panel1"));
     box->click();
     EXPECT_TRUE(f.checked("chkBugase"));   // the user's tick marks the task
+    EXPECT_TRUE(box->toolTip().isEmpty());
+    EXPECT_EQ(w.widgetFor("chkDelDaecode")->toolTip(), QStringLiteral("2011년 삭제상병 대체코드 작업"));
 
     f.gg1.setMax(4);
     f.gg1.setProgress(3);

@@ -179,8 +179,9 @@ TEST_F(DrugConversion, SecondRunWithTheSameListChangesNothing) {
     EXPECT_EQ(site.rows("select * from selfcd_change order by 1, 2, 3, 4"), logged);
 }
 
-// A price row that was at the list date before this list came is still lowered to the list
-// price and logged, on the first run as the Part's case A has it; the second run finds it done.
+// A price row already at the list date before this list came is updated in place, never added
+// again: on the first run its own price above the list price falls to it and is logged; the
+// second run finds it done.
 TEST_F(DrugConversion, ARowAlreadyAtTheListDateFallsToTheListPriceOnce) {
     site.exec("insert into selfcd_danga values ('N3', 'E_N3', '20110301', '1', 1200, 1300, NULL, '0.00', '급여', 1000)");
     prices::Danchg_Yaka(site.f());

@@ -59,23 +59,30 @@ insert into yyaka values ('A1', '20100101', 'old', 100, 'Y');
 // The full list's rows replace those of their code and date, its layout and indexes replace the
 // table's; the older dates of a code the file carries stay, with their flags, since the price
 // valid at an older price row's date is read from them; a code the file no longer carries goes.
-// The psychotropic flag, which no list carries, stays on every row the list puts for a drug
-// that had it; a row of another drug keeps what the list gives.
+// The psychotropic flag, which no list carries, goes to each row the list puts from its code's
+// row valid at that date: the row of the same date, else the one of the greatest date before it.
+// A flag set on one date stays there (A1), one on the newest date goes on to the dates after it
+// (D1); a row of another drug keeps what the list gives.
 TEST_F(DrugLists, FullListReplacesItsRowsAndTheLayoutAndKeepsOlderDates) {
     site.exec("insert into yyaka values ('A1', '20090101', 'older', 120, 'Y')");
-    site.exec("update yyaka set byy_jungsin = '' where byy_date = '20100101'");   // a load before the fix
+    site.exec("update yyaka set byy_jungsin = '' where byy_date = '20100101'");   // A1 flagged in 2009 only
     site.exec("insert into yyaka values ('B1', '20090101', 'plain', 200, '')");
     site.exec("insert into yyaka values ('C1', '20090101', 'taken off', 300, 'Y')");
     site.exec("insert into yyaka values ('C1', '20100101', 'taken off', 310, NULL)");
+    site.exec("insert into yyaka values ('D1', '20080101', 'first', 420, '')");
+    site.exec("insert into yyaka values ('D1', '20100101', 'marked', 400, 'Y')");
     listFile("yyaka20110301.dat", drugLine("A1", "20100101", "new", "100") +
                                       drugLine("A1", "20110301", QStringLiteral("새약"), "90") +
-                                      drugLine("B1", "20110301", "it's", "200"));
+                                      drugLine("B1", "20110301", "it's", "200") + drugLine("D1", "20080101", "d", "420") +
+                                      drugLine("D1", "20100101", "d", "400") + drugLine("D1", "20110301", "d", "380"));
     site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
     prices::Load_Yyaka(site.f());
     EXPECT_EQ(site.rows("select byy_code, byy_date, byy_name, byy_danga, byy_jungsin, byy_hang from yyaka"
                         " order by byy_code, byy_date"),
-              QStringList({"A1|20090101|older|120|Y|", "A1|20100101|new|100|Y|01", QStringLiteral("A1|20110301|새약|90|Y|01"),
-                           "B1|20090101|plain|200||", "B1|20110301|it's|200|<null>|01"}));
+              QStringList({"A1|20090101|older|120|Y|", "A1|20100101|new|100|<null>|01",
+                           QStringLiteral("A1|20110301|새약|90|<null>|01"), "B1|20090101|plain|200||",
+                           "B1|20110301|it's|200|<null>|01", "D1|20080101|d|420|<null>|01", "D1|20100101|d|400|Y|01",
+                           "D1|20110301|d|380|Y|01"}));
     EXPECT_EQ(site.columns("yyaka").size(), 30);
     EXPECT_EQ(site.column("select iname from sysindexes where tname = 'yyaka' order by iname"),
               QStringList({"yyaka_idx1", "yyaka_idx2"}));
@@ -199,9 +206,10 @@ TEST_F(DrugLists, MergeReplacesWholeRowsAndAddsNewOnes) {
                            "A1|20110701|a3|80|<null>||Y", "C1|20110301|c|300|9|m|Y", "D1|20110701|d|400|3||"}));
 }
 
-// The flags no list carries stay on the drugs they mark through a merge: on the row it replaces,
-// on the rows it adds for the drug, also where that drug's only flagged row is the one replaced;
-// a flag the staging row gives is the list's; a drug without the flag gets none.
+// The flags no list carries stay on the rows they mark through a merge: the row it replaces
+// keeps its own, a row it adds takes that of the drug's row of the greatest date before it (also
+// where that row is one the merge replaced); a flag set on one date stays there (Q1); a flag the
+// staging row gives is the list's; a drug without the flag gets none.
 TEST_F(DrugLists, MergeKeepsTheFlagsOnTheDrugsTheyMark) {
     site.exec("drop table yyaka");
     site.exec(prices::YyakaTable().createText());
@@ -218,6 +226,7 @@ insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2
     QByteArray listed = drugLine("R1", "20111001", "r", "80");
     listed.replace(listed.size() - 1, 1, "Y\n");   // a flag the list gives
     listFile("tmp_yyaka20111001.dat", drugLine("P1", "20100101", "p2", "90") + drugLine("P1", "20111001", "p3", "80") +
+                                          drugLine("Q1", "20100101", "q3", "90") +
                                           drugLine("Q1", "20111001", "q2", "80") + listed +
                                           drugLine("S1", "20111001", "s", "70"));
     site.f().edit("edt_yyaka_tmp").text = kData + "tmp_yyaka20111001.dat";
@@ -225,8 +234,8 @@ insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2
     for (int merge = 0; merge < 2; ++merge) {   // a second merge changes nothing
         prices::Merge_YyakaTmp(site.f());
         EXPECT_EQ(site.rows("select byy_code, byy_date, byy_name, byy_pack, byy_jungsin from yyaka order by byy_code, byy_date"),
-                  QStringList({"P1|20100101|p2||Y", "P1|20111001|p3||Y", "Q1|20080101|q|Y|Y", "Q1|20100101|q|<null>|<null>",
-                               "Q1|20111001|q2|Y|Y", "R1|20100101|r||", "R1|20111001|r||Y", "S1|20111001|s||"}));
+                  QStringList({"P1|20100101|p2||Y", "P1|20111001|p3||Y", "Q1|20080101|q|Y|Y", "Q1|20100101|q3||",
+                               "Q1|20111001|q2||", "R1|20100101|r||", "R1|20111001|r||Y", "S1|20111001|s||"}));
     }
 }
 

@@ -461,7 +461,7 @@ TEST_F(AlterTableTest, DeleteColumn) {
     EXPECT_EQ(one("select count(*) from naewon"), "2");
 }
 
-// Part of the ward keys' sequence: the parent's key is dropped (its children lose their keys,
+// A stretch of the ward keys' sequence: the parent's key is dropped (its children lose their keys,
 // as the server does), a column is made NOT NULL, the key is added again and the children's
 // keys are added again.
 TEST_F(AlterTableTest, PrimaryKeyDropAndAddRemovesReferencingKeys) {

@@ -8,7 +8,7 @@ namespace {
 
 class TablesTest : public ServerTest {};
 
-// The catalogue row of the example table.
+// A created table's columns in the catalogue: type, width, nulls, default as written, key.
 TEST_F(TablesTest, CreateTableShowsColumnsInSyscolumns) {
     exec("CREATE TABLE \"DBA\".\"t1\" (a integer NOT NULL, b varchar(80) NULL default '', "
          "c time default current time, PRIMARY KEY (a))");

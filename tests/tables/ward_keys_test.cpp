@@ -116,7 +116,7 @@ TEST_F(WardKeys, NewKeysAndForeignKeysWithEveryRowKept) {
         EXPECT_EQ(site.primaryKey(table), k) << table.toStdString();
     }
     EXPECT_EQ(foreignKeys(), kForeignKeys);
-    // The Part's time and ward-number columns, NOT NULL where the keys need them.
+    // The columns the change makes NOT NULL: the times, an order date and a treatment room.
     for (const char* c : {"jew_time", "jxw_time", "jpw_time", "jhw_time", "jiw_time", "jsw_time", "jnw_time", "jst_time",
                           "jst_ord_date", "jer_medroom", "jer_time"})
         EXPECT_EQ(site.value("select nulls from syscolumns where cname = ?", {QString(c)}), "N") << c;
