@@ -1353,16 +1353,22 @@ namespace {
 // A command that runs the program it is given with the site's database folder on a small
 // file system of its own, a little larger than what it holds, so that the run meets a full
 // disk: a tmpfs mounted in a mount namespace of that command only (as root, or in a user
-// namespace). Empty when neither can be made here.
-QStringList smallDiskCommand(const DemoSite& site) {
-    const QString wrapper = site.path() + "/small-disk.sh";
+// namespace). With `leftKiB`, the disk is filled up to that much room left before the run.
+// Empty when neither can be made here.
+QStringList smallDiskCommand(const DemoSite& site, int leftKiB = 0) {
+    const QString wrapper = site.path() + QStringLiteral("/small-disk-%1.sh").arg(leftKiB);
     QFile w(wrapper);
     w.open(QIODevice::WriteOnly | QIODevice::Truncate);
     w.write("#!/bin/sh\nset -e\n"
             "db=\"$TAVIX_DRIVE_C/Tavix/Db\"\nsave=$(mktemp -d)\ncp -a \"$db/.\" \"$save/\"\n"
             "size=$(( $(du -sk \"$db\" | cut -f1) + 384 ))\n"
             "mount -t tmpfs -o size=${size}k,mode=0700 tmpfs \"$db\"\n"
-            "cp -a \"$save/.\" \"$db/\"\nrm -rf \"$save\"\nexec \"$@\"\n");
+            "cp -a \"$save/.\" \"$db/\"\nrm -rf \"$save\"\n");
+    if (leftKiB > 0)
+        w.write(QStringLiteral("fallocate -l $(( ($(df -k --output=avail \"$db\" | tail -1) - %1) * 1024 )) \"$db/filler\"\n")
+                    .arg(leftKiB)
+                    .toUtf8());
+    w.write("exec \"$@\"\n");
     w.close();
     QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const QStringList& unshare : {QStringList{"-m"}, QStringList{"-r", "-m"}}) {
@@ -1443,6 +1449,23 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
             const auto r = site.finish(*p);
             expectOnStderr(r, 2, {"error box: 데이터베이스 서버의 디스크 공간이 부족하여 작업을 멈췄습니다. / database or disk is full",
                                   "role: one-click at once; step: ", "the run failed (exit code 2)"});
+        }
+    }
+    {
+        // So full that the server cannot open its shared-memory file (SQLite's "disk I/O
+        // error"): the same failure, though the connection is not made.
+        SCOPED_TRACE("disk full at the start");
+        const QStringList fullDisk = smallDiskCommand(site, 12);
+        if (fullDisk.isEmpty()) {
+            ADD_FAILURE() << "no small file system can be mounted here (neither as root nor in a user namespace)";
+        } else {
+            auto p = site.start(fullDisk.first(), "default yes\n", false, {}, "run.script", fullDisk.mid(1) + QStringList{program});
+            const auto r = site.finish(*p);
+            expectOnStderr(r, 2, {"error box: 데이터베이스 서버의 디스크 공간이 부족하여 작업을 멈췄습니다. / database or disk is full "
+                                  "(disk I/O error: " + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                      ") [role: one-click at once]",
+                                  "the run failed (exit code 2): 데이터베이스 서버의 디스크 공간이 부족하여"});
+            EXPECT_FALSE(r.err.contains("DataBase Connection Error")) << r.err.toStdString();
         }
     }
     const auto openRows = [&site](const char* date, const char* kind) {
