@@ -1619,6 +1619,23 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                            "AND one_acteddate <> ''").value(1), "1");
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
+    {
+        // The folder of the database closed to this user (root's powers dropped, where the
+        // test runs as root): the file is hidden, not missing, and the folder is named.
+        SCOPED_TRACE("a database folder this user may not enter");
+        const QString folder = site.serverDrive() + "/Tavix/Db";
+        const QFile::Permissions mode = QFile::permissions(folder);
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions()));
+        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", program};
+        auto p = ::geteuid() == 0 ? site.start("setpriv", "default yes\n", false, {}, "run.script", dropped)
+                                  : site.start(program, "default yes\n", false);
+        const auto r = site.finish(*p);
+        QFile::setPermissions(folder, mode);
+        expectOnStderr(r, 1, {"DataBase Connection Error: Specified database cannot be read: " + site.database() +
+                              ": " + QString::fromLocal8Bit(std::strerror(EACCES)) +
+                              " (this user may not enter the folder " + folder + ")"});
+        EXPECT_FALSE(r.err.contains("not found")) << r.err.toStdString();
+    }
 }
 
 namespace {
