@@ -1636,6 +1636,21 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                               " (this user may not enter the folder " + folder + ")"});
         EXPECT_FALSE(r.err.contains("not found")) << r.err.toStdString();
     }
+    {
+        // Cut at the NUL, the password would be its first bytes only: refused by name, the
+        // password never shown.
+        SCOPED_TRACE("a NUL byte in the password file");
+        const QByteArray password = fileBytes(site.path() + "/password").trimmed();
+        const QString file = site.path() + "/password-nul";
+        putFile(file, password + QByteArray("\0junk\n", 6));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD_FILE", file);
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 1, {"PwdCall: " + file + " refused: it holds a NUL byte",
+                              "DataBase Connection Error: the password provider gave no password"});
+        EXPECT_FALSE(r.err.contains(QString::fromUtf8(password))) << r.err.toStdString();
+    }
 }
 
 namespace {
