@@ -1651,6 +1651,19 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                               "DataBase Connection Error: the password provider gave no password"});
         EXPECT_FALSE(r.err.contains(QString::fromUtf8(password))) << r.err.toStdString();
     }
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    {
+        // A statement log whose disk fills: named with the system's cause once, and the run
+        // goes on without it.
+        SCOPED_TRACE("a statement log on a full disk");
+        QProcessEnvironment env;
+        env.insert("TAVIX_STATEMENT_LOG", site.path() + "/statements-full.log");
+        env.insert("LD_PRELOAD", binaryDir() + "/libfail_writes.so");
+        env.insert("VIX_FAIL_PATH", "statements-full.log");
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 0, {"TAVIX_STATEMENT_LOG " + site.path() + "/statements-full.log: " + noSpace});
+        EXPECT_FALSE(r.err.contains("Unknown error")) << r.err.toStdString();
+    }
 }
 
 namespace {
