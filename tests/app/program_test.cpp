@@ -1664,6 +1664,24 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         expectOnStderr(r, 0, {"TAVIX_STATEMENT_LOG " + site.path() + "/statements-full.log: " + noSpace});
         EXPECT_FALSE(r.err.contains("Unknown error")) << r.err.toStdString();
     }
+    {
+        // The saved keys renamed into place, their folder not synced: the run fails as a failed
+        // write does, saying that the file holds its new text; the next start ends well.
+        SCOPED_TRACE("a folder that cannot be synced after the rename");
+        const QString saved = site.serverDrive() + "/windows/PatchList.saved.ini";
+        QFile::remove(saved);
+        QProcessEnvironment env;
+        env.insert("LD_PRELOAD", binaryDir() + "/libfail_writes.so");
+        env.insert("VIX_FAIL_PATH", site.serverDrive() + "/windows");
+        env.insert("VIX_FAIL_CALL", "folder-fsync");
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 2, {"the run failed (exit code 2): " + saved + ": ",
+                              "the file holds its new text, but its folder could not be synced (" + noSpace +
+                                  "): the change may not survive a power loss"});
+        EXPECT_FALSE(r.err.contains("Unable to write")) << r.err.toStdString();
+        EXPECT_TRUE(fileBytes(saved).startsWith("[PatchFile]"));
+        EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
+    }
 }
 
 namespace {
