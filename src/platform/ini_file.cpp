@@ -251,6 +251,7 @@ void save(const QString& path, const Lines& f) {
     try {
         replaceFile(path, out);
     } catch (const FileWriteError& e) {
+        if (e.replaced) throw IniError((path + QStringLiteral(": ") + e.cause).toStdString());
         writeRefused(path, e.cause);
     }
 }

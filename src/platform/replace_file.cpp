@@ -14,8 +14,8 @@
 
 namespace platform {
 
-FileWriteError::FileWriteError(const QString& p, const QString& c)
-    : std::runtime_error((p + QStringLiteral(": ") + c).toStdString()), path(p), cause(c) {}
+FileWriteError::FileWriteError(const QString& p, const QString& c, bool r)
+    : std::runtime_error((p + QStringLiteral(": ") + c).toStdString()), path(p), cause(c), replaced(r) {}
 
 namespace {
 
@@ -117,7 +117,13 @@ void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
     if (::close(fd) != 0) fail(errno, false);
     if (::rename(tempLocal.constData(), QFile::encodeName(path).constData()) != 0) fail(errno, false);
     // The new name is lasting only once the folder that holds it is on disk too.
-    if (!syncFolder(folder)) throw FileWriteError(path, systemCause(errno));
+    if (!syncFolder(folder))
+        throw FileWriteError(path,
+                             QStringLiteral("새 내용으로 바뀌었으나 그 폴더를 디스크에 기록하지 못했습니다(%1). 정전되면 "
+                                            "바뀐 내용이 남지 않을 수 있습니다.\rthe file holds its new text, but its "
+                                            "folder could not be synced (%1): the change may not survive a power loss")
+                                 .arg(systemCause(errno)),
+                             true);
 }
 
 }  // namespace platform

@@ -11,11 +11,14 @@
 namespace platform {
 
 // A file that could not be replaced or appended to: the file and the cause (Korean, for a box).
+// `replaced`: the file holds its new text after all, and only its folder could not be synced;
+// the cause then says so whole.
 class FileWriteError : public std::runtime_error {
 public:
-    FileWriteError(const QString& path, const QString& cause);
+    FileWriteError(const QString& path, const QString& cause, bool replaced = false);
     QString path;
     QString cause;
+    bool replaced = false;
 };
 
 // Whether the file at `path` may be replaced: throws FileWriteError for a link, a FIFO, a
@@ -29,7 +32,8 @@ enum class OldMode { Keep, OwnerOnly };
 // Replaces the file at `path` (in a folder that exists) by `bytes`; a new file is its owner's
 // only. Refuses what checkReplaceable refuses before anything is written. Throws
 // FileWriteError; the old file is then as it was, and no temporary file is left behind (one
-// left by a killed run is removed by the next write of the file).
+// left by a killed run is removed by the next write of the file), except where only the sync
+// of the folder after the rename failed (`replaced`).
 void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode = OldMode::Keep);
 
 }  // namespace platform

@@ -36,6 +36,7 @@ void ReportFile::close() {
     try {
         platform::replaceFile(local_, text_, platform::OldMode::OwnerOnly);
     } catch (const platform::FileWriteError& e) {
+        if (e.replaced) throw form::RunError(QStringLiteral("보고서 파일: %1: %2").arg(path_, e.cause));
         fileError(path_, e.cause);
     }
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace server {
@@ -55,6 +56,28 @@ void checkStatementLog() {
         throw Error(QStringLiteral("TAVIX_STATEMENT_LOG cannot be written: %1: %2")
                         .arg(path, why.isEmpty() ? f.errorString() : why));
 }
+
+// Why no database file is found at `file`: a folder on its way that this user may not enter
+// hides the file, which may well be there, and is named.
+QString notFound(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0 || errno != EACCES)
+        return QStringLiteral("Specified database not found: %1").arg(file);
+    QStringList folders;
+    for (QString dir = QFileInfo(file).absolutePath();; dir = QFileInfo(dir).absolutePath()) {
+        folders.prepend(dir);
+        if (QFileInfo(dir).isRoot()) break;
+    }
+    QString closed = folders.last();
+    for (const QString& dir : folders)
+        if (::faccessat(AT_FDCWD, QFile::encodeName(dir).constData(), X_OK, AT_EACCESS) != 0) {
+            closed = dir;
+            break;
+        }
+    return QStringLiteral("Specified database cannot be read: %1: %2 (this user may not enter the folder %3)")
+        .arg(file, QString::fromLocal8Bit(std::strerror(EACCES)), closed);
+}
+
 }  // namespace
 
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -62,8 +85,7 @@ Connection::~Connection() = default;
 
 std::unique_ptr<Connection> Connection::connect(const QString& file, const QString& user,
                                                 const QString& password, const QString& appName) {
-    if (!QFileInfo(file).isFile())
-        throw Error(QStringLiteral("Specified database not found: %1").arg(file));
+    if (!QFileInfo(file).isFile()) throw Error(notFound(file));
     checkStatementLog();
     auto impl = std::make_unique<Impl>();
     impl->engine = Engine::open(file);

@@ -15,6 +15,8 @@
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace server {
@@ -52,6 +54,15 @@ QString failureState(int rc) {
 }
 
 Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* failed) {
+    // SQLite reports some writes on a full disk as I/O errors (the shared-memory file of the
+    // write-ahead log, grown at the first read of a handle): the system's cause tells.
+    if (db && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN)) {
+        const int e = sqlite3_system_errno(db);
+        if (e == ENOSPC || e == EDQUOT)
+            return Error(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)) + QStringLiteral(" (%1: %2)")
+                             .arg(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromLocal8Bit(std::strerror(e))),
+                         statement, QLatin1String(kStateDiskFull));
+    }
     const QString state = failureState(rc);
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
         int seconds = 30;

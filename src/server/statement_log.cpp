@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 namespace server {
 
@@ -51,8 +54,21 @@ void logStatement(int connection, const QString& sql, bool ok, const QString& er
     const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + '\t' +
                              QString::number(connection) + '\t' + (ok ? "OK" : "ERROR") + '\t' +
                              oneLine(shown) + '\t' + oneLine(said) + '\n').toUtf8();
-    if (platform::openPrivateAppend(f, &refused) && (f.write(line) != line.size() || !f.flush()))
-        refused = f.errorString();
+    if (platform::openPrivateAppend(f, &refused)) {
+        // Written straight to the file, so that a failure keeps the system's cause (a full disk).
+        const char* p = line.constData();
+        qsizetype left = line.size();
+        while (left > 0) {
+            const ssize_t n = ::write(f.handle(), p, size_t(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                refused = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+                break;
+            }
+            p += n;
+            left -= n;
+        }
+    }
     if (!refused.isEmpty()) {
         // Said once: the run goes on without its log, as a run without the setting does.
         static std::atomic<bool> told{false};

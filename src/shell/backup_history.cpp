@@ -114,7 +114,8 @@ void BackupHistory::saveToCsv(const QString& path) const {
     try {
         platform::replaceFile(path, toCsv(rows_, encoding_));
     } catch (const platform::FileWriteError& e) {
-        throw form::RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path + QStringLiteral(": ") + e.cause);
+        throw form::RunError((e.replaced ? QStringLiteral("백업이력 파일: ") : QStringLiteral("백업이력 파일을 저장할 수 없습니다: ")) +
+                             path + QStringLiteral(": ") + e.cause);
     }
 }
 

@@ -228,6 +228,18 @@ void form::TForm1::ConnectDatabases(const QString& password) {
         EmbeddedServer = hooks.connect(Db2002, password);
         hooks.connect(bdeCon, password);
     } catch (const std::exception& e) {
+        // A full disk is the server's failure from the first read on: its box and code, as later
+        // in a run. (A cause the program itself names, with no state, stays a failed start.)
+        const auto* se = dynamic_cast<const server::Error*>(&e);
+        if (se && !se->sqlState().isEmpty() && db::failureKind(*se) == db::FailureKind::DiskFull) {
+            const QString text = errorText(e);
+            ui.haltBox(text, kExitJobFailed);
+            const QString where = RunContext();
+            platform::reportToStderr(QStringLiteral("the run failed (exit code %1): ").arg(int(kExitJobFailed)) +
+                                     platform::oneLine(text) +
+                                     (where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']'));
+            throw HaltError(text, kExitJobFailed);
+        }
         reportConnectionCause(e, password);
         ui.haltBox(QStringLiteral("\rDataBase Connection Error"), kExitStartFailed);
         throw HaltError(QStringLiteral("\rDataBase Connection Error"));

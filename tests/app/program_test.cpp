@@ -1353,16 +1353,22 @@ namespace {
 // A command that runs the program it is given with the site's database folder on a small
 // file system of its own, a little larger than what it holds, so that the run meets a full
 // disk: a tmpfs mounted in a mount namespace of that command only (as root, or in a user
-// namespace). Empty when neither can be made here.
-QStringList smallDiskCommand(const DemoSite& site) {
-    const QString wrapper = site.path() + "/small-disk.sh";
+// namespace). With `leftKiB`, the disk is filled up to that much room left before the run.
+// Empty when neither can be made here.
+QStringList smallDiskCommand(const DemoSite& site, int leftKiB = 0) {
+    const QString wrapper = site.path() + QStringLiteral("/small-disk-%1.sh").arg(leftKiB);
     QFile w(wrapper);
     w.open(QIODevice::WriteOnly | QIODevice::Truncate);
     w.write("#!/bin/sh\nset -e\n"
             "db=\"$TAVIX_DRIVE_C/Tavix/Db\"\nsave=$(mktemp -d)\ncp -a \"$db/.\" \"$save/\"\n"
             "size=$(( $(du -sk \"$db\" | cut -f1) + 384 ))\n"
             "mount -t tmpfs -o size=${size}k,mode=0700 tmpfs \"$db\"\n"
-            "cp -a \"$save/.\" \"$db/\"\nrm -rf \"$save\"\nexec \"$@\"\n");
+            "cp -a \"$save/.\" \"$db/\"\nrm -rf \"$save\"\n");
+    if (leftKiB > 0)
+        w.write(QStringLiteral("fallocate -l $(( ($(df -k --output=avail \"$db\" | tail -1) - %1) * 1024 )) \"$db/filler\"\n")
+                    .arg(leftKiB)
+                    .toUtf8());
+    w.write("exec \"$@\"\n");
     w.close();
     QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const QStringList& unshare : {QStringList{"-m"}, QStringList{"-r", "-m"}}) {
@@ -1443,6 +1449,23 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
             const auto r = site.finish(*p);
             expectOnStderr(r, 2, {"error box: 데이터베이스 서버의 디스크 공간이 부족하여 작업을 멈췄습니다. / database or disk is full",
                                   "role: one-click at once; step: ", "the run failed (exit code 2)"});
+        }
+    }
+    {
+        // So full that the server cannot open its shared-memory file (SQLite's "disk I/O
+        // error"): the same failure, though the connection is not made.
+        SCOPED_TRACE("disk full at the start");
+        const QStringList fullDisk = smallDiskCommand(site, 12);
+        if (fullDisk.isEmpty()) {
+            ADD_FAILURE() << "no small file system can be mounted here (neither as root nor in a user namespace)";
+        } else {
+            auto p = site.start(fullDisk.first(), "default yes\n", false, {}, "run.script", fullDisk.mid(1) + QStringList{program});
+            const auto r = site.finish(*p);
+            expectOnStderr(r, 2, {"error box: 데이터베이스 서버의 디스크 공간이 부족하여 작업을 멈췄습니다. / database or disk is full "
+                                  "(disk I/O error: " + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                      ") [role: one-click at once]",
+                                  "the run failed (exit code 2): 데이터베이스 서버의 디스크 공간이 부족하여"});
+            EXPECT_FALSE(r.err.contains("DataBase Connection Error")) << r.err.toStdString();
         }
     }
     const auto openRows = [&site](const char* date, const char* kind) {
@@ -1594,6 +1617,69 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         expectOnStderr(r, 7, {"the job ended; no answer left for its closing box", "원클릭 작업이 끝났습니다."});
         EXPECT_EQ(site.sql("SELECT count(*) FROM utilmngr WHERE one_verdate = '20111001' AND one_vergubun = '20' "
                            "AND one_acteddate <> ''").value(1), "1");
+        EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
+    }
+    {
+        // The folder of the database closed to this user (root's powers dropped, where the
+        // test runs as root): the file is hidden, not missing, and the folder is named.
+        SCOPED_TRACE("a database folder this user may not enter");
+        const QString folder = site.serverDrive() + "/Tavix/Db";
+        const QFile::Permissions mode = QFile::permissions(folder);
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions()));
+        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", program};
+        auto p = ::geteuid() == 0 ? site.start("setpriv", "default yes\n", false, {}, "run.script", dropped)
+                                  : site.start(program, "default yes\n", false);
+        const auto r = site.finish(*p);
+        QFile::setPermissions(folder, mode);
+        expectOnStderr(r, 1, {"DataBase Connection Error: Specified database cannot be read: " + site.database() +
+                              ": " + QString::fromLocal8Bit(std::strerror(EACCES)) +
+                              " (this user may not enter the folder " + folder + ")"});
+        EXPECT_FALSE(r.err.contains("not found")) << r.err.toStdString();
+    }
+    {
+        // Cut at the NUL, the password would be its first bytes only: refused by name, the
+        // password never shown.
+        SCOPED_TRACE("a NUL byte in the password file");
+        const QByteArray password = fileBytes(site.path() + "/password").trimmed();
+        const QString file = site.path() + "/password-nul";
+        putFile(file, password + QByteArray("\0junk\n", 6));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD_FILE", file);
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 1, {"PwdCall: " + file + " refused: it holds a NUL byte",
+                              "DataBase Connection Error: the password provider gave no password"});
+        EXPECT_FALSE(r.err.contains(QString::fromUtf8(password))) << r.err.toStdString();
+    }
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    {
+        // A statement log whose disk fills: named with the system's cause once, and the run
+        // goes on without it.
+        SCOPED_TRACE("a statement log on a full disk");
+        QProcessEnvironment env;
+        env.insert("TAVIX_STATEMENT_LOG", site.path() + "/statements-full.log");
+        env.insert("LD_PRELOAD", binaryDir() + "/libfail_writes.so");
+        env.insert("VIX_FAIL_PATH", "statements-full.log");
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 0, {"TAVIX_STATEMENT_LOG " + site.path() + "/statements-full.log: " + noSpace});
+        EXPECT_FALSE(r.err.contains("Unknown error")) << r.err.toStdString();
+    }
+    {
+        // The saved keys renamed into place, their folder not synced: the run fails as a failed
+        // write does, saying that the file holds its new text; the next start ends well.
+        SCOPED_TRACE("a folder that cannot be synced after the rename");
+        const QString saved = site.serverDrive() + "/windows/PatchList.saved.ini";
+        QFile::remove(saved);
+        QProcessEnvironment env;
+        env.insert("LD_PRELOAD", binaryDir() + "/libfail_writes.so");
+        env.insert("VIX_FAIL_PATH", site.serverDrive() + "/windows");
+        env.insert("VIX_FAIL_CALL", "folder-fsync");
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 2, {"the run failed (exit code 2): " + saved + ": ",
+                              "the file holds its new text, but its folder could not be synced (" + noSpace +
+                                  "): the change may not survive a power loss"});
+        EXPECT_FALSE(r.err.contains("Unable to write")) << r.err.toStdString();
+        EXPECT_TRUE(fileBytes(saved).startsWith("[PatchFile]"));
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
 }

@@ -91,6 +91,7 @@ TEST(PasswordProvider, ReadsTheFirstLineOfAFileOnlyItsOwnerMayRead) {
         {"pass word\t \r\n", "pass word"}, {"pass word\n\n", "pass word"}, {"pass word\n \r\n\n", "pass word"},
         {" pass word\n", " pass word"}, {"pass word\nsecond\n", ""},    {"\npass word\n", ""},
         {"  \n", ""},                  {"", ""},
+        {QByteArray("pass\0word\n", 10), ""}, {QByteArray("pass word\n\0", 11), ""},
     };
     for (const auto& c : cases) {
         const QString path = writeSecretFile(dir, c.content, QFile::ReadOwner | QFile::WriteOwner);

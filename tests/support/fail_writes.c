@@ -1,12 +1,14 @@
 /* A fault seam for the tests, never built into the program: preloaded (LD_PRELOAD), it makes
  * write() or fsync() on a file whose path holds the text of VIX_FAIL_PATH fail with ENOSPC, as
- * on a full disk. VIX_FAIL_CALL chooses the call: "write" (the default) or "fsync". */
+ * on a full disk. VIX_FAIL_CALL chooses the call: "write" (the default), "fsync", or
+ * "folder-fsync" (the fsync of a folder only, not of the files in it). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -15,10 +17,18 @@ static int matches(int fd, const char* call) {
     const char* want = getenv("VIX_FAIL_PATH");
     if (!want || !*want) return 0;
     const char* which = getenv("VIX_FAIL_CALL");
-    if (strcmp(which && *which ? which : "write", call) != 0) return 0;
+    which = which && *which ? which : "write";
+    const int saved = errno;
+    if (strcmp(which, "folder-fsync") == 0) {
+        struct stat st;
+        const int folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        errno = saved;
+        if (!folder || strcmp(call, "fsync") != 0) return 0;
+    } else if (strcmp(which, call) != 0) {
+        return 0;
+    }
     char link[64], path[4096];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const int saved = errno;
     const ssize_t n = readlink(link, path, sizeof path - 1);
     errno = saved;
     if (n <= 0) return 0;

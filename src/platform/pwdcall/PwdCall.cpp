@@ -49,8 +49,15 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A password file as a person writes it: the password is its first line; blanks at the line's
 // end are not part of it (an editor or an echo leaves them), nor are blank lines after it. Any
-// other text after the first line is refused by name, not taken for part of the password.
+// other text after the first line, or a NUL byte anywhere, is refused by name, not taken for
+// part of the password.
 std::string firstLine(const std::string& text, const char* path) {
+    // The password is handed on as a C string: a NUL would cut it short unseen.
+    if (text.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "PwdCall: %s refused: it holds a NUL byte, which is no text; the password file holds "
+                             "the password alone, as text\n", path);
+        return {};
+    }
     const size_t end = text.find('\n');
     std::string line = text.substr(0, end);
     while (!line.empty() && blank(line.back())) line.pop_back();
