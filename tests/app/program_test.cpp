@@ -1596,6 +1596,31 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                            "AND one_acteddate <> ''").value(1), "1");
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    {
+        // A line list the program reads itself is refused as every release list: a file in
+        // UTF-16, or a link out of the data folder, names the file and line and puts no code.
+        SCOPED_TRACE("a line list in UTF-16 or linked out of the data folder");
+        const QString list = data + "selfcd20080701.dat";
+        const QByteArray kept = fileBytes(list);
+        QByteArray utf16("\xFF\xFE");
+        for (const char c : QByteArray("D1000\r\n")) utf16 += QByteArray(1, c) + '\0';
+        putFile(list, utf16);
+        const QString script = QStringLiteral("tick chk200807suga\nclick btnAddTable2008\ndefault yes\n");
+        expectOnStderr(site.run(link("VIXFIELDADD"), script, false), 5,
+                       {QStringLiteral("the run left work undone (exit code 5): selfcd20080701.dat (1번째 줄: "
+                                       "UTF-8도 CP949도 아닌 글자가 있습니다)")});
+        EXPECT_EQ(openRows(today.toLatin1().constData(), "10"), "1");
+        putFile(site.path() + "/outside.dat", "D1000\n");
+        ASSERT_TRUE(QFile::remove(list) && QFile::link(site.path() + "/outside.dat", list));
+        expectOnStderr(site.run(link("VIXFIELDADD"), script, false), 5,
+                       {QStringLiteral("the run left work undone (exit code 5): selfcd20080701.dat (데이터 폴더 밖의 "
+                                       "파일을 가리키는 링크입니다)")});
+        EXPECT_EQ(site.sql("SELECT count(*) FROM selfcd WHERE bsc_code = 'D1000'").value(1), "0");
+        ASSERT_TRUE(QFile::remove(list));
+        putFile(list, kept);
+    }
 }
 
 namespace {
