@@ -1621,6 +1621,23 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         ASSERT_TRUE(QFile::remove(list));
         putFile(list, kept);
     }
+    const auto stopAt = [&site](const QString& program, const QString& script, const char* text) {
+        QProcessEnvironment env;
+        env.insert("LD_PRELOAD", binaryDir() + "/libvix_kill_point.so");
+        env.insert("TAVIX_STATEMENT_LOG", site.path() + "/stopped.log");
+        env.insert("VIX_KILL_AT", text);
+        env.insert("VIX_KILL_SIGNAL", "TERM");
+        QFile::remove(site.path() + "/stopped.log");
+        return site.run(program, script, false, env);
+    };
+    {
+        SCOPED_TRACE("a stop during the year tables names the step");
+        expectOnStderr(stopAt(link("VIXFIELDADD"),
+                              "tick chkYearAdd\nset edtGijunYear 2011\nset edtDaeYear 2012\nclick btnAddTable2008\n"
+                              "default yes\n",
+                              "2012"),
+                       143, {QStringLiteral("was stopped at the step \"기준연도 2011 -> 대상연도 2012 (chkYearAdd)\"")});
+    }
 }
 
 namespace {
