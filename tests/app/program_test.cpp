@@ -1638,6 +1638,12 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                               "2012"),
                        143, {QStringLiteral("was stopped at the step \"기준연도 2011 -> 대상연도 2012 (chkYearAdd)\"")});
     }
+    {
+        SCOPED_TRACE("a stop of the one-click before its bundle writes its row");
+        expectOnStderr(stopAt(program, "default yes\n", "sa_conn_info"), 143,
+                       {QStringLiteral("the run \"원클릭 작업\" was stopped before its first step; its run-log row "
+                                       "20111001/20 was not written yet, the next start does the run")});
+    }
 }
 
 namespace {
