@@ -168,14 +168,19 @@ Answer HeadlessUi::messageBox(MsgType type, const QString& text, Buttons buttons
     // code of what the job did, not with the script's.
     const bool errorBox = type == MsgType::Error && buttons == Buttons::Ok;
     const bool closingBox = ending && !errorBox && buttons == Buttons::Ok;
+    const bool undoneBox = undone_ && !errorBox && buttons == Buttons::Ok;
     const int unanswered = errorBox     ? haltCode_.value_or(kExitCodeJobFailed)
                            : closingBox ? *ending
+                           : undoneBox  ? kEndUndone
                                         : haltCode_.value_or(3);
+    // What the box tells of, named where the script has no answer for it.
+    const QString undoneSaid = undoneBox ? QStringLiteral("the job left work undone, %1; ").arg(*undone_) : QString();
     std::optional<Answer> answer;
     if (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Answer) {
         const Line& l = lines_[cursor_++];
         const bool fits = buttons == Buttons::Ok ? l.answer == Answer::Ok : l.answer != Answer::Ok;
-        if (!fits) fail(QStringLiteral("answer \"%1\" does not fit the box %2").arg(l.source, box), unanswered);
+        if (!fits)
+            fail(QStringLiteral("%1answer \"%2\" does not fit the box %3").arg(undoneSaid, l.source, box), unanswered);
         answer = l.answer;
     } else if (standing_) {
         if (buttons == Buttons::Ok) answer = Answer::Ok;
@@ -188,6 +193,7 @@ Answer HeadlessUi::messageBox(MsgType type, const QString& text, Buttons buttons
                                       : QStringLiteral("the job ended with work left undone; no answer left for its box ")) +
                      box,
                  unanswered);
+        if (undoneBox) fail(undoneSaid + QStringLiteral("no answer left for its box ") + box, unanswered);
         fail(QStringLiteral("no answer left for the box ") + box, unanswered);
     }
     append(boxLogLine(type, buttons, text, *answer));
@@ -198,6 +204,12 @@ void HeadlessUi::haltBox(const QString& text, int exitCode) {
     haltCode_ = exitCode;
     messageBox(MsgType::Error, text, Buttons::Ok);
     haltCode_.reset();
+}
+
+void HeadlessUi::undoneBox(MsgType type, const QString& text, const QString& undone) {
+    undone_ = undone;
+    messageBox(type, text, Buttons::Ok);
+    undone_.reset();
 }
 
 void HeadlessUi::processMessages() {

@@ -1350,6 +1350,19 @@ TEST(Program, TheMarchDrugToolCorrectsUpperLimitsOnAClinicOfItsTimeOnce) {
 
 namespace {
 
+// The site's settings from the demo's settings.sh ("export NAME=VALUE" lines).
+QProcessEnvironment demoSettings(const DemoSite& site) {
+    QProcessEnvironment env;
+    QFile f(site.path() + "/settings.sh");
+    if (!f.open(QIODevice::ReadOnly)) return env;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.startsWith("export ")) continue;
+        const QString kv = QString::fromUtf8(line.mid(7));
+        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    }
+    return env;
+}
+
 // A command that runs the program it is given with the site's database folder on a small
 // file system of its own, a little larger than what it holds, so that the run meets a full
 // disk: a tmpfs mounted in a mount namespace of that command only (as root, or in a user
@@ -1596,6 +1609,22 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                            "AND one_acteddate <> ''").value(1), "1");
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
+    {
+        // The box of a task that leaves its work undone ends the run as work left undone, also
+        // where the script has no answer for it.
+        SCOPED_TRACE("a certification number unset, whatever the script holds");
+        const QString tool = link("VIX_TOOL_201110_01");
+        QProcessEnvironment env = demoSettings(site);
+        env.insert("TAVIX_CERTNO_082_22", "");
+        for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
+            SCOPED_TRACE(script);
+            expectOnStderr(site.run(tool, script, false, env), 5,
+                           {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
+            EXPECT_EQ(openRows("20111005", "25"), "1");
+        }
+        EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
+        EXPECT_EQ(openRows("20111005", "25"), "0");
+    }
     const QString data = site.serverDrive() + "/Tavix/Db/Data/";
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     {
@@ -1645,23 +1674,6 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                                        "20111001/20 was not written yet, the next start does the run")});
     }
 }
-
-namespace {
-
-// The site's settings from the demo's settings.sh ("export NAME=VALUE" lines).
-QProcessEnvironment demoSettings(const DemoSite& site) {
-    QProcessEnvironment env;
-    QFile f(site.path() + "/settings.sh");
-    if (!f.open(QIODevice::ReadOnly)) return env;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (!line.startsWith("export ")) continue;
-        const QString kv = QString::fromUtf8(line.mid(7));
-        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    }
-    return env;
-}
-
-}  // namespace
 
 namespace {
 
