@@ -1,6 +1,7 @@
 #include "platform/headless_ui.h"
 
 #include "platform/private_files.h"
+#include "platform/run_report.h"
 #include "platform/ui_log.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,7 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
     // A FIFO or a device is refused at once: it could keep the run waiting, or never end.
     QFile f;
     if (!openRegularFile(f, scriptPath_)) {
-        std::fprintf(stderr, "%s: cannot read the UI script (it must be a readable regular file)\n",
-                     qPrintable(scriptPath_));
+        reportToStderr(scriptPath_ + QStringLiteral(": cannot read the UI script (it must be a readable regular file)"));
         exit_(3);
         throw std::runtime_error("UI script unreadable");
     }
@@ -64,7 +64,7 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
     QFile log(logPath_);
     QString error;
     if (!openPrivateAppend(log, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
+        reportToStderr(logPath_ + QStringLiteral(": ") + error);
         exit_(3);
         throw std::runtime_error("UI log refused");
     }
@@ -148,12 +148,12 @@ void HeadlessUi::append(const QString& line) const {
     if (openPrivateAppend(f, &error) && (f.write(bytes) != bytes.size() || !f.flush()))
         error = f.errorString();
     if (!error.isEmpty())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
+        reportToStderr(logPath_ + QStringLiteral(": ") + error);
 }
 
 void HeadlessUi::fail(const QString& message, int code) {
     append(QStringLiteral("error ") + message);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(scriptPath_), message.toUtf8().constData());
+    reportToStderr(scriptPath_ + QStringLiteral(": ") + message);
     exit_(code);
     throw std::runtime_error(message.toStdString());
 }

@@ -1398,6 +1398,11 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
     auto expectOnStderr = [](const DemoSite::Run& r, int code, const QStringList& words) {
         EXPECT_EQ(r.exitCode, code) << r.err.toStdString();
         for (const QString& w : words) EXPECT_TRUE(r.err.contains(w)) << "missing \"" << w.toStdString() << "\" in:\n" << r.err.toStdString();
+        // Every line on stderr is headed by the name the program was started under.
+        static const QRegularExpression named(
+            QStringLiteral("^(20111001_patch|DURLIB|ZOD_EDURER_AUTO|ZOD_EDURER|BACKONLY|VIXFIELDADD|VIX_TOOL_201110_01): "));
+        for (const QString& line : r.err.split('\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(named.match(line).hasMatch()) << "a line without the program's name: " << line.toStdString();
     };
     {
         SCOPED_TRACE("missing prerequisite");
@@ -1672,6 +1677,18 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         expectOnStderr(stopAt(program, "default yes\n", "sa_conn_info"), 143,
                        {QStringLiteral("the run \"원클릭 작업\" was stopped before its first step; its run-log row "
                                        "20111001/20 was not written yet, the next start does the run")});
+    }
+    {
+        SCOPED_TRACE("a run lock another run holds");
+        const QString lock = QFileInfo(site.database()).canonicalFilePath() + ".upgrade.lock";
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        for (const char* script : {"default yes\n", ""})
+            expectOnStderr(site.run(program, script, false), 4,
+                           {"20111001_patch: another run is changing the database (exit code 4): another run of this "
+                            "program holds the run lock " + lock + "; start this run again after it has ended"});
+        ::close(fd);
     }
 }
 

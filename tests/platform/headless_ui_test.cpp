@@ -1,4 +1,5 @@
 #include "platform/headless_ui.h"
+#include "platform/run_report.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,7 +221,7 @@ TEST_F(Headless, ALogThatTakesNoLineIsNamedOnStderr) {
     ASSERT_TRUE(QDir().mkdir(log));
     testing::internal::CaptureStderr();
     EXPECT_EQ(exitCodeOf([&] { HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; }); }), 3);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((log + ": ").toStdString()));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((programName() + ": " + log + ": ").toStdString()));
 
     ASSERT_TRUE(QDir().rmdir(log));
     HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; });
@@ -228,7 +229,7 @@ TEST_F(Headless, ALogThatTakesNoLineIsNamedOnStderr) {
     ASSERT_TRUE(QDir().mkdir(log));
     testing::internal::CaptureStderr();
     EXPECT_EQ(ui.messageBox(MsgType::Information, "a", Buttons::Ok), Answer::Ok);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((log + ": ").toStdString()));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((programName() + ": " + log + ": ").toStdString()));
     ASSERT_TRUE(QDir().rmdir(log));
 
     for (int i = 0; i < 20; ++i) ui.messageBox(MsgType::Information, "b", Buttons::Ok);
