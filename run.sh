@@ -6,7 +6,8 @@
 # of the environment is dropped before the demo runs. Arguments are passed on to the program.
 #
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) the run is unattended: every question is
-# answered "yes" and every box logged to demo/unattended.script.log.
+# answered "yes" and every box logged to demo/unattended.script.log. With a display it says how
+# to run without one.
 set -euo pipefail
 cd "$(dirname "$0")"
 here="$PWD"
@@ -41,6 +42,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   printf 'default yes\n' > "$TAVIX_UI_SCRIPT"
   export QT_QPA_PLATFORM=offscreen
   echo "No display: running unattended; boxes are logged to $TAVIX_UI_SCRIPT.log"
+else
+  # The program's own advice for a display it cannot reach, to set TAVIX_UI_SCRIPT, does not
+  # hold here: that setting is dropped above. A start without a display runs unattended.
+  echo "Display ${DISPLAY:-$WAYLAND_DISPLAY}: the one-click shows its window there; to run it unattended" \
+    "(run.sh takes no TAVIX_UI_SCRIPT), start run.sh without a display: env -u DISPLAY -u WAYLAND_DISPLAY ./run.sh"
 fi
 
 exec build/20111001_patch "$@"

@@ -6,6 +6,7 @@
 #include "platform/headless_ui.h"
 #include "platform/own_library.h"
 #include "platform/private_files.h"
+#include "platform/run_report.h"
 #include "platform/stop_report.h"
 #include "platform/version.h"
 #include "shell/price_discovery.h"
@@ -148,7 +149,7 @@ int runWindowModule(int* argc, char** argv) {
     auto entry = reinterpret_cast<app::WindowEntry>(
         platform::ownLibraryFunction(QString::fromLatin1(app::kWindowModule), app::kWindowEntry, &error));
     if (!entry) {
-        std::fprintf(stderr, "vixfieldadd: cannot show the window: %s\n", error.toLocal8Bit().constData());
+        platform::reportToStderr(QStringLiteral("cannot show the window: ") + error);
         return form::kExitStartFailed;
     }
     return entry(argc, argv);
@@ -164,6 +165,7 @@ void earlyStopReport(int argc, char** argv, char**) { platform::installStopRepor
 int main(int argc, char** argv) {
     platform::restrictNewFiles();   // the clinic's data is its owner's only
     if (const std::optional<int> ended = commandLine(argc, argv)) return *ended;
+    platform::nameQtMessages();
     if (qEnvironmentVariable("TAVIX_UI_SCRIPT").isEmpty()) {
         // Started from a scheduler without a display: say what to set, instead of Qt's abort.
         if (!displayReachable()) {

@@ -3,6 +3,7 @@
 #include "platform/cp949.h"
 #include "platform/drive.h"
 #include "platform/private_files.h"
+#include "platform/run_report.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,14 +37,14 @@ void appendErrLog(const QString& line) {
     // It names the site's tables: for its owner's eyes only; and never written through a link.
     QString error;
     if (!platform::openNoFollow(file, path, platform::WriteMode::AppendRead, &error)) {
-        std::fprintf(stderr, "ErrLog.txt: %s\n", error.toLocal8Bit().constData());
+        platform::reportToStderr(QStringLiteral("ErrLog.txt: ") + error);
         return;
     }
     const QString text = line + QStringLiteral("\r\n");
     const QByteArray bytes = writtenInUtf8(file) ? text.toUtf8() : platform::toCp949(text);
     // A line the log does not take (a full disk) is named, never dropped without a word.
     if (file.write(bytes) != bytes.size() || !file.flush())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(path), file.errorString().toLocal8Bit().constData());
+        platform::reportToStderr(path + QStringLiteral(": ") + file.errorString());
 }
 
 }  // namespace form

@@ -114,6 +114,26 @@ void TForm1::LeaveUndone(const QString& what, const QString& why) {
     LeaveUndone(why.isEmpty() ? what : what + QStringLiteral(" (") + why + ')');
 }
 
+namespace {
+
+// What a script without an answer for the box names: what is not ready and the run-log row.
+QString undoneNow(const TForm1& f, const QString& undone) {
+    const QString row = RunRowNow(f);
+    return QStringLiteral("not ready: ") + undone + (row.isEmpty() ? QString() : QStringLiteral("; ") + row);
+}
+
+}  // namespace
+
+void TForm1::WarnUndone(const QString& text, const QString& what, const QString& why, platform::MsgType type) {
+    LeaveUndone(what, why);
+    ui.undoneBox(type, text, undoneNow(*this, why.isEmpty() ? what : what + QStringLiteral(" (") + why + ')'));
+}
+
+void TForm1::WarnUndone(const QString& text, const QStringList& what) {
+    for (const QString& w : what) LeaveUndone(w);
+    ui.undoneBox(platform::MsgType::Warning, text, undoneNow(*this, what.join(QStringLiteral(", "))));
+}
+
 QStringList TForm1::UndoneSince(int mark) const {
     QStringList out;
     for (int i = mark; i < undoneCalls_.size(); ++i)

@@ -147,6 +147,12 @@ public:
     // The same, naming why (a file that is there but was refused, a row the server refused):
     // "<what> (<why>)".
     void LeaveUndone(const QString& what, const QString& why);
+    // The same with the task's box (OK) saying so, `text`; the run goes on after it. A UI
+    // script without an answer for the box ends the program there, as work left undone.
+    void WarnUndone(const QString& text, const QString& what, const QString& why = {},
+                    platform::MsgType type = platform::MsgType::Warning);
+    // The same for several things missing, each named on its own.
+    void WarnUndone(const QString& text, const QStringList& what);
     const QStringList& UndoneWork() const { return undone_; }
     // What was left undone from the `mark`-th call of LeaveUndone on, each once, in order.
     QStringList UndoneSince(int mark) const;

@@ -266,17 +266,12 @@ QList<ReleaseRow> ReadReleaseData(TForm1& f, const ReleaseList& list) {
     case ReleaseRead::Status::Ok:
         return r.rows;
     case ReleaseRead::Status::Missing:
-        f.ui.messageBox(platform::MsgType::Warning,
-                        QStringLiteral("%1 파일(%2)이 없습니다.").arg(list.what, list.fileName),
-                        platform::Buttons::Ok);
-        f.LeaveUndone(list.fileName);
+        f.WarnUndone(QStringLiteral("%1 파일(%2)이 없습니다.").arg(list.what, list.fileName), list.fileName);
         return {};
     case ReleaseRead::Status::Refused: {
         const QString where = r.line > 0 ? QStringLiteral(" %1번째 줄이").arg(r.line) : QStringLiteral("이");
-        f.ui.messageBox(platform::MsgType::Warning,
-                        QStringLiteral("%1 파일(%2)%3 올바르지 않습니다: %4").arg(list.what, list.fileName, where, r.reason),
-                        platform::Buttons::Ok);
-        f.LeaveUndone(list.fileName, r.line > 0 ? QStringLiteral("%1번째 줄: %2").arg(r.line).arg(r.reason) : r.reason);
+        f.WarnUndone(QStringLiteral("%1 파일(%2)%3 올바르지 않습니다: %4").arg(list.what, list.fileName, where, r.reason),
+                     list.fileName, r.line > 0 ? QStringLiteral("%1번째 줄: %2").arg(r.line).arg(r.reason) : r.reason);
         return {};
     }
     }

@@ -59,6 +59,26 @@ QString rowsWritten(const Steps& s) {
     return rows.join(QStringLiteral(", row "));
 }
 
+// The run-log row of the runs under way as it stands: "its run-log row <date/kind> stays open
+// ...", "... was not written yet ...", "it writes no run-log row here".
+QString rowState(const Steps& s) {
+    QString row;
+    for (const Task& t : s.tasks)
+        if (!t.row.isEmpty()) {
+            row = t.row;
+            break;
+        }
+    const auto state = s.rows.find(row);
+    if (row.isEmpty() && !rowsWritten(s).isEmpty())   // the rows of the runs it ran (a one-click's bundle)
+        return QStringLiteral("its run-log row ") + rowsWritten(s);
+    if (row.isEmpty()) return QStringLiteral("it writes no run-log row here");
+    if (state == s.rows.end())
+        return QStringLiteral("its run-log row %1 was not written yet, the next start does the run").arg(row);
+    if (state->second == Row::Open)
+        return QStringLiteral("its run-log row %1 stays open (no end stamp), the next start repeats it").arg(row);
+    return QStringLiteral("its run-log row %1 has its end stamp").arg(row);
+}
+
 // What a stop by a signal would say now: the run, the step, and the row left open.
 void publishStopText(const TForm1& f) {
     const Steps& s = steps()[&f];
@@ -96,24 +116,7 @@ void publishStopText(const TForm1& f) {
     } else {
         text += QStringLiteral("before its first step");
     }
-    QString row;
-    for (const Task& t : s.tasks)
-        if (!t.row.isEmpty()) {
-            row = t.row;
-            break;
-        }
-    const auto state = s.rows.find(row);
-    if (row.isEmpty() && !rowsWritten(s).isEmpty())   // the rows of the runs it ran (a one-click's bundle)
-        text += QStringLiteral("; its run-log row ") + rowsWritten(s);
-    else if (row.isEmpty())
-        text += QStringLiteral("; it writes no run-log row here");
-    else if (state == s.rows.end())
-        text += QStringLiteral("; its run-log row %1 was not written yet, the next start does the run").arg(row);
-    else if (state->second == Row::Open)
-        text += QStringLiteral("; its run-log row %1 stays open (no end stamp), the next start repeats it").arg(row);
-    else
-        text += QStringLiteral("; its run-log row %1 has its end stamp").arg(row);
-    platform::setStopText(text + role);
+    platform::setStopText(text + QStringLiteral("; ") + rowState(s) + role);
 }
 
 void showStep(const TForm1& f, Steps& s, const QString& text) {
@@ -148,6 +151,19 @@ void LeaveTask(TForm1& f) {
     s.step.clear();
     s.closingBox = QString();
     publishStopText(f);
+}
+
+void NoteRunRowToCome(const TForm1& f, const QString& date, const QString& kind) {
+    Steps& s = steps()[&f];
+    if (s.tasks.isEmpty() || !s.tasks.last().row.isEmpty()) return;
+    s.tasks.last().row = date + '/' + kind;
+    s.rows.erase(s.tasks.last().row);   // not written by this run yet
+    publishStopText(f);
+}
+
+QString RunRowNow(const TForm1& f) {
+    const Steps& s = steps()[&f];
+    return s.tasks.isEmpty() ? QString() : rowState(s);
 }
 
 void NoteRunRow(const TForm1& f, const QString& date, const QString& kind, bool ended) {

@@ -28,6 +28,12 @@ private:
 void EnterTask(TForm1& f, const QString& task, const QString& row);
 void LeaveTask(TForm1& f);
 
+// The run under way writes its run-log row date/kind through a run it starts (the one-click
+// through its bundle): until that row is written, a stop says that it was not written yet.
+void NoteRunRowToCome(const TForm1& f, const QString& date, const QString& kind);
+// The run-log row of the runs under way as it stands ("its run-log row 20111001/20 stays open
+// (no end stamp), the next start repeats it"); empty when no run is under way.
+QString RunRowNow(const TForm1& f);
 // The run-log row date/kind was written: open after its start, ended with its end stamp.
 void NoteRunRow(const TForm1& f, const QString& date, const QString& kind, bool ended);
 // The run has done its work and its closing box `text` is shown next: a stop while it waits

@@ -360,10 +360,7 @@ bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
     f.DataFile = dataFolder() + r.fileName;
     if (!QFileInfo(platform::mapPath(f.DataFile)).isFile()) {
         // A load that warns did not do its work; one skipped without a word is not wanted.
-        if (!r.missingText.isEmpty()) {
-            f.ui.messageBox(platform::MsgType::Warning, r.missingText, platform::Buttons::Ok);
-            f.LeaveUndone(r.fileName);
-        }
+        if (!r.missingText.isEmpty()) f.WarnUndone(r.missingText, r.fileName);
         return false;
     }
     const QString trial = r.table + QStringLiteral("_loadchk");
@@ -386,8 +383,7 @@ bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
         }
         guarded(q, QStringLiteral("drop table ") + trial);
         if (!fits) {
-            f.ui.messageBox(platform::MsgType::Warning, refusedFileText(r.fileName, reason), platform::Buttons::Ok);
-            f.LeaveUndone(r.fileName, FirstLine(reason));
+            f.WarnUndone(refusedFileText(r.fileName, reason), r.fileName, FirstLine(reason));
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/headless_ui.h"
 
 #include "platform/private_files.h"
+#include "platform/run_report.h"
 #include "platform/ui_log.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,7 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
     // A FIFO or a device is refused at once: it could keep the run waiting, or never end.
     QFile f;
     if (!openRegularFile(f, scriptPath_)) {
-        std::fprintf(stderr, "%s: cannot read the UI script (it must be a readable regular file)\n",
-                     qPrintable(scriptPath_));
+        reportToStderr(scriptPath_ + QStringLiteral(": cannot read the UI script (it must be a readable regular file)"));
         exit_(3);
         throw std::runtime_error("UI script unreadable");
     }
@@ -64,7 +64,7 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
     QFile log(logPath_);
     QString error;
     if (!openPrivateAppend(log, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
+        reportToStderr(logPath_ + QStringLiteral(": ") + error);
         exit_(3);
         throw std::runtime_error("UI log refused");
     }
@@ -148,12 +148,12 @@ void HeadlessUi::append(const QString& line) const {
     if (openPrivateAppend(f, &error) && (f.write(bytes) != bytes.size() || !f.flush()))
         error = f.errorString();
     if (!error.isEmpty())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), error.toLocal8Bit().constData());
+        reportToStderr(logPath_ + QStringLiteral(": ") + error);
 }
 
 void HeadlessUi::fail(const QString& message, int code) {
     append(QStringLiteral("error ") + message);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(scriptPath_), message.toUtf8().constData());
+    reportToStderr(scriptPath_ + QStringLiteral(": ") + message);
     exit_(code);
     throw std::runtime_error(message.toStdString());
 }
@@ -168,14 +168,19 @@ Answer HeadlessUi::messageBox(MsgType type, const QString& text, Buttons buttons
     // code of what the job did, not with the script's.
     const bool errorBox = type == MsgType::Error && buttons == Buttons::Ok;
     const bool closingBox = ending && !errorBox && buttons == Buttons::Ok;
+    const bool undoneBox = undone_ && !errorBox && buttons == Buttons::Ok;
     const int unanswered = errorBox     ? haltCode_.value_or(kExitCodeJobFailed)
                            : closingBox ? *ending
+                           : undoneBox  ? kEndUndone
                                         : haltCode_.value_or(3);
+    // What the box tells of, named where the script has no answer for it.
+    const QString undoneSaid = undoneBox ? QStringLiteral("the job left work undone, %1; ").arg(*undone_) : QString();
     std::optional<Answer> answer;
     if (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Answer) {
         const Line& l = lines_[cursor_++];
         const bool fits = buttons == Buttons::Ok ? l.answer == Answer::Ok : l.answer != Answer::Ok;
-        if (!fits) fail(QStringLiteral("answer \"%1\" does not fit the box %2").arg(l.source, box), unanswered);
+        if (!fits)
+            fail(QStringLiteral("%1answer \"%2\" does not fit the box %3").arg(undoneSaid, l.source, box), unanswered);
         answer = l.answer;
     } else if (standing_) {
         if (buttons == Buttons::Ok) answer = Answer::Ok;
@@ -188,6 +193,7 @@ Answer HeadlessUi::messageBox(MsgType type, const QString& text, Buttons buttons
                                       : QStringLiteral("the job ended with work left undone; no answer left for its box ")) +
                      box,
                  unanswered);
+        if (undoneBox) fail(undoneSaid + QStringLiteral("no answer left for its box ") + box, unanswered);
         fail(QStringLiteral("no answer left for the box ") + box, unanswered);
     }
     append(boxLogLine(type, buttons, text, *answer));
@@ -198,6 +204,12 @@ void HeadlessUi::haltBox(const QString& text, int exitCode) {
     haltCode_ = exitCode;
     messageBox(MsgType::Error, text, Buttons::Ok);
     haltCode_.reset();
+}
+
+void HeadlessUi::undoneBox(MsgType type, const QString& text, const QString& undone) {
+    undone_ = undone;
+    messageBox(type, text, Buttons::Ok);
+    undone_.reset();
 }
 
 void HeadlessUi::processMessages() {

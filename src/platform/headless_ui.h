@@ -38,10 +38,12 @@ public:
     // "default" line; with neither, says so on stderr and ends the program: with exit code 2
     // for an error box (the job did not end well, whatever the script), with 7 for the closing
     // box of a job that has ended (after jobEnded(); its work is done), with 5 for the box of a
-    // job that left work undone (after jobLeftUndone()), else with 3.
+    // job that left work undone (after jobLeftUndone()) and for the box of a task that leaves it
+    // undone (undoneBox), else with 3.
     Answer messageBox(MsgType type, const QString& text, Buttons buttons) override;
     void jobEnded() override { jobEnd_ = kEndDone; }
     void jobLeftUndone() override { jobEnd_ = kEndUndone; }
+    void undoneBox(MsgType type, const QString& text, const QString& undone) override;
     // Without an answer that fits it the program ends with `exitCode`, not with 2 or 3: a start
     // that failed is a failed start whatever the script holds.
     void haltBox(const QString& text, int exitCode) override;
@@ -93,6 +95,7 @@ private:
     static constexpr int kEndDone = 7, kEndUndone = 5;
     std::optional<int> jobEnd_;
     std::optional<int> haltCode_;   // the box under way ends a failed start with this code
+    std::optional<QString> undone_;   // the box under way tells of this work left undone
     std::function<void(int)> exit_;
 };
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
 
 namespace platform {
@@ -16,11 +17,28 @@ QString oneLine(const QString& boxText) {
     return parts.join(QStringLiteral(" / "));
 }
 
-void reportToStderr(const QString& text) {
+QString programName() {
     const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
-    QString program = args.isEmpty() ? QString() : QFileInfo(args.first()).fileName();
-    if (program.isEmpty()) program = QStringLiteral("vixfieldadd");
-    const QByteArray line = (program + QStringLiteral(": ") + text + '\n').toUtf8();
+    // Before the application object, or without one: the name the system started it under.
+    QString program = args.isEmpty() ? QString::fromLocal8Bit(program_invocation_short_name)
+                                     : QFileInfo(args.first()).fileName();
+    return program.isEmpty() ? QStringLiteral("vixfieldadd") : program;
+}
+
+namespace {
+
+void namedQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // Qt ends the program itself after a fatal message.
+    for (const QString& line : qFormatLogMessage(type, context, message).split('\n', Qt::SkipEmptyParts))
+        reportToStderr(line);
+}
+
+}  // namespace
+
+void nameQtMessages() { qInstallMessageHandler(namedQtMessage); }
+
+void reportToStderr(const QString& text) {
+    const QByteArray line = (programName() + QStringLiteral(": ") + text + '\n').toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
 }

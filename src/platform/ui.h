@@ -42,6 +42,13 @@ public:
     // in place of the closing box: a script with no answer left for it ends the program as the
     // job did, with the code of work left undone.
     virtual void jobLeftUndone() {}
+    // The box (OK) of a task that leaves its work undone for want of its input (`undone`, as
+    // the run names it), after which the run goes on: a script with no answer for it ends the
+    // program with the code of work left undone, as the job would end.
+    virtual void undoneBox(MsgType type, const QString& text, const QString& undone) {
+        (void)undone;
+        messageBox(type, text, Buttons::Ok);
+    }
     // The error box of a failed start, after which the program ends with `exitCode` whatever
     // the answer: a script without one ends it with that code too, so that one cause gives
     // one exit code.
@@ -84,6 +91,9 @@ public:
     }
     void jobEnded() override { inner_.jobEnded(); }
     void jobLeftUndone() override { inner_.jobLeftUndone(); }
+    void undoneBox(MsgType type, const QString& text, const QString& undone) override {
+        inner_.undoneBox(type, text, undone);
+    }
     void haltBox(const QString& text, int exitCode) override {
         noteErrorBox(text);
         inner_.haltBox(text, exitCode);

@@ -75,12 +75,9 @@ void Load_YakDouble(form::TForm1& f) {
     const QString path = ListFile(box, FileTest::Trimmed);
     if (path.isEmpty()) {
         const QString dir = f.DataDir.isEmpty() ? form::dataFolder() : f.DataDir;
-        f.ui.messageBox(platform::MsgType::Warning,
-                        QStringLiteral("저함량 배수처방 파일이 없습니다.\r파일을 ") + dir +
-                            QStringLiteral(" 복사한후 실행하십시요"),
-                        platform::Buttons::Ok);
         ListNotLoaded(f, QStringLiteral("yakdoublech"));
-        f.LeaveUndone(ListFileName(box, QStringLiteral("yakdouble20*.dat")));
+        f.WarnUndone(QStringLiteral("저함량 배수처방 파일이 없습니다.\r파일을 ") + dir + QStringLiteral(" 복사한후 실행하십시요"),
+                     ListFileName(box, QStringLiteral("yakdouble20*.dat")));
         return;
     }
     ShowStatus(f, QStringLiteral(" 저함량 배수처방 로드중..."));

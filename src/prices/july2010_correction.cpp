@@ -232,11 +232,9 @@ void zeroPricedJulyRows(form::TForm1& f) {
     // Lists without a row (a price run whose incremental lists were refused empties them) would
     // take the July rows away with nothing in their place: they stay for a run with the lists.
     if (hospital.isEmpty() && clinic.isEmpty()) {
-        f.ui.messageBox(platform::MsgType::Warning,
-                        QStringLiteral("증분 청구수가(ysuga_tmp, ysuga2_tmp)가 비어 있어 2010년 7월 0원 수가를 고치지 "
-                                       "않았습니다.\r청구수가를 올린 뒤 다시 실행하십시오."),
-                        platform::Buttons::Ok);
-        f.LeaveUndone(QStringLiteral("ysuga_tmp, ysuga2_tmp"));
+        f.WarnUndone(QStringLiteral("증분 청구수가(ysuga_tmp, ysuga2_tmp)가 비어 있어 2010년 7월 0원 수가를 고치지 "
+                                    "않았습니다.\r청구수가를 올린 뒤 다시 실행하십시오."),
+                     QStringLiteral("ysuga_tmp, ysuga2_tmp"));
         return;
     }
     for (const char* t : {"ysuga", "ysuga2"})

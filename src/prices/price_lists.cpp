@@ -123,10 +123,8 @@ QString ListFileName(const QString& boxText, const QString& pattern) {
 void ListMissing(form::TForm1& f, const QString& head, const QString& table, const QString& boxText,
                  const QString& pattern) {
     const QString dir = f.DataDir.isEmpty() ? form::dataFolder() : f.DataDir;
-    f.ui.messageBox(platform::MsgType::Warning, head + dir + QStringLiteral(" 에 복사한후 실행하십시요"),
-                    platform::Buttons::Ok);
     ListNotLoaded(f, table);
-    f.LeaveUndone(ListFileName(boxText, pattern));
+    f.WarnUndone(head + dir + QStringLiteral(" 에 복사한후 실행하십시요"), ListFileName(boxText, pattern));
 }
 
 QString DrugLogDate(const form::TForm1& f) { return LogDateKey(f.YakaListDate); }

@@ -57,10 +57,8 @@ bool splitFields(const QString& text, int count, bool lastTakesRest, QStringList
 }
 
 void refuse(form::TForm1& f, const form::ReleaseList& list, int line, const QString& reason) {
-    f.ui.messageBox(platform::MsgType::Warning,
-                    QStringLiteral("%1 파일(%2) %3번째 줄이 올바르지 않습니다: %4").arg(list.what, list.fileName).arg(line).arg(reason),
-                    platform::Buttons::Ok);
-    f.LeaveUndone(list.fileName);
+    f.WarnUndone(QStringLiteral("%1 파일(%2) %3번째 줄이 올바르지 않습니다: %4").arg(list.what, list.fileName).arg(line).arg(reason),
+                 list.fileName);
 }
 
 }  // namespace

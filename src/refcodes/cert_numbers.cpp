@@ -34,11 +34,9 @@ bool numbers(form::TForm1& f, const std::vector<Cert>& certs, std::vector<Row>& 
         rows.push_back({c, CertNumber(c.version, c.grade, c.dur)});
     }
     if (missing.isEmpty()) return true;
-    f.ui.messageBox(platform::MsgType::Warning,
-                    QStringLiteral("인증번호가 설정되지 않았습니다(") + missing.join(QStringLiteral(", ")) +
-                        QStringLiteral(").\r인증번호 작업을 하지 않습니다."),
-                    platform::Buttons::Ok);
-    for (const QString& name : missing) f.LeaveUndone(name);
+    f.WarnUndone(QStringLiteral("인증번호가 설정되지 않았습니다(") + missing.join(QStringLiteral(", ")) +
+                     QStringLiteral(").\r인증번호 작업을 하지 않습니다."),
+                 missing);
     return false;
 }
 

@@ -99,10 +99,9 @@ void Make_DelJaeryoFrom(form::TForm1& f, const QString& fileName, const DelJaery
                                  ? QStringLiteral("삭제 재료대 파일(") + fileName + QStringLiteral(")이 없습니다.")
                                  : QStringLiteral("삭제 재료대 파일(") + fileName +
                                        QStringLiteral(")이 올바르지 않아 기존 목록을 그대로 둡니다.\r") + list.reason;
-        f.ui.messageBox(platform::MsgType::Warning, text, platform::Buttons::Ok);
-        f.LeaveUndone(fileName);
         // The caller joins the table: it must exist, with the rows it had.
         form::guarded(f.adoQry, create);
+        f.WarnUndone(text, fileName);
         return;
     }
     form::guarded(f.adoQry, QStringLiteral("DROP TABLE deljaeryo"));

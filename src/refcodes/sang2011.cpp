@@ -32,8 +32,8 @@ constexpr int kRowsPerRepaint = 500;
 // goes on; the run is left undone, naming the row, so that its next start updates it. A
 // failure of the server ends the run.
 void refusedOwnCode(form::TForm1& f, const QString& code, const QString& name, const db::Error& e) {
-    f.ui.messageBox(platform::MsgType::Information, code + QStringLiteral("\r") + name, platform::Buttons::Ok);
-    f.LeaveUndone(QStringLiteral("selfsang ") + code, form::ServerWords(e));
+    f.WarnUndone(code + QStringLiteral("\r") + name, QStringLiteral("selfsang ") + code, form::ServerWords(e),
+                 platform::MsgType::Information);
 }
 
 bool ownCodeStep(form::TForm1& f, const QString& code, const QString& name, const Lines& lines,

@@ -3,14 +3,12 @@
 #include "db/error_class.h"
 #include "form/common_routines.h"
 #include "form/err_log.h"
+#include "form/release_data.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 #include "platform/decimal.h"
-#include "platform/drive.h"
 #include "refcodes/steps.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -251,27 +249,26 @@ int64_t SelfcdGeneralPrice(const QString& rule, const QString& yakaRate, int64_t
     return form::Round_Int(divide(product, platform::Decimal::fromInteger(100), 2));
 }
 
-void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {
-    // A list that is not there warns, and the run's work stays undone.
-    QFile file(platform::mapPath(path));
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
-        const QString name = path.mid(path.lastIndexOf('\\') + 1);
-        f.ui.messageBox(platform::MsgType::Warning,
-                        QStringLiteral("2008년7월 자체코드 파일(") + name + QStringLiteral(")이 없습니다."),
-                        platform::Buttons::Ok);
-        f.LeaveUndone(name);
-        return;
-    }
+void Add_SelfcdFromList(form::TForm1& f, const QString& fileName, int lineCount) {
+    // Read and checked as every release list is: a file missing, refused (bytes neither UTF-8
+    // nor CP949, a link out of the data folder, ...) or without codes warns, and the run's work
+    // stays undone.
+    form::ReleaseList list;
+    list.fileName = fileName;
+    list.what = QStringLiteral("2008년7월 자체코드");
+    list.codePattern = QStringLiteral("[^\\s,\"]+");
+    list.hasText = false;
+    list.linesRead = lineCount + 1;
+    list.uniqueCodes = false;   // a code listed twice is put once
+    const QList<form::ReleaseRow> codes = form::ReadReleaseData(f, list);
     // A row the table refuses, or a look-up refused (the fee table missing), is named and
     // leaves the run undone, so that its next start makes the rows; a row already there is
     // no refusal. A refused look-up ends the list. A failure of the server ends the run.
     QString code;
     try {
-        for (int left = lineCount; left >= 0; --left) {
-            const QString line = QString::fromUtf8(file.readLine());
+        for (const form::ReleaseRow& row : codes) {
             f.ProcessMessages();
-            code = line.trimmed();
-            if (code.isEmpty()) continue;
+            code = row.code;
             form::Statement s(f.qry_tmp, QStringLiteral("SELECT * FROM ") + feeTable(f) +
                                                QStringLiteral(" WHERE bys_code = :code"));
             s.bind(QStringLiteral("code"), code);
@@ -286,8 +283,8 @@ void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount) {
 }
 
 void Add_Selfcd200807(form::TForm1& f) {
-    Add_SelfcdFromList(f, QStringLiteral("C:\\Tavix\\db\\Data\\selfcd20080701.dat"), 396);
-    Add_SelfcdFromList(f, QStringLiteral("C:\\Tavix\\db\\Data\\selfcd20080707.dat"), 7);
+    Add_SelfcdFromList(f, QStringLiteral("selfcd20080701.dat"), 396);
+    Add_SelfcdFromList(f, QStringLiteral("selfcd20080707.dat"), 7);
 }
 
 void Add_Selfcd5Dan(form::TForm1& f) {

@@ -14,11 +14,11 @@ class TForm1;
 
 namespace refcodes {
 
-// Box chk200807suga, twice: the fee codes of a line-list file, one code a line, at most
-// lineCount + 1 lines read. A missing file warns and leaves the run's work undone. A row the
-// table refuses (one already there aside) is named and leaves the run undone, and so does a
-// refused look-up, which ends the list.
-void Add_SelfcdFromList(form::TForm1& f, const QString& path, int lineCount);
+// Box chk200807suga, twice: the fee codes of a line-list file of the data folder, one code a
+// line, at most lineCount + 1 lines read. A file missing or refused as a release list warns and
+// leaves the run's work undone. A row the table refuses (one already there aside) is named and
+// leaves the run undone, and so does a refused look-up, which ends the list.
+void Add_SelfcdFromList(form::TForm1& f, const QString& fileName, int lineCount);
 // The box's two calls with the files of the 2008-07 release.
 void Add_Selfcd200807(form::TForm1& f);
 

@@ -2,6 +2,7 @@
 
 #include "platform/drive.h"
 #include "platform/private_files.h"
+#include "platform/run_report.h"
 #include "server/extensions.h"
 #include "server/server.h"
 
@@ -96,8 +97,8 @@ void removeUnfinishedCopies(const QString& root) {
         for (const QFileInfo& file : QDir(folder.filePath()).entryInfoList({"*" + kUnfinished, "*" + kUnfinishedJournal}, files)) {
             QFile f(file.filePath());
             if (!f.remove())
-                std::fprintf(stderr, "%s: an unfinished backup copy not removed: %s\n", qPrintable(file.filePath()),
-                             qPrintable(f.errorString()));
+                platform::reportToStderr(QStringLiteral("%1: an unfinished backup copy not removed: %2")
+                                             .arg(file.filePath(), f.errorString()));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "server/stored_numerics.h"
 #include "platform/decimal.h"
 #include "platform/private_files.h"
+#include "platform/run_report.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -111,8 +112,7 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         upgradeAutoincrementTriggers(db);
     } catch (const Error& e) {
         // Tried again at the next login; until then the earlier triggers number as before.
-        std::fprintf(stderr, "%s: autoincrement triggers not brought up to date: %s\n", qPrintable(file),
-                     qPrintable(e.message()));
+        platform::reportToStderr(QStringLiteral("%1: autoincrement triggers not brought up to date: %2").arg(file, e.message()));
     }
     impl->state = impl->engine->registerConnection(db, user.toLower(), appName, textEdits);
     impl->engine->loginVerified(login);

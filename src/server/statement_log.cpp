@@ -1,6 +1,7 @@
 #include "server/engine.h"
 
 #include "platform/private_files.h"
+#include "platform/run_report.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -73,7 +74,7 @@ void logStatement(int connection, const QString& sql, bool ok, const QString& er
         // Said once: the run goes on without its log, as a run without the setting does.
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
-            std::fprintf(stderr, "TAVIX_STATEMENT_LOG %s: %s\n", qPrintable(path), refused.toLocal8Bit().constData());
+            platform::reportToStderr(QStringLiteral("TAVIX_STATEMENT_LOG %1: %2").arg(path, refused));
     }
 }
 

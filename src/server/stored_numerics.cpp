@@ -1,5 +1,6 @@
 #include "server/stored_numerics.h"
 
+#include "platform/run_report.h"
 #include "server/catalog.h"
 #include "server/engine.h"
 #include "server/lexer.h"
@@ -361,14 +362,12 @@ private:
             QStringList keyParts;
             for (int k = 0; k < keyCols.size(); ++k) keyParts << keyCols[k] + QStringLiteral(" = ") + shown(row[k]);
             const QString where = keyParts.isEmpty() ? QString() : QStringLiteral(", row ") + keyParts.join(", ");
-            std::fprintf(stderr,
-                         "%s: table '%s'%s: the NUMERIC value %s of column '%s' is kept as stored: %s\n",
-                         qPrintable(file), qPrintable(t.name), qPrintable(where), qPrintable(shown(row.last())),
-                         qPrintable(column), why);
+            platform::reportToStderr(QStringLiteral("%1: table '%2'%3: the NUMERIC value %4 of column '%5' is kept as stored: %6")
+                                         .arg(file, t.name, where, shown(row.last()), column, QString::fromUtf8(why)));
         }
         if (rows.rows.size() > kNamedRows)
-            std::fprintf(stderr, "%s: table '%s': %lld more values of column '%s' are kept as stored\n", qPrintable(file),
-                         qPrintable(t.name), static_cast<long long>(rows.rows.size() - kNamedRows), qPrintable(column));
+            platform::reportToStderr(QStringLiteral("%1: table '%2': %3 more values of column '%4' are kept as stored")
+                                         .arg(file, t.name, QString::number(rows.rows.size() - kNamedRows), column));
     }
 
     StatementContext& ctx_;
@@ -405,11 +404,10 @@ void readNumericsAsDecimals(Engine& engine, sqlite3* db) {
     std::lock_guard lock(noted);
     if (files.contains(engine.file())) return;
     files.insert(engine.file());
-    std::fprintf(stderr,
-                 "%s: the database cannot be written here: the NUMERIC values an earlier build wrote are read as the "
-                 "decimals they stand for; the one-time mend that stores them so needs write access, and is left to the "
-                 "first open that can write\n",
-                 qPrintable(engine.file()));
+    platform::reportToStderr(engine.file() +
+                             QStringLiteral(": the database cannot be written here: the NUMERIC values an earlier build "
+                                            "wrote are read as the decimals they stand for; the one-time mend that stores "
+                                            "them so needs write access, and is left to the first open that can write"));
 }
 
 void storeNumericsExactly(Engine& engine, sqlite3* db) {

@@ -95,12 +95,11 @@ void directRun(form::TForm1& f) {
     f.ProcessMessages();
 
     if (feeFixMissing(f)) {
-        f.ui.messageBox(platform::MsgType::Warning,
-                        QStringLiteral("11월 정정수가 작업이 안됐습니다.\rVorim 콜센타로 연락하세요."),
-                        platform::Buttons::Ok);
         platform::IniFile(QStringLiteral("PatchList.ini"))
             .writeString(QStringLiteral("PatchFile"), PatchKeyName(kFeeFixRelease), QString());
-        f.LeaveUndone(QStringLiteral("11월 정정수가 작업"));   // its box said so; the row stays open
+        // The row stays open.
+        f.WarnUndone(QStringLiteral("11월 정정수가 작업이 안됐습니다.\rVorim 콜센타로 연락하세요."),
+                     QStringLiteral("11월 정정수가 작업"));
         return;
     }
 

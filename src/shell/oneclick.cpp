@@ -34,6 +34,10 @@ void btn_OneclickClick(form::TForm1& f) {
     // 2. A client PC does nothing and shows nothing.
     if (f.IsServerPC) {
         form::LoggedRun run(f, QStringLiteral("원클릭 작업"));
+        // Its run-log row is its bundle's.
+        if (f.checked(QStringLiteral("chkOneData")))
+            form::NoteRunRowToCome(f, QLatin1String(bundle(QStringLiteral("One201110Click")).rowDate),
+                                   QStringLiteral("20"));
         const bool backup = f.checked(QStringLiteral("chk_Nbackup"));
         const bool grow = f.checked(QStringLiteral("chk_DbSizeAdd"));
         // 3., 4.

@@ -45,6 +45,17 @@ void checkYear(const form::TForm1& f, const QString& box, const QString& editNam
                            .arg(box, editName, text));
 }
 
+// A box as what a run says of it names it (work left undone, a stop): "<caption> (<name>)". The
+// one box without a caption stands beside the year edits, and their labels and years name it.
+QString boxTitle(const form::TForm1& f, const TaskBox& b) {
+    QString caption = QString::fromUtf8(b.caption);
+    if (caption.isEmpty() && QLatin1String(b.name) == QLatin1String("chkYearAdd"))
+        caption = QStringLiteral("%1 %2 %3 %4")
+                      .arg(f.lbl(QStringLiteral("lblGijunYear")).caption, f.edit(QStringLiteral("edtGijunYear")).text,
+                           f.lbl(QStringLiteral("lblDaeYear")).caption, f.edit(QStringLiteral("edtDaeYear")).text);
+    return QStringLiteral("%1 (%2)").arg(caption, QLatin1String(b.name));
+}
+
 // Everything a run needs is checked before it starts, so a refused run changes nothing.
 void checkBeforeRun(const form::TForm1& f) {
     if (f.checked("chkYearAdd")) {
@@ -86,7 +97,7 @@ void btnAddTable2008Click(form::TForm1& f) {
     for (const TaskBox& b : taskBoxes()) {
         if (!f.checked(b.name)) continue;
         {
-            form::TaskScope task(f, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.caption), QLatin1String(b.name)));
+            form::TaskScope task(f, boxTitle(f, b));
             b.task(f);
         }
         form::gaugeStep(f);

@@ -2,6 +2,7 @@
 #include "db/error_class.h"
 #include "form/form1.h"
 #include "form/run_steps.h"
+#include "platform/run_report.h"
 #include "server/server.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <cstdio>
 
 // The window model's start-up lives beside the roles it chooses among; its names stay form's.
 
@@ -76,8 +76,7 @@ void form::reportConnectionCause(const std::exception& e, const QString& passwor
     if (password.isEmpty())
         cause = QStringLiteral("the password provider gave no password (TAVIX_DB_PASSWORD_FILE or "
                                "TAVIX_DB_PASSWORD; README \"Settings\"): ") + cause;
-    std::fprintf(stderr, "DataBase Connection Error: %s\n", cause.toLocal8Bit().constData());
-    std::fflush(stderr);
+    platform::reportToStderr(QStringLiteral("DataBase Connection Error: ") + cause);
 }
 
 void form::TForm1::ShowError(const QString& text) {
@@ -202,21 +201,30 @@ void form::TForm1::TakeRunLock() {
         const char* todo = there ? "while no other upgrade run is on, remove it or make it a file this user can read "
                                    "and write, then start the run again"
                                  : "let this user make files in its folder, then start the run again";
-        std::fprintf(stderr, "run lock refused (exit code %d): cannot take the run lock %s; %s\n", int(kExitBusy),
-                     error.toLocal8Bit().constData(), todo);
+        platform::reportToStderr(QStringLiteral("run lock refused (exit code %1): cannot take the run lock %2; %3")
+                                     .arg(int(kExitBusy))
+                                     .arg(error, QString::fromLatin1(todo)));
         ui.haltBox(text, kExitBusy);
         throw HaltError(text, kExitBusy);
     }
     case platform::RunLock::Outcome::Link: {
         // A link in its place would let a second run in: nothing runs until it is gone.
         const QString text = QStringLiteral("실행 잠금 파일이 링크입니다. 링크를 지운 뒤에 다시 실행하십시오.\r") + path;
-        std::fprintf(stderr, "run lock refused: %s is a symbolic link\n", path.toLocal8Bit().constData());
+        platform::reportToStderr(QStringLiteral("run lock refused (exit code %1): %2 is a symbolic link; remove the "
+                                                "link, then start the run again")
+                                     .arg(int(kExitStartFailed))
+                                     .arg(path));
         ui.haltBox(text, kExitStartFailed);
         throw HaltError(text);
     }
     case platform::RunLock::Outcome::HeldElsewhere: {
         const QString text = QStringLiteral("다른 업그레이드 작업이 같은 데이터베이스에서 실행 중입니다.\r"
                                             "그 작업이 끝난 뒤에 다시 실행하십시오.");
+        platform::reportToStderr(QStringLiteral("another run is changing the database (exit code %1): another run of "
+                                                "this program holds the run lock %2; start this run again after it "
+                                                "has ended")
+                                     .arg(int(kExitBusy))
+                                     .arg(path));
         ui.haltBox(text, kExitBusy);
         throw HaltError(text, kExitBusy);
     }

@@ -77,7 +77,6 @@ bool startIfPresent(form::TForm1& f, const QString& windowsPath) {
 
 QString binPath(const QString& file) { return QStringLiteral("c:\\tavix\\bin\\") + file; }
 
-void info(form::TForm1& f, const QString& text) { f.ui.messageBox(MsgType::Information, text, Buttons::Ok); }
 bool askYes(form::TForm1& f, MsgType type, const QString& text) {
     return f.ui.messageBox(type, text, Buttons::YesNo) == Answer::Yes;
 }
@@ -180,11 +179,13 @@ QString installerKey() { return PatchKeyName(QStringLiteral("20100101")); }
 // Back to an earlier tool that has not run: its patch program is started and the window closes.
 // date, kinds: the earlier tool's run-log row.
 void stepBack(form::TForm1& f, int tool, const QString& key, const QString& date, const QStringList& kinds) {
-    info(f, QStringLiteral("툴작업(%1)이 안됐습니다.\r툴작업(%1)을 실행 합니다. ").arg(tool) + openNote(f, date, kinds));
-    f.LeaveUndone(neededRun(f, QStringLiteral("툴작업(%1)").arg(tool), date, kinds));
+    const QString needed = neededRun(f, QStringLiteral("툴작업(%1)").arg(tool), date, kinds);
+    f.WarnUndone(QStringLiteral("툴작업(%1)이 안됐습니다.\r툴작업(%1)을 실행 합니다. ").arg(tool) + openNote(f, date, kinds),
+                 needed, {}, MsgType::Information);
     writePatchKey(key);
     if (!startIfPresent(f, binPath(ToolPatchProgram(tool))))
-        info(f, QStringLiteral("툴작업(%1) 파일이 없습니다.\r").arg(tool) + CallCentreLine());
+        f.WarnUndone(QStringLiteral("툴작업(%1) 파일이 없습니다.\r").arg(tool) + CallCentreLine(), needed, {},
+                     MsgType::Information);
     f.Close();
 }
 
@@ -393,8 +394,10 @@ const std::vector<DatedTool>& datedTools() {
         t.gauge = 3; t.work = {{"Del_YoyangSuga8"}};
         t.before = [](form::TForm1& f) {
             if (oneClickRow(f, "20100401")) return true;
-            info(f, QStringLiteral("4월 변경관련 원클릭이 안됐습니다.\r4월 원클릭후에 실행하십시오.") + oneClickNote(f, "20100401"));
-            f.LeaveUndone(neededRun(f, QStringLiteral("원클릭20100401"), QStringLiteral("20100401"), {QStringLiteral("20")}));
+            f.WarnUndone(QStringLiteral("4월 변경관련 원클릭이 안됐습니다.\r4월 원클릭후에 실행하십시오.") +
+                             oneClickNote(f, "20100401"),
+                         neededRun(f, QStringLiteral("원클릭20100401"), QStringLiteral("20100401"), {QStringLiteral("20")}),
+                         {}, MsgType::Information);
             return false;
         };
         v.push_back(t);
@@ -780,11 +783,13 @@ void b201001_04ToolClick(form::TForm1& f) {
     const bool go = serverPart(f, false, [&f] {
         const QStringList tool3{QStringLiteral("25"), QStringLiteral("30")};
         if (!form::RunEnded(f, QStringLiteral("20100102"), tool3)) {
-            f.LeaveUndone(neededRun(f, QStringLiteral("툴작업(3)"), QStringLiteral("20100102"), tool3));
+            const QString needed = neededRun(f, QStringLiteral("툴작업(3)"), QStringLiteral("20100102"), tool3);
+            f.LeaveUndone(needed);
             writePatchKey(ToolPatchProgram(4));
             if (!startIfPresent(f, binPath(ToolPatchProgram(3))))
-                info(f, QStringLiteral("툴작업(3) 파일이 없습니다.\r") + CallCentreLine() +
-                            openNote(f, QStringLiteral("20100102"), tool3));
+                f.WarnUndone(QStringLiteral("툴작업(3) 파일이 없습니다.\r") + CallCentreLine() +
+                                 openNote(f, QStringLiteral("20100102"), tool3),
+                             needed, {}, MsgType::Information);
             f.Close();
             return false;
         }

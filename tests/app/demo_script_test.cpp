@@ -225,4 +225,16 @@ TEST(DemoScript, RunShTakesNoneOfTheSettingsExportedForARealSite) {
     QFile log(demo + "/unattended.script.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("\"원클릭 작업이 끝났습니다.\" -> ok")));
+
+    // A display that cannot be reached ends the program with 6, whose advice to set
+    // TAVIX_UI_SCRIPT does not hold for run.sh, which drops it: run.sh says what runs it unattended.
+    env.insert("DISPLAY", ":97");
+    QProcess shown;
+    shown.setProcessEnvironment(env);
+    shown.start("/bin/bash", {root + "/run.sh"});
+    ASSERT_TRUE(shown.waitForFinished(300000));
+    EXPECT_EQ(shown.exitCode(), 6) << shown.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(shown.readAllStandardOutput())
+                    .contains("start run.sh without a display: env -u DISPLAY -u WAYLAND_DISPLAY ./run.sh"));
+    EXPECT_EQ(filesUnder(real.path()), before);
 }

@@ -1350,6 +1350,19 @@ TEST(Program, TheMarchDrugToolCorrectsUpperLimitsOnAClinicOfItsTimeOnce) {
 
 namespace {
 
+// The site's settings from the demo's settings.sh ("export NAME=VALUE" lines).
+QProcessEnvironment demoSettings(const DemoSite& site) {
+    QProcessEnvironment env;
+    QFile f(site.path() + "/settings.sh");
+    if (!f.open(QIODevice::ReadOnly)) return env;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.startsWith("export ")) continue;
+        const QString kv = QString::fromUtf8(line.mid(7));
+        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    }
+    return env;
+}
+
 // A command that runs the program it is given with the site's database folder on a small
 // file system of its own, a little larger than what it holds, so that the run meets a full
 // disk: a tmpfs mounted in a mount namespace of that command only (as root, or in a user
@@ -1391,6 +1404,11 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
     auto expectOnStderr = [](const DemoSite::Run& r, int code, const QStringList& words) {
         EXPECT_EQ(r.exitCode, code) << r.err.toStdString();
         for (const QString& w : words) EXPECT_TRUE(r.err.contains(w)) << "missing \"" << w.toStdString() << "\" in:\n" << r.err.toStdString();
+        // Every line on stderr is headed by the name the program was started under.
+        static const QRegularExpression named(
+            QStringLiteral("^(20111001_patch|DURLIB|ZOD_EDURER_AUTO|ZOD_EDURER|BACKONLY|VIXFIELDADD|VIX_TOOL_201110_01): "));
+        for (const QString& line : r.err.split('\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(named.match(line).hasMatch()) << "a line without the program's name: " << line.toStdString();
     };
     {
         SCOPED_TRACE("missing prerequisite");
@@ -1682,24 +1700,83 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         EXPECT_TRUE(fileBytes(saved).startsWith("[PatchFile]"));
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
-}
-
-namespace {
-
-// The site's settings from the demo's settings.sh ("export NAME=VALUE" lines).
-QProcessEnvironment demoSettings(const DemoSite& site) {
-    QProcessEnvironment env;
-    QFile f(site.path() + "/settings.sh");
-    if (!f.open(QIODevice::ReadOnly)) return env;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (!line.startsWith("export ")) continue;
-        const QString kv = QString::fromUtf8(line.mid(7));
-        env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    {
+        // The box of a task that leaves its work undone ends the run as work left undone, also
+        // where the script has no answer for it.
+        SCOPED_TRACE("a certification number unset, whatever the script holds");
+        const QString tool = link("VIX_TOOL_201110_01");
+        QProcessEnvironment env = demoSettings(site);
+        env.insert("TAVIX_CERTNO_082_22", "");
+        for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
+            SCOPED_TRACE(script);
+            expectOnStderr(site.run(tool, script, false, env), 5,
+                           {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
+            EXPECT_EQ(openRows("20111005", "25"), "1");
+        }
+        EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
+        EXPECT_EQ(openRows("20111005", "25"), "0");
     }
-    return env;
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    {
+        // A line list the program reads itself is refused as every release list: a file in
+        // UTF-16, or a link out of the data folder, names the file and line and puts no code.
+        SCOPED_TRACE("a line list in UTF-16 or linked out of the data folder");
+        const QString list = data + "selfcd20080701.dat";
+        const QByteArray kept = fileBytes(list);
+        QByteArray utf16("\xFF\xFE");
+        for (const char c : QByteArray("D1000\r\n")) utf16 += QByteArray(1, c) + '\0';
+        putFile(list, utf16);
+        const QString script = QStringLiteral("tick chk200807suga\nclick btnAddTable2008\ndefault yes\n");
+        expectOnStderr(site.run(link("VIXFIELDADD"), script, false), 5,
+                       {QStringLiteral("the run left work undone (exit code 5): selfcd20080701.dat (1번째 줄: "
+                                       "UTF-8도 CP949도 아닌 글자가 있습니다)")});
+        EXPECT_EQ(openRows(today.toLatin1().constData(), "10"), "1");
+        putFile(site.path() + "/outside.dat", "D1000\n");
+        ASSERT_TRUE(QFile::remove(list) && QFile::link(site.path() + "/outside.dat", list));
+        expectOnStderr(site.run(link("VIXFIELDADD"), script, false), 5,
+                       {QStringLiteral("the run left work undone (exit code 5): selfcd20080701.dat (데이터 폴더 밖의 "
+                                       "파일을 가리키는 링크입니다)")});
+        EXPECT_EQ(site.sql("SELECT count(*) FROM selfcd WHERE bsc_code = 'D1000'").value(1), "0");
+        ASSERT_TRUE(QFile::remove(list));
+        putFile(list, kept);
+    }
+    const auto stopAt = [&site](const QString& program, const QString& script, const char* text) {
+        QProcessEnvironment env;
+        env.insert("LD_PRELOAD", binaryDir() + "/libvix_kill_point.so");
+        env.insert("TAVIX_STATEMENT_LOG", site.path() + "/stopped.log");
+        env.insert("VIX_KILL_AT", text);
+        env.insert("VIX_KILL_SIGNAL", "TERM");
+        QFile::remove(site.path() + "/stopped.log");
+        return site.run(program, script, false, env);
+    };
+    {
+        SCOPED_TRACE("a stop during the year tables names the step");
+        expectOnStderr(stopAt(link("VIXFIELDADD"),
+                              "tick chkYearAdd\nset edtGijunYear 2011\nset edtDaeYear 2012\nclick btnAddTable2008\n"
+                              "default yes\n",
+                              "2012"),
+                       143, {QStringLiteral("was stopped at the step \"기준연도 2011 -> 대상연도 2012 (chkYearAdd)\"")});
+    }
+    {
+        SCOPED_TRACE("a stop of the one-click before its bundle writes its row");
+        expectOnStderr(stopAt(program, "default yes\n", "sa_conn_info"), 143,
+                       {QStringLiteral("the run \"원클릭 작업\" was stopped before its first step; its run-log row "
+                                       "20111001/20 was not written yet, the next start does the run")});
+    }
+    {
+        SCOPED_TRACE("a run lock another run holds");
+        const QString lock = QFileInfo(site.database()).canonicalFilePath() + ".upgrade.lock";
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        for (const char* script : {"default yes\n", ""})
+            expectOnStderr(site.run(program, script, false), 4,
+                           {"20111001_patch: another run is changing the database (exit code 4): another run of this "
+                            "program holds the run lock " + lock + "; start this run again after it has ended"});
+        ::close(fd);
+    }
 }
-
-}  // namespace
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "platform/headless_ui.h"
+#include "platform/run_report.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,17 @@ TEST_F(Headless, NoFittingAnswerEndsTheProgramWithWhatItMeans) {
         undone->jobLeftUndone();
         EXPECT_EQ(exitCodeOf([&] { undone->messageBox(MsgType::Warning, "e", Buttons::Ok); }), 5) << script.constData();
     }
+    // So does the box of a task that leaves its work undone for want of its input, and the run
+    // would go on after it: the program ends as that work, naming it; answered, the run goes on.
+    for (const QByteArray& script : {QByteArray(""), QByteArray("no\n"), QByteArray("close\n")}) {
+        auto undone = load(script);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(exitCodeOf([&] { undone->undoneBox(MsgType::Warning, "e", "not ready: X"); }), 5) << script.constData();
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("the job left work undone, not ready: X; "));
+    }
+    auto answered = load("ok\n");
+    answered->undoneBox(MsgType::Information, "e", "not ready: X");
+    EXPECT_EQ(logLines().last(), "box information ok \"e\" -> ok");
     // The end of a job is told for its next box only.
     auto ui = load("ok\n");
     ui->jobEnded();
@@ -209,7 +221,7 @@ TEST_F(Headless, ALogThatTakesNoLineIsNamedOnStderr) {
     ASSERT_TRUE(QDir().mkdir(log));
     testing::internal::CaptureStderr();
     EXPECT_EQ(exitCodeOf([&] { HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; }); }), 3);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((log + ": ").toStdString()));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((programName() + ": " + log + ": ").toStdString()));
 
     ASSERT_TRUE(QDir().rmdir(log));
     HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; });
@@ -217,7 +229,7 @@ TEST_F(Headless, ALogThatTakesNoLineIsNamedOnStderr) {
     ASSERT_TRUE(QDir().mkdir(log));
     testing::internal::CaptureStderr();
     EXPECT_EQ(ui.messageBox(MsgType::Information, "a", Buttons::Ok), Answer::Ok);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((log + ": ").toStdString()));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::StartsWith((programName() + ": " + log + ": ").toStdString()));
     ASSERT_TRUE(QDir().rmdir(log));
 
     for (int i = 0; i < 20; ++i) ui.messageBox(MsgType::Information, "b", Buttons::Ok);

@@ -275,13 +275,40 @@ TEST_F(SelfcdFromFees, MissingListFileWarnsAndAMissingFeeTableEndsTheListNamed) 
                                {"selfcd20080701.dat", "ysuga2 L0001 (Table 'ysuga2' not found)"})}));
 }
 
+// A list is read as every release list is: a file in UTF-16 or a link out of the data folder is
+// refused with the file (and the line) named, no code of it is put, and the run stays undone.
+TEST_F(SelfcdFromFees, AListInUtf16OrLinkedOutOfTheDataFolderIsRefusedNamed) {
+    fee("L0001", "20090101", 100);
+    site.drive.writeFile(kData + "selfcd20080707.dat", "NOFEE\n");
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : QByteArray("L0001\r\n")) utf16 += QByteArray(1, c) + '\0';
+    site.drive.writeFile(kData + "selfcd20080701.dat", utf16);
+    runBox("chk200807suga");
+    const QString why = QString::fromUtf8("UTF-8도 CP949도 아닌 글자가 있습니다");
+    EXPECT_EQ(site.ui.boxTexts(),
+              (QStringList{QString::fromUtf8("2008년7월 자체코드 파일(selfcd20080701.dat) 1번째 줄이 올바르지 않습니다: ") + why,
+                           testing_support::runnerUndone({"selfcd20080701.dat (1번째 줄: " + why + ")"})}));
+    EXPECT_TRUE(own("L0001").isEmpty());
+
+    const QString outside = site.drive.writeFile("C:\\elsewhere\\codes.dat", "L0001\n");
+    const QString list = site.drive.writeFile(kData + "selfcd20080701.dat", "");
+    ASSERT_TRUE(QFile::remove(list) && QFile::link(outside, list));
+    site.ui.boxes.clear();
+    runBox("chk200807suga");
+    const QString link = QString::fromUtf8("데이터 폴더 밖의 파일을 가리키는 링크입니다");
+    EXPECT_EQ(site.ui.boxTexts(),
+              (QStringList{QString::fromUtf8("2008년7월 자체코드 파일(selfcd20080701.dat)이 올바르지 않습니다: ") + link,
+                           testing_support::runnerUndone({"selfcd20080701.dat (" + link + ")"})}));
+    EXPECT_TRUE(own("L0001").isEmpty());
+}
+
 // Rows the own-code table refuses are each named, the rest of the list goes on, and the run
 // stays undone until a start makes them; rows already there on a rerun are no refusal.
 TEST_F(SelfcdFromFees, RefusedListRowsAreNamedAndTheRunStaysUndoneUntilTheyGoIn) {
     fee("L0001", "20090101", 100);
     fee("L0002", "20090101", 200);
     site.drive.writeFile(kData + "selfcd20080701.dat", "L0001\nL0002\n");
-    site.drive.writeFile(kData + "selfcd20080707.dat", "");
+    site.drive.writeFile(kData + "selfcd20080707.dat", "NOFEE\n");
     site.run("ALTER TABLE selfcd MODIFY bsc_name varchar(4) NULL");
     runBox("chk200807suga");
     const QString box = site.ui.boxTexts().value(0);

@@ -5,6 +5,7 @@
 // owner may read or write, whose first line is the password. Returns an empty text when none
 // gives one.
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,17 +17,29 @@ namespace {
 
 constexpr size_t kMaxPassword = 4096;
 
+// A line on stderr, headed by the name the program was started under, as its other lines are.
+[[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
+    flockfile(stderr);
+    std::fprintf(stderr, "%s: PwdCall: ", program_invocation_short_name);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    funlockfile(stderr);
+}
+
 // The text of an open regular file of this user from its start; false (with a message) when it
 // is anything else or too long.
 bool readFrom(int fd, const char* what, std::string* text) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 || st.st_uid != ::geteuid()) {
-        std::fprintf(stderr, "PwdCall: %s refused: it must be a regular file of this user that no one "
-                             "else may read or write (chmod 600)\n", what);
+        say("%s refused: it must be a regular file of this user that no one else may read or write (chmod 600)",
+            what);
         return false;
     }
     if (st.st_size > off_t(kMaxPassword)) {
-        std::fprintf(stderr, "PwdCall: %s refused: longer than a password\n", what);
+        say("%s refused: longer than a password", what);
         return false;
     }
     char buf[kMaxPassword + 1];
@@ -38,7 +51,7 @@ bool readFrom(int fd, const char* what, std::string* text) {
         text->append(buf, static_cast<size_t>(n));
         at += n;
         if (text->size() > kMaxPassword) {
-            std::fprintf(stderr, "PwdCall: %s refused: longer than a password\n", what);
+            say("%s refused: longer than a password", what);
             return false;
         }
     }
@@ -54,8 +67,8 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 std::string firstLine(const std::string& text, const char* path) {
     // The password is handed on as a C string: a NUL would cut it short unseen.
     if (text.find('\0') != std::string::npos) {
-        std::fprintf(stderr, "PwdCall: %s refused: it holds a NUL byte, which is no text; the password file holds "
-                             "the password alone, as text\n", path);
+        say("%s refused: it holds a NUL byte, which is no text; the password file holds the password alone, as text",
+            path);
         return {};
     }
     const size_t end = text.find('\n');
@@ -64,11 +77,12 @@ std::string firstLine(const std::string& text, const char* path) {
     if (end != std::string::npos)
         for (size_t i = end; i < text.size(); ++i)
             if (text[i] != '\n' && !blank(text[i])) {
-                std::fprintf(stderr, "PwdCall: %s refused: it holds more than one line; the password file holds "
-                                     "the password alone, on its first line\n", path);
+                say("%s refused: it holds more than one line; the password file holds the password alone, on its "
+                    "first line",
+                    path);
                 return {};
             }
-    if (line.empty()) std::fprintf(stderr, "PwdCall: %s refused: its first line holds no password\n", path);
+    if (line.empty()) say("%s refused: its first line holds no password", path);
     return line;
 }
 
@@ -76,7 +90,7 @@ std::string firstLine(const std::string& text, const char* path) {
 std::string readFile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        std::fprintf(stderr, "PwdCall: %s cannot be opened\n", path);
+        say("%s cannot be opened", path);
         return {};
     }
     std::string text;
@@ -89,7 +103,7 @@ std::string readHandedOver(const char* fdText) {
     char* end = nullptr;
     const long fd = std::strtol(fdText, &end, 10);
     if (!*fdText || *end || fd < 3 || fd > 65535) {
-        std::fprintf(stderr, "PwdCall: TAVIX_DB_PASSWORD_FD is not a file handle\n");
+        say("TAVIX_DB_PASSWORD_FD is not a file handle");
         return {};
     }
     // Written by this program: the password as it was given, at most with a line end.
@@ -116,8 +130,7 @@ extern "C" __attribute__((visibility("default"))) const char* PasswordCall() {
     const char* file = std::getenv("TAVIX_DB_PASSWORD_FILE");
     if (file && *file) value = readFile(file);
     else
-        std::fprintf(stderr, "PwdCall: no password setting was found: set TAVIX_DB_PASSWORD_FILE to a file "
-                             "of yours holding the password that no one else may read (chmod 600), or "
-                             "TAVIX_DB_PASSWORD\n");
+        say("no password setting was found: set TAVIX_DB_PASSWORD_FILE to a file of yours holding the password "
+            "that no one else may read (chmod 600), or TAVIX_DB_PASSWORD");
     return value.c_str();
 }
