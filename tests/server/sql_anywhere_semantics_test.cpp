@@ -255,6 +255,91 @@ TEST_F(SqlAnywhereSemantics, TriggerFiringRules) {
     });
 }
 
+// A trigger's variable holds the value assigned to it (converted to its type) until it is
+// assigned again: a counter read before the update that moves it logs the value read. Every
+// assignment runs, read or not, and what it names must be there when the trigger is made.
+TEST_F(SqlAnywhereSemantics, TriggerVariablesHoldTheirValues) {
+    exec("CREATE TABLE \"DBA\".\"counter\" (id integer NOT NULL, n integer NOT NULL, PRIMARY KEY (id))");
+    exec("INSERT INTO counter VALUES (1, 0), (2, 0)");
+    exec("CREATE TABLE \"DBA\".\"visit\" (k integer NOT NULL, price numeric(10,2) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE \"DBA\".\"visit_log\" (k integer NULL, seen integer NULL, note varchar(20) NULL, "
+         "amount numeric(12,3) NULL)");
+    exec("CREATE FUNCTION bump() RETURNS integer BEGIN UPDATE counter SET n = n + 100 WHERE id = 2; RETURN 1 END");
+    const char* set = "SET statement; DECLARE statement; CREATE TRIGGER statement";
+    const char* into = "SELECT statement: INTO clause; CREATE TRIGGER statement";
+    const char* log = "SELECT k, seen, note, amount FROM visit_log ORDER BY k, note";
+    check({
+        {set,
+         "CREATE TRIGGER tr_count AFTER INSERT ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "DECLARE v integer; SET v = ( SELECT c.n FROM counter c WHERE c.id = 1 ); "
+         "UPDATE counter SET n = n + 1 WHERE id = 1; "
+         "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, v, 'set' ); END",
+         ""},
+        {into,
+         "CREATE TRIGGER tr_into AFTER INSERT ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "DECLARE w integer; SELECT c.n INTO w FROM counter c WHERE c.id = 1; "
+         "UPDATE counter SET n = n + 1 WHERE id = 1; "
+         "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, w, 'into' ); END",
+         ""},
+        {"", "INSERT INTO visit VALUES ( 1, 10.10 )", ""},
+        {"", "INSERT INTO visit VALUES ( 2, 20.20 )", ""},
+        // Each trigger logs the counter as it read it, before its own update: 0 to 3, each once.
+        {set, "SELECT count(DISTINCT seen), min(seen), max(seen) FROM visit_log", "4|0|3"},
+        {"DROP TRIGGER statement", "DROP TRIGGER tr_into", ""},
+        {"", "DELETE FROM visit_log", ""},
+        {"", "UPDATE counter SET n = 0", ""},
+        {"", "INSERT INTO visit VALUES ( 3, 30.30 )", ""},
+        {"", "INSERT INTO visit VALUES ( 4, 40.40 )", ""},
+        {set, log, "3|0|set|<null>\n4|1|set|<null>"},
+        // A variable keeps its type: a NUMERIC(10,2) multiplied exactly; an initial value.
+        {"DECLARE statement: DEFAULT initial value; NUMERIC data type",
+         "CREATE TRIGGER tr_price AFTER UPDATE OF price ON visit REFERENCING OLD AS o NEW AS n FOR EACH ROW BEGIN "
+         "DECLARE was numeric(10,2) = o.price; DECLARE tag varchar(20) DEFAULT 'price'; "
+         "INSERT INTO visit_log ( k, note, amount ) VALUES ( n.k, tag, was * 1.15 ); END",
+         ""},
+        {"", "UPDATE visit SET price = 11.11 WHERE k = 3", ""},
+        {"NUMERIC data type", "SELECT note, amount FROM visit_log WHERE note = 'price'", "price|34.845"},
+        // The statements under an IF run when its condition held before the first of them.
+        {"IF statement",
+         "CREATE TRIGGER tr_if AFTER DELETE ON visit REFERENCING OLD AS o FOR EACH ROW BEGIN "
+         "IF ( SELECT count(*) FROM visit_log WHERE note = 'gone' ) = 0 THEN "
+         "INSERT INTO visit_log ( k, note ) VALUES ( o.k, 'gone' ); "
+         "INSERT INTO visit_log ( k, note ) VALUES ( o.k, 'gone too' ); END IF; END",
+         ""},
+        {"", "DELETE FROM visit WHERE k = 3", ""},
+        {"IF statement", "SELECT note FROM visit_log WHERE note LIKE 'gone%' ORDER BY note", "gone\ngone too"},
+        // An assignment never read still runs: its error is the statement's.
+        {"SET statement; divide_by_zero_error option",
+         "CREATE TRIGGER tr_unused AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = 1 / 0; END",
+         ""},
+        {"divide_by_zero_error option: On by default", "INSERT INTO visit VALUES ( 5, 1 )", "error: Division by zero"},
+        {"", "DROP TRIGGER tr_unused", ""},
+        // What an assignment names is looked for when the trigger is made, read or not.
+        {set,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = ( SELECT x FROM no_such_table ); END",
+         "error: Table 'no_such_table' not found"},
+        {"SQL Anywhere error -265: Procedure '%1' not found",
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = no_such_function( 1 ); END",
+         "error: Procedure 'no_such_function' not found"},
+        {into,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SELECT no_such_column INTO u FROM counter; END",
+         "error: Column 'no_such_column' not found"},
+        {set,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = bump(); END",
+         "refused: Calling the stored function 'bump' from a view, a trigger or a check"},
+        {set, "SELECT n FROM counter WHERE id = 2", "0"},
+        {set,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN SET nowhere = 1; END",
+         "error: Variable 'nowhere' not found"},
+        {"SYSTRIGGER system view", "SELECT count(*) FROM SYS.SYSTRIGGER WHERE trigger_name = 'tr_gone'", "0"},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, LoadTableWithAColumnList) {
     exec("CREATE TABLE \"DBA\".\"ld\" (a integer NOT NULL, b varchar(5) NULL DEFAULT 'dflt', "
          "c varchar(5) NOT NULL DEFAULT 'nn', d date NULL, PRIMARY KEY (a))");
