@@ -151,7 +151,15 @@ TEST_F(SqlAnywhereSemantics, DateAndTimeCastsAndArithmetic) {
 }
 
 TEST_F(SqlAnywhereSemantics, StringConcatenationTreatsNullAsEmpty) {
+    // A chain of any length: 200 operands, and 2,000 with NULLs among them.
+    QStringList two, many;
+    for (int k = 0; k < 200; ++k) two << QStringLiteral("'ab'");
+    for (int k = 0; k < 2000; ++k) many << (k % 2 ? QStringLiteral("NULL") : QStringLiteral("s"));
+    const QByteArray chain = ("SELECT LENGTH( " + two.join(" || ") + " ), RIGHT( " + two.join(" || ") + ", 3 )").toUtf8();
+    const QByteArray nulls = ("SELECT LENGTH( " + many.join(" || ") + " ) FROM typed ORDER BY k").toUtf8();
     check({
+        {"String operators: || of any number of operands", chain.constData(), "400|bab"},
+        {"String operators: NULL is the empty string for ||", nulls.constData(), "3000\n0"},
         {"String operators: NULL is the empty string for ||", "SELECT 'abc' || NULL || 'def'", "abcdef"},
         {"String operators: NULL is the empty string for ||", "SELECT NULL || NULL", ""},
         {"String operators", "SELECT 'x' || s || 'y' FROM typed ORDER BY k", "x010y\nxy"},
@@ -406,7 +414,11 @@ TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
          "0"},
         {"sa_conn_info system procedure", "SELECT Name FROM sa_conn_info() WHERE Number = connection_property('Number')",
          "test"},
-        {"SYSUSERPERM system view", "SELECT user_id, user_name, dbaauth FROM SYS.SYSUSERPERM", "1|DBA|Y"},
+        {"SYSUSERPERM system view", "SELECT user_id, user_name, dbaauth FROM SYS.SYSUSERPERM ORDER BY user_id",
+         "1|DBA|Y\n3|dbo|Y"},
+        {"SYSUSERPERM system view; RowGenerator system table: owned by dbo",
+         "SELECT u.user_name FROM SYS.SYSTABLE t JOIN SYS.SYSUSERPERM u ON u.user_id = t.creator "
+         "WHERE t.table_name = 'RowGenerator'", "dbo"},
         {"SYSUSERPERMS system view: the creator of a table",
          "SELECT up.user_name FROM SYS.SYSTABLE t JOIN SYS.SYSUSERPERMS up ON up.user_id = t.creator "
          "WHERE t.table_name = 'typed'", "DBA"},
@@ -956,6 +968,37 @@ TEST_F(SqlAnywhereSemantics, DocumentedFormsAreServedOrRefusedByName) {
          "refused: The statement 'WHILE' in a stored function"},
         {"SQL Anywhere error -265: Procedure '%1' not found (its CREATE FUNCTION was refused)", "SELECT spin(3)",
          "error: Procedure 'spin' not found"},
+    });
+}
+
+// LIST leaves out NULL values and empty strings, and lists the empty string where no value is
+// left; a derived table's column list names its columns by their places; SET c = DEFAULT
+// writes the column's default.
+TEST_F(SqlAnywhereSemantics, ListDerivedColumnListsAndUpdateDefault) {
+    exec("CREATE TABLE dflt (k integer NOT NULL, s varchar(5) NULL DEFAULT 'abc', n numeric(6,2) NULL DEFAULT 2.5, "
+         "d date NULL DEFAULT CURRENT DATE, z integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO dflt VALUES (1, 'x', 9, '2000-01-01', 5), (2, 'y', 8, '2000-01-02', 6)");
+    exec("CREATE TABLE ai2 (n integer NOT NULL DEFAULT AUTOINCREMENT, s varchar(5) NULL, PRIMARY KEY (n))");
+    const char* list = "LIST function [Aggregate]: NULL values and empty strings are ignored";
+    const char* none = "LIST function [Aggregate]: without a value, LIST( X ) returns the empty string";
+    const char* derived = "FROM clause: derived-table ( select-statement ) [ AS ] correlation-name [ ( column-name, ... ) ]";
+    const char* upd = "UPDATE statement: set-item column-name = { expression | DEFAULT }";
+    check({
+        {list, "SELECT LIST( x ) FROM ( SELECT '' AS x UNION ALL SELECT 'b' UNION ALL SELECT NULL ) q", "b"},
+        {list, "SELECT LIST( x, ';' ) FROM ( SELECT 'a' AS x UNION ALL SELECT '' UNION ALL SELECT 'c' ) q", "a;c"},
+        {list, "SELECT LIST( DISTINCT x ) FROM ( SELECT 'a' AS x UNION ALL SELECT '' UNION ALL SELECT 'A' ) q", "a"},
+        {none, "SELECT LIST( x ) IS NULL, LENGTH( LIST( x ) ) FROM ( SELECT '' AS x UNION ALL SELECT NULL ) q", "0|0"},
+        {none, "SELECT LIST( s ) IS NULL FROM typed WHERE k > 99", "0"},
+        {derived, "SELECT d.a, d.b FROM ( SELECT 1, 2 ) AS d ( a, b )", "1|2"},
+        {derived, "SELECT b FROM ( SELECT 1, 'x' UNION ALL SELECT 2, 'y' ) d ( a, b ) WHERE a = 2", "y"},
+        {derived, "SELECT t.k, d.label FROM typed t JOIN ( SELECT 1, 'one' ) AS d ( k, label ) ON d.k = t.k", "1|one"},
+        {derived, "SELECT SUM( a ) FROM ( SELECT n FROM typed ) d ( a )", "103.50"},
+        {derived, "SELECT * FROM ( SELECT 1, 2 ) d ( a )", "error: The derived table 'd' has 2 columns"},
+        {upd, "UPDATE dflt SET s = DEFAULT, n = DEFAULT, z = DEFAULT WHERE k = 1", ""},
+        {upd, "SELECT k, s, n, z FROM dflt ORDER BY k", "1|abc|2.50|<null>\n2|y|8.00|6"},
+        {upd, "UPDATE dflt x SET x.d = DEFAULT WHERE x.k = 2", ""},
+        {upd, "SELECT k FROM dflt WHERE d = CURRENT DATE", "2"},
+        {upd, "UPDATE ai2 SET n = DEFAULT", "refused: SET n = DEFAULT of an autoincrement column"},
     });
 }
 
