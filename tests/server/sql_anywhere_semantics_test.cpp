@@ -1167,6 +1167,18 @@ TEST_F(SqlAnywhereSemantics, DocumentedErrorsAndValues) {
         {"RowGenerator system table; SYSTABLE system view",
          "SELECT table_name, table_type, creator FROM SYS.SYSTABLE WHERE table_name = 'RowGenerator'",
          "RowGenerator|BASE|3"},
+        // A key broken by a trigger's statement is named as one broken by the statement itself.
+        {"CREATE TRIGGER statement", "CREATE TABLE via (k integer NOT NULL, PRIMARY KEY (k))", ""},
+        {"", "INSERT INTO via VALUES ( 1 )", ""},
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_via_ins AFTER INSERT ON via REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "INSERT INTO kid VALUES ( n.k + 100, 99 ); END", ""},
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_via_upd AFTER UPDATE ON via FOR EACH ROW BEGIN DELETE FROM par WHERE k = 1; END", ""},
+        {noParent, "INSERT INTO via VALUES ( 2 )", "error: No primary key value for foreign key 'kid_par' in table 'kid'"},
+        {referenced, "UPDATE via SET k = 3",
+         "error: Primary key for row in table 'par' is referenced by foreign key 'kid_par' in table 'kid'"},
+        {"UPDATE statement: a refused statement changed nothing", "SELECT k FROM via UNION ALL SELECT k FROM par", "1\n1"},
     });
 }
 
