@@ -68,10 +68,12 @@ void createCatalogViews(sqlite3* db) {
         " FROM main.__vix_index i JOIN main.__vix_table t ON t.table_id = i.table_id"
         " WHERE i.kind IN ('I','U');"
 
-        // The server has one user, DBA; its password is not shown.
+        // The server has one user to log in as, DBA; its password is not shown. dbo (3), the
+        // owner of RowGenerator, is a group no one logs in as.
         "CREATE TEMP VIEW IF NOT EXISTS sysuserperm AS SELECT 1 AS user_id, 'DBA' AS user_name,"
         " NULL AS password, 'Y' AS resourceauth, 'Y' AS dbaauth, 'N' AS scheduleauth, 'N' AS publishauth,"
-        " 'N' AS remotedbaauth, 'N' AS user_group, NULL AS remarks;"
+        " 'N' AS remotedbaauth, 'N' AS user_group, NULL AS remarks"
+        " UNION ALL SELECT 3, 'dbo', NULL, 'Y', 'Y', 'N', 'N', 'N', 'Y', NULL;"
 
         "CREATE TEMP VIEW IF NOT EXISTS sysuserperms AS SELECT user_id, user_name, resourceauth, dbaauth,"
         " scheduleauth, user_group, publishauth, remotedbaauth, remarks FROM sysuserperm;"

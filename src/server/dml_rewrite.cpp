@@ -4,6 +4,7 @@
 #include "server/extensions.h"
 #include "server/sa_functions.h"
 #include "server/row_checks.h"
+#include "server/trigger_translate.h"
 
 #include <QHash>
 #include <QSet>
@@ -718,6 +719,7 @@ void registerServerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "__vix_one", 1, SQLITE_UTF8, nullptr, nullptr, oneStep, oneFinal, nullptr);
     registerDateFunction(db);
     registerSaFunctions(db);
+    registerTriggerVariables(db);
 }
 
 void createProcedureTable(sqlite3* db) {

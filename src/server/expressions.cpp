@@ -691,14 +691,33 @@ private:
             const int close = closeOf(open);
             if (close >= end) syntax(open);
             if (kw(open + 1, "select") || kw(open + 1, "with") || (punct(open + 1, "(") && startsQuery(open + 1))) {
+                // A column list after the alias renames the columns, by their places: SQLite
+                // takes such a list after the name of a common table expression, so the query
+                // becomes one, read whole by the derived table.
+                int afterAlias = close + 1;
+                const QString alias = aliasAt(afterAlias, end);
+                int list = -1;
+                for (int k = close + 1; k < afterAlias && list < 0; ++k)
+                    if (punct(k, "(")) list = k;
+                if (list >= 0) {
+                    edits << Edit{t_[open + 1].pos, 0,
+                                  QStringLiteral("WITH __vix_columns%1 AS (").arg(render(list, afterAlias, {}))};
+                }
                 QList<Item> items;
                 edits += query(open + 1, close, scope.parent, &items);
-                i = close + 1;
-                const int aliasTok = i;
-                const QString alias = aliasAt(i, end);
-                // A column list after the alias renames the columns.
-                for (int k = aliasTok; k < i; ++k)
-                    if (punct(k, "(")) named(items, k);
+                if (list >= 0) {
+                    int names = 0;
+                    for (int k = list + 1; k < afterAlias - 1; ++k)
+                        if (tok(k).isName()) ++names;
+                    const bool counted = std::none_of(items.begin(), items.end(), [](const Item& it) { return it.star; });
+                    if (counted && names != items.size())
+                        fail(QStringLiteral("The derived table '%1' has %2 columns, its column list names %3")
+                                 .arg(alias).arg(items.size()).arg(names));
+                    edits << Edit{t_[close].pos, 0, QStringLiteral(") SELECT * FROM __vix_columns")};
+                    edits << Edit{t_[list].pos, t_[afterAlias - 1].end() - t_[list].pos, QString()};
+                    named(items, list);
+                }
+                i = afterAlias;
                 scope.sources.append(derivedSource(alias, items));
                 j.sources << int(scope.sources.size()) - 1;
                 return j;
@@ -1057,10 +1076,16 @@ private:
             while (c < setEnd && !punct(c, "=")) ++c;
             if (c >= setEnd || c == k) syntax(k);
             int v = c + 1;
-            Expr e = orExpr(v, setEnd, scope);
             QStringList target;
             for (int n = k; n < c; ++n)
                 if (tok(n).isName()) target << tok(n).value();
+            Expr e;
+            if (kw(v, "default") && (v + 1 == setEnd || punct(v + 1, ","))) {
+                e = columnDefault(v, target, scope);
+                ++v;
+            } else {
+                e = orExpr(v, setEnd, scope);
+            }
             e = storedAs(e, resolveColumn(target, scope));
             if (e.changed) edits << replace(c + 1, e.to, e.text);
             k = v;
@@ -1072,6 +1097,48 @@ private:
         if (where >= 0) condition(where + 1, order >= 0 ? order : end_, scope, edits);
         if (order >= 0) expressionList(order + 2, end_, scope, edits, true);
         return edits;
+    }
+
+    // SET column = DEFAULT (the token at `at`): the column's default, NULL where it has none.
+    Expr columnDefault(int at, const QStringList& target, Scope& scope) {
+        const QString col = target.value(target.size() - 1);
+        const QString qual = target.size() >= 2 ? target[target.size() - 2] : QString();
+        const ColumnInfo* column = nullptr;
+        for (const Source& src : scope.sources) {
+            if (!src.info || (!qual.isEmpty() && !sameName(src.name, qual))) continue;
+            if (const ColumnInfo* c = src.info->column(col)) {
+                if (column) fail(QStringLiteral("Column '%1' found in more than one table -- need a correlation name").arg(col));
+                column = c;
+            }
+        }
+        if (!column) fail(QStringLiteral("Column '%1' not found").arg(col));
+        const QString d = column->defaultText.value_or(QString());
+        if (d.isEmpty()) return made(at, at + 1, QStringLiteral("NULL"), Ty::Null);
+        if (d == QLatin1String("current date")) return specialValue(at, at + 1, QStringLiteral("date"));
+        if (d == QLatin1String("current time")) return specialValue(at, at + 1, QStringLiteral("time"));
+        if (d == QLatin1String("current timestamp") || d == QLatin1String("timestamp"))
+            return specialValue(at, at + 1, QStringLiteral("timestamp"));
+        if (column->autoincrement())
+            unsupported(QStringLiteral("SET %1 = DEFAULT of an autoincrement column").arg(column->name));
+        // A string or a number, as the catalogue keeps it.
+        const QList<Token> w = tokenize(d);
+        Expr e = made(at, at + 1, d, Ty::Integer);
+        e.literal = true;
+        if (w.size() == 1 && w[0].kind == TokenKind::String) {
+            e.type = Ty::String;
+            e.value = w[0].value();
+            e.text = quoteString(e.value);
+        } else {
+            e.value = d;
+            e.precision = literalPrecision(d);
+            if (d.contains('e') || d.contains('E')) {
+                e.type = Ty::Float;
+            } else if (d.contains('.')) {
+                e.type = Ty::Numeric;
+                e.scale = int(d.size() - d.indexOf('.') - 1);
+            }
+        }
+        return e;
     }
 
     QList<Edit> deleteStatement() {
@@ -1510,6 +1577,15 @@ private:
         while (i < end && punct(i, "||")) {
             ++i;
             parts << asString(additive(i, end, s));
+        }
+        // A function of SQLite takes at most 127 arguments: a longer chain is joined in calls
+        // of at most that many, each of them an argument of the next level.
+        constexpr int kMostArguments = 127;
+        while (parts.size() > kMostArguments) {
+            QStringList level;
+            for (int k = 0; k < parts.size(); k += kMostArguments)
+                level << QStringLiteral("__vix_concat(%1)").arg(parts.mid(k, kMostArguments).join(QStringLiteral(", ")));
+            parts = level;
         }
         return made(from, i, QStringLiteral("__vix_concat(%1)").arg(parts.join(QStringLiteral(", "))), Ty::String);
     }
@@ -2154,13 +2230,19 @@ private:
             }
             if (args.isEmpty()) wrongCount(written);
             // MIN, MAX and DISTINCT compare strings with the database's case rule.
-            if ((distinct || name == "min" || name == "max") && comparedExactly(args[0]))
-                args[0] = ignoringCase(args[0]);
+            const bool nocase = (distinct || name == "min" || name == "max") && comparedExactly(args[0]);
+            if (nocase) args[0] = ignoringCase(args[0]);
             if (name == "list") {
                 if (args.size() > 2) wrongCount(written);
                 if (distinct && args.size() == 2) unsupported(QStringLiteral("LIST(DISTINCT ...) with a delimiter"));
-                return done(QStringLiteral("group_concat(%1%2%3)")
+                // NULL values and empty strings are left out; a group without any value lists
+                // the empty string. DISTINCT compares the strings ignoring case, as a column's
+                // collation did before NULLIF took it off.
+                return done(QStringLiteral("IFNULL(group_concat(%1NULLIF(%2, '')%3%4), '')")
                                 .arg(distinct ? "DISTINCT " : "", asString(args[0]),
+                                     nocase || (distinct && (args[0].type == Ty::String || args[0].type == Ty::Unknown))
+                                         ? QStringLiteral(" COLLATE NOCASE")
+                                         : QString(),
                                      args.size() == 2 ? ", " + textOf(args[1]) : QString()),
                             Ty::String);
             }

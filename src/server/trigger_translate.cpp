@@ -5,7 +5,7 @@
 #include "server/server.h"
 #include "server/token_cursor.h"
 
-#include <QHash>
+#include <QSet>
 
 namespace server {
 
@@ -14,7 +14,14 @@ namespace {
 struct BodyStatement {
     QString text;       // SQLite text of one data statement
     QString condition;  // the IF condition it runs under, empty when none
+    int variable = -1;  // an assignment: the variable it sets (text between kValueHead and kValueTail)
+    int block = 0;      // the IF it stands under, numbered from 1; 0 for none
 };
+
+// An assignment's value as a query for the expression rules: "SELECT CAST( value AS type ) AS
+// __vix_value", whose select item becomes __vix_var_set's argument.
+constexpr const char* kValueHead = "SELECT ";
+constexpr const char* kValueTail = " AS __vix_value";
 
 class TriggerParser : TokenCursor {
 public:
@@ -75,6 +82,7 @@ public:
             i_ = close + 1;
         }
 
+        name_ = d.name.toLower();
         QList<BodyStatement> body;
         int ifBlocks = 0;
         bool plainStatements = false;
@@ -87,14 +95,18 @@ public:
         }
         while (punct(";")) {}
         if (i_ < t_.size()) syntax();
+        // The whole body is one IF: its condition, evaluated once, decides for the row.
+        const bool wholeBodyIf = ifBlocks == 1 && !plainStatements && !body.isEmpty();
+        if (!wholeBodyIf) holdConditions(body);
 
         // The body's statements and conditions evaluate by SQL Anywhere's rules.
         auto expression = [&](const QString& text, bool condition) {
-            return expressions_ ? expressions_(text, condition, d.table) : text;
+            return expressions_ ? expressions_(text, condition, d.table, vars_) : text;
         };
         for (BodyStatement& s : body) {
             s.text = expression(s.text, false);
             if (!s.condition.isEmpty()) s.condition = expression(s.condition, true);
+            if (s.variable >= 0) s.text = assignment(s.text, s.variable);
         }
         if (!when.isEmpty()) when = '(' + expression(when, true) + ')';
 
@@ -114,8 +126,7 @@ public:
             }
         }
         if (!when.isEmpty()) conditions << when;
-        if (ifBlocks == 1 && !plainStatements && !body.isEmpty()) {
-            // The whole body is one IF: its condition, evaluated once, decides for the row.
+        if (wholeBodyIf) {
             conditions << '(' + body.first().condition + ')';
             for (BodyStatement& s : body) s.condition.clear();
         }
@@ -134,7 +145,7 @@ public:
             out += (s.condition.isEmpty() ? s.text : conditioned(s.text, s.condition)) + QStringLiteral("; ");
         out += QStringLiteral("END");
         // A value taken from a subquery fails on several rows here too, as on the server.
-        d.sqliteSql = guardScalarSubqueries(out);
+        d.sqliteSql = guardScalarSubqueries(variableReads(out));
         return d;
     }
 
@@ -176,9 +187,10 @@ private:
                        tk.value().compare(newName_, Qt::CaseInsensitive) == 0) {
                 out += QStringLiteral("NEW");
             } else if (tk.kind == TokenKind::Identifier && !dotAfter && !dotBefore &&
-                       !(k + 1 < t_.size() && t_[k + 1].isPunct("(")) &&
-                       vars_.contains(tk.text.toLower())) {
-                out += '(' + vars_.value(tk.text.toLower()) + ')';
+                       !(k + 1 < t_.size() && t_[k + 1].isPunct("(")) && variable(tk.text) >= 0) {
+                // Read before any assignment, a variable is NULL.
+                const int v = variable(tk.text);
+                out += assigned_.contains(v) ? read(v) : QStringLiteral("NULL");
             } else if (tk.kind == TokenKind::String) {
                 out += quoteString(tk.value());
             } else {
@@ -210,9 +222,24 @@ private:
 
     void parseStatement(QList<BodyStatement>& out, const QString& condition, int* ifBlocks, bool* plain) {
         if (word("declare")) {
-            const QString v = name().toLower();
-            i_ = statementEnd();
-            vars_[v] = QStringLiteral("NULL");
+            if (at(1).is("cursor") || at(1).is("exception") || at().is("local"))
+                unsupported(QStringLiteral("DECLARE of a cursor, an exception or a table"));
+            QStringList names{name()};
+            while (punct(",")) names << name();
+            const int e = statementEnd();
+            int typeEnd = i_;
+            while (typeEnd < e && !t_[typeEnd].isPunct("=") && !t_[typeEnd].is("default")) ++typeEnd;
+            if (typeEnd == i_) syntax();
+            const QString type = sliceText(sql_, t_, i_, typeEnd);
+            QList<int> declared;
+            for (const QString& n : names) declared << declare(n, type);
+            if (typeEnd < e) {
+                if (!condition.isEmpty()) unsupported(QStringLiteral("assignments inside IF"));
+                if (typeEnd + 1 == e) syntax();
+                const QString value = '(' + render(typeEnd + 1, e) + ')';
+                for (int v : declared) assign(out, v, value, plain);
+            }
+            i_ = e;
             return;
         }
         if (at().is("set")) {
@@ -223,8 +250,8 @@ private:
                                                    .arg(v, t_.value(i_ + 1).text));
             if (!punct("=")) syntax();
             const int e = statementEnd();
-            const QString value = render(i_, e);
-            vars_[v] = value;
+            if (e == i_) syntax();
+            assign(out, declared(v), '(' + render(i_, e) + ')', plain);
             i_ = e;
             return;
         }
@@ -243,9 +270,8 @@ private:
                 unsupported(QStringLiteral("a SELECT that does not fill one variable"));
             if (into + 2 < e && t_[into + 2].isPunct(","))
                 unsupported(QStringLiteral("SELECT ... INTO several variables"));
-            const QString v = t_[into + 1].value().toLower();
-            const QString value = QStringLiteral("SELECT ") + render(start, into) + ' ' + render(into + 2, e);
-            vars_[v] = value;
+            const int v = declared(t_[into + 1].value());
+            assign(out, v, QStringLiteral("(SELECT ") + render(start, into) + ' ' + render(into + 2, e) + ')', plain);
             i_ = e;
             return;
         }
@@ -262,7 +288,9 @@ private:
             const QString cond = render(condStart, i_);
             expect("then");
             ++*ifBlocks;
+            const int first = int(out.size());
             parseBlock(out, cond, ifBlocks, plain);
+            for (int k = first; k < out.size(); ++k) out[k].block = *ifBlocks;
             if (at().is("else") || at().is("elseif")) unsupported(QStringLiteral("ELSE"));
             expect("end");
             expect("if");
@@ -308,10 +336,92 @@ private:
         return statement + QStringLiteral(" WHERE ") + cond;
     }
 
+    // --- variables ---------------------------------------------------------------------------
+
+    int variable(const QString& name) const {
+        const QString n = name.toLower();
+        for (int k = 0; k < vars_.size(); ++k)
+            if (vars_[k].name == n) return k;
+        return -1;
+    }
+    int declared(const QString& name) const {
+        const int v = variable(name);
+        if (v < 0) throw Error(QStringLiteral("Variable '%1' not found").arg(name), sql_);
+        return v;
+    }
+    int declare(const QString& name, const QString& type) {
+        if (variable(name) >= 0) throw Error(QStringLiteral("Item '%1' already exists").arg(name), sql_);
+        // A string keeps its whole value: the width of a string variable is not applied here.
+        const QList<Token> w = tokenize(type);
+        const bool text = !w.isEmpty() && (w[0].is("char") || w[0].is("character") || w[0].is("varchar") ||
+                                           w[0].is("text") || (w[0].is("long") && w.size() > 1 && w[1].is("varchar")));
+        vars_.append({name.toLower(), text ? QStringLiteral("long varchar") : type});
+        return int(vars_.size()) - 1;
+    }
+    // The variable as the expression rules read it.
+    static QString read(int v) { return QStringLiteral("%1.v%2").arg(QLatin1String(kTriggerVariableRow)).arg(v); }
+    // The variable's key among the connection's kept values.
+    QString key(int v) const { return quoteString(name_ + '.' + vars_[v].name); }
+
+    // SET v = value: a statement of the body, converting to the variable's type.
+    void assign(QList<BodyStatement>& out, int v, const QString& value, bool* plain) {
+        BodyStatement s;
+        s.text = QLatin1String(kValueHead) + QStringLiteral("CAST( %1 AS %2 )").arg(value, vars_[v].type) +
+                 QLatin1String(kValueTail);
+        s.variable = v;
+        out.append(s);
+        assigned_.insert(v);
+        *plain = true;
+    }
+    // The assignment's query, with its expression made by the rules, as the statement keeping it.
+    QString assignment(const QString& query, int v) const {
+        const QLatin1String head(kValueHead), tail(kValueTail);
+        if (!query.startsWith(head) || !query.endsWith(tail))
+            throw Error(QStringLiteral("The assignment to '%1' could not be translated").arg(vars_[v].name), sql_);
+        return QStringLiteral("SELECT __vix_var_set(%1, %2)")
+            .arg(key(v), query.mid(head.size(), query.size() - head.size() - tail.size()));
+    }
+    // Several statements under one IF: its condition is evaluated once, before the first of
+    // them, as the server evaluates it, not again after each statement has changed the tables.
+    void holdConditions(QList<BodyStatement>& body) {
+        for (int k = 0; k < body.size(); ++k) {
+            const int b = body[k].block;
+            int n = k;
+            while (n < body.size() && b != 0 && body[n].block == b) ++n;
+            if (n - k < 2) continue;
+            const int v = declare(QStringLiteral("#if%1").arg(b), QStringLiteral("integer"));
+            QList<BodyStatement> held;
+            bool plain = false;
+            assign(held, v, QStringLiteral("CASE WHEN ( %1 ) THEN 1 ELSE 0 END").arg(body[k].condition), &plain);
+            for (int j = k; j < n; ++j) body[j].condition = read(v) + QStringLiteral(" = 1");
+            body.insert(k, held.first());
+            k = n;
+        }
+    }
+    // Each variable read in the trigger's text as the function reading its kept value.
+    QString variableReads(const QString& text) const {
+        if (vars_.isEmpty()) return text;
+        const QList<Token> t = tokenize(text);
+        QString out;
+        int copied = 0;
+        for (int k = 0; k + 2 < t.size(); ++k) {
+            if (!t[k].is(kTriggerVariableRow) || !t[k + 1].isPunct(".")) continue;
+            bool ok = false;
+            const int v = t[k + 2].text.mid(1).toInt(&ok);
+            if (!ok || v < 0 || v >= vars_.size()) continue;
+            out += text.mid(copied, t[k].pos - copied) + QStringLiteral("__vix_var(%1)").arg(key(v));
+            copied = t[k + 2].end();
+            k += 2;
+        }
+        return out + text.mid(copied);
+    }
+
     TableColumns columns_;
     TriggerExpressions expressions_;
     QString oldName_, newName_;
-    QHash<QString, QString> vars_;  // lower-case name -> SQLite expression
+    QString name_;                    // the trigger's, lower case
+    QList<TriggerVariable> vars_;
+    QSet<int> assigned_;              // the variables assigned so far, in the body's order
 };
 
 }  // namespace

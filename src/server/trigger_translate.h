@@ -5,10 +5,12 @@
 // BEGIN ... END (FOR EACH ROW is required: without it SQL Anywhere makes a statement trigger),
 // whose body holds data statements, DECLARE of variables, SET v = expr,
 // SELECT expr INTO v FROM ..., and IF cond THEN ... END IF around data statements.
-// Variables become the expressions assigned to them (a SELECT ... INTO becomes a scalar
-// subquery); a body that is one IF becomes the trigger's WHEN condition, otherwise each data
-// statement under an IF carries the condition itself. Anything else is refused, so that no
-// trigger is stored that would not do what its text says.
+// A variable holds the value assigned to it, converted to its type: each assignment is a
+// statement of the body that keeps the value on the connection (__vix_var_set), and each use
+// reads it (__vix_var); one used before any assignment is NULL. A body that is one IF becomes
+// the trigger's WHEN condition; otherwise each data statement under an IF carries the
+// condition itself, evaluated once before the first of them when there are several. Anything
+// else is refused, so that no trigger is stored that would not do what its text says.
 #pragma once
 
 #include <QString>
@@ -30,9 +32,23 @@ struct TriggerDefinition {
     QString sqliteSql;        // CREATE TRIGGER text for SQLite
 };
 
+// A variable of the body: its name (lower case) and the type its value is converted to, as
+// written in its DECLARE (a string type as `long varchar`).
+struct TriggerVariable {
+    QString name;
+    QString type;
+};
+// In the texts handed to TriggerExpressions, a variable read is the column `v<n>` of this row
+// (n its place in the list), typed as the variable.
+inline constexpr const char* kTriggerVariableRow = "__vix_trvar";
+
 // SQL Anywhere's expression rules for the body (expressions.h): given a data statement, or a
 // condition when `condition` is set, the text SQLite must run instead.
-using TriggerExpressions = std::function<QString(const QString& text, bool condition, const QString& table)>;
+using TriggerExpressions = std::function<QString(const QString& text, bool condition, const QString& table,
+                                                 const QList<TriggerVariable>& variables)>;
+
+// The functions a trigger's variables are kept by, on a connection's handle.
+void registerTriggerVariables(sqlite3* db);
 
 // A plain AFTER UPDATE trigger fires only when a value changed: its condition compares every
 // column of the table, so it is written between these markers and made anew when the table's

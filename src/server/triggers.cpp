@@ -1,6 +1,7 @@
 // CREATE TRIGGER, ALTER TRIGGER and DROP TRIGGER. SQLite stores a trigger without looking at
 // its body; the server refuses one whose body names a missing table or column, so every new
 // trigger is compiled once, inside the statement's savepoint, before it is kept.
+#include "server/ddl_parse.h"
 #include "server/expressions.h"
 #include "server/extensions.h"
 #include "server/trigger_translate.h"
@@ -57,8 +58,24 @@ TriggerDefinition translate(StatementContext& ctx) {
             for (const ColumnInfo& c : t->columns) names << c.name;
         return names;
     };
-    auto expressions = [&](const QString& text, bool condition, const QString& table) {
-        const QList<RowName> rows{{QStringLiteral("OLD"), table}, {QStringLiteral("NEW"), table}};
+    TableInfo variables;   // the body's variables, as the columns of a row
+    auto expressions = [&](const QString& text, bool condition, const QString& table,
+                           const QList<TriggerVariable>& declared) {
+        variables.columns.resize(declared.size());
+        for (int k = 0; k < declared.size(); ++k) {
+            ColumnInfo& c = variables.columns[k];
+            if (c.name.isEmpty()) {
+                c.name = QStringLiteral("v%1").arg(k);
+                StatementContext type{ctx.engine, ctx.conn, declared[k].type, {}, tokenize(declared[k].type)};
+                Parser p(type);
+                if (!parseType(p, c) || !p.atEnd())
+                    ctx.fail(QStringLiteral("Syntax error near '%1' (the type of the variable '%2')")
+                                 .arg(declared[k].type, declared[k].name));
+            }
+        }
+        const QList<RowName> rows{{QStringLiteral("OLD"), table},
+                                  {QStringLiteral("NEW"), table},
+                                  {QLatin1String(kTriggerVariableRow), QString(), &variables}};
         return condition ? translateCondition(ctx, text, rows) : translateExpressions(ctx, text, rows);
     };
     try {

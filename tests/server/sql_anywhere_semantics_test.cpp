@@ -151,7 +151,15 @@ TEST_F(SqlAnywhereSemantics, DateAndTimeCastsAndArithmetic) {
 }
 
 TEST_F(SqlAnywhereSemantics, StringConcatenationTreatsNullAsEmpty) {
+    // A chain of any length: 200 operands, and 2,000 with NULLs among them.
+    QStringList two, many;
+    for (int k = 0; k < 200; ++k) two << QStringLiteral("'ab'");
+    for (int k = 0; k < 2000; ++k) many << (k % 2 ? QStringLiteral("NULL") : QStringLiteral("s"));
+    const QByteArray chain = ("SELECT LENGTH( " + two.join(" || ") + " ), RIGHT( " + two.join(" || ") + ", 3 )").toUtf8();
+    const QByteArray nulls = ("SELECT LENGTH( " + many.join(" || ") + " ) FROM typed ORDER BY k").toUtf8();
     check({
+        {"String operators: || of any number of operands", chain.constData(), "400|bab"},
+        {"String operators: NULL is the empty string for ||", nulls.constData(), "3000\n0"},
         {"String operators: NULL is the empty string for ||", "SELECT 'abc' || NULL || 'def'", "abcdef"},
         {"String operators: NULL is the empty string for ||", "SELECT NULL || NULL", ""},
         {"String operators", "SELECT 'x' || s || 'y' FROM typed ORDER BY k", "x010y\nxy"},
@@ -255,6 +263,91 @@ TEST_F(SqlAnywhereSemantics, TriggerFiringRules) {
     });
 }
 
+// A trigger's variable holds the value assigned to it (converted to its type) until it is
+// assigned again: a counter read before the update that moves it logs the value read. Every
+// assignment runs, read or not, and what it names must be there when the trigger is made.
+TEST_F(SqlAnywhereSemantics, TriggerVariablesHoldTheirValues) {
+    exec("CREATE TABLE \"DBA\".\"counter\" (id integer NOT NULL, n integer NOT NULL, PRIMARY KEY (id))");
+    exec("INSERT INTO counter VALUES (1, 0), (2, 0)");
+    exec("CREATE TABLE \"DBA\".\"visit\" (k integer NOT NULL, price numeric(10,2) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE \"DBA\".\"visit_log\" (k integer NULL, seen integer NULL, note varchar(20) NULL, "
+         "amount numeric(12,3) NULL)");
+    exec("CREATE FUNCTION bump() RETURNS integer BEGIN UPDATE counter SET n = n + 100 WHERE id = 2; RETURN 1 END");
+    const char* set = "SET statement; DECLARE statement; CREATE TRIGGER statement";
+    const char* into = "SELECT statement: INTO clause; CREATE TRIGGER statement";
+    const char* log = "SELECT k, seen, note, amount FROM visit_log ORDER BY k, note";
+    check({
+        {set,
+         "CREATE TRIGGER tr_count AFTER INSERT ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "DECLARE v integer; SET v = ( SELECT c.n FROM counter c WHERE c.id = 1 ); "
+         "UPDATE counter SET n = n + 1 WHERE id = 1; "
+         "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, v, 'set' ); END",
+         ""},
+        {into,
+         "CREATE TRIGGER tr_into AFTER INSERT ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "DECLARE w integer; SELECT c.n INTO w FROM counter c WHERE c.id = 1; "
+         "UPDATE counter SET n = n + 1 WHERE id = 1; "
+         "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, w, 'into' ); END",
+         ""},
+        {"", "INSERT INTO visit VALUES ( 1, 10.10 )", ""},
+        {"", "INSERT INTO visit VALUES ( 2, 20.20 )", ""},
+        // Each trigger logs the counter as it read it, before its own update: 0 to 3, each once.
+        {set, "SELECT count(DISTINCT seen), min(seen), max(seen) FROM visit_log", "4|0|3"},
+        {"DROP TRIGGER statement", "DROP TRIGGER tr_into", ""},
+        {"", "DELETE FROM visit_log", ""},
+        {"", "UPDATE counter SET n = 0", ""},
+        {"", "INSERT INTO visit VALUES ( 3, 30.30 )", ""},
+        {"", "INSERT INTO visit VALUES ( 4, 40.40 )", ""},
+        {set, log, "3|0|set|<null>\n4|1|set|<null>"},
+        // A variable keeps its type: a NUMERIC(10,2) multiplied exactly; an initial value.
+        {"DECLARE statement: DEFAULT initial value; NUMERIC data type",
+         "CREATE TRIGGER tr_price AFTER UPDATE OF price ON visit REFERENCING OLD AS o NEW AS n FOR EACH ROW BEGIN "
+         "DECLARE was numeric(10,2) = o.price; DECLARE tag varchar(20) DEFAULT 'price'; "
+         "INSERT INTO visit_log ( k, note, amount ) VALUES ( n.k, tag, was * 1.15 ); END",
+         ""},
+        {"", "UPDATE visit SET price = 11.11 WHERE k = 3", ""},
+        {"NUMERIC data type", "SELECT note, amount FROM visit_log WHERE note = 'price'", "price|34.845"},
+        // The statements under an IF run when its condition held before the first of them.
+        {"IF statement",
+         "CREATE TRIGGER tr_if AFTER DELETE ON visit REFERENCING OLD AS o FOR EACH ROW BEGIN "
+         "IF ( SELECT count(*) FROM visit_log WHERE note = 'gone' ) = 0 THEN "
+         "INSERT INTO visit_log ( k, note ) VALUES ( o.k, 'gone' ); "
+         "INSERT INTO visit_log ( k, note ) VALUES ( o.k, 'gone too' ); END IF; END",
+         ""},
+        {"", "DELETE FROM visit WHERE k = 3", ""},
+        {"IF statement", "SELECT note FROM visit_log WHERE note LIKE 'gone%' ORDER BY note", "gone\ngone too"},
+        // An assignment never read still runs: its error is the statement's.
+        {"SET statement; divide_by_zero_error option",
+         "CREATE TRIGGER tr_unused AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = 1 / 0; END",
+         ""},
+        {"divide_by_zero_error option: On by default", "INSERT INTO visit VALUES ( 5, 1 )", "error: Division by zero"},
+        {"", "DROP TRIGGER tr_unused", ""},
+        // What an assignment names is looked for when the trigger is made, read or not.
+        {set,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = ( SELECT x FROM no_such_table ); END",
+         "error: Table 'no_such_table' not found"},
+        {"SQL Anywhere error -265: Procedure '%1' not found",
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = no_such_function( 1 ); END",
+         "error: Procedure 'no_such_function' not found"},
+        {into,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SELECT no_such_column INTO u FROM counter; END",
+         "error: Column 'no_such_column' not found"},
+        {set,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "DECLARE u integer; SET u = bump(); END",
+         "refused: Calling the stored function 'bump' from a view, a trigger or a check"},
+        {set, "SELECT n FROM counter WHERE id = 2", "0"},
+        {set,
+         "CREATE TRIGGER tr_gone AFTER INSERT ON visit FOR EACH ROW BEGIN SET nowhere = 1; END",
+         "error: Variable 'nowhere' not found"},
+        {"SYSTRIGGER system view", "SELECT count(*) FROM SYS.SYSTRIGGER WHERE trigger_name = 'tr_gone'", "0"},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, LoadTableWithAColumnList) {
     exec("CREATE TABLE \"DBA\".\"ld\" (a integer NOT NULL, b varchar(5) NULL DEFAULT 'dflt', "
          "c varchar(5) NOT NULL DEFAULT 'nn', d date NULL, PRIMARY KEY (a))");
@@ -321,7 +414,11 @@ TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
          "0"},
         {"sa_conn_info system procedure", "SELECT Name FROM sa_conn_info() WHERE Number = connection_property('Number')",
          "test"},
-        {"SYSUSERPERM system view", "SELECT user_id, user_name, dbaauth FROM SYS.SYSUSERPERM", "1|DBA|Y"},
+        {"SYSUSERPERM system view", "SELECT user_id, user_name, dbaauth FROM SYS.SYSUSERPERM ORDER BY user_id",
+         "1|DBA|Y\n3|dbo|Y"},
+        {"SYSUSERPERM system view; RowGenerator system table: owned by dbo",
+         "SELECT u.user_name FROM SYS.SYSTABLE t JOIN SYS.SYSUSERPERM u ON u.user_id = t.creator "
+         "WHERE t.table_name = 'RowGenerator'", "dbo"},
         {"SYSUSERPERMS system view: the creator of a table",
          "SELECT up.user_name FROM SYS.SYSTABLE t JOIN SYS.SYSUSERPERMS up ON up.user_id = t.creator "
          "WHERE t.table_name = 'typed'", "DBA"},
@@ -874,6 +971,37 @@ TEST_F(SqlAnywhereSemantics, DocumentedFormsAreServedOrRefusedByName) {
     });
 }
 
+// LIST leaves out NULL values and empty strings, and lists the empty string where no value is
+// left; a derived table's column list names its columns by their places; SET c = DEFAULT
+// writes the column's default.
+TEST_F(SqlAnywhereSemantics, ListDerivedColumnListsAndUpdateDefault) {
+    exec("CREATE TABLE dflt (k integer NOT NULL, s varchar(5) NULL DEFAULT 'abc', n numeric(6,2) NULL DEFAULT 2.5, "
+         "d date NULL DEFAULT CURRENT DATE, z integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO dflt VALUES (1, 'x', 9, '2000-01-01', 5), (2, 'y', 8, '2000-01-02', 6)");
+    exec("CREATE TABLE ai2 (n integer NOT NULL DEFAULT AUTOINCREMENT, s varchar(5) NULL, PRIMARY KEY (n))");
+    const char* list = "LIST function [Aggregate]: NULL values and empty strings are ignored";
+    const char* none = "LIST function [Aggregate]: without a value, LIST( X ) returns the empty string";
+    const char* derived = "FROM clause: derived-table ( select-statement ) [ AS ] correlation-name [ ( column-name, ... ) ]";
+    const char* upd = "UPDATE statement: set-item column-name = { expression | DEFAULT }";
+    check({
+        {list, "SELECT LIST( x ) FROM ( SELECT '' AS x UNION ALL SELECT 'b' UNION ALL SELECT NULL ) q", "b"},
+        {list, "SELECT LIST( x, ';' ) FROM ( SELECT 'a' AS x UNION ALL SELECT '' UNION ALL SELECT 'c' ) q", "a;c"},
+        {list, "SELECT LIST( DISTINCT x ) FROM ( SELECT 'a' AS x UNION ALL SELECT '' UNION ALL SELECT 'A' ) q", "a"},
+        {none, "SELECT LIST( x ) IS NULL, LENGTH( LIST( x ) ) FROM ( SELECT '' AS x UNION ALL SELECT NULL ) q", "0|0"},
+        {none, "SELECT LIST( s ) IS NULL FROM typed WHERE k > 99", "0"},
+        {derived, "SELECT d.a, d.b FROM ( SELECT 1, 2 ) AS d ( a, b )", "1|2"},
+        {derived, "SELECT b FROM ( SELECT 1, 'x' UNION ALL SELECT 2, 'y' ) d ( a, b ) WHERE a = 2", "y"},
+        {derived, "SELECT t.k, d.label FROM typed t JOIN ( SELECT 1, 'one' ) AS d ( k, label ) ON d.k = t.k", "1|one"},
+        {derived, "SELECT SUM( a ) FROM ( SELECT n FROM typed ) d ( a )", "103.50"},
+        {derived, "SELECT * FROM ( SELECT 1, 2 ) d ( a )", "error: The derived table 'd' has 2 columns"},
+        {upd, "UPDATE dflt SET s = DEFAULT, n = DEFAULT, z = DEFAULT WHERE k = 1", ""},
+        {upd, "SELECT k, s, n, z FROM dflt ORDER BY k", "1|abc|2.50|<null>\n2|y|8.00|6"},
+        {upd, "UPDATE dflt x SET x.d = DEFAULT WHERE x.k = 2", ""},
+        {upd, "SELECT k FROM dflt WHERE d = CURRENT DATE", "2"},
+        {upd, "UPDATE ai2 SET n = DEFAULT", "refused: SET n = DEFAULT of an autoincrement column"},
+    });
+}
+
 // Exact NUMERIC arithmetic where it meets subqueries, derived tables, views, UNION and the
 // scale and precision rules: what ran before it still runs, a NUMERIC shows the digits of its
 // type wherever it goes, and a value of more digits than the server keeps is refused, never
@@ -1039,6 +1167,18 @@ TEST_F(SqlAnywhereSemantics, DocumentedErrorsAndValues) {
         {"RowGenerator system table; SYSTABLE system view",
          "SELECT table_name, table_type, creator FROM SYS.SYSTABLE WHERE table_name = 'RowGenerator'",
          "RowGenerator|BASE|3"},
+        // A key broken by a trigger's statement is named as one broken by the statement itself.
+        {"CREATE TRIGGER statement", "CREATE TABLE via (k integer NOT NULL, PRIMARY KEY (k))", ""},
+        {"", "INSERT INTO via VALUES ( 1 )", ""},
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_via_ins AFTER INSERT ON via REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "INSERT INTO kid VALUES ( n.k + 100, 99 ); END", ""},
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_via_upd AFTER UPDATE ON via FOR EACH ROW BEGIN DELETE FROM par WHERE k = 1; END", ""},
+        {noParent, "INSERT INTO via VALUES ( 2 )", "error: No primary key value for foreign key 'kid_par' in table 'kid'"},
+        {referenced, "UPDATE via SET k = 3",
+         "error: Primary key for row in table 'par' is referenced by foreign key 'kid_par' in table 'kid'"},
+        {"UPDATE statement: a refused statement changed nothing", "SELECT k FROM via UNION ALL SELECT k FROM par", "1\n1"},
     });
 }
 

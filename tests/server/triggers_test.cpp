@@ -219,6 +219,8 @@ TEST_F(VitalTriggers, RedefinedTriggersKeepTheItemRowInStepWithTheRooms) {
     EXPECT_EQ(value("SELECT count(*) FROM doctor").toInt(), 0);
 }
 
+// The count is read into c before the update and held; the IF's condition is evaluated once,
+// before its first statement, and decides for both.
 TEST(TriggerTranslate, ConditionsOfStatementsUnderAnIfNextToOtherStatements) {
     const server::TriggerDefinition d = server::translateTrigger(
         "create trigger t1 after insert on a referencing new as n for each row begin "
@@ -226,11 +228,22 @@ TEST(TriggerTranslate, ConditionsOfStatementsUnderAnIfNextToOtherStatements) {
         "update b set v = 1 where k = n.k; "
         "if c = 0 then insert into b (k, v) values (n.k, 0); delete from z; end if; end");
     EXPECT_EQ(d.event, "INSERT");
-    EXPECT_TRUE(d.sqliteSql.contains("UPDATE", Qt::CaseInsensitive));
-    EXPECT_TRUE(d.sqliteSql.contains("insert into b (k, v) SELECT NEW.k, 0 WHERE ((SELECT count(*) from b "
-                                     "where b.k = NEW.k) = 0)"))
-        << d.sqliteSql.toStdString();
-    EXPECT_TRUE(d.sqliteSql.contains("delete from z WHERE ((SELECT count(*)")) << d.sqliteSql.toStdString();
+    const QString& sql = d.sqliteSql;
+    const auto at = [&](const char* text) {
+        const qsizetype k = sql.indexOf(QString::fromUtf8(text));
+        EXPECT_GE(k, 0) << text << "\n" << sql.toStdString();
+        return k;
+    };
+    const qsizetype read = at("SELECT __vix_var_set('t1.c', CAST( (SELECT count(*) from b where b.k = NEW.k) AS integer ))");
+    const qsizetype update = at("update b set v = 1 where k = NEW.k");
+    const qsizetype held = at("SELECT __vix_var_set('t1.#if1', CAST( CASE WHEN ( __vix_var('t1.c') = 0 ) THEN 1 ELSE 0 END "
+                              "AS integer ))");
+    const qsizetype insert = at("insert into b (k, v) SELECT NEW.k, 0 WHERE (__vix_var('t1.#if1') = 1)");
+    const qsizetype del = at("delete from z WHERE (__vix_var('t1.#if1') = 1)");
+    EXPECT_LT(read, update);
+    EXPECT_LT(update, held);
+    EXPECT_LT(held, insert);
+    EXPECT_LT(insert, del);
 }
 
 TEST_F(Triggers, BodyValueFromSeveralRowsFailsTheStatement) {
