@@ -13,6 +13,8 @@
 #include <QStringEncoder>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -215,16 +217,24 @@ QByteArray encodeFor(Lines& f, const QString& text, const QString& path, const Q
     writeRefused(path, QStringLiteral("%1: 이 파일의 인코딩(CP949)으로 쓸 수 없는 글자가 있습니다.").arg(what));
 }
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// A carriage return left at a line's end (one ending in CR CR LF) is no part of its value.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Where the value of a key's line starts and ends: after "=" and its blanks, before the blanks
+// that end the line.
+std::pair<qsizetype, qsizetype> valueSpan(const QByteArray& line) {
+    const qsizetype eq = line.indexOf('=');   // no CP949 character holds the byte
+    qsizetype from = eq + 1, to = line.size();
+    while (from < to && blank(line[from])) ++from;
+    while (to > from && blank(line[to - 1])) --to;
+    return {from, to};
+}
 
 // The key's line with its value replaced, everything around the value as it was: the key as
 // written, the blanks on either side of "=" and after the value (which an empty value drops:
 // they would read as the blanks before the value put back later).
 QByteArray withValue(const QByteArray& line, const QByteArray& value) {
-    const qsizetype eq = line.indexOf('=');   // no CP949 character holds the byte
-    qsizetype from = eq + 1, to = line.size();
-    while (from < to && blank(line[from])) ++from;
-    while (to > from && blank(line[to - 1])) --to;
+    const auto [from, to] = valueSpan(line);
     return line.left(from) + value + (value.isEmpty() ? QByteArray() : line.mid(to));
 }
 
@@ -260,14 +270,18 @@ void save(const QString& path, const Lines& f) {
 
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& deflt) const {
-    const std::optional<QString> v = readRaw(section, key);
-    return v ? unquote(*v) : deflt;
+    QString v;
+    if (keyIndex(readLines(path_), section, key, &v) < 0) return deflt;
+    return unquote(v);
 }
 
-std::optional<QString> IniFile::readRaw(const QString& section, const QString& key) const {
-    QString v;
-    if (keyIndex(readLines(path_), section, key, &v) < 0) return std::nullopt;
-    return v;
+std::optional<QByteArray> IniFile::readBytes(const QString& section, const QString& key) const {
+    const Lines f = readLines(path_);
+    const int at = keyIndex(f, section, key);
+    if (at < 0) return std::nullopt;
+    const QByteArray& line = f.lines[at].text;
+    const auto [from, to] = valueSpan(line);
+    return line.mid(from, to - from);
 }
 
 void IniFile::removeKey(const QString& section, const QString& key) {
@@ -278,11 +292,14 @@ void IniFile::removeKey(const QString& section, const QString& key) {
     save(path_, f);
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') ||
-        section.contains('\n') || section.contains('\r'))
-        writeRefused(path_, QStringLiteral("a line break in the value"));
-    Lines f = readLines(path_);
+namespace {
+
+// Sets the key's value in the lines: `value(what, lead)` gives the bytes of the text `lead`
+// (the key and "=" of a new line, else empty) followed by the value's.
+template <typename Value>
+void setValue(Lines& f, const QString& path, const QString& section, const QString& key, Value value) {
+    if (key.contains('\n') || key.contains('\r') || section.contains('\n') || section.contains('\r'))
+        writeRefused(path, QStringLiteral("a line break in the value"));
     const QString what = QStringLiteral("[%1] %2").arg(section, key);
     int sectionAt = -1, lastInSection = -1, keyAt = -1;
     for (int i = 0; i < f.lines.size(); ++i) {
@@ -301,17 +318,48 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         }
     }
     if (keyAt >= 0) {
-        f.lines[keyAt].text = withValue(f.lines[keyAt].text, encodeFor(f, value, path_, what));
+        f.lines[keyAt].text = withValue(f.lines[keyAt].text, value(what, QString()));
     } else if (sectionAt >= 0) {
-        insertLine(f, lastInSection + 1, encodeFor(f, key + "=" + value, path_, what));
+        insertLine(f, lastInSection + 1, value(what, key + "="));
     } else {
-        const QByteArray header = encodeFor(f, "[" + section + "]", path_, what);
-        const QByteArray line = encodeFor(f, key + "=" + value, path_, what);
+        const QByteArray header = encodeFor(f, "[" + section + "]", path, what);
+        const QByteArray line = value(what, key + "=");
         if (!f.lines.isEmpty() && !f.lines.last().text.trimmed().isEmpty()) insertLine(f, f.lines.size(), {});
         insertLine(f, f.lines.size(), header);
         insertLine(f, f.lines.size(), line);
         f.lines.last().eol = f.eol;
     }
+}
+
+}  // namespace
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (value.contains('\n') || value.contains('\r'))
+        writeRefused(path_, QStringLiteral("a line break in the value"));
+    Lines f = readLines(path_);
+    setValue(f, path_, section, key, [&](const QString& what, const QString& lead) {
+        return encodeFor(f, lead + value, path_, what);
+    });
+    save(path_, f);
+}
+
+void IniFile::writeBytes(const QString& section, const QString& key, const QByteArray& value) {
+    if (value.contains('\n') || value.contains('\r'))
+        writeRefused(path_, QStringLiteral("a line break in the value"));
+    if (value.contains('\0'))
+        writeRefused(path_, QStringLiteral("a NUL byte in the value"));
+    Lines f = readLines(path_);
+    setValue(f, path_, section, key, [&](const QString& what, const QString& lead) {
+        // A UTF-16 file's lines are held in UTF-8: other bytes would not come back.
+        if (f.utf16) {
+            if (const std::size_t at = utf8ErrorAt(std::string_view(value.constData(), value.size()));
+                at != std::string_view::npos)
+                writeRefused(path_, QStringLiteral("%1: 0x%2 바이트는 이 파일의 인코딩(UTF-16)으로 쓸 수 없습니다.")
+                                        .arg(what, QString::number(static_cast<unsigned char>(value[qsizetype(at)]), 16)
+                                                       .toUpper()));
+        }
+        return encodeFor(f, lead, path_, what) + value;
+    });
     save(path_, f);
 }
 

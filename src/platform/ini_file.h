@@ -3,6 +3,7 @@
 // is read in UTF-8, in CP949, or in UTF-16 with its byte-order mark (and written back so).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -30,14 +31,20 @@ public:
     // quotes removed), or deflt when the file, the section or the key is missing. Throws
     // IniError when the file is there and is no regular file or cannot be read as text.
     QString readString(const QString& section, const QString& key, const QString& deflt) const;
-    // The value as written (blanks around it removed, quotes kept); nullopt when the key is
-    // missing. What a later writeString of it puts back is the line as it was.
-    std::optional<QString> readRaw(const QString& section, const QString& key) const;
+    // The value's bytes as the file holds them (blanks around it removed, quotes kept), bytes
+    // that are no text of the file's encoding included; a UTF-16 file's in UTF-8. nullopt when
+    // the key is missing. writeBytes of them puts back the value as it was.
+    std::optional<QByteArray> readBytes(const QString& section, const QString& key) const;
 
     // Sets key in section to value, creating the file, the section or the key as needed. Every
     // other line of the file stays byte for byte. Throws IniError when the file cannot be
     // written or the value holds a line break (it would split the file's lines).
     void writeString(const QString& section, const QString& key, const QString& value);
+    // Sets key in section to the value's bytes as they are, for a value carried from a file (by
+    // readBytes) and put back: they are not text made here, so no encoding is chosen for them.
+    // Throws IniError, the file unchanged, when they hold a line break or a NUL byte, or when the
+    // file is in UTF-16 and they are no UTF-8 (they would not come back).
+    void writeBytes(const QString& section, const QString& key, const QByteArray& value);
     // Removes the key's line; the file stays as it is when the key is missing.
     void removeKey(const QString& section, const QString& key);
 

@@ -39,24 +39,30 @@ void writePatchKey(const QString& release, const QString& value) {
 
 // A bundle that empties its patch key keeps the key's value in a file of its own first, so
 // that a run ended before it could put the value back (killed, or ended by an error) leaves
-// it where the next run finds it. Values are kept as written, quotes included.
+// it where the next run finds it. The value is only carried, never read as text: it goes there
+// and comes back as the bytes it had in PatchList.ini, quotes and all, whatever the encoding of
+// either file, so bytes of no encoding and a value beside lines in another one come back too.
 const QString kSavedPatchKeys = QStringLiteral("PatchList.saved.ini");
 
-QString holdPatchKey(const QString& release) {
+QByteArray holdPatchKey(const QString& release) {
     const QString key = PatchKeyName(release);
     platform::IniFile saved(kSavedPatchKeys);
     // A value kept by an earlier run that did not finish is the original one.
-    std::optional<QString> value = saved.readRaw(kPatchSection, key);
-    if (!value) {
-        value = platform::IniFile(kPatchList).readRaw(kPatchSection, key).value_or(QString());
-        saved.writeString(kPatchSection, key, *value);
+    std::optional<QByteArray> value = saved.readBytes(kPatchSection, key);
+    if (value) {
+        // It goes back first: a file that can no longer take its bytes (made UTF-16 since) is
+        // refused before the run changes anything, not after its work.
+        platform::IniFile(kPatchList).writeBytes(kPatchSection, key, *value);
+    } else {
+        value = platform::IniFile(kPatchList).readBytes(kPatchSection, key).value_or(QByteArray());
+        saved.writeBytes(kPatchSection, key, *value);
     }
     writePatchKey(release, QString());
     return *value;
 }
 
-void releasePatchKey(const QString& release, const QString& value) {
-    writePatchKey(release, value);
+void releasePatchKey(const QString& release, const QByteArray& value) {
+    platform::IniFile(kPatchList).writeBytes(kPatchSection, PatchKeyName(release), value);
     platform::IniFile(kSavedPatchKeys).removeKey(kPatchSection, PatchKeyName(release));
 }
 
@@ -299,7 +305,7 @@ QString BundlePriceDate(form::TForm1& f, const char* loadBox, const char* edit, 
 
 void RunBundle(form::TForm1& f, const Bundle& b) {
     f.BundleListsAwaited.reset();   // a conversion from here on follows this bundle
-    QString savedKey;
+    QByteArray savedKey;
     if (b.holdsPatchKey) savedKey = holdPatchKey(QLatin1String(b.patchRelease));
 
     // 1. Prerequisites.

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -1168,17 +1169,79 @@ const QByteArray kKoreanPatchList =
 
 }  // namespace
 
-// The one-click empties its patch key while it runs and puts the value back at its end: a CP949
-// file comes back byte for byte, the Korean path in CP949, its blanks and line ends kept.
-TEST(RunIntegrity, ACp949PatchListComesBackByteForByteAfterTheOneClick) {
+// The one-click empties its patch key while it runs and puts the value back at its end, as the
+// bytes it had: each file comes back byte for byte, a Korean path in CP949 with its blanks and
+// line ends, bytes that are text in no encoding, and a value in another encoding than the lines
+// left while the key is empty. A run killed once the key is empty leaves the value's bytes in
+// the saved copy, and the next start puts them back, or names the byte a file made UTF-16
+// since cannot take before it changes anything.
+TEST(RunIntegrity, EachPatchListComesBackByteForByteAfterTheOneClick) {
     DemoSite site;
     ASSERT_TRUE(readyForTheOneClick(site));
     const QString ini = site.serverDrive() + "/windows/PatchList.ini";
-    putFile(ini, kKoreanPatchList);
-    const auto r = site.run(link("20111001_patch"), "default yes\n", false);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(boxesOf(r.log).value(boxesOf(r.log).size() - 1), kOneClickDone);
-    EXPECT_EQ(fileBytes(ini), kKoreanPatchList);
+    const QString saved = site.serverDrive() + "/windows/PatchList.saved.ini";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray value;   // the patch key's value as the file holds it
+        bool killed = false;
+    } cases[] = {
+        {"CP949", kKoreanPatchList, "C:\\Tavix\\Bin\\\xC6\xD0\xC4\xA1\\20111001_patch.exe"},
+        {"a lone CP949 lead byte",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=C:\\\xB0\\p.exe\r\n", "C:\\\xB0\\p.exe"},
+        {"a Latin-1 byte among CP949",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=C:\\caf\xE9.exe\r\n", "C:\\caf\xE9.exe"},
+        {"a Latin-1 byte among UTF-8",
+         "; \xED\x8C\xA8\xEC\xB9\x98\n[PatchFile]\n20111001_patch.exe=C:\\caf\xE9.exe\n", "C:\\caf\xE9.exe"},
+        {"a CP949 value under a UTF-8 comment",
+         "; \xED\x8C\xA8\xEC\xB9\x98\r\n[PatchFile]\r\n20111001_patch.exe = C:\\\xC6\xD0\xC4\xA1.exe\r\nB=1\r\n",
+         "C:\\\xC6\xD0\xC4\xA1.exe"},
+        {"a lone lead byte, the run killed",
+         "; \xED\x8C\xA8\xEC\xB9\x98\r\n[PatchFile]\r\n20111001_patch.exe=\"C:\\\xB0 \xC6\xD0\xC4\xA1.exe\"\r\n",
+         "\"C:\\\xB0 \xC6\xD0\xC4\xA1.exe\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putFile(ini, c.bytes);
+        if (c.killed) {
+            auto p = site.start(link("20111001_patch"), "default yes\n", false);
+            QElapsedTimer t;
+            t.start();
+            while (!fileBytes(ini).contains("20111001_patch.exe=\r\n")) {
+                ASSERT_LT(t.elapsed(), 60000) << "the key was not emptied";
+                QThread::msleep(2);
+            }
+            p->kill();
+            p->waitForFinished();
+            EXPECT_EQ(fileBytes(saved), "[PatchFile]\n20111001_patch.exe=" + c.value + "\n");
+        }
+        const auto r = site.run(link("20111001_patch"), "default yes\n", false);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(boxesOf(r.log).value(boxesOf(r.log).size() - 1), kOneClickDone);
+        EXPECT_EQ(fileBytes(ini), c.bytes);
+        EXPECT_EQ(fileBytes(saved), "[PatchFile]\n");
+    }
+    {   // A value kept by a run that did not finish, its file made UTF-16 since: the bytes it
+        // cannot take are named before the run changes anything; in CP949 again, it takes them.
+        SCOPED_TRACE("kept bytes a UTF-16 file cannot take");
+        const QByteArray kept = "[PatchFile]\n20111001_patch.exe=C:\\\xB0.exe\n";
+        putFile(saved, kept);
+        QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QByteArray utf16 = toUtf16.encode(QStringLiteral("[PatchFile]\r\n20111001_patch.exe=\r\n"));
+        putFile(ini, utf16);
+        const QStringList before = stateOf(site.database());
+        const auto r = site.run(link("20111001_patch"), "default yes\n", false);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(ini + QStringLiteral(": [PatchFile] 20111001_patch.exe: 0xB0 바이트는 이 파일의 "
+                                                        "인코딩(UTF-16)으로 쓸 수 없습니다.")))
+            << r.err.toStdString();
+        EXPECT_EQ(fileBytes(ini), utf16);
+        EXPECT_EQ(fileBytes(saved), kept);
+        EXPECT_EQ(stateOf(site.database()), before);
+        putFile(ini, "[PatchFile]\r\n20111001_patch.exe=\r\n");
+        EXPECT_EQ(site.run(link("20111001_patch"), "default yes\n", false).exitCode, 0);
+        EXPECT_EQ(fileBytes(ini), "[PatchFile]\r\n20111001_patch.exe=C:\\\xB0.exe\r\n");
+    }
 }
 
 // A full disk (each write, or the sync, of one file failing with ENOSPC through a preloaded

@@ -141,7 +141,7 @@ TEST(IniFile, Utf16WithItsMarkIsReadAndWrittenBackInItsEncoding) {
         const QByteArray bytes = utf16(e, text);
         const QString path = drive.writeFile("c:\\windows\\PatchList.ini", bytes);
         IniFile ini(path);
-        EXPECT_EQ(ini.readRaw("PatchFile", "A"), std::optional<QString>("\"c:\\a.exe\""));
+        EXPECT_EQ(ini.readBytes("PatchFile", "A"), std::optional<QByteArray>("\"c:\\a.exe\""));
         ini.writeString("PatchFile", "A", "");
         ini.writeString("PatchFile", "B", QStringLiteral("가"));
         EXPECT_EQ(readAll(path), utf16(e, QStringLiteral("[PatchFile]\r\n; 한글\r\nA=\r\nB=가\r\n")));
@@ -171,9 +171,11 @@ QByteArray utf16le(const QString& text) {
     return encoder.encode(text);
 }
 
-// A bundle empties its key and puts the value back as it read it: every file comes back byte
-// for byte, in its own encoding, with its own blanks around "=" and its own line ends, and while
-// the key is empty the other lines stay as they were.
+// A bundle empties its key and puts the value back as the bytes it read, through a saved copy
+// of its own: every file comes back byte for byte, with its own blanks around "=" and its own
+// line ends, and while the key is empty the other lines stay as they were. A value is carried,
+// not made: bytes that are no text of the file's encoding, and a value in another encoding than
+// the lines left once it is emptied, come back as they were.
 TEST(IniFile, AKeyEmptiedAndPutBackLeavesTheFileByteForByte) {
     TempDrive drive;
     struct Case {
@@ -192,16 +194,32 @@ TEST(IniFile, AKeyEmptiedAndPutBackLeavesTheFileByteForByte) {
          "[PatchFile]\n20111001_patch.exe=\r\nB=1\n"},
         {"UTF-16 with its mark", utf16le(QStringLiteral("[PatchFile]\r\n20111001_patch.exe = C:\\패치.exe\r\n")),
          utf16le(QStringLiteral("[PatchFile]\r\n20111001_patch.exe = \r\n"))},
+        {"a lone CP949 lead byte", "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=C:\\\xB0\r\n",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=\r\n"},
+        {"a Latin-1 byte among CP949", "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=C:\\caf\xE9.exe\r\n",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=\r\n"},
+        {"a Latin-1 byte among UTF-8", "; \xED\x95\x9C\n[PatchFile]\n20111001_patch.exe=C:\\caf\xE9.exe\n",
+         "; \xED\x95\x9C\n[PatchFile]\n20111001_patch.exe=\n"},
+        {"a CP949 value under a UTF-8 comment",
+         "; \xED\x8C\xA8\xEC\xB9\x98\r\n[PatchFile]\r\n20111001_patch.exe=C:\\\xC6\xD0\xC4\xA1.exe\r\n",
+         "; \xED\x8C\xA8\xEC\xB9\x98\r\n[PatchFile]\r\n20111001_patch.exe=\r\n"},
+        {"a UTF-8 value under a CP949 comment",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=C:\\\xED\x8C\xA8\xEC\xB9\x98.exe\r\n",
+         "; \xC6\xD0\xC4\xA1\r\n[PatchFile]\r\n20111001_patch.exe=\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = drive.writeFile("c:\\windows\\PatchList.ini", c.bytes);
-        IniFile ini(path);
-        const std::optional<QString> raw = ini.readRaw("PatchFile", "20111001_patch.exe");
+        const QString savedPath = drive.root() + "/saved.ini";
+        QFile::remove(savedPath);
+        IniFile ini(path), saved(savedPath);
+        const std::optional<QByteArray> raw = ini.readBytes("PatchFile", "20111001_patch.exe");
         ASSERT_TRUE(raw);
+        saved.writeBytes("PatchFile", "20111001_patch.exe", *raw);
+        EXPECT_EQ(readAll(savedPath), "[PatchFile]\n20111001_patch.exe=" + *raw + "\n");
         ini.writeString("PatchFile", "20111001_patch.exe", "");
         EXPECT_EQ(readAll(path), c.emptied);
-        ini.writeString("PatchFile", "20111001_patch.exe", *raw);
+        ini.writeBytes("PatchFile", "20111001_patch.exe", *saved.readBytes("PatchFile", "20111001_patch.exe"));
         EXPECT_EQ(readAll(path), c.bytes);
     }
 }
@@ -234,7 +252,8 @@ TEST(IniFile, NewLinesTakeTheFilesEncodingAndLineEnd) {
 }
 
 // A text the file's encoding cannot hold is refused by name, the file as it was; so is a UTF-16
-// file with half a surrogate pair, which is no text.
+// file with half a surrogate pair, which is no text, bytes put back into a UTF-16 file that are
+// no UTF-8 (they would not come back), and bytes that would split the line.
 TEST(IniFile, TextTheEncodingCannotHoldIsRefusedByName) {
     TempDrive drive;
     const QString lone = QString(QChar(0xD83D));
@@ -243,6 +262,7 @@ TEST(IniFile, TextTheEncodingCannotHoldIsRefusedByName) {
         QByteArray bytes;
         QString value;
         QString said;
+        std::optional<QByteArray> carried = std::nullopt;   // bytes put back, in place of value
     } cases[] = {
         {"CP949 and an emoji", "[PatchFile]\r\nA=\xC6\xD0\xC4\xA1\r\n", QStringLiteral("x😀"),
          QStringLiteral(": [PatchFile] A: '😀' 글자는 이 파일의 인코딩(CP949)으로 쓸 수 없습니다.")},
@@ -250,12 +270,18 @@ TEST(IniFile, TextTheEncodingCannotHoldIsRefusedByName) {
          QStringLiteral(": [PatchFile] A: 짝이 없는 UTF-16 서로게이트(U+D83D)는 어느 인코딩으로도 쓸 수 없습니다.")},
         {"a UTF-16 file with half a pair", utf16le("[PatchFile]\r\nA=" + lone + "\r\n"), "1",
          QStringLiteral(": UTF-8, CP949, 바이트 순서 표시가 있는 UTF-16 중 어느 것으로도 읽을 수 없는 파일입니다.")},
+        {"CP949 bytes put back into UTF-16", utf16le("[PatchFile]\r\nA=1\r\n"), {},
+         QStringLiteral(": [PatchFile] A: 0xC6 바이트는 이 파일의 인코딩(UTF-16)으로 쓸 수 없습니다."),
+         QByteArray("C:\\\xC6\xD0\xC4\xA1.exe")},
+        {"a line break put back", "[PatchFile]\nA=1\n", {}, QStringLiteral(": a line break in the value"),
+         QByteArray("x\r\n[Evil]")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = drive.writeFile("c:\\windows\\PatchList.ini", c.bytes);
         try {
-            IniFile(path).writeString("PatchFile", "A", c.value);
+            if (c.carried) IniFile(path).writeBytes("PatchFile", "A", *c.carried);
+            else IniFile(path).writeString("PatchFile", "A", c.value);
             ADD_FAILURE() << "written";
         } catch (const platform::IniError& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(path + c.said)) << e.what();
@@ -277,11 +303,11 @@ TEST(IniFile, RawValuesKeepTheirQuotesAndKeysGoWithoutTheOtherLines) {
     const QString path = drive.writeFile("c:\\windows\\PatchList.ini",
                                          "; kept\r\n[PatchFile]\r\nA = \"c:\\x y\\a.exe\" \r\nB=\r\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.readRaw("PatchFile", "A"), std::optional<QString>("\"c:\\x y\\a.exe\""));
-    EXPECT_EQ(ini.readRaw("patchfile", "b"), std::optional<QString>(""));
-    EXPECT_EQ(ini.readRaw("PatchFile", "C"), std::nullopt);
+    EXPECT_EQ(ini.readBytes("PatchFile", "A"), std::optional<QByteArray>("\"c:\\x y\\a.exe\""));
+    EXPECT_EQ(ini.readBytes("patchfile", "b"), std::optional<QByteArray>(""));
+    EXPECT_EQ(ini.readBytes("PatchFile", "C"), std::nullopt);
     ini.writeString("PatchFile", "A", "");
-    ini.writeString("PatchFile", "A", "\"c:\\x y\\a.exe\"");
+    ini.writeBytes("PatchFile", "A", "\"c:\\x y\\a.exe\"");
     EXPECT_EQ(ini.readString("PatchFile", "A", ""), "c:\\x y\\a.exe");
     ini.removeKey("PatchFile", "B");
     ini.removeKey("PatchFile", "C");
