@@ -1,6 +1,7 @@
 // Schema statements on a database of realistic size: the one-click run sends about 2,000 of
 // them (column additions, modifies, key drops and adds, foreign keys) to a database of a few
-// hundred tables. Prints the time per statement of each kind.
+// hundred tables, and the renames of its list swaps and catalogue steps, also where a site has a
+// view and a trigger of its own. Prints the time per statement of each kind.
 //
 // Usage: kUsage below (--help prints it).
 #include "server/server.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -70,5 +72,28 @@ int main(int argc, char** argv) {
     timeKind(*c, "add foreign key", fk);
     timeKind(*c, "primary key drop/modify/add", pkCycle);
     timeKind(*c, "update one row", dml);
+
+    // The renames of the program: columns of the 2011 catalogue, a list swapped away and back.
+    // Then the same with a site's own view over a table and a trigger of another table that
+    // writes it, which the renames leave naming what they named.
+    auto renames = [&](int round) {
+        QStringList columns, swaps;
+        for (int i = 0; i < std::min(50, tables); ++i)
+            columns << QStringLiteral("alter table tab%1 rename c%1_3 to r%2_%1").arg(i).arg(round);
+        for (int i = 0; i < 25; ++i) {
+            const int t = (i * 7 + round) % tables;
+            swaps << QStringLiteral("alter table tab%1 rename tab%1_old").arg(t);
+            swaps << QStringLiteral("alter table tab%1_old rename tab%1").arg(t);
+        }
+        for (int i = 0; i < std::min(50, tables); ++i)
+            columns << QStringLiteral("alter table tab%1 rename r%2_%1 to c%1_3").arg(i).arg(round);
+        timeKind(*c, round == 0 ? "rename column" : "rename column, site view", columns);
+        timeKind(*c, round == 0 ? "rename table" : "rename table, site view", swaps);
+    };
+    renames(0);
+    c->execute("create view v_site as select k1, c1_1 from tab1");
+    c->execute("create trigger tr_site after insert on tab2 referencing new as n for each row "
+               "begin update tab1 set c1_1 = n.c2_1 where k1 = n.k2 end");
+    renames(1);
     return 0;
 }

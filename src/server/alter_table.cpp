@@ -348,7 +348,17 @@ struct Alter {
             rest.removeAt(i);
             syncChangeConditions(ctx.engine, db(), t->name, rest);
         }
-        execSql(db(), QStringLiteral("ALTER TABLE main.%1 DROP COLUMN %2").arg(table(), quoteIdent(colName)), ctx.sql);
+        // SQLite's DROP COLUMN compiles every view and trigger of the schema again and fails on
+        // one that no longer compiles, or that reads the column; here they are names, compiled
+        // when used. Only the table's own texts are edited (its indexes on the column are gone).
+        execSql(db(), QStringLiteral("PRAGMA legacy_alter_table=ON; PRAGMA writable_schema=ON"));
+        try {
+            execSql(db(), QStringLiteral("ALTER TABLE main.%1 DROP COLUMN %2").arg(table(), quoteIdent(colName)), ctx.sql);
+        } catch (...) {
+            execSql(db(), QStringLiteral("PRAGMA writable_schema=OFF; PRAGMA legacy_alter_table=OFF"));
+            throw;
+        }
+        execSql(db(), QStringLiteral("PRAGMA writable_schema=OFF; PRAGMA legacy_alter_table=OFF"));
         t->columns.removeAt(i);
         rewriteTableSchema(db(), *t);
         finish(sp);
@@ -368,13 +378,6 @@ struct Alter {
                 fail(QStringLiteral("Renaming column '%1', which a CHECK constraint names, is not supported by the "
                                     "embedded server").arg(old));
             Savepoint sp(db());
-            // Views and triggers of the database keep their own texts, which only SQLite rewrites.
-            const bool byText = schemaTextsOnlyOfTheServer(ctx.engine, db());
-            if (!byText) {
-                refreshSchema(ctx.conn);
-                execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
-                                  .arg(table(), quoteIdent(old), quoteIdent(to)), ctx.sql);
-            }
             t->columns[i].name = to;
             auto same = [&](const QString& n) { return n.compare(old, Qt::CaseInsensitive) == 0; };
             for (IndexInfo& ix : t->indexes)
@@ -401,8 +404,7 @@ struct Alter {
                     children << &other;
                 }
             }
-            if (byText) renameColumnInTexts(ctx.conn, *t, to, children);
-            else rewriteTableSchema(db(), *t);
+            renameColumnInTexts(ctx.conn, *t, old, to, children);
             finish(sp);
             return;
         }
@@ -418,10 +420,6 @@ struct Alter {
                                 "embedded server").arg(t->name));
         Savepoint sp(db());
         const QString old = t->name;
-        // Views and triggers keep their own texts, which only SQLite rewrites.
-        const bool byText = tableRenamesByText(ctx.engine, db(), *t);
-        if (!byText)
-            execSql(db(), QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(table(), quoteIdent(to)), ctx.sql);
         QList<const TableInfo*> children;
         for (TableInfo& other : cat.tables) {
             bool changed = false;
@@ -439,8 +437,7 @@ struct Alter {
         cat.namesChanged();
         for (IndexInfo& ix : t->indexes)
             if (ix.kind == IndexInfo::PrimaryKey) ix.name = to;
-        if (byText) renameTableInTexts(db(), *t, old, children);
-        else rewriteTableSchema(db(), *t);
+        renameTableInTexts(db(), *t, old, children);
         ctx.engine.bumpTempGeneration(old);
         finish(sp);
     }

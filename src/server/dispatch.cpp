@@ -315,6 +315,14 @@ Result runStatement(StatementContext& ctx) {
     if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("LOAD") || (t[0].is("DROP") && !(t.size() > 1 && t[1].is("CONNECTION"))))
         dropAutoIndexes(ctx);
     Result r = classify(ctx);
+    if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("DROP")) {
+        try {
+            relistDependentViews(ctx);
+        } catch (...) {
+            ctx.engine.invalidateCatalog();   // the handler took its change for committed
+            throw;
+        }
+    }
     tx.commit();
     return r;
 }
@@ -373,33 +381,50 @@ void meetInjectedFault(const QString& sql) {
 
 void setFaultHook(std::function<Fault(const QString& sql)> hook) { faultHook() = std::move(hook); }
 
+namespace {
+
+// The statement, under the engine's lock.
+Result dispatchLocked(StatementContext& ctx, const QString& received) {
+    checkTransaction(ctx);
+    const qint64 version = headerVersionOf(ctx.conn);
+    // Its low half is the count of text edits (schemaVersionOf).
+    if (int(quint32(version)) != ctx.conn.knownTextEdits) takeTextEdits(ctx.conn);
+    if (std::optional<Result> r = runPrepared(ctx, version)) {
+        logStatement(ctx.conn.number, ctx.sql, true, {});
+        return *r;
+    }
+    ctx.conn.headerVersion = -1;   // any other statement may change the schema
+    ctx.tokens = tokenize(ctx.sql);
+    refuseTooDeep(ctx.tokens, ctx.sql);
+    slashCommentsAsDashes(ctx.sql, ctx.tokens);
+    if (!ctx.conn.staleTables.isEmpty()) {
+        if (std::optional<Result> r = columnsOfStaleTable(ctx)) {
+            logStatement(ctx.conn.number, ctx.sql, true, {});
+            return *r;
+        }
+        if (needsCurrentSchema(ctx)) refreshSchema(ctx.conn);
+    }
+    Result r = runStatement(ctx);
+    logStatement(ctx.conn.number, received, true, {});
+    return r;
+}
+
+}  // namespace
+
 Result dispatch(StatementContext& ctx) {
     mapHeapTopAfterGrowth();   // what the last statement left of the heap's growth, mapped at once
     const QString received = ctx.sql;   // handlers may work on a rewritten text
     try {
         std::lock_guard lock(ctx.engine.mutex());
-        checkTransaction(ctx);
-        const qint64 version = headerVersionOf(ctx.conn);
-        // Its low half is the count of text edits (schemaVersionOf).
-        if (int(quint32(version)) != ctx.conn.knownTextEdits) takeTextEdits(ctx.conn);
-        if (std::optional<Result> r = runPrepared(ctx, version)) {
-            logStatement(ctx.conn.number, ctx.sql, true, {});
-            return *r;
+        try {
+            return dispatchLocked(ctx, received);
+        } catch (const Error& e) {
+            // A view or trigger that names what is not there is named, once the statement is undone.
+            if (!e.sqlState().isEmpty()) throw;
+            const QString named = namingDependent(ctx, received, e.message());
+            if (named == e.message()) throw;
+            throw Error(named, e.statement(), e.sqlState());
         }
-        ctx.conn.headerVersion = -1;   // any other statement may change the schema
-        ctx.tokens = tokenize(ctx.sql);
-        refuseTooDeep(ctx.tokens, ctx.sql);
-        slashCommentsAsDashes(ctx.sql, ctx.tokens);
-        if (!ctx.conn.staleTables.isEmpty()) {
-            if (std::optional<Result> r = columnsOfStaleTable(ctx)) {
-                logStatement(ctx.conn.number, ctx.sql, true, {});
-                return *r;
-            }
-            if (needsCurrentSchema(ctx)) refreshSchema(ctx.conn);
-        }
-        Result r = runStatement(ctx);
-        logStatement(ctx.conn.number, received, true, {});
-        return r;
     } catch (const Error& e) {
         ctx.conn.headerVersion = -1;
         // Handlers change the cached catalogue only after their statement committed, so a

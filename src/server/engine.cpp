@@ -625,6 +625,13 @@ void Engine::viewsCommitted(sqlite3* db) {
     ++generation_;
 }
 
+void Engine::viewsRelisted(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    if (catalogValid_) catalog_.listedViews = Catalog::loadListedViews(db);
+    named_.reset();
+    ++generation_;
+}
+
 void Engine::invalidateCatalog() {
     std::lock_guard lock(mutex_);
     catalogValid_ = false;

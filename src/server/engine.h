@@ -142,6 +142,8 @@ public:
     void catalogCommitted(sqlite3* db);
     // After CREATE VIEW or DROP VIEW: the same, with the view names read again.
     void viewsCommitted(sqlite3* db);
+    // The listed views' columns were written again (relistDependentViews).
+    void viewsRelisted(sqlite3* db);
     // Forces a reload on the next use.
     void invalidateCatalog();
     // Tables and listed views by name for a statement that only reads their descriptions:

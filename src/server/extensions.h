@@ -39,6 +39,15 @@ Result handleDropView(StatementContext& ctx);
 Result handleCreateFunction(StatementContext& ctx);
 Result handleDropFunction(StatementContext& ctx);
 
+// Views, trigger bodies and functions name tables and columns, and are compiled when used
+// (views.cpp). After a schema statement, the listed views over the table or view it made,
+// changed or dropped are compiled again: one that compiles is listed with its columns as it now
+// reads them; one that does not keeps the columns it had until it compiles again.
+void relistDependentViews(StatementContext& ctx);
+// A statement refused for a table or column not found (`message`) that a view it reads, or a
+// trigger it fires, names: the message with that view or trigger named. Otherwise `message`.
+QString namingDependent(StatementContext& ctx, const QString& statement, const QString& message);
+
 // A data statement (SELECT, INSERT, UPDATE, DELETE, TRUNCATE) as SQLite runs it: the shapes
 // SQLite does not take as written (TOP, multi-table UPDATE, DELETE ... FROM, KEY JOIN,
 // TRUNCATE ...) rewritten, and the common pre-pass done.

@@ -1,5 +1,7 @@
 #include "server/schema_ops.h"
 
+#include "server/trigger_translate.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -446,17 +448,29 @@ void dropIndex(sqlite3* db, const QString& table, const QString& internalName, c
                  });
 }
 
-bool schemaTextsOnlyOfTheServer(Engine& engine, sqlite3* db) {
-    if (!engine.viewNames(db).isEmpty()) return false;
-    return scalar(db, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'trigger' "
-                                     "AND substr(name, 1, 6) <> '__vix_'")).toInt() == 0;
-}
+namespace {
 
-void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QString& column,
-                         const QList<const TableInfo*>& children) {
-    sqlite3* db = conn.db;
+// Writes rows of SQLite's schema table; the caller makes the new texts take effect.
+template <class Edit>
+void editSchemaRows(sqlite3* db, Edit edit) {
     execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
     try {
+        edit();
+    } catch (...) {
+        execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+        throw;
+    }
+    execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+}
+
+}  // namespace
+
+void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QString& from, const QString& column,
+                         const QList<const TableInfo*>& children) {
+    sqlite3* db = conn.db;
+    QStringList columns;
+    for (const ColumnInfo& c : t.columns) columns << c.name;
+    editSchemaRows(db, [&] {
         for (const IndexInfo& ix : t.indexes) {
             bool names = false;
             for (const IndexColumn& c : ix.columns) names = names || c.name.compare(column, Qt::CaseInsensitive) == 0;
@@ -465,48 +479,63 @@ void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QStrin
             runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql = ? WHERE type = 'index' AND name = ?"),
                    {indexSql(t, ix, QString()), ix.internalName});
         }
-    } catch (...) {
-        execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
-        throw;
-    }
-    execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+        // The table's own triggers fire on its columns under their new names; what their bodies
+        // name is left as written.
+        const Result triggers = runSql(db, QStringLiteral(
+            "SELECT name, sql FROM main.sqlite_schema WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
+            "AND substr(name, 1, 6) <> '__vix_'"), {t.name});
+        for (const QVariantList& r : triggers.rows) {
+            const QString sql = r[1].toString();
+            const QString renamed = triggerColumnRenamed(sql, from, column, columns);
+            if (renamed != sql)
+                runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql = ? WHERE type = 'trigger' AND name = ?"),
+                       {renamed, r[0]});
+        }
+    });
     for (const TableInfo* child : children) rewriteTableSchemaDeferred(conn, *child, hasAutoincrement(*child));
     rewriteTableSchemaDeferred(conn, t, hasAutoincrement(t), column);
     conn.renamedColumns[t.name.toLower()].insert(column.toLower());
 }
 
-bool tableRenamesByText(Engine& engine, sqlite3* db, const TableInfo& t) {
-    if (!schemaTextsOnlyOfTheServer(engine, db)) return false;
-    QSet<QString> indexes;
-    for (const IndexInfo& ix : t.indexes) indexes.insert(ix.internalName.toLower());
-    const Result objects = runSql(db, QStringLiteral(
-        "SELECT type, name FROM main.sqlite_schema WHERE tbl_name = ? COLLATE NOCASE"), {t.name});
-    for (const QVariantList& r : objects.rows) {
-        const QString type = r[0].toString(), name = r[1].toString();
-        if (type == QLatin1String("table") && name.compare(t.name, Qt::CaseInsensitive) == 0) continue;
-        if (type == QLatin1String("index") && indexes.contains(name.toLower())) continue;
-        return false;
-    }
-    return true;
-}
-
 void renameTableInTexts(sqlite3* db, const TableInfo& t, const QString& old, const QList<const TableInfo*>& children) {
-    execSql(db, QStringLiteral("PRAGMA writable_schema=ON"));
-    try {
-        runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET name = ?, tbl_name = ?, sql = ? "
-                                  "WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-               {t.name, t.name, physicalCreateSql(t), old});
-        for (const IndexInfo& ix : t.indexes)
-            runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET tbl_name = ?, sql = ? WHERE type = 'index' AND name = ?"),
-                   {t.name, indexSql(t, ix, QString()), ix.internalName});
+    QHash<QString, const IndexInfo*> indexes;
+    for (const IndexInfo& ix : t.indexes) indexes.insert(ix.internalName.toLower(), &ix);
+    const QString counters = QStringLiteral("__vix_ai_%1_").arg(t.id);
+    editSchemaRows(db, [&] {
+        const Result objects = runSql(db, QStringLiteral(
+            "SELECT type, name, sql FROM main.sqlite_schema WHERE tbl_name = ? COLLATE NOCASE"), {old});
+        for (const QVariantList& r : objects.rows) {
+            const QString type = r[0].toString(), name = r[1].toString(), sql = r[2].toString();
+            QString newName = name, newSql = sql;
+            if (type == QLatin1String("table")) {
+                if (name.compare(old, Qt::CaseInsensitive) != 0) continue;
+                newName = t.name;
+                newSql = physicalCreateSql(t);
+            } else if (type == QLatin1String("index")) {
+                if (const IndexInfo* ix = indexes.value(name.toLower())) newSql = indexSql(t, *ix, QString());
+                else if (r[2].isNull() && name.startsWith(QLatin1String("sqlite_autoindex_")))
+                    newName = QStringLiteral("sqlite_autoindex_") + t.name + name.mid(17 + old.size());
+                else newSql = triggerOnTable(sql, t.name);   // CREATE INDEX ... ON table (...)
+            } else if (type == QLatin1String("trigger")) {
+                // The counter triggers name the table in their bodies too; a trigger of the
+                // site stays on its table, and its body names what it named.
+                bool counter = false;
+                const int column = name.startsWith(counters) ? name.mid(counters.size()).toInt(&counter) : 0;
+                if (counter && column >= 1 && column <= t.columns.size())
+                    newSql = autoincrementTriggerSql(name, t.name, t.columns[column - 1].name, t.id)
+                                 .replace(QLatin1String("CREATE TRIGGER main."), QLatin1String("CREATE TRIGGER "));
+                else newSql = triggerOnTable(sql, t.name);
+            } else {
+                continue;
+            }
+            runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET name = ?, tbl_name = ?, sql = ? "
+                                      "WHERE type = ? AND name = ?"),
+                   {newName, t.name, r[2].isNull() ? QVariant() : QVariant(newSql), type, name});
+        }
         for (const TableInfo* child : children)
             runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql = ? WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                    {physicalCreateSql(*child), child->name});
-    } catch (...) {
-        execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
-        throw;
-    }
-    execSql(db, QStringLiteral("PRAGMA writable_schema=OFF"));
+    });
     const int version = scalar(db, QStringLiteral("PRAGMA main.schema_version")).toInt();
     execSql(db, QStringLiteral("PRAGMA main.schema_version=%1").arg(version + 1));
     // The new texts must parse; a failure here undoes the statement.

@@ -80,27 +80,23 @@ void buildIndex(sqlite3* db, const TableInfo& t, const IndexInfo& ix, const QStr
 // holds only copies of its table's values, which stay in the table.
 void dropIndex(sqlite3* db, const QString& table, const QString& internalName, const QString& statement = {});
 
-// No view and no trigger but the server's own: every schema text that can name a column is one
-// the server writes from its catalogue.
-bool schemaTextsOnlyOfTheServer(Engine& engine, sqlite3* db);
+// Renames write the texts SQLite keeps for the table themselves, never through SQLite's own
+// ALTER TABLE RENAME: that rewrites every view and trigger naming the table or column to the
+// new name, and fails when any view or trigger of the schema no longer compiles. The server
+// binds views, trigger bodies and functions by name: after a rename they name what they named
+// and read what bears that name when they are used.
 
-// A column renamed (already in `t`, its index entries and its children's keys) by writing the
-// texts that name it anew: the table's, its indexes', its children's. A column edit as
-// rewriteTableSchemaDeferred: this handle keeps the older forms until it needs them. SQLite's
-// own RENAME COLUMN parses every text of the schema, and the whole schema twice after it.
-void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QString& column,
+// A column renamed (already in `t`, its index entries and its children's keys; `from` its
+// name before) by writing the texts that name it anew: the table's, its indexes', its child
+// tables' and the heads of its triggers (UPDATE OF and the conditions made from it). A column
+// edit as rewriteTableSchemaDeferred: this handle keeps the older forms until it needs them.
+void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QString& from, const QString& column,
                          const QList<const TableInfo*>& children);
 
-// Whether a rename of the table can write its texts itself (renameTableInTexts): every text
-// that can name it is one the server writes from its catalogue, and SQLite keeps nothing of
-// the table but its text and the catalogue's indexes (no trigger, no index of SQLite's own).
-bool tableRenamesByText(Engine& engine, sqlite3* db, const TableInfo& t);
-
 // A table renamed (already in `t` and in its children's keys; `old` its name before) by
-// writing its row of SQLite's schema, its indexes' and its children's texts anew, then one
-// new schema version. SQLite's own RENAME TO parses every text of the schema, and the whole
-// schema twice after it; this costs the one parse that every handle makes at its next
-// statement.
+// writing its row of SQLite's schema, its indexes', its triggers' (the ON clause; the counter
+// triggers of its autoincrement columns whole) and its children's texts anew, then one new
+// schema version: every handle parses the schema at its next statement.
 void renameTableInTexts(sqlite3* db, const TableInfo& t, const QString& old, const QList<const TableInfo*>& children);
 
 // Runs `fn` with the table's own (user) triggers taken away, so that rewriting rows in place

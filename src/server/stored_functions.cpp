@@ -7,6 +7,7 @@
 #include "server/statement_cache.h"
 #include "server/token_cursor.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -398,7 +399,13 @@ void callFunction(sqlite3_context* c, int argc, sqlite3_value** argv) {
         runSteps(db, d.body, f);
     } catch (const Error& e) {
         --callDepth;
-        const QByteArray m = e.message().toUtf8();
+        // A table or column its body names and nothing bears now: the function is named.
+        static const QRegularExpression notFound(
+            QStringLiteral("^(?:Table '[^']+' not found|Column '[^']+' not found(?: in table '[^']+')?)$"));
+        QString message = e.message();
+        if (e.sqlState().isEmpty() && notFound.match(message).hasMatch())
+            message += QStringLiteral(" (named by function '%1')").arg(d.name);
+        const QByteArray m = message.toUtf8();
         sqlite3_result_error(c, m.constData(), int(m.size()));
         const QString state = e.sqlState();
         if (state == QLatin1String(kStateLockTimeout)) sqlite3_result_error_code(c, SQLITE_BUSY);

@@ -7,9 +7,27 @@
 
 #include <QSet>
 
+#include <cstring>
+
 namespace server {
 
 namespace {
+
+// The condition of an AFTER UPDATE OF trigger: one of its columns changed.
+QString listedChangeCondition(const QStringList& columns) {
+    QStringList changed;
+    for (const QString& c : columns) changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(quoteIdent(c));
+    return '(' + changed.join(QStringLiteral(" OR ")) + ')';
+}
+
+// The position of the ON of a stored trigger's (or index's) head; -1 when there is none.
+int onClauseOf(const QList<Token>& t) {
+    for (int k = 0; k < t.size(); ++k) {
+        if (t[k].is("begin")) return -1;
+        if (t[k].is("on")) return k + 1 < t.size() && t[k + 1].isName() ? k : -1;
+    }
+    return -1;
+}
 
 struct BodyStatement {
     QString text;       // SQLite text of one data statement
@@ -115,10 +133,7 @@ public:
             // The server fires an AFTER UPDATE trigger only when a value really changed: one
             // of the listed columns, or any column of a plain AFTER UPDATE trigger.
             if (!d.updateColumns.isEmpty()) {
-                QStringList changed;
-                for (const QString& c : d.updateColumns)
-                    changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(quoteIdent(c));
-                conditions << '(' + changed.join(QStringLiteral(" OR ")) + ')';
+                conditions << listedChangeCondition(d.updateColumns);
             } else {
                 conditions << QLatin1String(kAnyChangeBegin) +
                                   anyChangeCondition(columns_ ? columns_(d.table) : QStringList()) +
@@ -431,6 +446,46 @@ QString anyChangeCondition(const QStringList& columns) {
     for (const QString& c : columns) changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(quoteIdent(c));
     if (changed.isEmpty()) changed << QStringLiteral("1");
     return '(' + changed.join(QStringLiteral(" OR ")) + ')';
+}
+
+QString triggerOnTable(const QString& sqliteSql, const QString& table) {
+    const QList<Token> t = tokenize(sqliteSql);
+    const int on = onClauseOf(t);
+    if (on < 0) return sqliteSql;
+    const Token& name = t[on + 1];
+    return sqliteSql.left(name.pos) + quoteIdent(table) + sqliteSql.mid(name.end());
+}
+
+QString triggerColumnRenamed(const QString& sqliteSql, const QString& from, const QString& to,
+                             const QStringList& columns) {
+    const QList<Token> t = tokenize(sqliteSql);
+    const int on = onClauseOf(t);
+    if (on < 0) return sqliteSql;
+    int of = -1;
+    for (int k = 0; k < on && of < 0; ++k)
+        if (t[k].is("of")) of = k;
+    Splicer head(sqliteSql);
+    QStringList before, after;
+    for (int k = of < 0 ? on : of + 1; k < on; ++k) {
+        if (!t[k].isName()) continue;
+        before << t[k].value();
+        const bool renamed = t[k].value().compare(from, Qt::CaseInsensitive) == 0;
+        after << (renamed ? to : t[k].value());
+        if (renamed) head.replace(t[k], quoteIdent(to));
+    }
+    QString out = head.result();
+    if (before != after) {
+        const QString was = QStringLiteral(" WHEN ") + listedChangeCondition(before);
+        if (const qsizetype at = out.indexOf(was); at >= 0)
+            out.replace(at, was.size(), QStringLiteral(" WHEN ") + listedChangeCondition(after));
+    }
+    const qsizetype b = out.indexOf(QLatin1String(kAnyChangeBegin));
+    if (b >= 0) {
+        const qsizetype start = b + qsizetype(strlen(kAnyChangeBegin));
+        const qsizetype e = out.indexOf(QLatin1String(kAnyChangeEnd), start);
+        if (e >= 0) out = out.left(start) + anyChangeCondition(columns) + out.mid(e);
+    }
+    return out;
 }
 
 TriggerDefinition translateTrigger(const QString& sql, const TableColumns& columns,

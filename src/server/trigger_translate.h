@@ -61,6 +61,15 @@ QString anyChangeCondition(const QStringList& columns);
 bool hasChangeConditions(Engine& engine, sqlite3* db, const QString& table);
 void syncChangeConditions(Engine& engine, sqlite3* db, const QString& table, const QStringList& columns);
 
+// A stored trigger's text with its head changed as its table changes (the trigger belongs to
+// its table); its body and its own WHEN condition are left as written, naming what they name.
+// The table renamed: the ON clause names `table`.
+QString triggerOnTable(const QString& sqliteSql, const QString& table);
+// A column of its table renamed: the UPDATE OF list and its condition name `to` for `from`, and
+// the condition of a plain AFTER UPDATE trigger compares `columns` (the table's after).
+QString triggerColumnRenamed(const QString& sqliteSql, const QString& from, const QString& to,
+                             const QStringList& columns);
+
 // The columns of a table, in order.
 using TableColumns = std::function<QStringList(const QString& table)>;
 

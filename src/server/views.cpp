@@ -1,13 +1,17 @@
 // CREATE VIEW / DROP VIEW, and CREATE FUNCTION / DROP FUNCTION.
 //
 // A view is checked when it is created, as the server checks it: every table and column it
-// reads must exist. Stored functions are kept with their text so that they exist, show in
-// the private list and can be dropped; this server does not run them, and a statement that
-// calls one fails with a message that says so (see dml_rewrite.cpp).
+// reads must exist. Afterwards it names what it names: each use compiles it against the tables
+// that then bear those names, and a schema change never rewrites it; one that no longer
+// compiles is refused, named, when used. Stored functions are kept with their text and run
+// when a statement calls them (stored_functions.h).
 #include "server/dml_rewrite.h"
 #include "server/expressions.h"
 #include "server/extensions.h"
+#include "server/schema_ops.h"
 #include "server/stored_functions.h"
+
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -44,25 +48,23 @@ QString storedView(sqlite3* db, const QString& name) {
         .toString();
 }
 
-// The view as the catalogue views list it: a row of SYSTABLE (type VIEW, its text as
-// view_def) and its columns, each typed as its column of origin, or by its expression.
-void listView(StatementContext& ctx, const QString& name, const QString& select) {
+// A view's columns as the catalogue views list them, each typed as its column of origin, or by
+// its expression; compiled as a query reads the view now. Throws when it does not compile.
+QList<ColumnInfo> viewColumns(StatementContext& ctx, const QString& name, const QString& select) {
     const QList<SelectItemType> items = selectListTypes(ctx, select);
     bool star = false;
     for (const SelectItemType& it : items) star = star || it.star;
-    TableInfo view;
-    view.name = name;
-    view.type = QStringLiteral("VIEW");
     const QByteArray probe = QStringLiteral("SELECT * FROM main.%1").arg(quoteIdent(name)).toUtf8();
     sqlite3_stmt* st = nullptr;
     if (const int rc = sqlite3_prepare_v2(ctx.db(), probe.constData(), int(probe.size()), &st, nullptr); rc != SQLITE_OK)
         throw sqliteError(ctx.db(), rc, ctx.sql);
+    QList<ColumnInfo> columns;
     const int n = sqlite3_column_count(st);
     for (int k = 0; k < n; ++k) {
         ColumnInfo c;
         const char* table = sqlite3_column_table_name(st, k);
         const char* origin = sqlite3_column_origin_name(st, k);
-        const TableInfo* t = table ? ctx.catalog().find(QString::fromUtf8(table)) : nullptr;
+        const TableInfo* t = table ? ctx.table(QString::fromUtf8(table)) : nullptr;
         const ColumnInfo* from = t && origin ? t->column(QString::fromUtf8(origin)) : nullptr;
         if (from) {
             c = *from;
@@ -78,9 +80,19 @@ void listView(StatementContext& ctx, const QString& name, const QString& select)
             c.width = 32767;
         }
         c.name = QString::fromUtf8(sqlite3_column_name(st, k));
-        view.columns << c;
+        columns << c;
     }
     sqlite3_finalize(st);
+    return columns;
+}
+
+// The view as the catalogue views list it: a row of SYSTABLE (type VIEW, its text as
+// view_def) and its columns.
+void listView(StatementContext& ctx, const QString& name, const QString& select) {
+    TableInfo view;
+    view.name = name;
+    view.type = QStringLiteral("VIEW");
+    view.columns = viewColumns(ctx, name, select);
     Catalog& cat = ctx.catalog();
     view.id = std::max(cat.nextTableId,
                        scalar(ctx.db(), QStringLiteral("SELECT coalesce(max(table_id), 0) + 1 FROM main.__vix_table"))
@@ -209,6 +221,200 @@ Result handleDropFunction(StatementContext& ctx) {
            ctx.sql);
     storedFunctionsChanged(ctx.engine);
     return Result{};
+}
+
+namespace {
+
+// The names a text holds, lower case.
+QSet<QString> namesIn(const QString& text) {
+    QSet<QString> out;
+    try {
+        for (const Token& t : tokenize(text))
+            if (t.isName()) out.insert(t.value().toLower());
+    } catch (const Error&) {
+    }
+    return out;
+}
+
+// The select of a CREATE VIEW statement: what follows its AS.
+QString viewSelect(const QString& createSql) {
+    const QList<Token> t = tokenize(createSql);
+    int depth = 0;
+    for (int k = 0; k < t.size(); ++k) {
+        if (t[k].isPunct("(")) ++depth;
+        else if (t[k].isPunct(")")) --depth;
+        else if (depth == 0 && t[k].is("as")) return k + 1 < t.size() ? createSql.mid(t[k + 1].pos) : QString();
+    }
+    return {};
+}
+
+bool sameColumns(const QList<ColumnInfo>& a, const QList<ColumnInfo>& b) {
+    if (a.size() != b.size()) return false;
+    for (int k = 0; k < a.size(); ++k)
+        if (a[k].name != b[k].name || a[k].type != b[k].type || a[k].width != b[k].width || a[k].scale != b[k].scale ||
+            a[k].nullable != b[k].nullable)
+            return false;
+    return true;
+}
+
+struct Dependent {
+    QString kind;    // "view" or "trigger"
+    QString name;
+    QString table;   // a trigger's table
+    QString sql;
+    QSet<QString> names;
+};
+
+// The views whose texts name one of `names`, and the views over those, in that order.
+QList<Dependent> viewsNaming(sqlite3* db, QSet<QString> names) {
+    QList<Dependent> all, out;
+    const Result views = runSql(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view'"));
+    for (const QVariantList& r : views.rows)
+        if (!isPrivateName(r[0].toString()))
+            all << Dependent{QStringLiteral("view"), r[0].toString(), {}, r[1].toString(), namesIn(r[1].toString())};
+    QSet<int> taken;
+    for (bool more = true; more;) {
+        more = false;
+        for (int k = 0; k < all.size(); ++k) {
+            if (taken.contains(k) || !all[k].names.intersects(names)) continue;
+            taken.insert(k);
+            out << all[k];
+            names.insert(all[k].name.toLower());
+            more = true;
+        }
+    }
+    return out;
+}
+
+// The views and triggers a statement naming `names` reaches, in the order it reaches them: a
+// view it names (or a reached text names), a trigger of a table it names.
+QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, bool withTriggers) {
+    QList<Dependent> all;
+    if (!engine.viewNames(db).isEmpty()) {
+        const Result views = runSql(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view'"));
+        for (const QVariantList& r : views.rows)
+            if (!isPrivateName(r[0].toString()))
+                all << Dependent{QStringLiteral("view"), r[0].toString(), {}, r[1].toString(), namesIn(r[1].toString())};
+    }
+    if (withTriggers)
+        for (const Engine::TriggerText& t : engine.userTriggers(db))
+            all << Dependent{QStringLiteral("trigger"), t.name, t.table, t.sql, namesIn(t.sql)};
+    QList<Dependent> reached;
+    QSet<int> taken;
+    for (bool more = true; more;) {
+        more = false;
+        for (int k = 0; k < all.size(); ++k) {
+            const Dependent& d = all[k];
+            if (taken.contains(k) || !names.contains((d.kind == QLatin1String("view") ? d.name : d.table).toLower()))
+                continue;
+            taken.insert(k);
+            reached << d;
+            names.unite(d.names);
+            more = true;
+        }
+    }
+    return reached;
+}
+
+// Compiles `sql`; the server's words when it does not compile, empty when it does.
+QString compileFailure(sqlite3* db, const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    const QString m = rc == SQLITE_OK ? QString() : translateSqliteError(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(st);
+    return m;
+}
+
+// A statement that fires the trigger (compiled, never run).
+QString firingStatement(sqlite3* db, const Dependent& trigger) {
+    const QString table = quoteIdent(trigger.table);
+    QList<Token> t;
+    try {
+        t = tokenize(trigger.sql);
+    } catch (const Error&) {
+        return {};
+    }
+    for (int k = 0; k < t.size() && !t[k].is("on"); ++k) {
+        if (t[k].is("insert")) return QStringLiteral("INSERT INTO %1 SELECT * FROM %1 WHERE 0").arg(table);
+        if (t[k].is("delete")) return QStringLiteral("DELETE FROM %1 WHERE 0").arg(table);
+        if (t[k].is("update")) {
+            QString column;
+            if (k + 2 < t.size() && t[k + 1].is("of") && t[k + 2].isName()) column = t[k + 2].value();
+            else column = scalar(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid LIMIT 1"),
+                                 {trigger.table}).toString();
+            return QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0").arg(table, quoteIdent(column));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void relistDependentViews(StatementContext& ctx) {
+    sqlite3* db = ctx.db();
+    if (ctx.engine.viewNames(db).isEmpty()) return;
+    // The table or view the statement makes, changes or drops; a table's new name.
+    const QList<Token>& t = ctx.tokens;
+    QSet<QString> names;
+    int k = 0;
+    while (k < t.size() && k < 4 && !t[k].is("table") && !t[k].is("view")) ++k;
+    if (k + 1 >= t.size() || !t[k + 1].isName()) return;
+    k += k + 3 < t.size() && t[k + 2].isPunct(".") && t[k + 3].isName() ? 3 : 1;
+    names.insert(t[k].value().toLower());
+    if (t[0].is("alter") && k + 2 < t.size() && t[k + 1].is("rename") && t[k + 2].isName() &&
+        !t[k + 2].is("column") && !(k + 3 < t.size() && t[k + 3].is("to")))
+        names.insert(t[k + 2].value().toLower());
+    const QList<Dependent> dependents = viewsNaming(db, names);
+    if (dependents.isEmpty()) return;
+    // They compile against the tables' present forms.
+    refreshSchema(ctx.conn);
+    ctx.named.reset();
+    for (const Dependent& v : dependents) {
+        const TableInfo* listed = ctx.table(v.name, true);
+        if (!listed) continue;   // made before views were listed
+        const QString def = scalar(db, QStringLiteral("SELECT value FROM main.__vix_meta WHERE key = ?1"),
+                                   {QStringLiteral("view_def:%1").arg(listed->id)}).toString();
+        QList<ColumnInfo> columns;
+        try {
+            columns = viewColumns(ctx, v.name, viewSelect(def));
+        } catch (const Error& e) {
+            if (!e.sqlState().isEmpty()) throw;   // a failure of the server
+            continue;   // invalid: it keeps the columns it had, and is refused by name when used
+        }
+        if (sameColumns(columns, listed->columns)) continue;
+        TableInfo view = *listed;
+        view.columns = columns;
+        Catalog::saveTable(db, view);
+        // The views over this one, and the statements after, read its new columns.
+        ctx.engine.viewsRelisted(db);
+        ctx.named.reset();
+    }
+}
+
+QString namingDependent(StatementContext& ctx, const QString& statement, const QString& message) {
+    static const QRegularExpression notFound(
+        QStringLiteral("^(?:Table '([^']+)' not found|Column '([^']+)' not found(?: in table '[^']+')?)$"));
+    const QRegularExpressionMatch m = notFound.match(message);
+    if (!m.hasMatch()) return message;
+    sqlite3* db = ctx.db();
+    if (ctx.engine.viewNames(db).isEmpty() && ctx.engine.userTriggers(db).isEmpty()) return message;
+    QString missing = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    if (m.captured(1).isEmpty()) missing = missing.mid(missing.lastIndexOf('.') + 1);   // NEW.c, t.c
+    missing = missing.toLower();
+    try {
+        const QList<Dependent> reached = reachedFrom(ctx.engine, db, namesIn(statement), true);
+        for (const Dependent& d : reached) {
+            if (!d.names.contains(missing)) continue;
+            const QString probe = d.kind == QLatin1String("view")
+                                      ? QStringLiteral("SELECT * FROM main.%1").arg(quoteIdent(d.name))
+                                      : firingStatement(db, d);
+            if (probe.isEmpty() || compileFailure(db, probe) != message) continue;
+            return QStringLiteral("%1 (named by %2 '%3')").arg(message, d.kind, d.name);
+        }
+    } catch (const Error&) {
+    }
+    return message;
 }
 
 }  // namespace server

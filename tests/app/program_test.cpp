@@ -43,8 +43,10 @@ namespace {
 // A demo site built by the project's script, and a client PC that reaches its database.
 class DemoSite {
 public:
-    // `release`: the site as the script makes it ready for that release's one-click (YYYYMM).
-    explicit DemoSite(const char* release = nullptr) {
+    // `release`: the site as the script makes it ready for that release's one-click (YYYYMM);
+    // `from`: a finished site of an earlier release it starts from (a copy), so that only the
+    // one-clicks since run.
+    explicit DemoSite(const char* release = nullptr, const DemoSite* from = nullptr) {
         QProcess make;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VIX_BUILD_DIR", binaryDir());
@@ -54,6 +56,7 @@ public:
         make.setProcessEnvironment(env);
         QStringList args{dir_.path()};
         if (release) args = QStringList{"--release", QLatin1String(release)} + args;
+        if (from) args = QStringList{"--from", from->path()} + args;
         make.start(sourceDir() + "/scripts/make-demo-site.sh", args);
         make.waitForFinished(release ? 300000 : 60000);
         ok_ = make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
@@ -116,6 +119,17 @@ public:
         p.closeWriteChannel();
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // What tavixdb says on stderr when the server refuses the query; empty when it ran.
+    QString refusal(const QString& query) const {
+        QProcess p;
+        startTavixdb(p, {"sql", database()});
+        p.write(query.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString()
+                                                                         : QString::fromUtf8(p.readAllStandardError());
     }
 
     // Runs a script of statements on the site's database through tavixdb; true when all ran.
@@ -1997,6 +2011,79 @@ TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(site.sql(flags), byHand);
     }
+}
+
+// A site's own view over the drug list and over the disease list, and a trigger of a site table
+// that writes the drug list and reads both, come through the releases' list swaps: the 2011-01
+// one-click (the 2011 disease list, the one before kept as ysang_old), the 2011-10 tool, the
+// DUR-list build and the unit-price run with the full drug list. Afterwards the views read the
+// new lists and the site table takes rows, its trigger writing the drug list that bears the name.
+// A view of the site left invalid (its table dropped) stops none of the runs' schema steps.
+TEST(Program, ASitesOwnViewsAndTriggerReadTheNewListsAfterEveryListSwap) {
+    DemoSite early("201101");
+    ASSERT_TRUE(early.ok());
+    DemoSite late("201111", &early);
+    ASSERT_TRUE(late.ok());
+    const QByteArray objects =
+        "CREATE TABLE site_log (n integer NOT NULL, code varchar(10) NULL, danga integer NULL, sangs integer NULL, "
+        "PRIMARY KEY (n))\ngo\n"
+        "CREATE VIEW v_site_drugs AS SELECT byy_code, byy_danga FROM yyaka\ngo\n"
+        "CREATE VIEW v_site_sang AS SELECT * FROM ysang\ngo\n"
+        "CREATE TRIGGER tr_site_log AFTER INSERT ON site_log REFERENCING NEW AS nl FOR EACH ROW BEGIN "
+        "UPDATE yyaka SET byy_state = 'LOG' WHERE byy_code = nl.code; "
+        "UPDATE site_log SET danga = (SELECT max(byy_danga) FROM yyaka WHERE byy_code = nl.code), "
+        "sangs = (SELECT count(*) FROM ysang) WHERE n = nl.n END\ngo\n"
+        "CREATE TABLE site_gone (x integer NULL)\ngo\nCREATE VIEW v_site_gone AS SELECT x FROM site_gone\ngo\n"
+        "DROP TABLE site_gone\ngo\n";
+    ASSERT_TRUE(early.statements(objects));
+    ASSERT_TRUE(late.statements(objects));
+    int logged = 0;
+    auto comeThrough = [&logged](const DemoSite& site, const QString& after) {
+        SCOPED_TRACE(after.toStdString());
+        const QStringList drugs = site.sql("select byy_code, byy_danga from yyaka order by 1, 2");
+        ASSERT_GT(drugs.size(), 1);
+        EXPECT_EQ(site.sql("select * from v_site_drugs order by 1, 2"), drugs);
+        const QString sangs = site.sql("select count(*) from ysang").value(1);
+        EXPECT_EQ(site.sql("select count(*) from v_site_sang").value(1), sangs);
+        const QString code = drugs.value(1).section(',', 0, 0);
+        ++logged;
+        ASSERT_TRUE(site.statements(QStringLiteral("INSERT INTO site_log (n, code) VALUES (%1, '%2')\ngo\n")
+                                        .arg(logged).arg(code).toUtf8()));
+        EXPECT_EQ(site.sql(QStringLiteral("select danga, sangs from site_log where n = %1").arg(logged)).value(1),
+                  site.sql(QStringLiteral("select max(byy_danga) from yyaka where byy_code = '%1'").arg(code)).value(1) +
+                      "," + sangs);
+        EXPECT_EQ(site.sql(QStringLiteral("select count(*) from yyaka where byy_code = '%1' and byy_state = 'LOG'")
+                               .arg(code)).value(1),
+                  site.sql(QStringLiteral("select count(*) from yyaka where byy_code = '%1'").arg(code)).value(1));
+        EXPECT_EQ(site.sql("select count(*) from systable where table_name = 'yyaka_old'").value(1), "0");
+    };
+
+    const QString ysangOld = early.sql("select count(*) from ysang").value(1);
+    const auto oneClick = early.run(link("SONECLICK20111001"), "default yes\nclick One20110101\n", false);
+    EXPECT_EQ(oneClick.exitCode, 0) << oneClick.err.toStdString();
+    EXPECT_EQ(early.sql("select count(*) from v_site_sang").value(1), "12");
+    EXPECT_EQ(early.sql("select count(*) from ysang_old").value(1), ysangOld);
+    comeThrough(early, "the 2011-01 one-click");
+
+    QDir().mkpath(late.path() + "/bin");
+    const QString tool = late.path() + "/bin/VIX_TOOL_201110_01";
+    ASSERT_TRUE(QFile::link(binaryDir() + "/vixfieldadd", tool));
+    const struct {
+        QString program, script;
+    } runs[] = {
+        {tool, "default yes\n"},
+        {link("DURLIB"), "default ok\n"},
+        {link("ZOD_EDURER"), "default yes\ntick chkYYak\ntick chkTot_Yaka\ntick ChkYak\nclick btnDanchg\nclose\n"},
+    };
+    for (const auto& r : runs) {
+        const auto done = late.run(r.program, r.script, false, demoSettings(late));
+        EXPECT_EQ(done.exitCode, 0) << r.program.toStdString() << "\n" << done.err.toStdString();
+        comeThrough(late, QFileInfo(r.program).fileName());
+    }
+    EXPECT_EQ(late.sql("select byy_code from v_site_drugs where byy_code = '641900010'").value(1), "641900010");
+    for (const DemoSite* site : {&early, &late})
+        EXPECT_TRUE(site->refusal("select * from v_site_gone")
+                        .contains("error: Table 'site_gone' not found (named by view 'v_site_gone')"));
 }
 
 // A fee row of the site's list without a price: the automatic unit-price run leaves it out,

@@ -440,11 +440,115 @@ TEST_F(AlterTableTest, RenameColumnAndTableFollowedByCatalogue) {
     exec("delete from naewon_old where onw_regno = 1");
     EXPECT_EQ(one("select count(*) from child"), "0");
     EXPECT_TRUE(refused("alter table naewon_old rename child").contains("already exists"));
-    // A view that reads the column follows its rename too.
+    // A view that reads the column keeps naming it: refused by name until the name is back.
     exec("create view nv as select onw_regno, onw_name from naewon_old");
     exec("alter table naewon_old rename onw_name to onw_nm");
-    EXPECT_EQ(rows("select * from nv order by 1"), QStringList({"2|lee"}));
+    EXPECT_EQ(refused("select * from nv"), "Column 'onw_name' not found (named by view 'nv')");
     EXPECT_EQ(rows("select onw_nm from naewon_old"), QStringList({"lee"}));
+    exec("alter table naewon_old rename onw_nm to onw_name");
+    EXPECT_EQ(rows("select * from nv order by 1"), QStringList({"2|lee"}));
+}
+
+// Every rename and swap the program sends, with a site's own view over the table and a trigger
+// of another table that writes it: the view and the trigger's body keep naming the table, and
+// read and write the one that bears the name afterwards; no text of the site is rewritten.
+TEST_F(AlterTableTest, TheProgramsRenamesAndSwapsLeaveASitesViewAndTriggerOnTheTableThatBearsTheName) {
+    exec("create table site_log (n integer not null default autoincrement, code varchar(10) null, primary key (n))");
+    const struct {
+        const char* what;
+        const char* table;
+        QStringList steps;   // after the table holds ('old'); each guarded as the program guards it
+        QStringList view;    // what the view reads afterwards
+    } cases[] = {
+        {"a drug list loaded keeping the other rows", "yyaka",
+         {"drop table yyaka_old", "alter table yyaka rename yyaka_old",
+          "create table yyaka (code varchar(10) not null, val varchar(10) null, primary key (code))",
+          "insert into yyaka select code, 'new' from yyaka_old", "insert into yyaka values ('new', 'new')",
+          "drop table yyaka_old"},
+         {"new|new", "old|new"}},
+        {"a drug list loaded whole", "ysuga",
+         {"drop table ysuga_old", "drop table ysuga",
+          "create table ysuga (code varchar(10) not null, val varchar(10) null, primary key (code))",
+          "insert into ysuga values ('new', 'new')"},
+         {"new|new"}},
+        {"the 2011 disease list", "ysang",
+         {"drop table ysang_old", "alter table ysang rename ysang_old", "drop table ysang",
+          "create table ysang (code varchar(10) not null, val varchar(10) null, primary key (code))",
+          "insert into ysang values ('new', 'new')"},
+         {"new|new"}},
+        {"a list swapped by a work table", "jaeryo",
+         {"create table jaeryo_load (code varchar(10) not null, val varchar(10) null, primary key (code))",
+          "insert into jaeryo_load values ('new', 'new')", "drop table jaeryo_old", "alter table jaeryo rename jaeryo_old",
+          "alter table jaeryo_load rename jaeryo", "drop table jaeryo_old"},
+         {"new|new"}},
+        {"the own-code clean-up's copy", "bak_selfcd",
+         {"drop table bak_selfcd_part",
+          "create table bak_selfcd_part (code varchar(10) not null, val varchar(10) null, primary key (code))",
+          "insert into bak_selfcd_part values ('new', 'new')", "drop table bak_selfcd",
+          "alter table bak_selfcd_part rename bak_selfcd"},
+         {"new|new"}},
+        {"a 2011 column rename", "ocswch2011",
+         {"alter table ocswch2011 rename val to owc_tmp8", "alter table ocswch2011 add val varchar(10) null default 'new'",
+          "insert into ocswch2011 (code) values ('new')"},
+         {"new|new", "old|new"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString t = QLatin1String(c.table);
+        exec(QStringLiteral("create table %1 (code varchar(10) not null, val varchar(10) null, primary key (code))").arg(t));
+        exec(QStringLiteral("insert into %1 values ('old', 'old')").arg(t));
+        exec(QStringLiteral("create view v_site_%1 as select code, val from %1").arg(t));
+        exec(QStringLiteral("create trigger tr_site_%1 after insert on site_log referencing new as nl for each row "
+                            "begin update %1 set val = 'logged' where code = nl.code end").arg(t));
+        const QString viewText = one("select sql from sqlite_schema where name = ?", {"v_site_" + t});
+        const QString triggerText = one("select sql from sqlite_schema where name = ?", {"tr_site_" + t});
+        for (const QString& step : c.steps) {
+            try {
+                exec(step);
+            } catch (const server::Error& e) {
+                EXPECT_TRUE(e.message().contains("not found")) << step.toStdString() << ": " << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(rows(QStringLiteral("select * from v_site_%1 order by code").arg(t)), c.view);
+        exec("insert into site_log (code) values ('new')");
+        EXPECT_EQ(one(QStringLiteral("select val from %1 where code = 'new'").arg(t)), "logged");
+        EXPECT_EQ(one("select sql from sqlite_schema where name = ?", {"v_site_" + t}), viewText);
+        EXPECT_EQ(one("select sql from sqlite_schema where name = ?", {"tr_site_" + t}), triggerText);
+        exec(QStringLiteral("drop trigger tr_site_%1").arg(t));
+    }
+}
+
+// The table's own trigger stays on it through a rename and fires on its columns under their new
+// names; its body names what it named. A column its body reads can be deleted: the trigger is
+// then refused by name when it fires.
+TEST_F(AlterTableTest, ATablesOwnTriggerStaysOnItThroughRenames) {
+    exec("create table audit (who varchar(10) null, what varchar(20) null)");
+    exec("create trigger tr_name after update of onw_name on naewon referencing new as nn for each row "
+         "begin insert into audit values (nn.onw_kind, 'name') end");
+    exec("create trigger tr_any after update on naewon referencing new as nn for each row "
+         "begin insert into audit values (nn.onw_kind, 'any') end");
+    exec("alter table naewon rename naewon2");
+    exec("alter table naewon2 rename onw_name to onw_nm");
+    exec("update naewon2 set onw_nm = 'park' where onw_regno = 1");
+    EXPECT_EQ(rows("select who, what from audit order by what"), QStringList({"A|any", "A|name"}));
+    exec("alter table naewon2 add onw_new char(1) null");
+    exec("update naewon2 set onw_new = 'Y' where onw_regno = 2");
+    EXPECT_EQ(rows("select who, what from audit where who = 'B'"), QStringList({"B|any"}));
+    EXPECT_EQ(rows("select t.table_name, g.trigger_name from sys.systrigger g join sys.systable t "
+                   "on t.table_id = g.table_id order by 2"),
+              QStringList({"naewon2|tr_any", "naewon2|tr_name"}));
+    exec("alter table naewon2 rename onw_kind to onw_gubun");
+    EXPECT_EQ(refused("update naewon2 set onw_nm = 'choi' where onw_regno = 1"),
+              "Column 'NEW.onw_kind' not found (named by trigger 'tr_name')");
+    exec("alter table naewon2 rename onw_gubun to onw_kind");
+    exec("update naewon2 set onw_nm = 'choi' where onw_regno = 1");
+    EXPECT_EQ(one("select count(*) from audit where what = 'name'"), "2");
+    exec("alter table naewon2 delete onw_memo");
+    exec("create trigger tr_memo after insert on naewon2 referencing new as nn for each row "
+         "begin insert into audit (who, what) values (nn.onw_kind, 'insert') end");
+    exec("alter table audit delete what");
+    EXPECT_EQ(refused("insert into naewon2 (onw_regno, onw_kind) values (3, 'C')"),
+              "Column 'what' not found in table 'audit' (named by trigger 'tr_memo')");
 }
 
 TEST_F(AlterTableTest, DeleteColumn) {

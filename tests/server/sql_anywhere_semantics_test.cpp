@@ -393,6 +393,83 @@ TEST_F(SqlAnywhereSemantics, ViewsInTheCatalogue) {
     });
 }
 
+// Views, trigger bodies and functions name tables and columns; a schema change never rewrites
+// them. "Dependencies and schema-altering changes" (SQL Anywhere 12,
+// https://dcx.sap.com/1200/en/dbusage/workingwdb-s-6042429.html): dropping or renaming a table or
+// column succeeds, and the dependent views are INVALID where they no longer compile. "Regular view
+// statuses" (https://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.12.0.1/dbusage/
+// workingwdb-s-5617326.html): "each time an INVALID view is referenced ... the database server
+// tries to recompile the view. If the compilation succeeds, the query proceeds ... If the
+// compilation fails, an error is returned"; a column a view uses can be removed. A trigger
+// belongs to its table (CREATE TRIGGER statement); foreign keys and indexes follow their table.
+TEST_F(SqlAnywhereSemantics, RenamesAndDropsLeaveViewsTriggersAndFunctionsNamingWhatTheyNamed) {
+    exec("CREATE TABLE drugs (code varchar(10) NOT NULL, price integer NULL, PRIMARY KEY (code))");
+    exec("INSERT INTO drugs VALUES ('A', 10)");
+    exec("CREATE TABLE site_log (n integer NOT NULL, code varchar(10) NULL, PRIMARY KEY (n))");
+    exec("CREATE VIEW v_drugs AS SELECT code, price FROM drugs");
+    exec("CREATE VIEW v_all AS SELECT * FROM drugs");
+    exec("CREATE VIEW v_over AS SELECT code FROM v_drugs");
+    exec("CREATE TRIGGER tr_log AFTER INSERT ON site_log REFERENCING NEW AS new_log FOR EACH ROW "
+         "BEGIN UPDATE drugs SET price = price + 1 WHERE code = new_log.code END");
+    exec("CREATE FUNCTION price_of(c varchar(10)) RETURNS integer BEGIN DECLARE p integer; "
+         "SELECT price INTO p FROM drugs WHERE code = c; RETURN p END");
+    const char* const deps = "Dependencies and schema-altering changes";
+    const char* const invalid = "Regular view statuses: INVALID, compiled again when referenced; the error returned";
+    const char* const recompiled = "Regular view statuses: INVALID, compiled again when referenced; the query proceeds";
+    check({
+        {deps, "ALTER TABLE drugs RENAME drugs_old", ""},
+        {"ALTER TABLE statement: RENAME keeps the rows", "SELECT code, price FROM drugs_old", "A|10"},
+        {invalid, "SELECT * FROM v_drugs", "error: Table 'drugs' not found (named by view 'v_drugs')"},
+        {invalid, "SELECT * FROM v_over", "error: Table 'drugs' not found (named by view 'v_drugs')"},
+        {"CREATE TRIGGER statement: the body names a table", "INSERT INTO site_log VALUES (1, 'A')",
+         "error: Table 'drugs' not found (named by trigger 'tr_log')"},
+        {"CREATE FUNCTION statement: the body names a table", "SELECT price_of('A')",
+         "error: Table 'drugs' not found (named by function 'price_of')"},
+        {"SYSTABLE system view: view_def as the view was made",
+         "SELECT view_def FROM SYS.SYSTABLE WHERE table_name = 'v_drugs'",
+         "CREATE VIEW v_drugs AS SELECT code, price FROM drugs"},
+        {"CREATE TABLE statement", "CREATE TABLE drugs (code varchar(10) NOT NULL, price integer NULL, "
+         "extra char(1) NULL, PRIMARY KEY (code))", ""},
+        {"INSERT statement", "INSERT INTO drugs VALUES ('B', 20, 'x')", ""},
+        {recompiled, "SELECT * FROM v_drugs", "B|20"},
+        {recompiled, "SELECT * FROM v_over", "B"},
+        {recompiled, "SELECT * FROM v_all", "B|20|x"},
+        {"SYSCOLUMNS system view: a view's columns as it now reads them",
+         "SELECT cname, coltype FROM SYS.SYSCOLUMNS WHERE tname = 'v_all' ORDER BY colno",
+         "code|varchar\nprice|integer\nextra|char"},
+        {"CREATE TRIGGER statement: the body's table is the one that bears the name",
+         "INSERT INTO site_log VALUES (2, 'B')", ""},
+        {"CREATE TRIGGER statement", "SELECT (SELECT price FROM drugs) || '/' || (SELECT price FROM drugs_old)", "21/10"},
+        {"CREATE FUNCTION statement", "SELECT price_of('B')", "21"},
+        {deps, "DROP TABLE drugs_old", ""},
+        {deps, "ALTER TABLE drugs RENAME price TO danga", ""},
+        {invalid, "SELECT * FROM v_drugs", "error: Column 'price' not found (named by view 'v_drugs')"},
+        {recompiled, "SELECT * FROM v_all", "B|21|x"},
+        {"SYSCOLUMNS system view: an INVALID view keeps the columns it had",
+         "SELECT cname FROM SYS.SYSCOLUMNS WHERE tname = 'v_drugs' ORDER BY colno", "code\nprice"},
+        {"SYSCOLUMNS system view", "SELECT cname FROM SYS.SYSCOLUMNS WHERE tname = 'v_all' ORDER BY colno",
+         "code\ndanga\nextra"},
+        {deps, "ALTER TABLE drugs RENAME danga TO price", ""},
+        {recompiled, "SELECT * FROM v_drugs", "B|21"},
+        {"Regular view statuses: a column a view uses can be removed", "ALTER TABLE drugs DELETE price", ""},
+        {invalid, "SELECT code FROM v_over", "error: Column 'price' not found (named by view 'v_drugs')"},
+        {"CREATE TRIGGER statement: the body names a column", "INSERT INTO site_log VALUES (3, 'B')",
+         "error: Column 'price' not found (named by trigger 'tr_log')"},
+        {"ALTER TABLE statement: an INVALID view stops no later change",
+         "ALTER TABLE site_log ADD memo char(1) NULL", ""},
+        {"ALTER TABLE statement: an INVALID view stops no later change", "ALTER TABLE site_log RENAME memo TO note", ""},
+        {"ALTER TABLE statement: an INVALID view stops no later change", "ALTER TABLE site_log DELETE note", ""},
+        {"ALTER TABLE statement: an INVALID view stops no later change", "ALTER TABLE site_log RENAME site_log2", ""},
+        {deps, "ALTER TABLE drugs ADD price integer NULL", ""},
+        {recompiled, "SELECT code, price FROM v_drugs", "B|<null>"},
+        {"CREATE TRIGGER statement: a trigger belongs to its table",
+         "SELECT t.table_name FROM SYS.SYSTRIGGER g JOIN SYS.SYSTABLE t ON t.table_id = g.table_id "
+         "WHERE g.trigger_name = 'tr_log'", "site_log2"},
+        {"CREATE TRIGGER statement: a trigger belongs to its table", "INSERT INTO site_log2 VALUES (4, 'B')", ""},
+        {"CREATE TRIGGER statement", "SELECT price FROM drugs", "<null>"},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
     exec("CREATE TABLE \"DBA\".\"kj_a\" (a_k integer NOT NULL, PRIMARY KEY (a_k))");
     exec("CREATE TABLE \"DBA\".\"kj_b\" (b_k integer NOT NULL, b_a integer NULL, PRIMARY KEY (b_k))");
