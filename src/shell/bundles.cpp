@@ -7,6 +7,7 @@
 #include "shell/runner.h"
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
+#include "platform/replace_file.h"
 #include "platform/run_report.h"
 #include "prices/drug_lists.h"
 #include "refcodes/cert_numbers.h"
@@ -44,15 +45,23 @@ const QString kSavedPatchKeys = QStringLiteral("PatchList.saved.ini");
 
 QString holdPatchKey(const QString& release) {
     const QString key = PatchKeyName(release);
-    platform::IniFile saved(kSavedPatchKeys);
-    // A value kept by an earlier run that did not finish is the original one.
-    std::optional<QString> value = saved.readRaw(kPatchSection, key);
-    if (!value) {
-        value = platform::IniFile(kPatchList).readRaw(kPatchSection, key).value_or(QString());
-        saved.writeString(kPatchSection, key, *value);
+    platform::IniFile saved(kSavedPatchKeys), patchList(kPatchList);
+    // Both are read first, so that a file that cannot be read is named as such.
+    const std::optional<QString> kept = saved.readRaw(kPatchSection, key);
+    const std::optional<QString> current = patchList.readRaw(kPatchSection, key);
+    // Neither file is written while the other could not be (a link, another user's file).
+    for (const QString& path : {saved.path(), patchList.path()}) {
+        try {
+            platform::checkReplaceable(path);
+        } catch (const platform::FileWriteError& e) {
+            throw platform::IniError(QStringLiteral("Unable to write to %1: %2").arg(path, e.cause).toStdString());
+        }
     }
+    // A value kept by an earlier run that did not finish is the original one.
+    const QString value = kept ? *kept : current.value_or(QString());
+    if (!kept) saved.writeString(kPatchSection, key, value);
     writePatchKey(release, QString());
-    return *value;
+    return value;
 }
 
 void releasePatchKey(const QString& release, const QString& value) {

@@ -2779,6 +2779,115 @@ TEST(RunIntegrity, ARunLockThatCannotBeTakenRefusesTheRunAndLinksShareTheLock) {
 
 namespace {
 
+// "uid:gid" of each path under `dir` that is not `uid`'s of group `gid`.
+QStringList notOwnedBy(const QString& dir, uid_t uid, gid_t gid) {
+    QStringList out;
+    for (const QString& p : pathsUnder(dir)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) != 0 || st.st_uid != uid || st.st_gid != gid)
+            out << QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A run as root (sudo) on a site of the clinic's user leaves the site to that user: whatever it
+// makes under the drive folder (the run lock, the saved patch key, the backup and its history,
+// the statement log kept there) is the user's, and the user's runs after it end 0, after a root
+// run stopped half way too, with the patch key back. A file the user's run would take from
+// another user is left as it was, the run ending 2 before it changes anything.
+TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    constexpr uid_t kClinic = 4321;
+    const QString ini = site.serverDrive() + "/windows/PatchList.ini", saved = site.serverDrive() + "/windows/PatchList.saved.ini";
+    const QByteArray patchKeys = "[PatchFile]\r\n20111001_patch.exe=\"C:\\Tavix\\Bin\\20111001 patch.exe\"\r\n";
+    putFile(ini, patchKeys);
+    // Everything is the user's, the UI scripts too; a site upgraded by an older program has no
+    // run lock yet.
+    const mode_t umaskBefore = ::umask(022);
+    QFile::remove(site.database() + ".upgrade.lock");
+    ASSERT_EQ(QProcess::execute("chown", {"-R", QStringLiteral("%1:%1").arg(kClinic), site.path()}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(site.path()).constData(), 0755), 0);
+    // Root's password file is root's own, as the provider takes only a file of who runs.
+    QTemporaryDir rootOnly;
+    ASSERT_TRUE(QFile::copy(site.path() + "/password", rootOnly.filePath("password")));
+    QProcessEnvironment asRoot;
+    asRoot.insert("TAVIX_DB_PASSWORD_FILE", rootOnly.filePath("password"));
+    asRoot.insert("TAVIX_STATEMENT_LOG", site.serverDrive() + "/Tavix/Db/statements.log");
+    QProcessEnvironment asUser;
+    asUser.insert("HOME", site.path());
+    const QString backup = "default yes\nkey F12\ntick chk_Nbackup\nclick btn_Oneclick\n";
+    const auto userRun = [&](const char* program, const QString& script) {
+        auto p = site.start(setpriv, script, false, asUser, "user.script",
+                            {QStringLiteral("--reuid=%1").arg(kClinic), QStringLiteral("--regid=%1").arg(kClinic),
+                             "--clear-groups", link(program)});
+        return site.finish(*p, "user.script");
+    };
+
+    const auto root = site.run(link("SONECLICK20111001"), backup, false, asRoot);
+    ASSERT_EQ(root.exitCode, 0) << root.err.toStdString();
+    const QString day = QDate::currentDate().toString("yyyyMMdd");
+    for (const QString& made : {site.database() + ".upgrade.lock", saved, site.serverDrive() + "/Tavix/Db/Backup/" + day,
+                                site.serverDrive() + "/Tavix/Db/Backup/" + day + "/Tavix.db",
+                                site.serverDrive() + "/Tavix/Bin/BackupHistory.csv",
+                                site.serverDrive() + "/Tavix/Db/statements.log"})
+        EXPECT_TRUE(QFileInfo::exists(made)) << made.toStdString();
+    EXPECT_EQ(notOwnedBy(site.serverDrive(), kClinic, kClinic), QStringList());
+    EXPECT_EQ(QFile::permissions(site.database() + ".upgrade.lock").toInt() & 0x0077, 0);
+
+    const auto user = userRun("SONECLICK20111001", backup);
+    EXPECT_EQ(user.exitCode, 0) << user.err.toStdString();
+    EXPECT_EQ(boxesOf(user.log).value(boxesOf(user.log).size() - 1), kOneClickDone);
+    EXPECT_TRUE(QFileInfo::exists(site.serverDrive() + "/Tavix/Db/Backup/" + day + "_2/Tavix.db"));
+    EXPECT_EQ(fileBytes(ini), patchKeys);
+
+    {
+        SCOPED_TRACE("a root run stopped half way");
+        QProcessEnvironment env = asRoot;
+        env.insert("LD_PRELOAD", binaryDir() + "/libvix_kill_point.so");
+        env.insert("VIX_KILL_AFTER", "12");
+        env.insert("VIX_KILL_SIGNAL", "TERM");
+        const auto stopped = site.run(link("20111001_patch"), "default yes\n", false, env);
+        ASSERT_EQ(stopped.exitCode, 143) << stopped.err.toStdString();
+        ASSERT_EQ(fileBytes(ini), "[PatchFile]\r\n20111001_patch.exe=\r\n") << "stopped before the patch key was held";
+        EXPECT_EQ(notOwnedBy(site.serverDrive(), kClinic, kClinic), QStringList());
+        const auto after = userRun("20111001_patch", "default yes\n");
+        EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+        EXPECT_EQ(fileBytes(ini), patchKeys);
+    }
+    {
+        SCOPED_TRACE("another user's file the user would take");
+        // The user may write it through its group, which its owner does not belong to.
+        constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), kNobody, kClinic), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0664), 0);
+        const QStringList before = stateOf(site.database());
+        const QStringList files = siteFiles(site.serverDrive());
+        const QByteArray savedBytes = fileBytes(saved);
+        const auto refused = userRun("20111001_patch", "default yes\n");
+        EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("error box: Unable to write to " + ini + QStringLiteral(
+                                             ": 다른 사용자(nobody, uid 65534)의 파일입니다. 이 사용자가 바꿔 쓰면 그 사용자가 "
+                                             "이 파일을 쓸 수 없게 되므로 바꾸지 않았습니다. 그 사용자나 root로 실행하십시오.")))
+            << refused.err.toStdString();
+        EXPECT_EQ(stateOf(site.database()), before);
+        EXPECT_EQ(siteFiles(site.serverDrive()), files);
+        EXPECT_EQ(fileBytes(ini), patchKeys);
+        EXPECT_EQ(fileBytes(saved), savedBytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kNobody);
+    }
+    ::umask(umaskBefore);
+}
+
+namespace {
+
 // A virtual X server of the test's own, for a run with its window.
 class VirtualScreen {
 public:
