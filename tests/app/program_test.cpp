@@ -2187,46 +2187,64 @@ TEST(CommandLine, TheDemoScriptKnowsItsReleases) {
 // Through ODBC to a data source whose driver ignores the statement timeout (SQLite's): a run
 // whose statement waits on another program's lock ends in about TAVIX_ODBC_STATEMENT_TIMEOUT
 // with the timeout's box and exit code 2, not when the driver's own wait (100 s) ends.
-TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
-    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
-    if (!QFileInfo::exists(driver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh)";
-    QTemporaryDir dir;
-    const QString file = dir.path() + "/site.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE hosinfo (bhi_hosnum, bhi_hos34, bhi_mngrno, bhi_hos41, bhi_hos42, bhi_hos52, bhi_stdate);"
-                           "INSERT INTO hosinfo VALUES ('12345678', '1', 'M1', 'N', '', 'N', '20080101');"
-                           "CREATE TABLE optioninfo (xpt_papr33, xpt_date);"
-                           "INSERT INTO optioninfo VALUES ('1', '20080101');"
-                           "CREATE TABLE utilmngr (one_verdate, one_vergubun, one_verseq, one_createdate, one_actstdate,"
-                           " one_acteddate, one_actfield, one_acttalbe, one_actbackup, one_actsuga, one_actyaka,"
-                           " one_actjaeryo, one_memo)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    QFile ini(dir.path() + "/odbc.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[TavixTest]\nDriver = %1\nDatabase = %2\nTimeout = 100000\n").arg(driver, file).toUtf8());
+namespace {
+
+const QString kSqliteOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+
+// A server reached through the ODBC data source "TavixTest" of `dir`/odbc.ini: a SQLite file
+// with the tables start-up reads, opened in `db` for the test; the drive folder `dir`/c and the
+// UI script `dir`/run.script that starts the field runner. False when something was not made.
+bool makeOdbcSite(const QString& dir, sqlite3** db) {
+    const QString file = dir + "/site.db";
+    if (sqlite3_open(file.toUtf8().constData(), db) != SQLITE_OK) return false;
+    if (sqlite3_exec(*db,
+                     "CREATE TABLE hosinfo (bhi_hosnum, bhi_hos34, bhi_mngrno, bhi_hos41, bhi_hos42, bhi_hos52, bhi_stdate);"
+                     "INSERT INTO hosinfo VALUES ('12345678', '1', 'M1', 'N', '', 'N', '20080101');"
+                     "CREATE TABLE optioninfo (xpt_papr33, xpt_date);"
+                     "INSERT INTO optioninfo VALUES ('1', '20080101');"
+                     "CREATE TABLE utilmngr (one_verdate, one_vergubun, one_verseq, one_createdate, one_actstdate,"
+                     " one_acteddate, one_actfield, one_acttalbe, one_actbackup, one_actsuga, one_actyaka,"
+                     " one_actjaeryo, one_memo)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    QFile ini(dir + "/odbc.ini");
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write(QStringLiteral("[TavixTest]\nDriver = %1\nDatabase = %2\nTimeout = 100000\n").arg(kSqliteOdbcDriver, file).toUtf8());
     ini.close();
-    QFile script(dir.path() + "/run.script");
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    QFile script(dir + "/run.script");
+    if (!script.open(QIODevice::WriteOnly)) return false;
     script.write("default ok\nclick btnAddTable2008\n");
     script.close();
-    QDir().mkpath(dir.path() + "/c/windows");
+    return QDir().mkpath(dir + "/c/windows");
+}
+
+// The settings of a run on the site makeOdbcSite made in `dir`, through the data source `dsn`.
+QProcessEnvironment odbcSettings(const QString& dir, const QString& dsn) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("TAVIX_DB_PASSWORD_FILE");
+    env.insert("TAVIX_DB_PASSWORD", "unused");
+    env.insert("TAVIX_DRIVE_C", dir + "/c");
+    env.insert("TAVIX_SERVER", "odbc");
+    env.insert("TAVIX_ODBC_DSN", dsn);
+    env.insert("ODBCINI", dir + "/odbc.ini");
+    env.insert("TAVIX_UI_SCRIPT", dir + "/run.script");
+    return env;
+}
+
+}  // namespace
+
+TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
+    if (!QFileInfo::exists(kSqliteOdbcDriver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_TRUE(makeOdbcSite(dir.path(), &db));
 
     // Another program holds the write lock: the run reads, and its first write waits.
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO optioninfo VALUES ('1', '19990101')", nullptr, nullptr, nullptr),
               SQLITE_OK);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("TAVIX_DB_PASSWORD_FILE");
-    env.insert("TAVIX_DB_PASSWORD", "unused");
-    env.insert("TAVIX_DRIVE_C", dir.path() + "/c");
-    env.insert("TAVIX_SERVER", "odbc");
-    env.insert("TAVIX_ODBC_DSN", "TavixTest");
+    QProcessEnvironment env = odbcSettings(dir.path(), "TavixTest");
     env.insert("TAVIX_ODBC_STATEMENT_TIMEOUT", "3");
-    env.insert("ODBCINI", dir.path() + "/odbc.ini");
-    env.insert("TAVIX_UI_SCRIPT", dir.path() + "/run.script");
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
@@ -2242,6 +2260,46 @@ TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
         << err.toStdString();
     EXPECT_GE(took, 3000);
     EXPECT_LT(took, 20000) << "the run waited for the driver's own lock wait";
+}
+
+// The driver manager finds a data source whatever the case it is typed in: runs through
+// "tavixtest", "TAVIXTEST" and "TavixTest" reach one server and take one run lock, so a run
+// through one is refused while another holds it.
+TEST(RunIntegrity, OneDataSourceTypedInAnyCaseHasOneRunLock) {
+    if (!QFileInfo::exists(kSqliteOdbcDriver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_TRUE(makeOdbcSite(dir.path(), &db));
+    sqlite3_close(db);
+    const auto run = [&](const QString& dsn) {
+        QProcess p;
+        p.setProcessEnvironment(odbcSettings(dir.path(), dsn));
+        p.start(link("VIXFIELDADD"), {});
+        p.waitForFinished(120000);
+        return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                              QString::fromUtf8(p.readAllStandardError()));
+    };
+    const auto locks = [&] {
+        return QDir(dir.path() + "/c/Tavix").entryList({"*.upgrade.lock"}, QDir::Files | QDir::Hidden);
+    };
+    const auto first = run("tavixtest");
+    ASSERT_EQ(first.first, 0) << first.second.toStdString();
+    const QStringList made = locks();
+    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString();
+    {
+        // Held as a run through the first spelling holds it.
+        const int fd = ::open(QFile::encodeName(dir.path() + "/c/Tavix/" + made[0]).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const auto refused = run("TAVIXTEST");
+        ::close(fd);
+        EXPECT_EQ(refused.first, 4) << refused.second.toStdString();
+        EXPECT_TRUE(refused.second.contains(QStringLiteral("error box: 다른 업그레이드 작업이 같은 데이터베이스에서 실행 중입니다.")))
+            << refused.second.toStdString();
+    }
+    const auto again = run("TavixTest");
+    EXPECT_EQ(again.first, 0) << again.second.toStdString();
+    EXPECT_EQ(locks(), made);
 }
 
 namespace {
