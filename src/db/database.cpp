@@ -56,6 +56,16 @@ std::unique_ptr<Backend> makeOdbcBackend(const QString& connectionName, const Co
     return std::unique_ptr<Backend>(entry(connectionName, settings, password));
 }
 
+QString odbcSourceName(const QString& typed) {
+    QString why;
+    auto entry = reinterpret_cast<OdbcSourceNameEntry>(
+        platform::ownLibraryFunction(QString::fromLatin1(kOdbcModule), kOdbcSourceNameEntry, &why));
+    if (!entry) return typed;
+    QString resolved;
+    entry(typed, &resolved);
+    return resolved;
+}
+
 ConnectionSettings defaultSettings() {
     ConnectionSettings s;
     const auto env = QProcessEnvironment::systemEnvironment();

@@ -14,6 +14,15 @@ inline constexpr char kOdbcEntry[] = "vixOdbcBackend";
 using OdbcEntry = Backend* (*)(const QString& connectionName, const ConnectionSettings& settings,
                                const QString& password);
 
+inline constexpr char kOdbcSourceNameEntry[] = "vixOdbcSourceName";
+// The module's data source name as the driver manager resolves `typed`: the name its
+// odbc.ini gives the source (which it looks up ignoring case), or `typed` when it knows none.
+using OdbcSourceNameEntry = void (*)(const QString& typed, QString* resolved);
+
+// The data source `typed` names, as the module resolves it; `typed` itself when the module
+// cannot be loaded (the connection then says why).
+QString odbcSourceName(const QString& typed);
+
 // Opens the module and connects; throws Error when the module is missing or the server refuses.
 std::unique_ptr<Backend> makeOdbcBackend(const QString& connectionName,
                                          const ConnectionSettings& settings,

@@ -3,6 +3,7 @@
 #include "platform/decimal.h"
 #include "platform/private_files.h"
 #include "platform/drive.h"
+#include "platform/site_owner.h"
 #include "form/form1.h"
 
 #include <QDir>
@@ -214,7 +215,8 @@ void Make_Dirs(const QString& Path) {
     if (p.size() <= 2 || QDir(platform::localPath(p)).exists()) return;
     const int sep = std::max(p.lastIndexOf('\\'), p.lastIndexOf('/'));
     Make_Dirs(p.left(sep + 1));
-    QDir().mkdir(platform::localPath(p), platform::kOwnerOnlyDir);
+    const QString local = platform::localPath(p);
+    if (QDir().mkdir(local, platform::kOwnerOnlyDir)) platform::giveToSite(-1, local);
 }
 
 }  // namespace form

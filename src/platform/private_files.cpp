@@ -1,5 +1,7 @@
 #include "platform/private_files.h"
 
+#include "platform/site_owner.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -16,7 +18,9 @@ bool makePrivateDirs(const QString& path) {
     if (QFileInfo(abs).isDir()) return true;
     const QString parent = QFileInfo(abs).absolutePath();
     if (parent != abs && !makePrivateDirs(parent)) return false;
-    return QDir().mkdir(abs, kOwnerOnlyDir) || QFileInfo(abs).isDir();
+    if (!QDir().mkdir(abs, kOwnerOnlyDir)) return QFileInfo(abs).isDir();
+    giveToSite(-1, abs);
+    return true;
 }
 
 bool openPrivateAppend(QFile& file, QString* error) {
@@ -83,15 +87,27 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         return false;
     };
     const bool reads = mode == WriteMode::AppendRead;
-    const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK |
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK |
                       (reads ? (O_RDWR | O_APPEND) : (O_WRONLY | O_APPEND));
-    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
+    const QByteArray local = QFile::encodeName(path);
+    // A file made here is told apart from one that was there, so that only the new one is
+    // given to the site's owner.
+    int fd = -1;
+    bool made = false;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        fd = ::open(local.constData(), flags);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = ::open(local.constData(), flags | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0;
+        if (fd < 0 && errno != EEXIST) break;   // EEXIST: made meanwhile, or a link: opened again
+    }
     if (fd < 0) {
         const int e = errno;
         if (e == ELOOP) return fail(linkRefused());
         if (e == ENXIO) return fail(notRegular());
         return fail(QString::fromLocal8Bit(std::strerror(e)));
     }
+    if (made) giveToSite(fd, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

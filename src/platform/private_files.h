@@ -1,4 +1,5 @@
-// What the program writes is its owner's only: new folders 0700, new files 0600. Existing
+// What the program writes is its owner's only: new folders 0700, new files 0600; in the
+// site's folders the site's, with no wider access than its database (site_owner.h). Existing
 // files and folders keep their modes.
 #pragma once
 

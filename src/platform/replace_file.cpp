@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include "platform/private_files.h"
+#include "platform/site_owner.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -69,23 +73,74 @@ bool syncFolder(const QString& folder) {
     return ok;
 }
 
+bool inGroup(gid_t gid) {
+    if (gid == ::getegid()) return true;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<size_t>(n > 0 ? n : 0));
+    const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
+    for (int i = 0; i < got; ++i)
+        if (groups[size_t(i)] == gid) return true;
+    return false;
+}
+
+// The user's name as the system knows it, else its number.
+QString userName(uid_t uid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found)
+        return QString::fromLocal8Bit(pw.pw_name) + QStringLiteral(", uid ") + QString::number(uid);
+    return QStringLiteral("uid ") + QString::number(uid);
+}
+
+bool userInGroup(uid_t uid, gid_t gid) {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) != 0 || !found) return false;
+    if (pw.pw_gid == gid) return true;
+    int n = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    while (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n) < 0) {
+        if (size_t(n) <= groups.size()) return false;
+        groups.resize(size_t(n));
+    }
+    for (int i = 0; i < n; ++i)
+        if (groups[size_t(i)] == gid) return true;
+    return false;
+}
+
+// A file of another user is replaced by a new file of this one. Root gives it back its owner;
+// any other user only its group (where this user belongs to it) and mode, so the file is
+// replaced only where its owner can still write it afterwards, through that group or as any
+// user may. Empty when it can be.
+QString ownerWouldLoseIt(const QString& path, const struct stat& old, OldMode mode) {
+    if (::geteuid() == 0 || old.st_uid == ::geteuid()) return {};
+    const gid_t group = inGroup(old.st_gid) ? old.st_gid : ::getegid();
+    const mode_t kept = mode == OldMode::Keep ? old.st_mode & 07777 : newFileMode(path, group);
+    if ((kept & 002) || ((kept & 020) && userInGroup(old.st_uid, group))) return {};
+    return QStringLiteral("다른 사용자(%1)의 파일입니다. 이 사용자가 바꿔 쓰면 그 사용자가 이 파일을 쓸 수 없게 되므로 "
+                          "바꾸지 않았습니다. 그 사용자나 root로 실행하십시오.")
+        .arg(userName(old.st_uid));
+}
+
 // What stands in the way of replacing the file, before anything is written: empty when nothing.
-QString refusal(const QString& path, struct stat* old, bool* existed) {
+QString refusal(const QString& path, OldMode mode, struct stat* old, bool* existed) {
     const QByteArray local = QFile::encodeName(path);
     *existed = ::lstat(local.constData(), old) == 0;
     if (!*existed) return errno == ENOENT ? QString() : systemCause(errno);
     if (S_ISLNK(old->st_mode)) return linkRefused();
     if (!S_ISREG(old->st_mode)) return notRegularFile(path);
     if (::access(local.constData(), W_OK) != 0) return systemCause(errno);
-    return {};
+    return ownerWouldLoseIt(path, *old, mode);
 }
 
 }  // namespace
 
-void checkReplaceable(const QString& path) {
+void checkReplaceable(const QString& path, OldMode mode) {
     struct stat old {};
     bool existed = false;
-    if (const QString why = refusal(path, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
+    if (const QString why = refusal(path, mode, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
 }
 
 void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
@@ -93,7 +148,7 @@ void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
     const QString folder = info.absolutePath();
     struct stat old {};
     bool existed = false;
-    if (const QString why = refusal(path, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
+    if (const QString why = refusal(path, mode, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
     removeLeftovers(folder, info.fileName());
 
     const QString temp = folder + '/' + tempPrefix(info.fileName()) + QString::number(::getpid()) + ".tmp";
@@ -106,12 +161,19 @@ void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
         ::unlink(tempLocal.constData());
         throw FileWriteError(path, systemCause(e));
     };
-    if (existed && mode == OldMode::Keep) {
-        // The file keeps its owner where this user may give it (root); its mode in any case.
+    if (existed) {
+        // The file keeps its owner where this user may give it (root), else its group where
+        // this user belongs to it; its mode unless it is to be no wider than a new one.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            (errno != EPERM || (inGroup(old.st_gid) && ::fchown(fd, uid_t(-1), old.st_gid) != 0 && errno != EPERM)))
             fail(errno, true);
-        if (::fchmod(fd, old.st_mode & 07777) != 0) fail(errno, true);
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) fail(errno, true);
+        if (::fchmod(fd, mode == OldMode::Keep ? old.st_mode & 07777 : newFileMode(path, made.st_gid)) != 0)
+            fail(errno, true);
+    } else {
+        giveToSite(fd, path);
     }
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) fail(errno, true);
     if (::close(fd) != 0) fail(errno, false);

@@ -21,19 +21,21 @@ public:
     bool replaced = false;
 };
 
-// Whether the file at `path` may be replaced: throws FileWriteError for a link, a FIFO, a
-// device or a folder there, or a file this user may not write, so that a run can refuse before
-// it changes anything.
-void checkReplaceable(const QString& path);
-
-// How a file that exists is replaced: keeping its mode and owner, or made its owner's only.
+// How a file that exists is replaced: keeping its mode and owner, or made no wider than a new
+// file (newFileMode: its owner's only, or the site database's access) keeping its owner.
 enum class OldMode { Keep, OwnerOnly };
 
+// Whether the file at `path` may be replaced: throws FileWriteError for a link, a FIFO, a
+// device or a folder there, a file this user may not write, or a file of another user that
+// would become this user's and that its owner could no longer write (a user but root cannot
+// give a file away), so that a run can refuse before it changes anything.
+void checkReplaceable(const QString& path, OldMode mode = OldMode::Keep);
+
 // Replaces the file at `path` (in a folder that exists) by `bytes`; a new file is its owner's
-// only. Refuses what checkReplaceable refuses before anything is written. Throws
-// FileWriteError; the old file is then as it was, and no temporary file is left behind (one
-// left by a killed run is removed by the next write of the file), except where only the sync
-// of the folder after the rename failed (`replaced`).
+// only, in the site's folders the site's (site_owner.h). Refuses what checkReplaceable refuses before
+// anything is written. Throws FileWriteError; the old file is then as it was, and no temporary
+// file is left behind (one left by a killed run is removed by the next write of the file),
+// except where only the sync of the folder after the rename failed (`replaced`).
 void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode = OldMode::Keep);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/run_lock.h"
 
+#include "platform/site_owner.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -11,10 +13,39 @@ namespace platform {
 
 RunLock::~RunLock() { release(); }
 
+namespace {
+
+// Opens the lock file, made when missing for the site (its owner and group, and the mode that
+// lets every user who may write the database open it). A file this user may read but not write
+// is locked all the same: a lock needs no write access.
+int openLockFile(const QByteArray& local, const QString& path) {
+    // Close-on-exec: a program started later must not inherit the lock and outlive us with it.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    for (int tries = 0; tries < 100; ++tries) {
+        int fd = ::open(local.constData(), flags | O_RDWR);
+        if (fd >= 0) return fd;
+        if (errno == EACCES) {
+            const int e = errno;
+            fd = ::open(local.constData(), flags | O_RDONLY | O_NONBLOCK);   // a FIFO never waited on
+            if (fd < 0) errno = e;
+            return fd;
+        }
+        if (errno != ENOENT) return -1;
+        fd = ::open(local.constData(), flags | O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            giveToSite(fd, path);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;   // EEXIST: made meanwhile, or a link: opened again
+    }
+    return -1;
+}
+
+}  // namespace
+
 RunLock::Outcome RunLock::tryAcquire(const QString& path, QString* error) {
     release();
-    // Close-on-exec: a program started later must not inherit the lock and outlive us with it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = openLockFile(QFile::encodeName(path), path);
     if (fd < 0) {
         if (errno == ELOOP) return Outcome::Link;
         if (error) *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -17,7 +17,8 @@ public:
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
-    // Tries to take the lock on `path` (created readable by its owner only when missing);
+    // Tries to take the lock on `path` (when missing, made for whoever may write the site's
+    // database: its owner and group, and the mode that lets them open it; see site_owner.h);
     // never waits. Unavailable (with `error`) when the file cannot be made or opened.
     Outcome tryAcquire(const QString& path, QString* error = nullptr);
     bool held() const { return fd_ >= 0; }

@@ -23,7 +23,7 @@ ReportFile::ReportFile(const QString& windowsPath) : path_(windowsPath), local_(
         fileError(path_, QStringLiteral("폴더를 만들 수 없습니다."));
     // Never through a link to another file.
     try {
-        platform::checkReplaceable(local_);
+        platform::checkReplaceable(local_, platform::OldMode::OwnerOnly);
     } catch (const platform::FileWriteError& e) {
         fileError(path_, e.cause);
     }

@@ -3,6 +3,7 @@
 #include "platform/drive.h"
 #include "platform/private_files.h"
 #include "platform/run_report.h"
+#include "platform/site_owner.h"
 #include "server/extensions.h"
 #include "server/server.h"
 
@@ -43,10 +44,12 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     const QString partial = target + kUnfinished;
     QFile::remove(partial);
     {
-        // Owner-only from its first byte, as the database it copies.
+        // Owner-only from its first byte, as the database it copies, and the site's owner's;
+        // SQLite gives its journal the same owner.
         QFile made(partial);
         if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, platform::kOwnerOnlyFile))
             throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(target, made.errorString()));
+        platform::giveToSite(made.handle(), partial);
     }
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(partial.toUtf8().constData(), &dest,

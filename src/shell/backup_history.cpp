@@ -104,6 +104,14 @@ void BackupHistory::loadFromCsv(const QString& path) {
     encoding_ = seen;
 }
 
+void BackupHistory::checkSavable(const QString& path) {
+    try {
+        platform::checkReplaceable(path);
+    } catch (const platform::FileWriteError& e) {
+        throw form::RunError(QStringLiteral("백업이력 파일을 저장할 수 없습니다: ") + path + QStringLiteral(": ") + e.cause);
+    }
+}
+
 void BackupHistory::saveToCsv(const QString& path) const {
     // A link is never written through (the rename would follow it to its target).
     if (QFileInfo(path).isSymLink())

@@ -40,6 +40,9 @@ public:
     // encoding it was read in (CP949 for a new file). Throws RunError when the file cannot be
     // written or is a symbolic link (never written through).
     void saveToCsv(const QString& path) const;
+    // Throws, as saveToCsv would, when the file could not be written: checked before a backup,
+    // so that none is made whose row could not be kept.
+    static void checkSavable(const QString& path);
 
     // CSV text of the rows (CR LF line ends, fields quoted where they need it) in `encoding`,
     // and back: UTF-8 when the bytes are UTF-8 (a byte-order mark dropped), else CP949.

@@ -7,6 +7,7 @@
 #include "shell/runner.h"
 #include "shell/task_boxes.h"
 #include "platform/ini_file.h"
+#include "platform/replace_file.h"
 #include "platform/run_report.h"
 #include "prices/drug_lists.h"
 #include "refcodes/cert_numbers.h"
@@ -46,15 +47,25 @@ const QString kSavedPatchKeys = QStringLiteral("PatchList.saved.ini");
 
 QByteArray holdPatchKey(const QString& release) {
     const QString key = PatchKeyName(release);
-    platform::IniFile saved(kSavedPatchKeys);
-    // A value kept by an earlier run that did not finish is the original one.
+    platform::IniFile saved(kSavedPatchKeys), patchList(kPatchList);
+    // Both are read first, so that a file that cannot be read is named as such.
     std::optional<QByteArray> value = saved.readBytes(kPatchSection, key);
+    const std::optional<QByteArray> current = patchList.readBytes(kPatchSection, key);
+    // Neither file is written while the other could not be (a link, another user's file).
+    for (const QString& path : {saved.path(), patchList.path()}) {
+        try {
+            platform::checkReplaceable(path);
+        } catch (const platform::FileWriteError& e) {
+            throw platform::IniError(QStringLiteral("Unable to write to %1: %2").arg(path, e.cause).toStdString());
+        }
+    }
+    // A value kept by an earlier run that did not finish is the original one.
     if (value) {
         // It goes back first: a file that can no longer take its bytes (made UTF-16 since) is
         // refused before the run changes anything, not after its work.
-        platform::IniFile(kPatchList).writeBytes(kPatchSection, key, *value);
+        patchList.writeBytes(kPatchSection, key, *value);
     } else {
-        value = platform::IniFile(kPatchList).readBytes(kPatchSection, key).value_or(QByteArray());
+        value = current.value_or(QByteArray());
         saved.writeBytes(kPatchSection, key, *value);
     }
     writePatchKey(release, QString());

@@ -128,6 +128,7 @@ void Make_DbBackup(form::TForm1& f) {
     // again, is taken as if it had not been used.
     server::removeUnfinishedCopies(platform::mapPath(QString::fromLatin1(kBackupRoot)));
     if (QFileInfo::exists(historyPath)) grid.loadFromCsv(historyPath);
+    BackupHistory::checkSavable(historyPath);
 
     const QDateTime started = hooks.now();
     const QString folder = freshBackupFolder(QString::fromLatin1(kBackupRoot) + '\\' + started.toString("yyyyMMdd"));

@@ -9,6 +9,8 @@
 #include "shell/oneclick.h"
 #include "shell/price_discovery.h"
 #include "shell/roles.h"
+#include "platform/private_files.h"
+#include "platform/site_owner.h"
 
 #include <QDate>
 #include <QDir>
@@ -184,7 +186,11 @@ void form::TForm1::TakeRunLock() {
     if (checked("chk_Danchg") && checked("ChkOne")) return;   // the launcher changes nothing
     const QString path = hooks.runLockPath ? hooks.runLockPath() : QString();
     if (path.isEmpty()) return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // What the run makes from here on is the site's owner's, a run as root's too: the owner of
+    // the database file the lock lies beside, or over ODBC of the lock's folder.
+    const QString database = path.chopped(int(qstrlen(".upgrade.lock")));
+    platform::setSiteOwner(QFileInfo(database).isFile() ? database : QFileInfo(path).absolutePath());
+    platform::makePrivateDirs(QFileInfo(path).absolutePath());
     QString error;
     switch (RunLock.tryAcquire(path, &error)) {
     case platform::RunLock::Outcome::Taken:

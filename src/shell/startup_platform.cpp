@@ -1,6 +1,7 @@
 // What start-up takes from the platform layer by default.
 #include "form/form1.h"
 
+#include "db/odbc_backend.h"
 #include "platform/drive.h"
 #include "platform/exe_name.h"
 #include "platform/password.h"
@@ -44,9 +45,12 @@ form::StartupHooks form::defaultStartupHooks() {
             return {};   // the connection step reports the setting
         }
         if (s.kind == db::ConnectionSettings::Kind::Odbc) {
-            // A server elsewhere: runs started from this machine wait for each other.
+            // A server elsewhere: runs started from this machine wait for each other. The data
+            // source is named as the driver manager finds it, which ignores case: "SQ8" and
+            // "Sq8" reach one server and take one lock.
+            const QString source = db::odbcSourceName(s.dataSource);
             return QDir::cleanPath(platform::mapPath(QStringLiteral("C:\\Tavix\\")) + QStringLiteral("/odbc-") +
-                                   QString::fromLatin1(s.dataSource.toUtf8().toHex()) + QStringLiteral(".upgrade.lock"));
+                                   QString::fromLatin1(source.toUtf8().toHex()) + QStringLiteral(".upgrade.lock"));
         }
         const QString file = qEnvironmentVariable("TAVIX_DB_FILE");
         const QString db = file.isEmpty() ? s.databaseFile : platform::localPath(file);

@@ -2511,46 +2511,64 @@ TEST(CommandLine, TheDemoScriptKnowsItsReleases) {
 // Through ODBC to a data source whose driver ignores the statement timeout (SQLite's): a run
 // whose statement waits on another program's lock ends in about TAVIX_ODBC_STATEMENT_TIMEOUT
 // with the timeout's box and exit code 2, not when the driver's own wait (100 s) ends.
-TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
-    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
-    if (!QFileInfo::exists(driver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh)";
-    QTemporaryDir dir;
-    const QString file = dir.path() + "/site.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE hosinfo (bhi_hosnum, bhi_hos34, bhi_mngrno, bhi_hos41, bhi_hos42, bhi_hos52, bhi_stdate);"
-                           "INSERT INTO hosinfo VALUES ('12345678', '1', 'M1', 'N', '', 'N', '20080101');"
-                           "CREATE TABLE optioninfo (xpt_papr33, xpt_date);"
-                           "INSERT INTO optioninfo VALUES ('1', '20080101');"
-                           "CREATE TABLE utilmngr (one_verdate, one_vergubun, one_verseq, one_createdate, one_actstdate,"
-                           " one_acteddate, one_actfield, one_acttalbe, one_actbackup, one_actsuga, one_actyaka,"
-                           " one_actjaeryo, one_memo)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    QFile ini(dir.path() + "/odbc.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[TavixTest]\nDriver = %1\nDatabase = %2\nTimeout = 100000\n").arg(driver, file).toUtf8());
+namespace {
+
+const QString kSqliteOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+
+// A server reached through the ODBC data source "TavixTest" of `dir`/odbc.ini: a SQLite file
+// with the tables start-up reads, opened in `db` for the test; the drive folder `dir`/c and the
+// UI script `dir`/run.script that starts the field runner. False when something was not made.
+bool makeOdbcSite(const QString& dir, sqlite3** db) {
+    const QString file = dir + "/site.db";
+    if (sqlite3_open(file.toUtf8().constData(), db) != SQLITE_OK) return false;
+    if (sqlite3_exec(*db,
+                     "CREATE TABLE hosinfo (bhi_hosnum, bhi_hos34, bhi_mngrno, bhi_hos41, bhi_hos42, bhi_hos52, bhi_stdate);"
+                     "INSERT INTO hosinfo VALUES ('12345678', '1', 'M1', 'N', '', 'N', '20080101');"
+                     "CREATE TABLE optioninfo (xpt_papr33, xpt_date);"
+                     "INSERT INTO optioninfo VALUES ('1', '20080101');"
+                     "CREATE TABLE utilmngr (one_verdate, one_vergubun, one_verseq, one_createdate, one_actstdate,"
+                     " one_acteddate, one_actfield, one_acttalbe, one_actbackup, one_actsuga, one_actyaka,"
+                     " one_actjaeryo, one_memo)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    QFile ini(dir + "/odbc.ini");
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write(QStringLiteral("[TavixTest]\nDriver = %1\nDatabase = %2\nTimeout = 100000\n").arg(kSqliteOdbcDriver, file).toUtf8());
     ini.close();
-    QFile script(dir.path() + "/run.script");
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    QFile script(dir + "/run.script");
+    if (!script.open(QIODevice::WriteOnly)) return false;
     script.write("default ok\nclick btnAddTable2008\n");
     script.close();
-    QDir().mkpath(dir.path() + "/c/windows");
+    return QDir().mkpath(dir + "/c/windows");
+}
+
+// The settings of a run on the site makeOdbcSite made in `dir`, through the data source `dsn`.
+QProcessEnvironment odbcSettings(const QString& dir, const QString& dsn) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("TAVIX_DB_PASSWORD_FILE");
+    env.insert("TAVIX_DB_PASSWORD", "unused");
+    env.insert("TAVIX_DRIVE_C", dir + "/c");
+    env.insert("TAVIX_SERVER", "odbc");
+    env.insert("TAVIX_ODBC_DSN", dsn);
+    env.insert("ODBCINI", dir + "/odbc.ini");
+    env.insert("TAVIX_UI_SCRIPT", dir + "/run.script");
+    return env;
+}
+
+}  // namespace
+
+TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
+    if (!QFileInfo::exists(kSqliteOdbcDriver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_TRUE(makeOdbcSite(dir.path(), &db));
 
     // Another program holds the write lock: the run reads, and its first write waits.
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO optioninfo VALUES ('1', '19990101')", nullptr, nullptr, nullptr),
               SQLITE_OK);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("TAVIX_DB_PASSWORD_FILE");
-    env.insert("TAVIX_DB_PASSWORD", "unused");
-    env.insert("TAVIX_DRIVE_C", dir.path() + "/c");
-    env.insert("TAVIX_SERVER", "odbc");
-    env.insert("TAVIX_ODBC_DSN", "TavixTest");
+    QProcessEnvironment env = odbcSettings(dir.path(), "TavixTest");
     env.insert("TAVIX_ODBC_STATEMENT_TIMEOUT", "3");
-    env.insert("ODBCINI", dir.path() + "/odbc.ini");
-    env.insert("TAVIX_UI_SCRIPT", dir.path() + "/run.script");
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
@@ -2566,6 +2584,46 @@ TEST(RunIntegrity, AnOdbcStatementPastItsTimeoutEndsTheRunWithTheTimeoutsBox) {
         << err.toStdString();
     EXPECT_GE(took, 3000);
     EXPECT_LT(took, 20000) << "the run waited for the driver's own lock wait";
+}
+
+// The driver manager finds a data source whatever the case it is typed in: runs through
+// "tavixtest", "TAVIXTEST" and "TavixTest" reach one server and take one run lock, so a run
+// through one is refused while another holds it.
+TEST(RunIntegrity, OneDataSourceTypedInAnyCaseHasOneRunLock) {
+    if (!QFileInfo::exists(kSqliteOdbcDriver)) GTEST_SKIP() << "the SQLite ODBC driver is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_TRUE(makeOdbcSite(dir.path(), &db));
+    sqlite3_close(db);
+    const auto run = [&](const QString& dsn) {
+        QProcess p;
+        p.setProcessEnvironment(odbcSettings(dir.path(), dsn));
+        p.start(link("VIXFIELDADD"), {});
+        p.waitForFinished(120000);
+        return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                              QString::fromUtf8(p.readAllStandardError()));
+    };
+    const auto locks = [&] {
+        return QDir(dir.path() + "/c/Tavix").entryList({"*.upgrade.lock"}, QDir::Files | QDir::Hidden);
+    };
+    const auto first = run("tavixtest");
+    ASSERT_EQ(first.first, 0) << first.second.toStdString();
+    const QStringList made = locks();
+    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString();
+    {
+        // Held as a run through the first spelling holds it.
+        const int fd = ::open(QFile::encodeName(dir.path() + "/c/Tavix/" + made[0]).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const auto refused = run("TAVIXTEST");
+        ::close(fd);
+        EXPECT_EQ(refused.first, 4) << refused.second.toStdString();
+        EXPECT_TRUE(refused.second.contains(QStringLiteral("error box: 다른 업그레이드 작업이 같은 데이터베이스에서 실행 중입니다.")))
+            << refused.second.toStdString();
+    }
+    const auto again = run("TavixTest");
+    EXPECT_EQ(again.first, 0) << again.second.toStdString();
+    EXPECT_EQ(locks(), made);
 }
 
 namespace {
@@ -3099,6 +3157,115 @@ TEST(RunIntegrity, ARunLockThatCannotBeTakenRefusesTheRunAndLinksShareTheLock) {
     EXPECT_FALSE(QFileInfo::exists(inDrive + ".upgrade.lock"));
     EXPECT_FALSE(QFileInfo::exists(file + ".upgrade.lock"));
     EXPECT_EQ(stateOf(site.database()), before);
+}
+
+namespace {
+
+// "uid:gid" of each path under `dir` that is not `uid`'s of group `gid`.
+QStringList notOwnedBy(const QString& dir, uid_t uid, gid_t gid) {
+    QStringList out;
+    for (const QString& p : pathsUnder(dir)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) != 0 || st.st_uid != uid || st.st_gid != gid)
+            out << QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A run as root (sudo) on a site of the clinic's user leaves the site to that user: whatever it
+// makes under the drive folder (the run lock, the saved patch key, the backup and its history,
+// the statement log kept there) is the user's, and the user's runs after it end 0, after a root
+// run stopped half way too, with the patch key back. A file the user's run would take from
+// another user is left as it was, the run ending 2 before it changes anything.
+TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    constexpr uid_t kClinic = 4321;
+    const QString ini = site.serverDrive() + "/windows/PatchList.ini", saved = site.serverDrive() + "/windows/PatchList.saved.ini";
+    const QByteArray patchKeys = "[PatchFile]\r\n20111001_patch.exe=\"C:\\Tavix\\Bin\\20111001 patch.exe\"\r\n";
+    putFile(ini, patchKeys);
+    // Everything is the user's, the UI scripts too; a site upgraded by an older program has no
+    // run lock yet.
+    const mode_t umaskBefore = ::umask(022);
+    QFile::remove(site.database() + ".upgrade.lock");
+    ASSERT_EQ(QProcess::execute("chown", {"-R", QStringLiteral("%1:%1").arg(kClinic), site.path()}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(site.path()).constData(), 0755), 0);
+    // Root's password file is root's own, as the provider takes only a file of who runs.
+    QTemporaryDir rootOnly;
+    ASSERT_TRUE(QFile::copy(site.path() + "/password", rootOnly.filePath("password")));
+    QProcessEnvironment asRoot;
+    asRoot.insert("TAVIX_DB_PASSWORD_FILE", rootOnly.filePath("password"));
+    asRoot.insert("TAVIX_STATEMENT_LOG", site.serverDrive() + "/Tavix/Db/statements.log");
+    QProcessEnvironment asUser;
+    asUser.insert("HOME", site.path());
+    const QString backup = "default yes\nkey F12\ntick chk_Nbackup\nclick btn_Oneclick\n";
+    const auto userRun = [&](const char* program, const QString& script) {
+        auto p = site.start(setpriv, script, false, asUser, "user.script",
+                            {QStringLiteral("--reuid=%1").arg(kClinic), QStringLiteral("--regid=%1").arg(kClinic),
+                             "--clear-groups", link(program)});
+        return site.finish(*p, "user.script");
+    };
+
+    const auto root = site.run(link("SONECLICK20111001"), backup, false, asRoot);
+    ASSERT_EQ(root.exitCode, 0) << root.err.toStdString();
+    const QString day = QDate::currentDate().toString("yyyyMMdd");
+    for (const QString& made : {site.database() + ".upgrade.lock", saved, site.serverDrive() + "/Tavix/Db/Backup/" + day,
+                                site.serverDrive() + "/Tavix/Db/Backup/" + day + "/Tavix.db",
+                                site.serverDrive() + "/Tavix/Bin/BackupHistory.csv",
+                                site.serverDrive() + "/Tavix/Db/statements.log"})
+        EXPECT_TRUE(QFileInfo::exists(made)) << made.toStdString();
+    EXPECT_EQ(notOwnedBy(site.serverDrive(), kClinic, kClinic), QStringList());
+    EXPECT_EQ(QFile::permissions(site.database() + ".upgrade.lock").toInt() & 0x0077, 0);
+
+    const auto user = userRun("SONECLICK20111001", backup);
+    EXPECT_EQ(user.exitCode, 0) << user.err.toStdString();
+    EXPECT_EQ(boxesOf(user.log).value(boxesOf(user.log).size() - 1), kOneClickDone);
+    EXPECT_TRUE(QFileInfo::exists(site.serverDrive() + "/Tavix/Db/Backup/" + day + "_2/Tavix.db"));
+    EXPECT_EQ(fileBytes(ini), patchKeys);
+
+    {
+        SCOPED_TRACE("a root run stopped half way");
+        QProcessEnvironment env = asRoot;
+        env.insert("LD_PRELOAD", binaryDir() + "/libvix_kill_point.so");
+        env.insert("VIX_KILL_AFTER", "12");
+        env.insert("VIX_KILL_SIGNAL", "TERM");
+        const auto stopped = site.run(link("20111001_patch"), "default yes\n", false, env);
+        ASSERT_EQ(stopped.exitCode, 143) << stopped.err.toStdString();
+        ASSERT_EQ(fileBytes(ini), "[PatchFile]\r\n20111001_patch.exe=\r\n") << "stopped before the patch key was held";
+        EXPECT_EQ(notOwnedBy(site.serverDrive(), kClinic, kClinic), QStringList());
+        const auto after = userRun("20111001_patch", "default yes\n");
+        EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+        EXPECT_EQ(fileBytes(ini), patchKeys);
+    }
+    {
+        SCOPED_TRACE("another user's file the user would take");
+        // The user may write it through its group, which its owner does not belong to.
+        constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), kNobody, kClinic), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0664), 0);
+        const QStringList before = stateOf(site.database());
+        const QStringList files = siteFiles(site.serverDrive());
+        const QByteArray savedBytes = fileBytes(saved);
+        const auto refused = userRun("20111001_patch", "default yes\n");
+        EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("error box: Unable to write to " + ini + QStringLiteral(
+                                             ": 다른 사용자(nobody, uid 65534)의 파일입니다. 이 사용자가 바꿔 쓰면 그 사용자가 "
+                                             "이 파일을 쓸 수 없게 되므로 바꾸지 않았습니다. 그 사용자나 root로 실행하십시오.")))
+            << refused.err.toStdString();
+        EXPECT_EQ(stateOf(site.database()), before);
+        EXPECT_EQ(siteFiles(site.serverDrive()), files);
+        EXPECT_EQ(fileBytes(ini), patchKeys);
+        EXPECT_EQ(fileBytes(saved), savedBytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kNobody);
+    }
+    ::umask(umaskBefore);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 #include <deque>
 #include <functional>
 #include <future>
@@ -385,3 +386,28 @@ extern "C" __attribute__((visibility("default"))) db::Backend* vixOdbcBackend(
     return new db::OdbcBackend(name, s, password);
 }
 static_assert(std::is_same_v<decltype(&vixOdbcBackend), db::OdbcEntry>);
+
+// The driver manager looks a data source's name up ignoring case, user data sources before
+// system ones: the first it lists that equals `typed` so is the one a connection reaches.
+extern "C" __attribute__((visibility("default"))) void vixOdbcSourceName(const QString& typed, QString* resolved) {
+    *resolved = typed;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const QByteArray wanted = typed.toLocal8Bit();
+    SQLCHAR name[1024];
+    SQLCHAR description[2];
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, description,
+                                        sizeof description, &descriptionLength))) {
+        direction = SQL_FETCH_NEXT;
+        const char* listed = reinterpret_cast<const char*>(name);
+        if (nameLength < SQLSMALLINT(sizeof name) && ::strcasecmp(listed, wanted.constData()) == 0) {
+            *resolved = QString::fromLocal8Bit(listed);
+            break;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+static_assert(std::is_same_v<decltype(&vixOdbcSourceName), db::OdbcSourceNameEntry>);

@@ -1,0 +1,30 @@
+// Whoever runs it, the site stays its user's: what the program makes in the site's folders
+// takes the owner, the group and no wider access than the site's database file, as SQLite gives
+// the database's own journal files, so that the site's users can go on running after a run as
+// root (sudo) or as another member of the site's group.
+#pragma once
+
+#include <QString>
+#include <sys/types.h>
+
+namespace platform {
+
+// Whose the site is: the owner, group and mode of `reference`, the database file (over ODBC,
+// the folder of the run lock). The site's folders are the drive folder and the folder of
+// `reference`; nothing outside them is ever given away. An empty reference forgets the site.
+void setSiteOwner(const QString& reference);
+
+// The mode of a new file at `path` of the group `group`: in the site's folders the read and
+// write permissions the database file grants (its owner's at least: 0600 for a database 0600,
+// 0660 for one 0660), the group's only to the database's group; elsewhere, or while no site is
+// known, 0600.
+mode_t newFileMode(const QString& path, gid_t group);
+
+// Gives a file or folder this process has just made at `path` (open as `fd`, or -1) to the
+// site: the site's owner (only a process running as root can give that), its group (where
+// this user belongs to it) and newFileMode (a folder with search permission where it may be
+// read). Nothing outside the site's folders is changed. False, with errno set, when a change
+// was refused.
+bool giveToSite(int fd, const QString& path);
+
+}  // namespace platform
