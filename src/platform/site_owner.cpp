@@ -4,21 +4,22 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-struct Site {
-    bool known = false;
+// A folder of the site and whose what is made in it is.
+struct Place {
+    QString folder;   // canonical
     uid_t uid = 0;
     gid_t gid = 0;
-    mode_t mode = 0600;    // of a new file
-    QStringList folders;   // canonical
+    mode_t mode = 0600;   // of a new file
 };
 
 std::mutex& siteMutex() {
@@ -26,14 +27,9 @@ std::mutex& siteMutex() {
     return m;
 }
 
-Site& currentSite() {
-    static Site s;
-    return s;
-}
-
-Site site() {
-    std::lock_guard lock(siteMutex());
-    return currentSite();
+std::vector<Place>& currentPlaces() {
+    static std::vector<Place> places;
+    return places;
 }
 
 // The path with its folder's links resolved, the last part as it is (a file just made, which
@@ -44,73 +40,92 @@ QString canonicalPlace(const QString& path) {
     return folder.isEmpty() ? QString() : folder + '/' + info.fileName();
 }
 
-bool inSite(const Site& s, const QString& path) {
-    if (!s.known) return false;
-    const QString place = canonicalPlace(path);
-    if (place.isEmpty()) return false;
-    for (const QString& f : s.folders)
-        if (place.startsWith(f.endsWith('/') ? f : f + '/')) return true;
-    return false;
+bool under(const QString& place, const QString& folder) {
+    return place.startsWith(folder.endsWith('/') ? folder : folder + '/');
 }
 
-// Read and write for each class the reference lets write; read alone for one it lets read.
-mode_t fileModeOf(mode_t reference) {
+// The site's place that holds `path`, the database's folder before the drive folder.
+std::optional<Place> placeOf(const QString& path) {
+    std::vector<Place> places;
+    {
+        std::lock_guard lock(siteMutex());
+        places = currentPlaces();
+    }
+    if (places.empty()) return std::nullopt;
+    const QString place = canonicalPlace(path);
+    if (place.isEmpty()) return std::nullopt;
+    for (const Place& p : places)
+        if (under(place, p.folder)) return p;
+    return std::nullopt;
+}
+
+// The mode of a new file for a reference: what a database file grants, read and write, for
+// each class; for a folder, read and write for each class that may write in it.
+mode_t fileModeOf(const struct stat& reference) {
+    const mode_t r = reference.st_mode;
+    const bool folder = S_ISDIR(r);
     mode_t m = 0600;
-    if (reference & 020) m |= 060;
-    else if (reference & 040) m |= 040;
-    if (reference & 02) m |= 06;
-    else if (reference & 04) m |= 04;
+    if (r & 020) m |= 060;
+    else if (!folder && (r & 040)) m |= 040;
+    if (r & 02) m |= 06;
+    else if (!folder && (r & 04)) m |= 04;
     return m;
 }
 
 // A folder's mode for files of `mode`: search wherever reading is allowed.
 mode_t folderModeOf(mode_t mode) { return mode | ((mode & 0444) >> 2); }
 
+std::optional<Place> placeFor(const QString& folder, const QString& reference) {
+    struct stat st {};
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || ::stat(QFile::encodeName(reference).constData(), &st) != 0) return std::nullopt;
+    return Place{canonical, st.st_uid, st.st_gid, fileModeOf(st)};
+}
+
 }  // namespace
 
 void setSiteOwner(const QString& reference) {
-    Site s;
+    std::vector<Place> places;
     struct stat st {};
     if (!reference.isEmpty() && ::stat(QFile::encodeName(reference).constData(), &st) == 0) {
-        s.known = true;
-        s.uid = st.st_uid;
-        s.gid = st.st_gid;
-        s.mode = fileModeOf(st.st_mode);
         const QString own = S_ISDIR(st.st_mode) ? reference : QFileInfo(reference).absolutePath();
-        for (const QString& folder : {driveRoot(), own}) {
-            const QString canonical = QFileInfo(folder).canonicalFilePath();
-            if (!canonical.isEmpty() && !s.folders.contains(canonical)) s.folders << canonical;
+        if (auto p = placeFor(own, reference)) places.push_back(*p);
+        // The drive folder is the database's when it holds it (the server PC); a client PC's,
+        // whose database lies on another machine's share, is that folder's own.
+        const QString drive = driveRoot();
+        if (!places.empty() && under(places.front().folder + '/', QFileInfo(drive).canonicalFilePath())) {
+            if (auto p = placeFor(drive, reference)) places.push_back(*p);
+        } else if (auto p = placeFor(drive, drive)) {
+            places.push_back(*p);
         }
     }
     std::lock_guard lock(siteMutex());
-    currentSite() = s;
+    currentPlaces() = places;
 }
 
 mode_t newFileMode(const QString& path, gid_t group) {
-    const Site s = site();
-    if (!inSite(s, path)) return 0600;
-    return group == s.gid ? s.mode : s.mode & ~mode_t(070);
+    const std::optional<Place> p = placeOf(path);
+    if (!p) return 0600;
+    return group == p->gid ? p->mode : p->mode & ~mode_t(070);
 }
 
 bool giveToSite(int fd, const QString& path) {
-    const Site s = site();
-    if (!inSite(s, path)) return true;
+    const std::optional<Place> p = placeOf(path);
+    if (!p) return true;
     const QByteArray local = QFile::encodeName(path);
     struct stat st {};
     if ((fd >= 0 ? ::fstat(fd, &st) : ::lstat(local.constData(), &st)) != 0) return false;
     if (S_ISLNK(st.st_mode)) return true;   // never through a link
-    bool ok = true;
     // Root gives the owner and the group; any other user only the group, and only one it
     // belongs to.
     const bool root = ::geteuid() == 0;
-    if ((root && st.st_uid != s.uid) || st.st_gid != s.gid) {
-        const uid_t uid = root ? s.uid : uid_t(-1);
-        ok = (fd >= 0 ? ::fchown(fd, uid, s.gid) : ::lchown(local.constData(), uid, s.gid)) == 0;
+    if ((root && st.st_uid != p->uid) || st.st_gid != p->gid) {
+        const uid_t uid = root ? p->uid : uid_t(-1);
+        // The site's access only with the site's owner and group: a file left of another group
+        // opens to no one more than its maker.
+        if ((fd >= 0 ? ::fchown(fd, uid, p->gid) : ::lchown(local.constData(), uid, p->gid)) != 0) return false;
     }
-    // The site's access only with the site's owner and group: a file left of another group
-    // opens to no one more than its maker.
-    if (!ok) return false;
-    const mode_t mode = S_ISDIR(st.st_mode) ? folderModeOf(s.mode) : s.mode;
+    const mode_t mode = S_ISDIR(st.st_mode) ? folderModeOf(p->mode) : p->mode;
     if ((st.st_mode & 07777) != mode && (fd >= 0 ? ::fchmod(fd, mode) : ::chmod(local.constData(), mode)) != 0)
         return false;
     return true;

@@ -10,14 +10,16 @@
 namespace platform {
 
 // Whose the site is: the owner, group and mode of `reference`, the database file (over ODBC,
-// the folder of the run lock). The site's folders are the drive folder and the folder of
-// `reference`; nothing outside them is ever given away. An empty reference forgets the site.
+// the folder of the run lock). The site's folders are the folder of `reference` and the drive
+// folder; a drive folder that does not hold the reference (a client PC's, its database on
+// another machine's share) goes by its own owner, group and mode. Nothing outside them is
+// ever given away. An empty reference forgets the site.
 void setSiteOwner(const QString& reference);
 
 // The mode of a new file at `path` of the group `group`: in the site's folders the read and
 // write permissions the database file grants (its owner's at least: 0600 for a database 0600,
-// 0660 for one 0660), the group's only to the database's group; elsewhere, or while no site is
-// known, 0600.
+// 0660 for one 0660; for a folder, read and write to whoever may write in it), the group's
+// only to the site's group; elsewhere, or while no site is known, 0600.
 mode_t newFileMode(const QString& path, gid_t group);
 
 // Gives a file or folder this process has just made at `path` (open as `fd`, or -1) to the

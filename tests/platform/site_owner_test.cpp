@@ -158,6 +158,20 @@ TEST(SiteOwner, WhatARunAsRootMakesInTheSiteIsTheSiteOwners) {
     // Whoever of the group runs next finds a lock it can take.
     EXPECT_EQ(asUser(kNurse, kNurse, {kStaff}, [&] { return outcome(RunLock().tryAcquire(site.db + ".upgrade.lock")); }),
               "taken");
+
+    // A client PC: its database on the server's share, its drive folder its own user's. What is
+    // made beside the database is the database's owner's, what is made in the drive folder that
+    // folder's owner's.
+    QTemporaryDir share;
+    const QString remote = share.filePath("Tavix.db");
+    putFile(remote, "db");
+    own(remote, kClinic, kStaff, 0660);
+    own(root, kNurse, kNurse, 0755);
+    platform::setSiteOwner(remote);
+    platform::replaceFile(root + "/windows/Vorim2006.ini.new", "x");
+    platform::replaceFile(share.filePath("BackupHistory.csv"), "x");
+    EXPECT_EQ(ownerOf(root + "/windows/Vorim2006.ini.new"), QStringLiteral("%1:%1 600").arg(kNurse));
+    EXPECT_EQ(ownerOf(share.filePath("BackupHistory.csv")), clinic + " 660");
 }
 
 // A user but root cannot give a file away: a file of another user it may write is replaced only
