@@ -44,7 +44,7 @@ Result handleDropFunction(StatementContext& ctx);
 // changed or dropped are compiled again: one that compiles is listed with its columns as it now
 // reads them; one that does not keeps the columns it had until it compiles again.
 void relistDependentViews(StatementContext& ctx);
-// A statement refused for a table or column not found (`message`) that a view it reads, or a
+// A data statement refused for a table or column not found (`message`) that a view it reads, or a
 // trigger it fires, names: the message with that view or trigger named. Otherwise `message`.
 QString namingDependent(StatementContext& ctx, const QString& statement, const QString& message);
 

@@ -287,8 +287,9 @@ QList<Dependent> viewsNaming(sqlite3* db, QSet<QString> names) {
 }
 
 // The views and triggers a statement naming `names` reaches, in the order it reaches them: a
-// view it names (or a reached text names), a trigger of a table it names.
-QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, bool withTriggers) {
+// view it names (or a reached text names), and for a statement that `writes`, a trigger of a
+// table it names.
+QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, bool writes) {
     QList<Dependent> all;
     if (!engine.viewNames(db).isEmpty()) {
         const Result views = runSql(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view'"));
@@ -296,7 +297,7 @@ QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, b
             if (!isPrivateName(r[0].toString()))
                 all << Dependent{QStringLiteral("view"), r[0].toString(), {}, r[1].toString(), namesIn(r[1].toString())};
     }
-    if (withTriggers)
+    if (writes)
         for (const Engine::TriggerText& t : engine.userTriggers(db))
             all << Dependent{QStringLiteral("trigger"), t.name, t.table, t.sql, namesIn(t.sql)};
     QList<Dependent> reached;
@@ -397,13 +398,32 @@ QString namingDependent(StatementContext& ctx, const QString& statement, const Q
         QStringLiteral("^(?:Table '([^']+)' not found|Column '([^']+)' not found(?: in table '[^']+')?)$"));
     const QRegularExpressionMatch m = notFound.match(message);
     if (!m.hasMatch()) return message;
-    sqlite3* db = ctx.db();
-    if (ctx.engine.viewNames(db).isEmpty() && ctx.engine.userTriggers(db).isEmpty()) return message;
+    // Only a data statement reads views and fires triggers; a schema statement's own table or
+    // column was not found.
+    QList<Token> tokens;
+    try {
+        tokens = tokenize(statement);
+    } catch (const Error&) {
+        return message;
+    }
+    int first = 0;
+    while (first < tokens.size() && tokens[first].isPunct("(")) ++first;
+    if (first >= tokens.size()) return message;
+    const bool writes = tokens[first].is("insert") || tokens[first].is("update") || tokens[first].is("delete");
+    if (!writes && !tokens[first].is("select") && !tokens[first].is("with")) return message;
     QString missing = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     if (m.captured(1).isEmpty()) missing = missing.mid(missing.lastIndexOf('.') + 1);   // NEW.c, t.c
     missing = missing.toLower();
+    QSet<QString> names;
+    for (const Token& t : tokens)
+        if (t.isName()) names.insert(t.value().toLower());
+    // A table the statement names itself is looked up, and found missing, before any view or
+    // trigger it reaches.
+    if (!m.captured(1).isEmpty() && names.contains(missing)) return message;
+    sqlite3* db = ctx.db();
+    if (ctx.engine.viewNames(db).isEmpty() && (!writes || ctx.engine.userTriggers(db).isEmpty())) return message;
     try {
-        const QList<Dependent> reached = reachedFrom(ctx.engine, db, namesIn(statement), true);
+        const QList<Dependent> reached = reachedFrom(ctx.engine, db, names, writes);
         for (const Dependent& d : reached) {
             if (!d.names.contains(missing)) continue;
             const QString probe = d.kind == QLatin1String("view")
