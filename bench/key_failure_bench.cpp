@@ -15,6 +15,7 @@
 //
 // Usage: kUsage below (--help prints it).
 #include "server/server.h"
+#include "support/timing.h"
 #include "support/usage.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
+using bench::seconds;
 
 const char kUsage[] =
     "usage: key_failure_bench [lines] [orphans] [rounds] [OTHER-TAVIXDB]\n"
@@ -59,14 +63,6 @@ const Statement kStatements[] = {
     std::fprintf(stderr, "key_failure_bench: %s\n", qPrintable(why));
     std::exit(1);
 }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 struct Run {
     double cpu = 0;

@@ -15,6 +15,7 @@
 // (the figure the machine's load does not move).
 //
 // Usage: kUsage below (--help prints it).
+#include "support/timing.h"
 #include "support/usage.h"
 #include "server/server.h"
 
@@ -36,6 +37,9 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
+using bench::seconds;
 
 const char kUsage[] =
     "usage: numeric_bench [rows] [rounds] [OTHER-TAVIXDB]\n"
@@ -63,14 +67,6 @@ const Statement kStatements[] = {
     std::fprintf(stderr, "numeric_bench: %s\n", qPrintable(why));
     std::exit(1);
 }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 struct Run {
     double cpu = 0, wall = 0;

@@ -12,6 +12,7 @@
 // 16x/1x and 1000/300 tables are the medians of the rounds' own ratios (a shared machine's
 // speed moves during a benchmark). Prints every round, the medians and the ratios.
 #include "support/fixtures.h"
+#include "support/timing.h"
 #include "support/usage.h"
 #include "platform/drive.h"
 #include "server/server.h"
@@ -35,15 +36,12 @@
 
 namespace {
 
+using bench::median;
+
 const QString kPassword = QStringLiteral("bench-only-password");
 constexpr int kBaseRows = 62500;
 constexpr int kOneClickTables = 312;
 constexpr int kForeignKeys = 115;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // A column as the catalogue lists it.
 struct Column {

@@ -27,6 +27,7 @@
 // Needs the sqlite3 shell. A run that ends badly, or tables that differ, end the benchmark
 // with exit code 1.
 #include "support/fixtures.h"
+#include "support/timing.h"
 #include "support/usage.h"
 #include "platform/drive.h"
 #include "prices/drug_lists.h"
@@ -61,6 +62,9 @@ extern char** environ;
 
 namespace {
 
+using bench::median;
+using bench::seconds;
+
 const QString kPassword = QStringLiteral("bench-only-password");
 const char* kListDate = "20111001";   // the release of the lists, their FileDate
 const char* kMngrNo = "1";
@@ -71,11 +75,6 @@ const int kYakaRate = 120;            // xpt_base21, drugs
 // The eleven price tables the two sides must leave alike.
 const char* kPriceTables[] = {"selfcd", "selfcd_danga", "selfcd_change", "yyaka", "yyaka_bi", "ysuga",
                               "ysuga2", "ysuga3", "yjaeryo", "dur", "yakdoublech"};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 [[noreturn]] void die(const QString& why) {
     std::fprintf(stderr, "price_conversion_bench: %s\n", qPrintable(why));
@@ -172,8 +171,6 @@ struct RunResult {
     double peakMb = 0;
     int exitCode = -1;
 };
-
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 const char* kMeasure = "--measure-child";
 
