@@ -360,7 +360,7 @@ void relistDependentViews(StatementContext& ctx) {
     QSet<QString> names;
     int k = 0;
     while (k < t.size() && k < 4 && !t[k].is("table") && !t[k].is("view")) ++k;
-    if (k + 1 >= t.size() || !t[k + 1].isName()) return;
+    if (k + 1 >= t.size() || !(t[k].is("table") || t[k].is("view")) || !t[k + 1].isName()) return;
     k += k + 3 < t.size() && t[k + 2].isPunct(".") && t[k + 3].isName() ? 3 : 1;
     names.insert(t[k].value().toLower());
     if (t[0].is("alter") && k + 2 < t.size() && t[k + 1].is("rename") && t[k + 2].isName() &&
