@@ -8,7 +8,8 @@
 //   start: SELECT 1 (what every run pays before its statement)
 //   child row: INSERT INTO kid VALUES ( 1, 999 ), a child without its parent
 //   parent row: DELETE FROM par WHERE k = 1, a parent its child refers to
-//   line row: UPDATE orderline SET code = 'none' WHERE k = 5, a row of the large table
+//   line row: the last order line's code made one the fee list lacks, a row of the large table
+//     after all those already without their fee
 // in turn with another build's tavixdb when one is given, so that a shared machine's speed
 // falls on both alike; the ratios are the medians of the rounds' own. The error each build
 // printed is shown: the two must say the same.
@@ -56,7 +57,7 @@ const Statement kStatements[] = {
     {"start", "SELECT 1", false},
     {"child row", "INSERT INTO kid VALUES ( 1, 999 )", true},
     {"parent row", "DELETE FROM par WHERE k = 1", true},
-    {"line row", "UPDATE orderline SET code = 'none' WHERE k = 5", true},
+    {"line row", "UPDATE orderline SET code = 'none' WHERE k = ( SELECT MAX( k ) FROM orderline )", true},
 };
 
 [[noreturn]] void die(const QString& why) {
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
         if (sqlite3_open(db.toUtf8().constData(), &raw) != SQLITE_OK) die("cannot open " + db);
         execOrDie(raw, "PRAGMA foreign_keys = OFF");
         const QByteArray sql =
-            QStringLiteral("UPDATE orderline SET code = 'X' || k WHERE k % %1 = 0 AND k <> 5").arg(lines / orphans).toUtf8();
+            QStringLiteral("UPDATE orderline SET code = 'X' || k WHERE k % %1 = 0 AND k < %2").arg(lines / orphans).arg(lines).toUtf8();
         execOrDie(raw, sql.constData());
         sqlite3_close(raw);
     }
