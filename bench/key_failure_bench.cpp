@@ -16,6 +16,7 @@
 //
 // Usage: kUsage below (--help prints it).
 #include "server/server.h"
+#include "support/fixtures.h"
 #include "support/timing.h"
 #include "support/usage.h"
 
@@ -138,10 +139,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     if (!dir.isValid()) die(QStringLiteral("no temporary folder"));
-    const QString drive = dir.path() + QStringLiteral("/c");
-    QDir().mkpath(drive + QStringLiteral("/Tavix/Db/Data"));
-    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
-    qputenv("TAVIX_DB_PASSWORD", kPassword.toUtf8());
+    const QString drive = bench::makeBenchDrive(dir.path(), kPassword);
     const QString db = drive + QStringLiteral("/Tavix/Db/bench.db");
     const int codes = 5000;
     {

@@ -15,6 +15,7 @@
 // (the figure the machine's load does not move).
 //
 // Usage: kUsage below (--help prints it).
+#include "support/fixtures.h"
 #include "support/timing.h"
 #include "support/usage.h"
 #include "server/server.h"
@@ -160,10 +161,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     if (!dir.isValid()) die(QStringLiteral("no temporary folder"));
-    const QString drive = dir.path() + QStringLiteral("/c");
-    QDir().mkpath(drive + QStringLiteral("/Tavix/Db/Data"));
-    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
-    qputenv("TAVIX_DB_PASSWORD", kPassword.toUtf8());
+    const QString drive = bench::makeBenchDrive(dir.path(), kPassword);
     const QString db = drive + QStringLiteral("/Tavix/Db/bench.db");
     {
         writePrices(drive + QStringLiteral("/Tavix/Db/Data/prices.dat"), rows);

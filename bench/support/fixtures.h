@@ -2,6 +2,7 @@
 // the settings files of the sites they make.
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,16 @@ inline void writeSiteSettings(const QString& drive, const QString& password) {
     writeOwnerOnly(drive + "/windows/Vorim2006.ini", "[Config]\r\nDUR=0\r\n");
     writeOwnerOnly(drive + "/windows/PatchList.ini", "[PatchFile]\r\n");
     writeOwnerOnly(drive + "/password", password.toUtf8());
+}
+
+// A drive folder `c` in `root` with the database's data folder, made the program's drive with
+// `password` for the database, for benchmarks that time whole tavixdb runs on bench.db there.
+inline QString makeBenchDrive(const QString& root, const QString& password) {
+    const QString drive = root + QStringLiteral("/c");
+    QDir().mkpath(drive + QStringLiteral("/Tavix/Db/Data"));
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+    qputenv("TAVIX_DB_PASSWORD", password.toUtf8());
+    return drive;
 }
 
 }  // namespace bench
