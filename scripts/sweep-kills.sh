@@ -35,13 +35,7 @@ entries=$({
     echo "20111001_patch 201110 -"
     echo "ZOD_EDURER 201111 -"
 })
-n=0
-for name in "$@"; do
-    n=$((n + 1))
-    [ $n -gt 2 ] || continue
-    echo "$entries" | awk -v n="$name" '$1 == n { found = 1 } END { exit !found }' ||
-        vix_wrong_use "$name is no entry: a bundle's button, a tool of the tool list, 20111001_patch or ZOD_EDURER"
-done
+vix_names "$entries" "of the sweep (a bundle's button, a tool of the tool list, 20111001_patch or ZOD_EDURER)" "$@"
 vix_dirs "${1:-}" "${2:-}"
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] && shift
