@@ -89,6 +89,11 @@ struct StartupHooks {
 };
 StartupHooks defaultStartupHooks();
 
+// The first step of a run: the password, read as whoever started the program; a run started
+// as root then becomes the site's user, before anything of the site is opened
+// (platform/site_user.h). Shows the box and throws HaltError when the run must not go on.
+void TakeSiteUser(platform::Ui& ui);
+
 // Ends the run with an error naming work that is not built yet, before it changes anything.
 [[noreturn]] void NotBuilt(const QString& name);
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
@@ -37,6 +38,15 @@ bool openRegularFile(QFile& file, const QString& path) {
     }
     return true;
 }
+// Whether something else stands at `path` than the open file `fd` (a link there always does).
+// A path this user may not reach any more (a run started as root that became the site's user)
+// still names the file opened there.
+bool replacedMeanwhile(const QString& path, int fd) {
+    struct stat named {}, open {};
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) return errno != EACCES;
+    return ::fstat(fd, &open) != 0 || named.st_dev != open.st_dev || named.st_ino != open.st_ino;
+}
+
 // The program's exit codes that this Ui can end it with (README "Exit codes").
 constexpr int kExitCodeJobFailed = 2;
 
@@ -60,15 +70,20 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
         throw std::runtime_error("UI script unreadable");
     }
     parse(f.readAll());
-    // The log is opened for every line; a link in its place is refused before anything runs.
-    QFile log(logPath_);
+    // The log stays open from here on, so that a run started as root still writes the log
+    // that root opened after it became the site's user; a link in its place is refused before
+    // anything runs.
+    auto log = std::make_unique<QFile>(logPath_);
     QString error;
-    if (!openPrivateAppend(log, &error)) {
+    if (!openPrivateAppend(*log, &error)) {
         reportToStderr(logPath_ + QStringLiteral(": ") + error);
         exit_(3);
         throw std::runtime_error("UI log refused");
     }
+    log_ = std::move(log);
 }
+
+HeadlessUi::~HeadlessUi() = default;
 
 std::unique_ptr<HeadlessUi> HeadlessUi::fromEnvironment() {
     const QString path = qEnvironmentVariable("TAVIX_UI_SCRIPT");
@@ -141,12 +156,16 @@ void HeadlessUi::parse(const QByteArray& content) {
 }
 
 void HeadlessUi::append(const QString& line) const {
-    QFile f(logPath_);
     QString error;
     const QByteArray bytes = (line + '\n').toUtf8();
+    // Something else put in the log's place meanwhile is opened by its name again.
+    if (!log_ || replacedMeanwhile(logPath_, log_->handle())) {
+        auto f = std::make_unique<QFile>(logPath_);
+        if (openPrivateAppend(*f, &error)) log_ = std::move(f);
+        else log_.reset();
+    }
     // A line the log does not take (made a folder meanwhile, disk full) is named, never dropped.
-    if (openPrivateAppend(f, &error) && (f.write(bytes) != bytes.size() || !f.flush()))
-        error = f.errorString();
+    if (log_ && (log_->write(bytes) != bytes.size() || !log_->flush())) error = log_->errorString();
     if (!error.isEmpty())
         reportToStderr(logPath_ + QStringLiteral(": ") + error);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/ui.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +32,7 @@ public:
     // handler replaces the way the program ends (tests); it must not return, and if it does
     // the caller gets a std::runtime_error. By default the process ends at once.
     explicit HeadlessUi(const QString& scriptPath, std::function<void(int code)> exitHandler = {});
+    ~HeadlessUi() override;
     // The headless Ui when TAVIX_UI_SCRIPT is set, else nullptr.
     static std::unique_ptr<HeadlessUi> fromEnvironment();
 
@@ -85,6 +87,7 @@ private:
     [[noreturn]] void fail(const QString& message, int code = 3);
 
     QString scriptPath_, logPath_;
+    mutable std::unique_ptr<QFile> log_;
     std::vector<Line> lines_;
     size_t cursor_ = 0;
     std::optional<Answer> standing_;

@@ -5,19 +5,25 @@
 #include "platform/run_report.h"
 #include "platform/site_owner.h"
 #include "server/extensions.h"
+#include "server/file_guard.h"
 #include "server/server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace server {
 
 namespace {
 
-QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+// SQLite's words, and the file it was refused when that was the cause.
+QString sqliteMessage(sqlite3* db) {
+    const QString link = takeRefusedOpen();
+    return QString::fromUtf8(sqlite3_errmsg(db)) + (link.isEmpty() ? QString() : QStringLiteral(" (") + link + ')');
+}
 
 // A copy is written under this name beside its target, and renamed when complete; SQLite keeps
 // its journal beside it.
@@ -48,7 +54,7 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
         // SQLite gives its journal the same owner.
         QFile made(partial);
         if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, platform::kOwnerOnlyFile))
-            throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(target, made.errorString()));
+            throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, made.errorString()));
         platform::giveToSite(made.handle(), partial);
     }
     sqlite3* dest = nullptr;
@@ -57,7 +63,7 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     if (rc != SQLITE_OK) {
         QString msg = dest ? sqliteMessage(dest) : QStringLiteral("out of memory");
         sqlite3_close(dest);
-        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(target, msg));
+        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, msg));
     }
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", db, "main");
     if (!b) {
@@ -74,6 +80,8 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!msg.isEmpty())
+        if (const QString link = takeRefusedOpen(); !link.isEmpty()) msg += QStringLiteral(" (") + link + ')';
     // The copy keeps no log of its own: it must open alone, as a backup does.
     if (rc == SQLITE_DONE &&
         sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -83,8 +91,9 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
         QFile::remove(partial);
         throw Error(QStringLiteral("The backup failed: %1").arg(msg));
     }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
+    // One rename replaces an earlier copy of the day: whatever stands at the name is replaced,
+    // never written through.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(partial);
         throw Error(QStringLiteral("Cannot write the backup file '%1'").arg(target));
     }

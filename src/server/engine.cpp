@@ -1,4 +1,5 @@
 #include "server/engine.h"
+#include "server/file_guard.h"
 
 #include "server/catalog_views.h"
 #include "server/heap_top.h"
@@ -56,6 +57,11 @@ QString failureState(int rc) {
 Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* failed) {
     // SQLite reports some writes on a full disk as I/O errors (the shared-memory file of the
     // write-ahead log, grown at the first read of a handle): the system's cause tells.
+    if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
+        if (const QString link = takeRefusedOpen(); !link.isEmpty())
+            return Error(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + QStringLiteral(" (") + link + ')',
+                         statement, failureState(rc));
+    }
     if (db && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN)) {
         const int e = sqlite3_system_errno(db);
         if (e == ENOSPC || e == EDQUOT)
@@ -435,7 +441,8 @@ sqlite3* Engine::openHandle(int* textEdits) {
                        ? sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
                        : sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
+        QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
+        if (const QString link = takeRefusedOpen(); !link.isEmpty()) m += QStringLiteral(": ") + link;
         sqlite3_close(db);
         throw Error(QStringLiteral("Unable to start specified database: %1 (%2)").arg(file_, m), {},
                     QLatin1String(kStateIo));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <optional>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -3174,10 +3175,11 @@ QStringList notOwnedBy(const QString& dir, uid_t uid, gid_t gid) {
 
 }  // namespace
 
-// A run as root (sudo) on a site of the clinic's user leaves the site to that user: whatever it
-// makes under the drive folder (the run lock, the saved patch key, the backup and its history,
-// the statement log kept there) is the user's, and the user's runs after it end 0, after a root
-// run stopped half way too, with the patch key back. A file the user's run would take from
+// A run as root (sudo) on a site of the clinic's user works as that user: whatever it makes
+// under the drive folder (the run lock, the saved patch key, the backup and its history, the
+// statement log kept there) is the user's because the user made it (no owner or mode is changed
+// after the fact), and the user's runs after it end 0, after a root run stopped half way too,
+// with the patch key back. A file the user's run would take from
 // another user is left as it was, the run ending 2 before it changes anything.
 TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
@@ -3211,8 +3213,23 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
         return site.finish(*p, "user.script");
     };
 
-    const auto root = site.run(link("SONECLICK20111001"), backup, false, asRoot);
+    // Started as root, it works as the user: it makes the site's files as that user and gives
+    // nothing away afterwards (no owner or mode changed by a name, no owner at all).
+    const QString strace = QStandardPaths::findExecutable("strace");
+    const QString trace = site.path() + "/root-run.trace";
+    const auto root = [&] {
+        if (strace.isEmpty()) return site.run(link("SONECLICK20111001"), backup, false, asRoot);
+        auto p = site.start(strace, backup, false, asRoot, "run.script",
+                            {"-f", "-o", trace, "-e", "trace=chown,fchown,lchown,fchownat,chmod,fchmodat,setresuid",
+                             link("SONECLICK20111001")});
+        return site.finish(*p);
+    }();
     ASSERT_EQ(root.exitCode, 0) << root.err.toStdString();
+    if (!strace.isEmpty()) {
+        const QStringList calls = QString::fromUtf8(fileBytes(trace)).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(calls.filter(QRegularExpression(" (f|l)?chown(at)?\\(| chmod\\(| fchmodat\\(")), QStringList());
+        EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("setresuid\\(%1, %1, %1\\) += 0").arg(kClinic))).size(), 1) << calls.join('\n').toStdString();
+    }
     const QString day = QDate::currentDate().toString("yyyyMMdd");
     for (const QString& made : {site.database() + ".upgrade.lock", saved, site.serverDrive() + "/Tavix/Db/Backup/" + day,
                                 site.serverDrive() + "/Tavix/Db/Backup/" + day + "/Tavix.db",
@@ -3264,6 +3281,166 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, kNobody);
+    }
+    ::umask(umaskBefore);
+}
+
+namespace {
+
+// "uid:gid mode bytes" of a file, what a race must leave as it was.
+QString fileState(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("<missing>");
+    return QStringLiteral("%1:%2 %3 ").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8) +
+           QString::fromLatin1(fileBytes(path).toHex());
+}
+
+bool chownTree(const QString& path, const QString& owner) {
+    return QProcess::execute("chown", {"-R", owner, path}) == 0;
+}
+
+}  // namespace
+
+// The site's other user wins every race (libplant_links.so): right before each name the run
+// makes in the site's folders, and each change it makes there by a name, a symbolic link or a
+// hard link to a file outside the site takes that name. Whatever the run then does (goes on,
+// or refuses by name and ends), the outside file keeps its owner, mode and text: a run started
+// as root (which works as the site's user) and a run of another member of the site's group,
+// for the backup, the one-click with its backup box and the first 2010 tool, which backs up
+// too. VIX_RACE_EVERY=N races every N-th name only (1, every name, by default).
+TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a member of the site's group";
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    // The site's user is an account the system knows, so that its groups are known: a member
+    // replaces its files where it can still write them through their group.
+    constexpr uid_t kClinic = 65534, kNurse = 4323;   // nobody, and a second member of its group
+    constexpr gid_t kStaff = 65534;                   // nogroup
+    const int every = std::max(1, qEnvironmentVariableIntValue("VIX_RACE_EVERY"));
+    DemoSite oneClickSite, toolSite("201001");
+    ASSERT_TRUE(readyForTheOneClick(oneClickSite));
+    ASSERT_TRUE(toolSite.ok());
+    const mode_t umaskBefore = ::umask(022);
+    QTemporaryDir work;
+    ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
+
+    struct Role {
+        const char* program;
+        const DemoSite* site;
+        const char* script;
+    } roles[] = {
+        {"BACKONLY", &oneClickSite, "default yes\n"},
+        {"SONECLICK20111001", &oneClickSite, "default yes\nkey F12\ntick chk_Nbackup\nclick btn_Oneclick\n"},
+        {"VIX_TOOL_201001_01", &toolSite, "default yes\n"},
+    };
+    struct Who {
+        const char* name;
+        bool member;   // started as the second member of the site's group, else as root
+    } whos[] = {{"root", false}, {"member", true}};
+
+    std::atomic<int> copies{0};
+    // One start on a copy of the site of its own, racing the `at`-th name (0: none) with a link
+    // of `kind`; answers the outside file's state afterwards, the exit code and stderr, and
+    // leaves the names the run raced in `names`.
+    struct Outcome {
+        QString outside;
+        int exitCode;
+        QString err;
+        QStringList names;
+    };
+    const auto start = [&](const Role& role, const Who& who, int at, const char* kind) {
+        const QString dir = work.filePath(QString::number(++copies));
+        EXPECT_TRUE(QDir().mkpath(dir));
+        EXPECT_EQ(QProcess::execute("cp", {"-a", role.site->serverDrive(), dir + "/c"}), 0);
+        // The site is the clinic's user's and its group's, who may write all of it.
+        EXPECT_TRUE(chownTree(dir + "/c", QStringLiteral("%1:%2").arg(kClinic).arg(kStaff)));
+        EXPECT_EQ(QProcess::execute("chmod", {"-R", "g+rwX", dir + "/c"}), 0);
+        // Whoever starts the run: its own password file, script and log, and the outside file
+        // with a pool of its hard links, in a folder of its own.
+        const uid_t runner = who.member ? kNurse : 0;
+        const QString own = dir + "/own";
+        EXPECT_TRUE(QDir().mkpath(own + "/pool"));
+        putFile(own + "/password", fileBytes(role.site->path() + "/password"));
+        putFile(own + "/run.script", role.script);
+        const QString outside = own + "/outside.txt";
+        putFile(outside, "the runner's own file\n");
+        EXPECT_EQ(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(own + "/pool/" + QString::number(i)).constData()), 0);
+        putFile(own + "/raced.log", "");
+        EXPECT_TRUE(chownTree(own, QStringLiteral("%1:%1").arg(runner)));
+        // The pool is the site user's to take names from (as root, the run works as that user).
+        EXPECT_EQ(::chown(QFile::encodeName(own + "/pool").constData(), who.member ? kNurse : kClinic, kStaff), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(own + "/password").constData(), 0600), 0);
+        const QString before = fileState(outside);
+
+        QProcessEnvironment env = demoSettings(*role.site);
+        for (const char* k : {"TAVIX_DB_PASSWORD", "TAVIX_STATEMENT_LOG", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(k);
+        env.insert("TAVIX_DRIVE_C", dir + "/c");
+        env.insert("TAVIX_DB_PASSWORD_FILE", own + "/password");
+        env.insert("TAVIX_UI_SCRIPT", own + "/run.script");
+        env.insert("LD_PRELOAD", binaryDir() + "/libplant_links.so");
+        env.insert("VIX_PLANT_SITE", QFileInfo(dir + "/c").canonicalFilePath());
+        env.insert("VIX_PLANT_TARGET", outside);
+        env.insert("VIX_PLANT_POOL", own + "/pool");
+        env.insert("VIX_PLANT_KIND", QLatin1String(kind));
+        env.insert("VIX_PLANT_AT", QString::number(at));
+        env.insert("VIX_PLANT_LOG", own + "/raced.log");
+        QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
+        for (const QString& k : env.keys()) full.insert(k, env.value(k));
+        full.remove("TAVIX_DB_PASSWORD");
+        QProcess p;
+        p.setProcessEnvironment(full);
+        if (who.member)
+            p.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNurse), QStringLiteral("--regid=%1").arg(kNurse),
+                              QStringLiteral("--groups=%1").arg(kStaff), link(role.program)});
+        else
+            p.start(link(role.program), {});
+        p.waitForFinished(120000);
+        Outcome o;
+        o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        o.err = QString::fromUtf8(p.readAllStandardError());
+        o.outside = fileState(outside) == before ? QString() : before + " -> " + fileState(outside);
+        o.names = QString::fromUtf8(fileBytes(own + "/raced.log")).split('\n', Qt::SkipEmptyParts);
+        QDir(dir).removeRecursively();
+        return o;
+    };
+
+    for (const Role& role : roles) {
+        for (const Who& who : whos) {
+            SCOPED_TRACE(QStringLiteral("%1 started as %2").arg(QLatin1String(role.program), QLatin1String(who.name)).toStdString());
+            const Outcome plain = start(role, who, 0, "symlink");
+            ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+            ASSERT_FALSE(plain.names.isEmpty());
+            // Four runs at a time, each on its own copy.
+            std::vector<std::pair<int, const char*>> races;
+            for (int at = 1; at <= plain.names.size(); at += every)
+                for (const char* kind : {"symlink", "hard"}) races.emplace_back(at, kind);
+            std::vector<Outcome> outcomes(races.size());
+            std::atomic<size_t> next{0};
+            std::vector<std::thread> workers;
+            for (int w = 0; w < 4; ++w)
+                workers.emplace_back([&] {
+                    for (size_t i; (i = next++) < races.size();) outcomes[i] = start(role, who, races[i].first, races[i].second);
+                });
+            for (std::thread& t : workers) t.join();
+            QStringList refused;
+            for (size_t i = 0; i < races.size(); ++i) {
+                const Outcome& o = outcomes[i];
+                const QString name = plain.names.value(races[i].first - 1).section(' ', 1);
+                SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(races[i].second), name).toStdString());
+                EXPECT_EQ(o.outside, QString());
+                // A run that refuses says why; none is stopped by a signal.
+                EXPECT_NE(o.exitCode, -1) << o.err.toStdString();
+                if (o.exitCode != 0) {
+                    EXPECT_FALSE(o.err.trimmed().isEmpty());
+                    refused << QStringLiteral("%1 %2 %3").arg(o.exitCode).arg(QLatin1String(races[i].second), name);
+                }
+            }
+            std::printf("%s as %s: %lld names raced, refused: %lld\n%s\n", role.program, who.name,
+                        static_cast<long long>(plain.names.size()), static_cast<long long>(refused.size()),
+                        refused.join('\n').toLocal8Bit().constData());
+        }
     }
     ::umask(umaskBefore);
 }
