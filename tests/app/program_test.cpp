@@ -3285,6 +3285,82 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
     ::umask(umaskBefore);
 }
 
+// What a run as root of an earlier build left root's only keeps the user out until it is dealt
+// with: the run names the file, its owner and what to do, before it changes anything. A run
+// started as root on a client PC whose drive folder is another user's, which the database's
+// owner may not write, is refused before anything, naming the folder and its owner.
+TEST(RunIntegrity, WhatAnEarlierRootRunLeftAndAFolderTheUserMayNotWriteAreNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    constexpr uid_t kClinic = 4321;
+    const mode_t umaskBefore = ::umask(022);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", QStringLiteral("%1:%1").arg(kClinic), site.path()}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(site.path()).constData(), 0755), 0);
+    const QStringList before = stateOf(site.database());
+    const auto userRun = [&] {
+        QProcessEnvironment env;
+        env.insert("HOME", site.path());
+        auto p = site.start(setpriv, "default yes\n", false, env, "user.script",
+                            {QStringLiteral("--reuid=%1").arg(kClinic), QStringLiteral("--regid=%1").arg(kClinic),
+                             "--clear-groups", link("20111001_patch")});
+        return site.finish(*p, "user.script");
+    };
+    const auto rootsOnly = [](const QString& path, const QByteArray& bytes) {
+        putFile(path, bytes);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    };
+
+    const QString lock = site.database() + ".upgrade.lock";
+    QFile::remove(lock);
+    rootsOnly(lock, "");
+    const auto locked = userRun();
+    EXPECT_EQ(locked.exitCode, 4) << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains("cannot take the run lock " + lock + ": Permission denied (root, uid 0, 0600); another "
+                                    "user's file this user may not open, which a run as root of an earlier build may have "
+                                    "left: while no other upgrade run is on, remove it (the next run makes it anew), then "
+                                    "start the run again"))
+        << locked.err.toStdString();
+    ASSERT_TRUE(QFile::remove(lock));
+
+    const QString saved = site.serverDrive() + "/windows/PatchList.saved.ini";
+    rootsOnly(saved, "[PatchFile]\r\n");
+    const QByteArray patchList = fileBytes(site.serverDrive() + "/windows/PatchList.ini");
+    const auto held = userRun();
+    EXPECT_EQ(held.exitCode, 2) << held.err.toStdString();
+    EXPECT_TRUE(held.err.contains(QStringLiteral("a file of root, uid 0 (mode 0600) this user (uid 4321) may not write, which "
+                                                 "a run as root of an earlier build may have left: give it to this user as "
+                                                 "root (chown 4321 '%1'), then start the run again").arg(saved)))
+        << held.err.toStdString();
+    EXPECT_EQ(fileBytes(site.serverDrive() + "/windows/PatchList.ini"), patchList);
+    EXPECT_EQ(stateOf(site.database()), before);
+    ASSERT_EQ(::chown(QFile::encodeName(saved).constData(), kClinic, kClinic), 0);
+    EXPECT_EQ(userRun().exitCode, 0);
+
+    // The client PC's drive folder is nobody's; the database, on the server's share, the user's.
+    QTemporaryDir rootOnly;
+    ASSERT_TRUE(QFile::copy(site.path() + "/password", rootOnly.filePath("password")));
+    QProcessEnvironment asRoot;
+    asRoot.insert("TAVIX_DB_PASSWORD_FILE", rootOnly.filePath("password"));
+    const QString client = site.path() + "/client";
+    ASSERT_EQ(::chown(QFile::encodeName(client).constData(), 65534, 65534), 0);
+    const QStringList done = stateOf(site.database());
+    const QStringList files = pathsUnder(site.serverDrive()) + pathsUnder(client);
+    const auto refused = site.run(link("20111001_patch"), "default yes\n", true, asRoot);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("a run started as root works as the database file's owner (uid 4321), who "
+                                                    "may not write in the folder %1 (owned by nobody, uid 65534, mode 0755): "
+                                                    "nothing was changed").arg(client)))
+        << refused.err.toStdString();
+    const QStringList after = pathsUnder(site.serverDrive()) + pathsUnder(client);
+    EXPECT_EQ(after, files) << rowsDiff(files, after).toStdString();
+    EXPECT_EQ(stateOf(site.database()), done);
+    ::umask(umaskBefore);
+}
+
 namespace {
 
 // "uid:gid mode bytes" of a file, what a race must leave as it was.
