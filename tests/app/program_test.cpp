@@ -1,6 +1,7 @@
 // The program from the outside: the role links of the build started unattended on a demo site.
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
@@ -3363,12 +3364,13 @@ TEST(RunIntegrity, WhatAnEarlierRootRunLeftAndAFolderTheUserMayNotWriteAreNamed)
 
 namespace {
 
-// "uid:gid mode bytes" of a file, what a race must leave as it was.
+// "uid:gid mode size sha-1" of a file, what a race must leave as it was.
 QString fileState(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("<missing>");
-    return QStringLiteral("%1:%2 %3 ").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8) +
-           QString::fromLatin1(fileBytes(path).toHex());
+    const QByteArray bytes = fileBytes(path);
+    return QStringLiteral("%1:%2 %3 %4 bytes ").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8).arg(bytes.size()) +
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
 bool chownTree(const QString& path, const QString& owner) {
