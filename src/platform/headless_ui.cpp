@@ -2,6 +2,7 @@
 
 #include "platform/private_files.h"
 #include "platform/run_report.h"
+#include "platform/site_user.h"
 #include "platform/ui_log.h"
 
 #include <QCoreApplication>
@@ -70,17 +71,32 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
         throw std::runtime_error("UI script unreadable");
     }
     parse(f.readAll());
-    // The log stays open from here on, so that a run started as root still writes the log
-    // that root opened after it became the site's user; a link in its place is refused before
-    // anything runs.
+    // A run started as root makes a new log once it works as the site's user (userSettled),
+    // so that the programs it starts, as that user, write to it too; a link or a folder in its
+    // place is refused before anything runs all the same.
+    struct stat st {};
+    if (::geteuid() == 0 && ::lstat(QFile::encodeName(logPath_).constData(), &st) != 0 && errno == ENOENT) return;
+    openLog();
+}
+
+void HeadlessUi::openLog() {
+    // The log stays open from here on: it is written to whatever path this user can reach later.
     auto log = std::make_unique<QFile>(logPath_);
     QString error;
     if (!openPrivateAppend(*log, &error)) {
+        if (workingAsSiteUser())
+            error += QStringLiteral(" (a run started as root writes its UI script's log as the site's user, %1: put the "
+                                    "script in a folder that user may write)")
+                         .arg(userName(::geteuid()));
         reportToStderr(logPath_ + QStringLiteral(": ") + error);
         exit_(3);
         throw std::runtime_error("UI log refused");
     }
     log_ = std::move(log);
+}
+
+void HeadlessUi::userSettled() {
+    if (!log_) openLog();
 }
 
 HeadlessUi::~HeadlessUi() = default;

@@ -49,6 +49,9 @@ public:
     // Without an answer that fits it the program ends with `exitCode`, not with 2 or 3: a start
     // that failed is a failed start whatever the script holds.
     void haltBox(const QString& text, int exitCode) override;
+    // The log of a run started as root, missing at the start, is made now (exit code 3 when
+    // it cannot be).
+    void userSettled() override;
     void processMessages() override;
     void notice(const QString& text) override;   // logged; takes no line of the script
     void openDocument(const QString& path) override;   // logged, not opened
@@ -83,6 +86,7 @@ private:
         QString source;
     };
     void parse(const QByteArray& content);
+    void openLog();
     void append(const QString& line) const;
     [[noreturn]] void fail(const QString& message, int code = 3);
 

@@ -33,6 +33,9 @@ public:
     virtual void closeMainWindow() = 0;
     // Reports that a window is shown (caption and size), for logs and screenshots.
     virtual void windowShown(const QString& caption, int width, int height) {}
+    // Reports that the run's user is settled: a run started as root works as the site's user
+    // from here on (site_user.h), and what it writes from here on it writes as that user.
+    virtual void userSettled() {}
     // Reports a companion program started.
     virtual void programStarted(const QString& path, const QStringList& args) {}
     // Reports that the job has done its work and its closing box comes next: a script with no

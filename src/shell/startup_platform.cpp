@@ -112,7 +112,7 @@ void form::TakeSiteUser(platform::Ui& ui) {
         reference = QFileInfo(tavix).isDir() ? tavix : drive;
     }
     const QString refused = platform::becomeSiteUser(reference, {folder, drive});
-    if (refused.isEmpty()) return;
+    if (refused.isEmpty()) return ui.userSettled();
     platform::reportToStderr(QStringLiteral("the run was refused (exit code %1): ").arg(int(kExitStartFailed)) +
                              refused.section('\r', -1));
     ui.haltBox(refused, kExitStartFailed);

@@ -3239,6 +3239,11 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
         EXPECT_TRUE(QFileInfo::exists(made)) << made.toStdString();
     EXPECT_EQ(notOwnedBy(site.serverDrive(), kClinic, kClinic), QStringList());
     EXPECT_EQ(QFile::permissions(site.database() + ".upgrade.lock").toInt() & 0x0077, 0);
+    // The UI script's log too, made once the run worked as the user, so that the programs it
+    // starts, as that user, write to it as well.
+    struct stat log {};
+    ASSERT_EQ(::stat(QFile::encodeName(site.path() + "/run.script.log").constData(), &log), 0);
+    EXPECT_EQ(log.st_uid, kClinic);
 
     const auto user = userRun("SONECLICK20111001", backup);
     EXPECT_EQ(user.exitCode, 0) << user.err.toStdString();
@@ -3447,8 +3452,10 @@ TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
             EXPECT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(own + "/pool/" + QString::number(i)).constData()), 0);
         putFile(own + "/raced.log", "");
         EXPECT_TRUE(chownTree(own, QStringLiteral("%1:%1").arg(runner)));
-        // The pool is the site user's to take names from (as root, the run works as that user).
-        EXPECT_EQ(::chown(QFile::encodeName(own + "/pool").constData(), who.member ? kNurse : kClinic, kStaff), 0);
+        // The pool is the site user's to take names from, and the folder its to write the UI
+        // script's log in (as root, the run works as that user).
+        for (const QString& folder : {own, own + "/pool"})
+            EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), who.member ? kNurse : kClinic, kStaff), 0);
         EXPECT_EQ(::chmod(QFile::encodeName(own + "/password").constData(), 0600), 0);
         const QString before = fileState(outside);
 

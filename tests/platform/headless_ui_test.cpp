@@ -225,6 +225,7 @@ TEST_F(Headless, ALogThatTakesNoLineIsNamedOnStderr) {
 
     ASSERT_TRUE(QDir().rmdir(log));
     HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; });
+    ui.userSettled();   // a run as root makes its log then
     ASSERT_TRUE(QFile::remove(log));
     ASSERT_TRUE(QDir().mkdir(log));
     testing::internal::CaptureStderr();
