@@ -1984,22 +1984,33 @@ TEST(RunIntegrity, AStopBetweenAnOwnCodeAndItsPriceRowEndsOnTheNextStartAsAnUnst
 // In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
 // which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
 // reload and the 2011-10 incremental list give the flag to the rows they put after a flagged
-// row of such a drug, as the other order (the lists first, the flag after) leaves it. A flag
-// set by hand on one date of a drug stays on that date alone through the same lists.
+// row of such a drug, as the other order (the lists first, the flag after) leaves it; a row a
+// list dates before every row of the drug (the full list's 2003, the incremental list's 2002)
+// takes the flag of its earliest. A flag set by hand on one date of a drug stays on that date
+// alone through the same lists.
 TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
     DemoSite site("201111");
     ASSERT_TRUE(site.ok());
     const char* const flags = "select byy_code, byy_date, byy_jungsin from yyaka order by byy_code, byy_date";
     ASSERT_EQ(site.sql(flags), QStringList({"byy_code,byy_date,byy_jungsin", "641100010,20080101,", "645303420,20080101,Y"}));
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    const auto backDated = [&data](const char* file, const char* date) {
+        QFile f(data + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray("645303420,") + date + ",01,02,1,2,급여,데모정,1100,,1,캡슐,데모제약" + QByteArray(17, ',') + "\n");
+    };
+    backDated("yyaka20111001.dat", "20030101");
+    backDated("tmp_yyaka20111001.dat", "20020101");
     QDir().mkpath(site.path() + "/bin");
-    const QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
-                            "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
+    QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
+                      "645303420,20030101,Y", "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
     for (const char* program : {"VIX_TOOL_201110_01", "DURLIB", "VIX_TOOL_201110_02"}) {
         SCOPED_TRACE(program);
         const QString role = site.path() + "/bin/" + QLatin1String(program);
         QFile::link(binaryDir() + "/vixfieldadd", role);
         const auto r = site.run(role, "default yes\n", false, demoSettings(site));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        if (program == QLatin1String("VIX_TOOL_201110_02")) after.insert(3, "645303420,20020101,Y");
         EXPECT_EQ(site.sql(flags), after);
     }
 
