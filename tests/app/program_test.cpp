@@ -1780,19 +1780,57 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
     }
     {
         // The box of a task that leaves its work undone ends the run as work left undone, also
-        // where the script has no answer for it.
+        // where the script has no answer for it; on a site before the 2011-10 one-click the
+        // warning of the missing one-click, after which the tool goes on, takes none either.
         SCOPED_TRACE("a certification number unset, whatever the script holds");
         const QString tool = link("VIX_TOOL_201110_01");
         QProcessEnvironment env = demoSettings(site);
         env.insert("TAVIX_CERTNO_082_22", "");
-        for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
-            SCOPED_TRACE(script);
-            expectOnStderr(site.run(tool, script, false, env), 5,
-                           {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
-            EXPECT_EQ(openRows("20111005", "25"), "1");
+        for (const bool oneClickRan : {true, false}) {
+            SCOPED_TRACE(oneClickRan ? "after the 2011-10 one-click" : "before the 2011-10 one-click");
+            if (!oneClickRan)
+                site.sql("UPDATE utilmngr SET one_verdate = '19991001' WHERE one_verdate = '20111001' AND one_vergubun = '20'");
+            for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
+                SCOPED_TRACE(script);
+                const auto r = site.run(tool, script, false, env);
+                expectOnStderr(r, 5, {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
+                EXPECT_EQ(r.err.contains("warning (error box, the run goes on): 2011년10월01일 원클릭 작업이 안돼어 있습니다."),
+                          !oneClickRan) << r.err.toStdString();
+                EXPECT_EQ(openRows("20111005", "25"), "1");
+            }
+            EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
+            EXPECT_EQ(openRows("20111005", "25"), "0");
+            if (!oneClickRan)
+                site.sql("UPDATE utilmngr SET one_verdate = '20111001' WHERE one_verdate = '19991001' AND one_vergubun = '20'");
         }
-        EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
-        EXPECT_EQ(openRows("20111005", "25"), "0");
+    }
+    {
+        // The README's example, run as written from a checkout whose demo site ./run.sh made.
+        SCOPED_TRACE("the UI-script example of the README");
+        QFile readme(sourceDir() + "/README.md");
+        ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        const qsizetype section = text.indexOf("\n## Unattended runs");
+        const qsizetype from = text.indexOf("```sh\n", section) + 6;
+        ASSERT_GT(section, 0);
+        const QString example = text.mid(from, text.indexOf("```", from) - from);
+        ASSERT_TRUE(example.contains("build/20111001_patch")) << example.toStdString();
+        QTemporaryDir checkout;
+        ASSERT_TRUE(QFile::link(binaryDir(), checkout.filePath("build")));
+        ASSERT_TRUE(QFile::link(site.path(), checkout.filePath("demo")));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& k : env.keys())
+            if (k.startsWith("TAVIX_") || k == "DISPLAY" || k == "WAYLAND_DISPLAY") env.remove(k);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(checkout.path());
+        p.start("sh", {"-c", example});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        DemoSite::Run r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        expectOnStderr(r, 0, {});
+        EXPECT_TRUE(fileBytes(checkout.filePath("answers.script.log")).contains("원클릭 작업이 끝났습니다."));
     }
     const QString data = site.serverDrive() + "/Tavix/Db/Data/";
     const QString today = QDate::currentDate().toString("yyyyMMdd");
