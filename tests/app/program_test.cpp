@@ -1836,7 +1836,8 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     {
         // A line list the program reads itself is refused as every release list: a file in
-        // UTF-16, or a link out of the data folder, names the file and line and puts no code.
+        // UTF-16 (named so, with how to mend it), or a link out of the data folder, names the
+        // file and line and puts no code.
         SCOPED_TRACE("a line list in UTF-16 or linked out of the data folder");
         const QString list = data + "selfcd20080701.dat";
         const QByteArray kept = fileBytes(list);
@@ -1846,7 +1847,8 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         const QString script = QStringLiteral("tick chk200807suga\nclick btnAddTable2008\ndefault yes\n");
         expectOnStderr(site.run(link("VIXFIELDADD"), script, false), 5,
                        {QStringLiteral("the run left work undone (exit code 5): selfcd20080701.dat (1번째 줄: "
-                                       "UTF-8도 CP949도 아닌 글자가 있습니다)")});
+                                       "UTF-16으로 저장된 파일입니다. UTF-8이나 CP949로 바꿔 저장하십시오(예: iconv -f "
+                                       "UTF-16 -t UTF-8))")});
         EXPECT_EQ(openRows(today.toLatin1().constData(), "10"), "1");
         putFile(site.path() + "/outside.dat", "D1000\n");
         ASSERT_TRUE(QFile::remove(list) && QFile::link(site.path() + "/outside.dat", list));
