@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -1715,6 +1716,17 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                            "AND one_acteddate <> ''").value(1), "1");
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
+    // A run of `role` held to the modes of the site's files and folders: where the test runs as
+    // root, with root's powers dropped.
+    const auto heldToModes = [&site](const QString& role, const QString& script = QStringLiteral("default yes\n")) {
+        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", role};
+        auto p = ::geteuid() == 0 ? site.start("setpriv", script, false, {}, "run.script", dropped)
+                                  : site.start(role, script, false);
+        return site.finish(*p);
+    };
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QFile::Permissions readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther;
     {
         // The folder of the database closed to this user (root's powers dropped, where the
         // test runs as root): the file is hidden, not missing, and the folder is named.
@@ -1722,15 +1734,72 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         const QString folder = site.serverDrive() + "/Tavix/Db";
         const QFile::Permissions mode = QFile::permissions(folder);
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions()));
-        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", program};
-        auto p = ::geteuid() == 0 ? site.start("setpriv", "default yes\n", false, {}, "run.script", dropped)
-                                  : site.start(program, "default yes\n", false);
-        const auto r = site.finish(*p);
+        const auto r = heldToModes(program);
         QFile::setPermissions(folder, mode);
         expectOnStderr(r, 1, {"DataBase Connection Error: Specified database cannot be read: " + site.database() +
-                              ": " + QString::fromLocal8Bit(std::strerror(EACCES)) +
-                              " (this user may not enter the folder " + folder + ")"});
+                              ": " + denied + " (this user may not enter the folder " + folder + ")"});
         EXPECT_FALSE(r.err.contains("not found")) << r.err.toStdString();
+    }
+    {
+        // As a user of the site's group to whom the lock and the database are open, but not
+        // their folder: the database's journal files cannot be made beside it, and the folder
+        // is named.
+        SCOPED_TRACE("a database folder this user may not write");
+        const QString folder = site.serverDrive() + "/Tavix/Db";
+        const QFile::Permissions mode = QFile::permissions(folder);
+        ASSERT_TRUE(QFile::setPermissions(folder, readOnlyFolder));
+        const auto r = heldToModes(program);
+        QFile::setPermissions(folder, mode);
+        expectOnStderr(r, 1, {"DataBase Connection Error: attempt to write a readonly database (this user may not make "
+                              "files in the folder " + folder + ", where the server keeps the database's journal files "
+                              "beside it"});
+    }
+    {
+        SCOPED_TRACE("a backup folder this user may not write");
+        const QString backup = site.serverDrive() + "/Tavix/Db/Backup";
+        const QFile::Permissions mode = QFile::permissions(backup);
+        ASSERT_TRUE(QFile::setPermissions(backup, readOnlyFolder));
+        const auto r = heldToModes(link("BACKONLY"));
+        QFile::setPermissions(backup, mode);
+        expectOnStderr(r, 2, {"Cannot create the backup directory '" + backup + "/",
+                              "': " + denied + " (this user may not make folders in " + backup + ")"});
+    }
+    {
+        // Root started with the clinic user's settings (sudo -E) finds that user's password
+        // file: refused for its owner, which is named with what to do, not for its mode (0600).
+        // A user other than root meets a file of root's.
+        SCOPED_TRACE("a password file of another user");
+        QString file = QStringLiteral("/etc/passwd");
+        uid_t owner = 0;
+        if (::geteuid() == 0) {
+            file = site.path() + "/password-of-4321";
+            owner = 4321;
+            putFile(file, fileBytes(site.path() + "/password"));
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner, owner), 0);
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const auto named = [](uid_t uid) {
+            const struct passwd* pw = ::getpwuid(uid);
+            return pw ? QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(pw->pw_name)).arg(uid)
+                      : QStringLiteral("uid %1").arg(uid);
+        };
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD_FILE", file);
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 1, {"PwdCall: " + file + " refused: it belongs to " + named(owner) + ", not to this user " +
+                                  named(::geteuid()) + ", and a password file is read by its owner alone; start the "
+                                  "program as its owner, or set TAVIX_DB_PASSWORD_FILE to a password file of this "
+                                  "user's own",
+                              "DataBase Connection Error: the password provider gave no password"});
+        EXPECT_FALSE(r.err.contains("others may read")) << r.err.toStdString();
+        // This user's own file that others may read: its mode is the cause, and chmod the cure.
+        const QString open = site.path() + "/password-0644";
+        putFile(open, fileBytes(site.path() + "/password"));
+        ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        env.insert("TAVIX_DB_PASSWORD_FILE", open);
+        expectOnStderr(site.run(program, "default yes\n", false, env), 1,
+                       {"PwdCall: " + open + " refused: others may read or write it (mode 0644); make it this user's "
+                        "alone (chmod 600)"});
     }
     {
         // Cut at the NUL, the password would be its first bytes only: refused by name, the
