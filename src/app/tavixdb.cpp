@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!QFileInfo(file).isFile()) {
-            fail(file, QStringLiteral("no such database file"));
+            const QString hidden = server::hiddenBehind(file);
+            fail(file, hidden.isEmpty() ? QStringLiteral("no such database file") : hidden);
             return 1;
         }
         auto conn = server::Connection::connect(file, QStringLiteral("dba"), pw.password, QStringLiteral("tavixdb"));

@@ -120,7 +120,7 @@ public:
 
     // The error box of a missing prerequisite that the job only warns of and goes on after:
     // named on stderr as a warning, it does not make the exit code a failure.
-    void WarnAndGoOn(const QString& text) { uiWatch_.warningErrorBox(text, platform::Buttons::Ok); }
+    void WarnAndGoOn(const QString& text) { uiWatch_.goOnBox(text); }
     // The error box of a missing prerequisite that stops the job: an earlier run this one needs
     // (`waitsFor`, as "the one-click of release 2011-07-01 (run-log row 20110701/20)") has not
     // ended here. A failure as any error box, but its line on stderr says that the run waits,

@@ -241,6 +241,17 @@ void HeadlessUi::haltBox(const QString& text, int exitCode) {
     haltCode_.reset();
 }
 
+void HeadlessUi::goOnBox(const QString& text) {
+    while (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Default)
+        standing_ = lines_[cursor_++].answer;
+    QString line = boxLogLine(MsgType::Error, Buttons::Ok, text, Answer::Ok);
+    if (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Answer && lines_[cursor_].answer == Answer::Ok)
+        ++cursor_;
+    else if (!standing_)
+        line += QStringLiteral(" (no answer in the script; the run goes on)");
+    append(line);
+}
+
 void HeadlessUi::undoneBox(MsgType type, const QString& text, const QString& undone) {
     undone_ = undone;
     messageBox(type, text, Buttons::Ok);

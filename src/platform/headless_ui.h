@@ -46,6 +46,10 @@ public:
     void jobEnded() override { jobEnd_ = kEndDone; }
     void jobLeftUndone() override { jobEnd_ = kEndUndone; }
     void undoneBox(MsgType type, const QString& text, const QString& undone) override;
+    // Takes the next script line when it is "ok", or the standing answer; with neither the box
+    // passes as after its OK (logged so) and any other line stays for the boxes after it: the
+    // run goes on whatever the answer, so the program ends as the run does.
+    void goOnBox(const QString& text) override;
     // Without an answer that fits it the program ends with `exitCode`, not with 2 or 3: a start
     // that failed is a failed start whatever the script holds.
     void haltBox(const QString& text, int exitCode) override;

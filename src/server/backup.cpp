@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
-#include <unistd.h>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace server {
 
@@ -30,13 +34,36 @@ QString sqliteMessage(sqlite3* db) {
 const QString kUnfinished = QStringLiteral(".partial");
 const QString kUnfinishedJournal = QStringLiteral(".partial-journal");
 
+// Why `folder` could not be made, in the system's words, with the folder that refused it: the
+// nearest one on its way that is there. Empty when nothing tells.
+QString whyNotMade(const QString& folder) {
+    const auto said = [](int e) { return QString::fromLocal8Bit(std::strerror(e)); };
+    const QString target = QFileInfo(folder).absoluteFilePath();
+    QString at = target;
+    struct stat st {};
+    while (::stat(QFile::encodeName(at).constData(), &st) != 0) {
+        if (errno == EACCES) return hiddenBehind(at);
+        if (errno != ENOENT) return QStringLiteral("%1 (%2)").arg(said(errno), at);
+        const QString up = QFileInfo(at).absolutePath();
+        if (up == at) return {};
+        at = up;
+    }
+    if (!S_ISDIR(st.st_mode)) return QStringLiteral("%1 (%2)").arg(said(at == target ? EEXIST : ENOTDIR), at);
+    if (::faccessat(AT_FDCWD, QFile::encodeName(at).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("%1 (this user may not make folders in %2)").arg(said(errno), at);
+    return {};
+}
+
 }  // namespace
 
 QString backupDatabase(sqlite3* db, const QString& folder) {
     const char* live = sqlite3_db_filename(db, "main");
     if (!live || !*live) throw Error(QStringLiteral("The database has no file to back up"));
-    if (!platform::makePrivateDirs(folder))
-        throw Error(QStringLiteral("Cannot create the backup directory '%1'").arg(folder));
+    if (!platform::makePrivateDirs(folder)) {
+        const QString why = whyNotMade(folder);
+        throw Error(QStringLiteral("Cannot create the backup directory '%1'").arg(folder) +
+                    (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
     const QString target = QDir(folder).filePath(QFileInfo(QString::fromUtf8(live)).fileName());
     if (QFileInfo(target).canonicalFilePath() == QFileInfo(QString::fromUtf8(live)).canonicalFilePath())
         throw Error(QStringLiteral("The backup directory holds the database file itself"));

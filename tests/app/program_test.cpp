@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -1716,6 +1717,17 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                            "AND one_acteddate <> ''").value(1), "1");
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
+    // A run of `role` held to the modes of the site's files and folders: where the test runs as
+    // root, with root's powers dropped.
+    const auto heldToModes = [&site](const QString& role, const QString& script = QStringLiteral("default yes\n")) {
+        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", role};
+        auto p = ::geteuid() == 0 ? site.start("setpriv", script, false, {}, "run.script", dropped)
+                                  : site.start(role, script, false);
+        return site.finish(*p);
+    };
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QFile::Permissions readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther;
     {
         // The folder of the database closed to this user (root's powers dropped, where the
         // test runs as root): the file is hidden, not missing, and the folder is named.
@@ -1723,15 +1735,72 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         const QString folder = site.serverDrive() + "/Tavix/Db";
         const QFile::Permissions mode = QFile::permissions(folder);
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions()));
-        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", program};
-        auto p = ::geteuid() == 0 ? site.start("setpriv", "default yes\n", false, {}, "run.script", dropped)
-                                  : site.start(program, "default yes\n", false);
-        const auto r = site.finish(*p);
+        const auto r = heldToModes(program);
         QFile::setPermissions(folder, mode);
         expectOnStderr(r, 1, {"DataBase Connection Error: Specified database cannot be read: " + site.database() +
-                              ": " + QString::fromLocal8Bit(std::strerror(EACCES)) +
-                              " (this user may not enter the folder " + folder + ")"});
+                              ": " + denied + " (this user may not enter the folder " + folder + ")"});
         EXPECT_FALSE(r.err.contains("not found")) << r.err.toStdString();
+    }
+    {
+        // As a user of the site's group to whom the lock and the database are open, but not
+        // their folder: the database's journal files cannot be made beside it, and the folder
+        // is named.
+        SCOPED_TRACE("a database folder this user may not write");
+        const QString folder = site.serverDrive() + "/Tavix/Db";
+        const QFile::Permissions mode = QFile::permissions(folder);
+        ASSERT_TRUE(QFile::setPermissions(folder, readOnlyFolder));
+        const auto r = heldToModes(program);
+        QFile::setPermissions(folder, mode);
+        expectOnStderr(r, 1, {"DataBase Connection Error: attempt to write a readonly database (this user may not make "
+                              "files in the folder " + folder + ", where the server keeps the database's journal files "
+                              "beside it"});
+    }
+    {
+        SCOPED_TRACE("a backup folder this user may not write");
+        const QString backup = site.serverDrive() + "/Tavix/Db/Backup";
+        const QFile::Permissions mode = QFile::permissions(backup);
+        ASSERT_TRUE(QFile::setPermissions(backup, readOnlyFolder));
+        const auto r = heldToModes(link("BACKONLY"));
+        QFile::setPermissions(backup, mode);
+        expectOnStderr(r, 2, {"Cannot create the backup directory '" + backup + "/",
+                              "': " + denied + " (this user may not make folders in " + backup + ")"});
+    }
+    {
+        // Root started with the clinic user's settings (sudo -E) finds that user's password
+        // file: refused for its owner, which is named with what to do, not for its mode (0600).
+        // A user other than root meets a file of root's.
+        SCOPED_TRACE("a password file of another user");
+        QString file = QStringLiteral("/etc/passwd");
+        uid_t owner = 0;
+        if (::geteuid() == 0) {
+            file = site.path() + "/password-of-4321";
+            owner = 4321;
+            putFile(file, fileBytes(site.path() + "/password"));
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner, owner), 0);
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const auto named = [](uid_t uid) {
+            const struct passwd* pw = ::getpwuid(uid);
+            return pw ? QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(pw->pw_name)).arg(uid)
+                      : QStringLiteral("uid %1").arg(uid);
+        };
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD_FILE", file);
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 1, {"PwdCall: " + file + " refused: it belongs to " + named(owner) + ", not to this user " +
+                                  named(::geteuid()) + ", and a password file is read by its owner alone; start the "
+                                  "program as its owner, or set TAVIX_DB_PASSWORD_FILE to a password file of this "
+                                  "user's own",
+                              "DataBase Connection Error: the password provider gave no password"});
+        EXPECT_FALSE(r.err.contains("others may read")) << r.err.toStdString();
+        // This user's own file that others may read: its mode is the cause, and chmod the cure.
+        const QString open = site.path() + "/password-0644";
+        putFile(open, fileBytes(site.path() + "/password"));
+        ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        env.insert("TAVIX_DB_PASSWORD_FILE", open);
+        expectOnStderr(site.run(program, "default yes\n", false, env), 1,
+                       {"PwdCall: " + open + " refused: others may read or write it (mode 0644); make it this user's "
+                        "alone (chmod 600)"});
     }
     {
         // Cut at the NUL, the password would be its first bytes only: refused by name, the
@@ -1781,25 +1850,64 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
     }
     {
         // The box of a task that leaves its work undone ends the run as work left undone, also
-        // where the script has no answer for it.
+        // where the script has no answer for it; on a site before the 2011-10 one-click the
+        // warning of the missing one-click, after which the tool goes on, takes none either.
         SCOPED_TRACE("a certification number unset, whatever the script holds");
         const QString tool = link("VIX_TOOL_201110_01");
         QProcessEnvironment env = demoSettings(site);
         env.insert("TAVIX_CERTNO_082_22", "");
-        for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
-            SCOPED_TRACE(script);
-            expectOnStderr(site.run(tool, script, false, env), 5,
-                           {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
-            EXPECT_EQ(openRows("20111005", "25"), "1");
+        for (const bool oneClickRan : {true, false}) {
+            SCOPED_TRACE(oneClickRan ? "after the 2011-10 one-click" : "before the 2011-10 one-click");
+            if (!oneClickRan)
+                site.sql("UPDATE utilmngr SET one_verdate = '19991001' WHERE one_verdate = '20111001' AND one_vergubun = '20'");
+            for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
+                SCOPED_TRACE(script);
+                const auto r = site.run(tool, script, false, env);
+                expectOnStderr(r, 5, {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
+                EXPECT_EQ(r.err.contains("warning (error box, the run goes on): 2011년10월01일 원클릭 작업이 안돼어 있습니다."),
+                          !oneClickRan) << r.err.toStdString();
+                EXPECT_EQ(openRows("20111005", "25"), "1");
+            }
+            EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
+            EXPECT_EQ(openRows("20111005", "25"), "0");
+            if (!oneClickRan)
+                site.sql("UPDATE utilmngr SET one_verdate = '20111001' WHERE one_verdate = '19991001' AND one_vergubun = '20'");
         }
-        EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
-        EXPECT_EQ(openRows("20111005", "25"), "0");
+    }
+    {
+        // The README's example, run as written from a checkout whose demo site ./run.sh made.
+        SCOPED_TRACE("the UI-script example of the README");
+        QFile readme(sourceDir() + "/README.md");
+        ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        const qsizetype section = text.indexOf("\n## Unattended runs");
+        const qsizetype from = text.indexOf("```sh\n", section) + 6;
+        ASSERT_GT(section, 0);
+        const QString example = text.mid(from, text.indexOf("```", from) - from);
+        ASSERT_TRUE(example.contains("build/20111001_patch")) << example.toStdString();
+        QTemporaryDir checkout;
+        ASSERT_TRUE(QFile::link(binaryDir(), checkout.filePath("build")));
+        ASSERT_TRUE(QFile::link(site.path(), checkout.filePath("demo")));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& k : env.keys())
+            if (k.startsWith("TAVIX_") || k == "DISPLAY" || k == "WAYLAND_DISPLAY") env.remove(k);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(checkout.path());
+        p.start("sh", {"-c", example});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        DemoSite::Run r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        expectOnStderr(r, 0, {});
+        EXPECT_TRUE(fileBytes(checkout.filePath("answers.script.log")).contains("원클릭 작업이 끝났습니다."));
     }
     const QString data = site.serverDrive() + "/Tavix/Db/Data/";
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     {
         // A line list the program reads itself is refused as every release list: a file in
-        // UTF-16, or a link out of the data folder, names the file and line and puts no code.
+        // UTF-16 (named so, with how to mend it), or a link out of the data folder, names the
+        // file and line and puts no code.
         SCOPED_TRACE("a line list in UTF-16 or linked out of the data folder");
         const QString list = data + "selfcd20080701.dat";
         const QByteArray kept = fileBytes(list);
@@ -1809,7 +1917,8 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         const QString script = QStringLiteral("tick chk200807suga\nclick btnAddTable2008\ndefault yes\n");
         expectOnStderr(site.run(link("VIXFIELDADD"), script, false), 5,
                        {QStringLiteral("the run left work undone (exit code 5): selfcd20080701.dat (1번째 줄: "
-                                       "UTF-8도 CP949도 아닌 글자가 있습니다)")});
+                                       "UTF-16으로 저장된 파일입니다. UTF-8이나 CP949로 바꿔 저장하십시오(예: iconv -f "
+                                       "UTF-16 -t UTF-8))")});
         EXPECT_EQ(openRows(today.toLatin1().constData(), "10"), "1");
         putFile(site.path() + "/outside.dat", "D1000\n");
         ASSERT_TRUE(QFile::remove(list) && QFile::link(site.path() + "/outside.dat", list));
@@ -1985,22 +2094,33 @@ TEST(RunIntegrity, AStopBetweenAnOwnCodeAndItsPriceRowEndsOnTheNextStartAsAnUnst
 // In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
 // which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
 // reload and the 2011-10 incremental list give the flag to the rows they put after a flagged
-// row of such a drug, as the other order (the lists first, the flag after) leaves it. A flag
-// set by hand on one date of a drug stays on that date alone through the same lists.
+// row of such a drug, as the other order (the lists first, the flag after) leaves it; a row a
+// list dates before every row of the drug (the full list's 2003, the incremental list's 2002)
+// takes the flag of its earliest. A flag set by hand on one date of a drug stays on that date
+// alone through the same lists.
 TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
     DemoSite site("201111");
     ASSERT_TRUE(site.ok());
     const char* const flags = "select byy_code, byy_date, byy_jungsin from yyaka order by byy_code, byy_date";
     ASSERT_EQ(site.sql(flags), QStringList({"byy_code,byy_date,byy_jungsin", "641100010,20080101,", "645303420,20080101,Y"}));
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    const auto backDated = [&data](const char* file, const char* date) {
+        QFile f(data + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray("645303420,") + date + ",01,02,1,2,급여,데모정,1100,,1,캡슐,데모제약" + QByteArray(17, ',') + "\n");
+    };
+    backDated("yyaka20111001.dat", "20030101");
+    backDated("tmp_yyaka20111001.dat", "20020101");
     QDir().mkpath(site.path() + "/bin");
-    const QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
-                            "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
+    QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
+                      "645303420,20030101,Y", "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
     for (const char* program : {"VIX_TOOL_201110_01", "DURLIB", "VIX_TOOL_201110_02"}) {
         SCOPED_TRACE(program);
         const QString role = site.path() + "/bin/" + QLatin1String(program);
         QFile::link(binaryDir() + "/vixfieldadd", role);
         const auto r = site.run(role, "default yes\n", false, demoSettings(site));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        if (program == QLatin1String("VIX_TOOL_201110_02")) after.insert(3, "645303420,20020101,Y");
         EXPECT_EQ(site.sql(flags), after);
     }
 

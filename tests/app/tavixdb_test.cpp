@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +126,25 @@ TEST_F(TavixdbTest, ErrorsNameTheFileTheyConcern) {
     const Run missingDb = tavixdb({"sql", db}, "select 1\n");
     EXPECT_EQ(missingDb.exitCode, 1);
     EXPECT_TRUE(missingDb.err.contains(db)) << missingDb.err.toStdString();
+    EXPECT_TRUE(missingDb.err.contains(db + ": no such database file")) << missingDb.err.toStdString();
     EXPECT_FALSE(QFile::exists(db));   // looking does not make it
+
+    // A database in a folder this user may not enter is hidden, not missing: the folder is named.
+    const QString closed = drive.root() + "/closed";
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_EQ(tavixdb({"init", closed + "/c.db"}).exitCode, 0);
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::Permissions()));
+    // Where the test runs as root, with root's powers dropped: the folder's mode holds for it.
+    const QStringList sql{"sql", closed + "/c.db"};
+    const Run hidden = ::geteuid() == 0 ? tavixdb(QStringList{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all",
+                                                              testing_support::binaryDir() + "/tavixdb"} + sql,
+                                                  "select 1\n", "tool-pw", "setpriv")
+                                        : tavixdb(sql, "select 1\n");
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(hidden.exitCode, 1);
+    EXPECT_TRUE(hidden.err.contains(closed + "/c.db: " + QString::fromLocal8Bit(std::strerror(EACCES)) +
+                                    " (this user may not enter the folder " + closed + ")"))
+        << hidden.err.toStdString();
 
     ASSERT_EQ(tavixdb({"init", db}).exitCode, 0);
     const Run again = tavixdb({"init", db});
