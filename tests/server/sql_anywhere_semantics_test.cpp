@@ -470,6 +470,63 @@ TEST_F(SqlAnywhereSemantics, RenamesAndDropsLeaveViewsTriggersAndFunctionsNaming
     });
 }
 
+// The session that renames reads what bears each name at once, as the next session does: a
+// trigger, view or function compiled before a rename, drop or addition is compiled again when it
+// is next used ("Dependencies and schema-altering changes", SQL Anywhere 12.0.1,
+// https://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.12.0.1/dbusage/
+// workingwdb-s-6042429.html: renaming, adding and dropping columns are schema-altering changes
+// whose dependants the server considers; "Executing triggers",
+// https://dcx.sap.com/1101/en/dbusage_en11/ptitet.html: an error in a trigger makes the operation
+// that fired it fail). Every statement runs on the one connection that renames.
+TEST_F(SqlAnywhereSemantics, TheRenamingSessionReadsWhatBearsTheNameNow) {
+    exec("CREATE TABLE src_t (k integer NOT NULL, a integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE lg (src varchar(10) NULL, v varchar(10) NULL)");
+    const char* deps = "Dependencies and schema-altering changes";
+    const char* fires = "Executing triggers: the trigger writes the columns that bear its names when it fires";
+    const char* fn = "CREATE FUNCTION statement: the body reads the column that bears the name when it runs";
+    check({
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_src AFTER INSERT ON src_t REFERENCING NEW AS n FOR EACH ROW "
+         "BEGIN INSERT INTO lg ( src, v ) VALUES ( 'trig', n.a ) END", ""},
+        {"CREATE FUNCTION statement", "CREATE FUNCTION last_v() RETURNS varchar(10) BEGIN DECLARE r varchar(10); "
+         "SELECT max(v) INTO r FROM lg; RETURN r END", ""},
+        {"", "INSERT INTO src_t VALUES (1, 1)", ""},
+        {fn, "SELECT last_v()", "1"},
+        // The two columns swap their names.
+        {deps, "ALTER TABLE lg RENAME v TO tmp", ""},
+        {deps, "ALTER TABLE lg RENAME src TO v", ""},
+        {deps, "ALTER TABLE lg RENAME tmp TO src", ""},
+        {"", "INSERT INTO src_t VALUES (2, 42)", ""},
+        {fires, "SELECT src, v FROM lg ORDER BY src", "1|trig\ntrig|42"},
+        {fn, "SELECT last_v()", "trig"},
+        // The name moves to a new column.
+        {deps, "ALTER TABLE lg RENAME v TO vold", ""},
+        {"Regular view statuses: compiling fails, an error is returned", "SELECT last_v()",
+         "error: Column 'v' not found (named by function 'last_v')"},
+        {deps, "ALTER TABLE lg ADD v varchar(10) NULL", ""},
+        {fn, "SELECT last_v()", "<null>"},
+        {"", "INSERT INTO src_t VALUES (3, 7)", ""},
+        {fires, "SELECT src, vold, v FROM lg WHERE src = 'trig' ORDER BY vold", "trig|<null>|7\ntrig|42|<null>"},
+        {fn, "SELECT last_v()", "7"},
+        // Nothing bears the name.
+        {deps, "ALTER TABLE lg RENAME v TO vx", ""},
+        {"Executing triggers: the operation that fired the trigger fails", "INSERT INTO src_t VALUES (4, 9)",
+         "error: Column 'v' not found in table 'lg' (named by trigger 'tr_src')"},
+        {"Executing triggers: the preceding steps are undone", "SELECT count(*) FROM src_t", "3"},
+        {fn, "SELECT last_v()", "error: Column 'v' not found (named by function 'last_v')"},
+    });
+    // The next session says the same.
+    const auto next = connect(QStringLiteral("next"));
+    for (const char* sql : {"INSERT INTO src_t VALUES (4, 9)", "SELECT last_v()"}) {
+        try {
+            next->execute(QString::fromLatin1(sql));
+            ADD_FAILURE() << sql << " was accepted by the next session";
+        } catch (const server::Error& e) {
+            EXPECT_EQ(e.message(), outcome(QString::fromLatin1(sql)).mid(7)) << sql;
+        }
+    }
+}
+
 TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
     exec("CREATE TABLE \"DBA\".\"kj_a\" (a_k integer NOT NULL, PRIMARY KEY (a_k))");
     exec("CREATE TABLE \"DBA\".\"kj_b\" (b_k integer NOT NULL, b_a integer NULL, PRIMARY KEY (b_k))");
