@@ -527,6 +527,66 @@ TEST_F(SqlAnywhereSemantics, TheRenamingSessionReadsWhatBearsTheNameNow) {
     }
 }
 
+// A trigger that no longer compiles (its table's column deleted) blocks nothing but itself: each
+// trigger is compiled by itself, and the error comes when it fires, failing the operation that
+// fired it ("Executing triggers", https://dcx.sap.com/1101/en/dbusage_en11/ptitet.html). Creating,
+// altering and dropping another trigger of the same table and event, or of a table whose trigger
+// the new one's body would fire, and every schema statement of its table, go through.
+TEST_F(SqlAnywhereSemantics, ABrokenTriggerBlocksNothingButItself) {
+    exec("CREATE TABLE sh (k integer NOT NULL, shenum char(5) NULL, x integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE det (k integer NOT NULL, shenum char(5) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE sitelog (k integer NULL, note varchar(20) NULL)");
+    exec("CREATE TABLE room (code char(3) NOT NULL, PRIMARY KEY (code))");
+    exec("CREATE TABLE hang (code char(3) NULL, what varchar(10) NULL)");
+    exec("INSERT INTO sh VALUES (1, 'a', 0)");
+    exec("INSERT INTO det VALUES (1, 'a')");
+    exec("CREATE TRIGGER tr_site AFTER UPDATE ON sh REFERENCING NEW AS n FOR EACH ROW "
+         "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.k, 'sh' ) END");
+    exec("CREATE TRIGGER tr_det_site AFTER UPDATE ON det REFERENCING NEW AS n FOR EACH ROW "
+         "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.k, 'det' ) END");
+    exec("CREATE TRIGGER tr_insroom AFTER INSERT ORDER 1 ON room REFERENCING NEW AS r FOR EACH ROW "
+         "BEGIN INSERT INTO hang ( code, what ) VALUES ( r.code, 'old' ) END");
+    exec("CREATE TRIGGER tr_room_site AFTER INSERT ON room REFERENCING NEW AS r FOR EACH ROW "
+         "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( 0, r.code ) END");
+    const char* alone = "CREATE TRIGGER statement: a trigger is compiled by itself";
+    const char* fails = "Executing triggers: the operation that fired the trigger fails";
+    const char* shenum = "create trigger dba.tr_shupdateshenum after update of shenum order 1 on DBA.sh "
+                         "referencing old as o new as n for each row begin update DBA.det set shenum = n.shenum "
+                         "where k = o.k; end";
+    check({
+        {"ALTER TABLE statement: a column a trigger writes can be deleted", "ALTER TABLE sitelog DELETE note", ""},
+        {alone, shenum, ""},
+        {alone, "DROP TRIGGER tr_shupdateshenum", ""},
+        {alone, shenum, ""},
+        {"ALTER TRIGGER statement: the whole definition replaced",
+         "alter trigger DBA.tr_insroom after insert order 1 on DBA.room referencing new as r for each row "
+         "begin insert into DBA.hang ( code, what ) values ( r.code, 'new' ) end", ""},
+        {"CREATE TRIGGER statement: a trigger that does not compile is refused",
+         "CREATE TRIGGER tr_bad AFTER UPDATE ON sh FOR EACH ROW BEGIN INSERT INTO sitelog ( note ) VALUES ( 'x' ) END",
+         "error: Column 'note' not found in table 'sitelog'"},
+        {"ALTER TABLE statement", "ALTER TABLE sh ADD y integer NULL", ""},
+        {"ALTER TABLE statement", "ALTER TABLE sh MODIFY x smallint NULL", ""},
+        {"ALTER TABLE statement", "ALTER TABLE sh RENAME x TO x2", ""},
+        {"ALTER TABLE statement", "ALTER TABLE sh DELETE y", ""},
+        {"CREATE INDEX statement", "CREATE INDEX sh_x2 ON sh ( x2 )", ""},
+        {fails, "UPDATE sh SET shenum = 'b'", "error: Column 'note' not found in table 'sitelog' (named by trigger 'tr_site')"},
+        {fails, "INSERT INTO room VALUES ( '101' )",
+         "error: Column 'note' not found in table 'sitelog' (named by trigger 'tr_room_site')"},
+        {"Executing triggers: the preceding steps are undone", "SELECT shenum FROM det", "a"},
+        {"ALTER TRIGGER statement: the site mends its trigger",
+         "ALTER TRIGGER tr_site AFTER UPDATE ON sh REFERENCING NEW AS n FOR EACH ROW BEGIN INSERT INTO sitelog ( k ) "
+         "VALUES ( n.k ) END", ""},
+        {fails, "UPDATE sh SET shenum = 'b'",
+         "error: Column 'note' not found in table 'sitelog' (named by trigger 'tr_det_site')"},
+        {"DROP TRIGGER statement", "DROP TRIGGER tr_det_site", ""},
+        {"DROP TRIGGER statement", "DROP TRIGGER tr_room_site", ""},
+        {"Executing triggers", "UPDATE sh SET shenum = 'b'", ""},
+        {"Executing triggers", "SELECT shenum FROM det", "b"},
+        {"Executing triggers", "INSERT INTO room VALUES ( '101' )", ""},
+        {"ALTER TRIGGER statement: the new body fires", "SELECT code, what FROM hang", "101|new"},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
     exec("CREATE TABLE \"DBA\".\"kj_a\" (a_k integer NOT NULL, PRIMARY KEY (a_k))");
     exec("CREATE TABLE \"DBA\".\"kj_b\" (b_k integer NOT NULL, b_a integer NULL, PRIMARY KEY (b_k))");
