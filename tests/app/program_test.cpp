@@ -2208,6 +2208,60 @@ TEST(Program, ASitesOwnViewsAndTriggerReadTheNewListsAfterEveryListSwap) {
                         .contains("error: Table 'site_gone' not found (named by view 'v_site_gone')"));
 }
 
+// A site with claim heads of 2008 whose own AFTER UPDATE trigger no longer compiles (its log
+// column deleted), and a trigger of the visit classes that writes the spare column owc_tmp8 of
+// the 2011 order lines, whose two spare columns the site had given each other's other names.
+// One run on one connection: the runner's box makes the 2008 claim-status trigger beside the
+// broken one, then the 2011 catalogue renames the columns back, and the visit class it inserts
+// at its end fires the site's trigger, which writes the column that now bears owc_tmp8.
+TEST(Program, ASitesTriggersAfterTheCataloguesRenamesAndBesideABrokenOneOnTheSameConnection) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    ASSERT_TRUE(site.statements(
+        "CREATE TABLE \"DBA\".\"sh002008\" (\"csr_clmnum\" varchar(12) NOT NULL, \"csr_ptno\" varchar(15) NOT NULL, "
+        "\"csr_jinday\" varchar(8) NOT NULL, \"csr_cgu\" varchar(2) NOT NULL, \"csr_hosnum\" varchar(10) NOT NULL, "
+        "\"csr_jogubun\" char(2) NOT NULL, \"csr_cseq\" smallint NOT NULL, \"csr_shenum\" char(5) NULL DEFAULT '', "
+        "PRIMARY KEY (\"csr_clmnum\",\"csr_ptno\",\"csr_jinday\",\"csr_cgu\",\"csr_hosnum\",\"csr_jogubun\",\"csr_cseq\"))\ngo\n"
+        "CREATE TABLE \"DBA\".\"swb12008\" (\"cb1_clmnum\" varchar(12) NOT NULL, \"cb1_ptno\" varchar(15) NOT NULL, "
+        "\"cb1_jinday\" varchar(8) NOT NULL, \"cb1_cgu\" varchar(2) NOT NULL, \"cb1_hosnum\" varchar(10) NOT NULL, "
+        "\"cb1_jogubun\" char(2) NOT NULL, \"cb1_cseq\" smallint NOT NULL, \"cb1_seq\" smallint NOT NULL, "
+        "\"cb1_shenum\" char(5) NULL DEFAULT '', PRIMARY KEY (\"cb1_clmnum\",\"cb1_ptno\",\"cb1_jinday\",\"cb1_cgu\","
+        "\"cb1_hosnum\",\"cb1_jogubun\",\"cb1_cseq\",\"cb1_seq\"))\ngo\n"
+        "INSERT INTO sh002008 VALUES ('C1', '0000001', '20080505', '1', 'H1', '31', 1, 'OLD')\ngo\n"
+        "INSERT INTO swb12008 VALUES ('C1', '0000001', '20080505', '1', 'H1', '31', 1, 1, 'OLD')\ngo\n"
+        "CREATE TABLE sitelog (k varchar(12) NULL, note varchar(20) NULL)\ngo\n"
+        "CREATE TRIGGER tr_site_sh AFTER UPDATE ON sh002008 REFERENCING NEW AS n FOR EACH ROW "
+        "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.csr_clmnum, 'sh' ) END\ngo\n"
+        "ALTER TABLE sitelog DELETE note\ngo\n"
+        "CREATE TABLE \"DBA\".\"ocswch2011\" (\"owc_regno\" integer NOT NULL, \"owc_seq\" smallint NOT NULL, "
+        "\"owc_tmp8\" varchar(10) NULL DEFAULT '', \"owc_tmp9\" varchar(10) NULL DEFAULT '', "
+        "PRIMARY KEY (\"owc_regno\",\"owc_seq\"))\ngo\n"
+        "INSERT INTO ocswch2011 VALUES (1, 1, 'eight', 'nine')\ngo\n"
+        "CREATE TRIGGER tr_site_jin AFTER INSERT ON jin_gubun REFERENCING NEW AS n FOR EACH ROW "
+        "BEGIN UPDATE ocswch2011 SET owc_tmp8 = n.bjg_code WHERE owc_regno = 1 END\ngo\n"
+        "ALTER TABLE ocswch2011 RENAME owc_tmp8 TO owc_jkum\ngo\n"
+        "ALTER TABLE ocswch2011 RENAME owc_tmp9 TO owc_jdan\ngo\n"));
+
+    const auto r = site.run(link("VIXFIELDADD"),
+                            "default ok\ntick chkAddTrigger2008\nclick btnAddTable2008\nclick SpFieldAdd2008\n"
+                            "click SpFieldAdd2010\nclick SpFieldAdd2011\n",
+                            false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QString& line : r.log) EXPECT_FALSE(line.startsWith("box error")) << line.toStdString();
+    EXPECT_EQ(site.sql("select trigger_name from systrigger where trigger_name like 'tr_s%' order by 1"),
+              (QStringList{"trigger_name", "tr_sh002008updateshenum", "tr_site_jin", "tr_site_sh"}));
+    EXPECT_EQ(site.sql("select bjg_code from jin_gubun where bjg_code = '16'").value(1), "16");
+    EXPECT_EQ(site.sql("select owc_tmp8, owc_tmp9 from ocswch2011").value(1), "16,eight");
+
+    // Once the site mends its trigger, a claim's new status reaches its detail rows.
+    EXPECT_TRUE(site.refusal("update sh002008 set csr_shenum = '12345'")
+                    .contains("Column 'note' not found in table 'sitelog' (named by trigger 'tr_site_sh')"));
+    ASSERT_TRUE(site.statements("ALTER TRIGGER tr_site_sh AFTER UPDATE ON sh002008 REFERENCING NEW AS n FOR EACH ROW "
+                                "BEGIN INSERT INTO sitelog ( k ) VALUES ( n.csr_clmnum ) END\ngo\n"
+                                "UPDATE sh002008 SET csr_shenum = '12345'\ngo\n"));
+    EXPECT_EQ(site.sql("select cb1_shenum from swb12008").value(1), "12345");
+}
+
 // A fee row of the site's list without a price: the automatic unit-price run leaves it out,
 // names it (list, code, date) in the task log and ends well; the code's other prices convert.
 TEST(SiteValues, AFeeRowWithoutAPriceIsLeftOutAndNamed) {
