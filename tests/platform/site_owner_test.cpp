@@ -46,28 +46,13 @@ void own(const QString& path, uid_t uid, gid_t gid, mode_t mode) {
     ASSERT_EQ(::chmod(local(path).constData(), mode), 0) << path.toStdString();
 }
 
-// Runs `work` in a child process as the user `uid` of group `gid` and the further `groups`;
-// what it answers comes back through a pipe.
+// Runs `work` in a child process as the user `uid` of group `gid` and the further `groups`.
 QString asUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<QString()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0) return QStringLiteral("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        QString out = QStringLiteral("setuid failed");
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0) out = work();
-        const QByteArray bytes = out.toUtf8();
-        [[maybe_unused]] const ssize_t n = ::write(fds[1], bytes.constData(), size_t(bytes.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(got);
+    return testing_support::inChildProcess([&] {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            return QStringLiteral("setuid failed");
+        return work();
+    });
 }
 
 // What replacing the file answers: "replaced" or the cause it was refused for.

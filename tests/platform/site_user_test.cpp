@@ -22,28 +22,6 @@ constexpr gid_t kStaff = 4322;
 
 QByteArray local(const QString& path) { return QFile::encodeName(path); }
 
-// Runs `work` in a child process, whose rights it may give up; its answer comes back through a
-// pipe.
-QString inChild(const std::function<QString()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0) return QStringLiteral("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const QByteArray bytes = work().toUtf8();
-        [[maybe_unused]] const ssize_t n = ::write(fds[1], bytes.constData(), size_t(bytes.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(got);
-}
-
 // Who this process is: "uid/gid/groups" of the real, effective and saved ids.
 QString who() {
     uid_t r = 0, e = 0, s = 0;
@@ -72,7 +50,7 @@ TEST(SiteUser, ARunStartedAsRootBecomesTheDatabaseFilesOwnerForGood) {
         ASSERT_EQ(::chown(local(d).constData(), kClinic, kStaff), 0);
     ASSERT_EQ(::chown(local(db).constData(), kClinic, kStaff), 0);
 
-    EXPECT_EQ(inChild([&] {
+    EXPECT_EQ(testing_support::inChildProcess([&] {
                   const QString refused = platform::becomeSiteUser(db, {folder, drive.root()});
                   // No way back to root: neither the user nor the group.
                   const bool back = ::setuid(0) == 0 || ::seteuid(0) == 0 || ::setgid(0) == 0;
@@ -85,7 +63,7 @@ TEST(SiteUser, ARunStartedAsRootBecomesTheDatabaseFilesOwnerForGood) {
     const QString rootDb = drive.root() + "/root.db";
     putFile(rootDb, "db");
     for (const QString& reference : {rootDb, drive.root() + "/missing.db"}) {
-        EXPECT_EQ(inChild([&] {
+        EXPECT_EQ(testing_support::inChildProcess([&] {
                       return platform::becomeSiteUser(reference, {folder}) + '|' + QString::number(::geteuid()) + '|' +
                              (platform::workingAsSiteUser() ? "site user" : "");
                   }),
@@ -97,7 +75,7 @@ TEST(SiteUser, ARunStartedAsRootBecomesTheDatabaseFilesOwnerForGood) {
     const QString bin = drive.root() + "/Tavix/Bin";
     ASSERT_TRUE(QDir().mkpath(bin));
     ASSERT_EQ(::chmod(local(bin).constData(), 0755), 0);
-    const QString refused = inChild([&] { return platform::becomeSiteUser(db, {folder, bin}); });
+    const QString refused = testing_support::inChildProcess([&] { return platform::becomeSiteUser(db, {folder, bin}); });
     EXPECT_TRUE(refused.contains(QStringLiteral("a run started as root works as the database file's owner (uid 4321), "
                                                 "who may not write in the folder %1 (owned by root, uid 0, mode 0755)")
                                      .arg(bin)))
