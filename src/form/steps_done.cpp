@@ -28,16 +28,20 @@ const char* const kCreate =
     " PRIMARY KEY (\"ond_run\",\"ond_step\")\n"
     ")";
 
-// A server that answers no catalogue has no table of marks either.
+// The table of marks is ours only as a base table with both columns: a site's view or table of
+// that name is neither read nor written nor dropped (its CREATE is refused, and the steps go
+// unmarked). A server that answers no catalogue has no table of marks either.
 bool tableThere(TForm1& f) {
     State& s = states()[&f];
     if (s.table < 0) {
         db::Query q(&f.Db2002);
         s.table = 0;
         Refusal([&] {
-            Statement st(q, "SELECT count(*) AS n FROM systable WHERE table_name = 'utilmngr_done'");
+            Statement st(q, {"SELECT count(*) AS n FROM systable t, syscolumns c",
+                             " WHERE t.table_name = 'utilmngr_done' AND t.table_type = 'BASE'",
+                             "   AND c.tname = t.table_name AND c.cname IN ('ond_run', 'ond_step')"});
             db::Query& r = st.open();
-            s.table = !r.eof() && r.field("n").toInt() > 0 ? 1 : 0;
+            s.table = !r.eof() && r.field("n").toInt() == 2 ? 1 : 0;
         });
     }
     return s.table == 1;

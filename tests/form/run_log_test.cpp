@@ -1,5 +1,6 @@
 #include "fixtures/site_fixture.h"
 
+#include "form/steps_done.h"
 #include "platform/stop_report.h"
 
 #include <csignal>
@@ -202,4 +203,33 @@ TEST_F(RunLog, AStopAfterTheRunEndedSaysThatItHadEnded) {
     }
     EXPECT_EXIT(std::raise(SIGINT), ::testing::ExitedWithCode(130),
                 "stopped by SIGINT \\(exit code 130\\): the run \"[^\"]+\" had ended; it wrote no run-log row\n");
+}
+
+// A step done once in a run: stopped after it, the run's next start passes it by, and the marks
+// and their table go with the end stamp; the stopped start counts as no run that ended. Where a
+// site has a view of the table's name, the steps go unmarked (done again at the next start, as
+// every step of a run is) and the run goes on, leaving the view as it was.
+TEST(RunSteps, AStepOfAStoppedRunIsPassedByOnItsNextStartWhereItsMarkCanBeKept) {
+    for (const bool siteView : {false, true}) {
+        SCOPED_TRACE(siteView ? "a site's view utilmngr_done" : "no utilmngr_done");
+        Site site{QStringList{}};
+        form::TForm1& f = site.f();
+        f.Add_UtilMngr();
+        site.run("CREATE TABLE kept (n integer)");
+        if (siteView) site.run("CREATE VIEW utilmngr_done AS SELECT 1 AS x");
+        const auto start = [&](bool ends) {
+            form::LoggedRun run(f, "원클릭 작업", "20111020", "20");
+            f.Write_UtilMngr("20111020", "20", "S", "000", "", "", "", "m");
+            const bool did = form::OnceInRun(f, "add", [&] { site.run("INSERT INTO kept VALUES (1)"); });
+            if (ends && run.Finish()) f.Write_UtilMngr("20111020", "20", "E", "000", "", "", "", "m");
+            return did;
+        };
+        EXPECT_TRUE(start(false));
+        EXPECT_FALSE(form::RunEnded(f, "20111020", {"20"}));
+        EXPECT_EQ(start(true), siteView);
+        EXPECT_TRUE(form::RunEnded(f, "20111020", {"20"}));
+        EXPECT_EQ(site.rows("SELECT count(*) FROM kept"), QStringList{siteView ? "2" : "1"});
+        EXPECT_EQ(site.rows("SELECT table_type FROM systable WHERE table_name = 'utilmngr_done'"),
+                  siteView ? QStringList{"VIEW"} : QStringList{});
+    }
 }
