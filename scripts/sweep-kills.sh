@@ -7,10 +7,13 @@
 # complete marks, twin own codes of one claim code, a fee list row under an older name, hand-set
 # list flags), so that the boxes take their other branches too. Each restart must leave the rows
 # and the schema of the unstopped run.
-#   scripts/sweep-kills.sh [--every N | --stops M] [BUILD_DIR] [WORK_DIR] [NAME...]
+#   scripts/sweep-kills.sh [--every N | --stops M] [--plan FILE] [BUILD_DIR] [WORK_DIR] [NAME...]
 # N: a stop after every N-th statement (default 1: after each); M: about M stops a run, spread
 # evenly. NAME picks entries by their first word (One20110101, VIX_TOOL_201001_02, b201002_01,
-# 20111001_patch, ZOD_EDURER). The entries run one after another, the stops of each
+# 20111001_patch, ZOD_EDURER). FILE gives entries stops of their own, a line an entry: its name
+# and check-kills' --every N or --stops M, and --from K ("One20110101 --every 1"; lines that
+# begin with "#" are passed over); the other entries take N or M. The entries run one after
+# another, the stops of each
 # CHECK_KILLS_JOBS (default 4) at a time. It ends with the table of the sweeps, one line an entry:
 #   NAME | statements | stops | converged
 # and keeps in WORK_DIR/sweep/NAME the site copies of the stops that differ.
@@ -20,13 +23,21 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/site-lib.sh"
 spread=--every
 count=1
-case "${1:-}" in
-    --every|--stops)
-        [ $# -ge 2 ] || vix_wrong_use "$1 takes a number"
-        case "$2" in ''|*[!0-9]*|0*) vix_wrong_use "$1 takes a number from 1, not '$2'" ;; esac
-        spread=$1 count=$2
-        shift 2 ;;
-esac
+plan=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --every|--stops)
+            [ $# -ge 2 ] || vix_wrong_use "$1 takes a number"
+            case "$2" in ''|*[!0-9]*|0*) vix_wrong_use "$1 takes a number from 1, not '$2'" ;; esac
+            spread=$1 count=$2
+            shift 2 ;;
+        --plan)
+            [ $# -ge 2 ] && [ -f "$2" ] || vix_wrong_use "--plan takes a file"
+            plan=$(grep -v '^[[:space:]]*\(#\|$\)' "$2" || true)
+            shift 2 ;;
+        *) break ;;
+    esac
+done
 vix_options 1000 "$@"
 # The entries: name, release of its site, the runs it waits for (as in VIX_TOOLS).
 entries=$({
@@ -36,6 +47,21 @@ entries=$({
     echo "ZOD_EDURER 201111 -"
 })
 vix_names "$entries" "of the sweep (a bundle's button, a tool of the tool list, 20111001_patch or ZOD_EDURER)" "$@"
+# A plan's line: an entry, then its spread (checked here, before any site is made).
+echo "$plan" | while read -r name options; do
+    [ -n "$name" ] || continue
+    vix_names "$entries" "of the sweep (in the plan)" - - "$name"
+    set -- $options
+    [ $# -gt 0 ] || vix_wrong_use "the plan gives $name no stops"
+    while [ $# -gt 0 ]; do
+        case "$1:${2:-}" in
+            --every:[1-9]*|--stops:[1-9]*|--from:[1-9]*)
+                case "$2" in *[!0-9]*) vix_wrong_use "the plan's $1 for $name takes a number, not '$2'" ;; esac
+                shift 2 ;;
+            *) vix_wrong_use "the plan's line for $name: '$options' (--every N, --stops M, --from K)" ;;
+        esac
+    done
+done || exit 2
 vix_dirs "${1:-}" "${2:-}"
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] && shift
@@ -102,8 +128,11 @@ echo "$entries" | while read -r name release needs; do
         b*) role="--role VIXFIELDADD --click $name" ;;
         *) role="--role $name" ;;
     esac
+    options="$spread $count"
+    planned=$(echo "$plan" | awk -v n="$name" '$1 == n { $1 = ""; print; exit }')
+    [ -z "$planned" ] || options=$planned
     # shellcheck disable=SC2086
-    "$here/scripts/check-kills.sh" "$spread" "$count" $role --site "$work/sweep/$name/site" "$build" \
+    "$here/scripts/check-kills.sh" $options $role --site "$work/sweep/$name/site" "$build" \
         "$work/sweep/$name/kills" > "$work/sweep/$name/report" 2>&1 || true
     last=$(tail -n 1 "$work/sweep/$name/report")
     line=$(echo "$last" | sed -n 's/^check-kills: .*: \([0-9]*\) statements, \([0-9]*\) stops (every [0-9]*), \([0-9]*\) converged$/\1 | \2 | \3/p')
