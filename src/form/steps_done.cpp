@@ -12,6 +12,7 @@ namespace {
 
 struct State {
     QString run;                     // the outermost run under way; empty between runs
+    bool daily = false;              // its run-log row is dated by the day it runs
     std::map<QString, int> seen;     // how often each step came in this start
     int table = -1;                  // whether utilmngr_done is there: -1 not asked yet
 };
@@ -119,6 +120,7 @@ void MarkStepDone(TForm1& f, const QString& step) {
 void BeginRunSteps(const TForm1& f, const QString& title, const QString& row) {
     State& s = states()[&f];
     s.run = row.isEmpty() ? title : row;
+    s.daily = !row.isEmpty() && row.startsWith(f.Today + '/');
     s.seen.clear();
 }
 
@@ -131,12 +133,19 @@ void EndRunSteps(const TForm1& f) {
 QString RunStepsName(const TForm1& f) { return states()[&f].run; }
 
 void ForgetRunSteps(TForm1& f, bool dropTable) {
-    const QString run = states()[&f].run;
+    const State& s = states()[&f];
+    const QString run = s.run;
     if (run.isEmpty() || !tableThere(f)) return;
     {
+        // A run dated by its day (the runner, a catalogue, a price run started alone) started on
+        // another day is a run of that day, under a row of its own: what the stopped runs of its
+        // kind left on earlier days can serve no start, and goes with its own marks.
         db::Query q(&f.Db2002);
-        Statement st(q, "DELETE FROM utilmngr_done WHERE ond_run = :run");
+        QString sql = QStringLiteral("DELETE FROM utilmngr_done WHERE ond_run = :run");
+        if (s.daily) sql += QStringLiteral(" OR (ond_run LIKE :kind AND ond_run < :before)");
+        Statement st(q, sql);
         st.bind(":run", run);
+        if (s.daily) st.bind(":kind", QStringLiteral("%/") + run.section('/', 1)).bind(":before", run);
         st.exec();
     }
     if (dropTable) DropStepsTableIfEmpty(f);

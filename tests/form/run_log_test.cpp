@@ -233,3 +233,33 @@ TEST(RunSteps, AStepOfAStoppedRunIsPassedByOnItsNextStartWhereItsMarkCanBeKept) 
                   siteView ? QStringList{"VIEW"} : QStringList{});
     }
 }
+
+// A run dated by its day, stopped and started again on a later day, is that day's run: ending
+// well, it takes with its own marks those its kind left on earlier days, which no start can
+// use, and the table goes; the marks of a stopped run of a release's row stay for its restart.
+TEST(RunSteps, ADailyRunThatEndsTakesTheMarksItsKindLeftOnEarlierDays) {
+    Site site{QStringList{}};
+    form::TForm1& f = site.f();
+    f.Add_UtilMngr();
+    const auto start = [&](const QString& date, const char* kind, bool ends) {
+        form::LoggedRun run(f, "작업", date, kind);
+        f.Write_UtilMngr(date, kind, "S", "000", "", "", "", "m");
+        form::OnceInRun(f, "step", [] {});
+        if (ends && run.Finish()) f.Write_UtilMngr(date, kind, "E", "000", "", "", "", "m");
+    };
+    const auto marks = [&] {
+        return site.hasTable("utilmngr_done") ? site.rows("SELECT ond_run FROM utilmngr_done ORDER BY 1")
+                                              : QStringList{"<no table>"};
+    };
+    f.Today = "20111018";
+    start("20111018", "30", false);
+    f.Today = "20111019";
+    start("20111019", "30", false);
+    start("20110101", "20", false);
+    EXPECT_EQ(marks(), QStringList({"20110101/20", "20111018/30", "20111019/30"}));
+    f.Today = "20111020";
+    start("20111020", "30", true);
+    EXPECT_EQ(marks(), QStringList{"20110101/20"});
+    start("20110101", "20", true);
+    EXPECT_EQ(marks(), QStringList{"<no table>"});
+}
