@@ -228,9 +228,9 @@ TEST(RunSteps, AStepOfAStoppedRunIsPassedByOnItsNextStartWhereItsMarkCanBeKept) 
         EXPECT_FALSE(form::RunEnded(f, "20111020", {"20"}));
         EXPECT_EQ(start(true), siteView);
         EXPECT_TRUE(form::RunEnded(f, "20111020", {"20"}));
-        EXPECT_EQ(site.rows("SELECT count(*) FROM kept"), QStringList{siteView ? "2" : "1"});
-        EXPECT_EQ(site.rows("SELECT table_type FROM systable WHERE table_name = 'utilmngr_done'"),
-                  siteView ? QStringList{"VIEW"} : QStringList{});
+        EXPECT_EQ(site.rows("SELECT count(*) FROM kept").join(' ').toStdString(), siteView ? "2" : "1");
+        EXPECT_EQ(site.rows("SELECT table_type FROM systable WHERE table_name = 'utilmngr_done'").join(' ').toStdString(),
+                  siteView ? "VIEW" : "");
     }
 }
 
@@ -248,18 +248,18 @@ TEST(RunSteps, ADailyRunThatEndsTakesTheMarksItsKindLeftOnEarlierDays) {
         if (ends && run.Finish()) f.Write_UtilMngr(date, kind, "E", "000", "", "", "", "m");
     };
     const auto marks = [&] {
-        return site.hasTable("utilmngr_done") ? site.rows("SELECT ond_run FROM utilmngr_done ORDER BY 1")
-                                              : QStringList{"<no table>"};
+        if (!site.hasTable("utilmngr_done")) return std::string("<no table>");
+        return site.rows("SELECT ond_run FROM utilmngr_done ORDER BY 1").join(' ').toStdString();
     };
     f.Today = "20111018";
     start("20111018", "30", false);
     f.Today = "20111019";
     start("20111019", "30", false);
     start("20110101", "20", false);
-    EXPECT_EQ(marks(), QStringList({"20110101/20", "20111018/30", "20111019/30"}));
+    EXPECT_EQ(marks(), "20110101/20 20111018/30 20111019/30");
     f.Today = "20111020";
     start("20111020", "30", true);
-    EXPECT_EQ(marks(), QStringList{"20110101/20"});
+    EXPECT_EQ(marks(), "20110101/20");
     start("20110101", "20", true);
-    EXPECT_EQ(marks(), QStringList{"<no table>"});
+    EXPECT_EQ(marks(), "<no table>");
 }
