@@ -20,14 +20,7 @@ if [ "${1:-}" = --one ]; then   # one entry, started by this script: --one BUILD
     set -- "$2" "$3"
 fi
 vix_options 1000 "$@"
-# A NAME that is no entry of the list is wrong use.
-n=0
-for name in "$@"; do
-    n=$((n + 1))
-    [ $n -gt 2 ] || continue
-    echo "$VIX_TOOLS" | awk -v n="$name" '$1 == n { found = 1 } END { exit !found }' ||
-        vix_wrong_use "$name is no entry of the tool list"
-done
+vix_names "$VIX_TOOLS" "of the tool list" "$@"
 vix_dirs "${1:-}" "${2:-}"
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] && shift

@@ -28,6 +28,19 @@ vix_options() {
     vix_wrong_use "a word too many: $1"
 }
 
+# vix_names LIST WHAT [BUILD_DIR] [WORK_DIR] [NAME...]: a NAME that is not the first word of a
+# line of LIST is wrong use ("NAME is no entry WHAT").
+vix_names() {
+    vix_list=$1 vix_what=$2
+    shift 2
+    [ $# -gt 0 ] && shift
+    [ $# -gt 0 ] && shift
+    for vix_name in "$@"; do
+        echo "$vix_list" | awk -v n="$vix_name" '$1 == n { found = 1 } END { exit !found }' ||
+            vix_wrong_use "$vix_name is no entry $vix_what"
+    done
+}
+
 # vix_dirs [BUILD_DIR] [WORK_DIR]: sets $build (default $here/build) and $work, both as absolute
 # paths; without WORK_DIR a new folder that goes when the script ends. A BUILD_DIR without the
 # program is wrong use, before anything is made.

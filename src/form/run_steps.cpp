@@ -1,6 +1,7 @@
 #include "form/run_steps.h"
 
 #include "form/form1.h"
+#include "form/steps_done.h"
 #include "platform/run_report.h"
 #include "platform/stop_report.h"
 
@@ -223,7 +224,10 @@ QString ContextWithStep(const TForm1& f, const QString& step) {
     return parts.join(QStringLiteral("; "));
 }
 
-void ForgetForm(const TForm1* f) { steps().erase(f); }
+void ForgetForm(const TForm1* f) {
+    steps().erase(f);
+    ForgetStepsOf(f);
+}
 
 void MarkServerPcTested(const TForm1& f) { steps()[&f].serverPcTested = true; }
 

@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/steps_done.h"
 #include "form/task_frame.h"
 #include "prices/batch_writes.h"
 #include "prices/key_pages.h"
@@ -587,62 +588,67 @@ private:
 
 int SetFeePageRows(int rows) { return std::exchange(pageRows, std::max(1, rows)); }
 
+// A conversion done again over its own price rows would meet them at their list dates and give
+// the own codes the names of those rows: all of it goes in one transaction, once in a run.
 void Danchg_Suga(form::TForm1& f) {
-    db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
-        SetBased setBased(f, false);
-        if (setBased.run(nullptr)) {
-            f.g.setProgress(0);
-            f.g.setMax(setBased.pairs);
-            if (setBased.pairs > 0) f.caption = setBased.lastCode;
-            for (int i = 0; i < setBased.pairs; ++i) stepGauges(f);
-        } else {
-            const QList<Pair> pairs = feePairs(f, nullptr);
-            f.g.setProgress(0);
-            f.g.setMax(int(pairs.size()));
-            for (const Pair& p : pairs) {
-                convertPair(f, p);
-                stepGauges(f);
+        form::OnceInRun(f, QStringLiteral("Danchg_Suga ") + feeList(f), [&f] {
+            SetBased setBased(f, false);
+            if (setBased.run(nullptr)) {
+                f.g.setProgress(0);
+                f.g.setMax(setBased.pairs);
+                if (setBased.pairs > 0) f.caption = setBased.lastCode;
+                for (int i = 0; i < setBased.pairs; ++i) stepGauges(f);
+            } else {
+                const QList<Pair> pairs = feePairs(f, nullptr);
+                f.g.setProgress(0);
+                f.g.setMax(int(pairs.size()));
+                for (const Pair& p : pairs) {
+                    convertPair(f, p);
+                    stepGauges(f);
+                }
             }
-        }
+        });
     } catch (...) {
         ClearStatus(f);
         throw;
     }
-    tx.commit();
     ClearStatus(f);
 }
 
 void Danchg_SugaTmp(form::TForm1& f) {
-    db::Transaction tx(f.Db2002);   // all of the conversion or none of it
     try {
-        // The incremental rows in the list's order, each given its claim code; not held, as a
-        // large list's rows would be a peak of the run's memory.
-        auto eachRow = [&f](const std::function<void(const QString& code)>& take) {
-            Statement s(f.DqField2002, {QStringLiteral("SELECT bys_code FROM ") + feeList(f) + QStringLiteral("_tmp"),
-                                        QStringLiteral(" ORDER BY bys_code, bys_date")});
-            db::Query& q = s.open();
-            for (q.first(); !q.eof(); q.next()) take(q.fieldAt(0).toString());
-        };
-        Visits visits;   // each own code of a claim code is visited once per row
-        eachRow([&](const QString& code) { visits.add(ServerFolded(code)); });
-        visits.finish();
-        const int rows = visits.rows;
-        f.g.setProgress(0);
-        f.g.setMax(rows);
-        SetBased setBased(f, true);
-        if (setBased.run(&visits)) {
-            // The caption the per-row walk leaves: the last own code of the last row that has one.
-            if (!setBased.lastCodeOfLastRow.isEmpty()) f.caption = setBased.lastCodeOfLastRow;
-            for (int i = 0; i < rows; ++i) stepGauges(f);
-        } else {
-            QStringList all;   // the per-row rule's own reads go between the rows
-            eachRow([&](const QString& code) { all << code; });
-            for (const QString& code : all) {
-                for (const Pair& p : feePairs(f, &code)) convertPair(f, p);
-                stepGauges(f);
+        form::OnceInRun(f, QStringLiteral("Danchg_SugaTmp ") + feeList(f), [&f] {
+            // The incremental rows in the list's order, each given its claim code; not held, as a
+            // large list's rows would be a peak of the run's memory.
+            auto eachRow = [&f](const std::function<void(const QString& code)>& take) {
+                Statement s(f.DqField2002,
+                            {QStringLiteral("SELECT bys_code FROM ") + feeList(f) + QStringLiteral("_tmp"),
+                             QStringLiteral(" ORDER BY bys_code, bys_date")});
+                db::Query& q = s.open();
+                for (q.first(); !q.eof(); q.next()) take(q.fieldAt(0).toString());
+            };
+            Visits visits;   // each own code of a claim code is visited once per row
+            eachRow([&](const QString& code) { visits.add(ServerFolded(code)); });
+            visits.finish();
+            const int rows = visits.rows;
+            f.g.setProgress(0);
+            f.g.setMax(rows);
+            SetBased setBased(f, true);
+            if (setBased.run(&visits)) {
+                // The caption the per-row walk leaves: the last own code of the last row that has one.
+                if (!setBased.lastCodeOfLastRow.isEmpty()) f.caption = setBased.lastCodeOfLastRow;
+                for (int i = 0; i < rows; ++i) stepGauges(f);
+            } else {
+                QStringList all;   // the per-row rule's own reads go between the rows
+                eachRow([&](const QString& code) { all << code; });
+                for (const QString& code : all) {
+                    for (const Pair& p : feePairs(f, &code)) convertPair(f, p);
+                    stepGauges(f);
+                }
             }
-        }
+        });
+        // The list itself is loaded again at every start: its correction follows every load.
         Statement s(f.adoQry, {QStringLiteral("UPDATE ysuga2 SET bys_hang='21'"),
                                QStringLiteral(" WHERE bys_code LIKE 'AR%'")});
         s.exec();
@@ -650,7 +656,6 @@ void Danchg_SugaTmp(form::TForm1& f) {
         ClearStatus(f);
         throw;
     }
-    tx.commit();
     ClearStatus(f);
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/steps_done.h"
 #include "form/task_frame.h"
 #include "platform/exe_name.h"
 #include "prices/drug_conversion.h"
@@ -248,6 +249,15 @@ QString loadedDrugDate(const form::TForm1& f, const QString& drugDate) {
 void btnDanchgClick(form::TForm1& f) {
     if (!AskToGoOn(f)) return;                                                  // 1.
     const bool oneClick = ticked(f, "ChkOne");
+    // Inside another run (a tool's), a price run that ended is a step of that run: started
+    // again after a stop, the run does not repeat it, which would log a second price run
+    // without the lists the first one applied.
+    const bool inRun = !oneClick && !form::RunStepsName(f).isEmpty();
+    const QString step = QStringLiteral("btnDanchgClick");
+    if (inRun && form::StepDone(f, step)) {
+        f.Close();
+        return;
+    }
     // The row names the lists this run converts, the follow-up program the drug list it loads.
     const RunDates applied = Danchg_AppliedDates(f);                            // 2.
     const QString drugDate = oneClick ? QString() : Danchg_Dates(f).drug;
@@ -281,8 +291,12 @@ void btnDanchgClick(form::TForm1& f) {
         // No row of its own: the bundle before it keeps what it applied, once all of it came in.
         if (run.Finish(false)) form::RecordAppliedLists(f, applied.drug, applied.material, applied.fee);
     } else if (run.Finish()) {   // a list left unloaded keeps the row open, and its box says so
+        const bool mark = inRun && form::PrepareStepMarks(f);
+        db::Transaction tx(f.Db2002);
         f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), applied.drug,
                          applied.material, applied.fee, kMemo);
+        if (mark) form::MarkStepDone(f, step);
+        tx.commit();
         f.ShowClosingBox(QStringLiteral("단가변환 작업이 끝났습니다."));
     }
     Start_FollowUp(f, loadedDrugDate(f, drugDate));                              // 20.

@@ -1,6 +1,7 @@
 #include "refcodes/july2010_fee_changes.h"
 
 #include "form/form1.h"
+#include "form/steps_done.h"
 #include "form/task_frame.h"
 #include "refcodes/disease_tables.h"
 #include "refcodes/steps.h"
@@ -64,15 +65,18 @@ void Add_Suga20100701(form::TForm1& f) {
     form::progress(f, QStringLiteral("수술코드 테이블 작업을 진행중 입니다. "), form::Labels::MainOne);
     reloadTable(f, q, jt013Shape(), QStringLiteral("Jt013.dat"), QStringLiteral("수술관련 파일(Jt013.dat)이 없습니다."));
 
-    form::exec(q, QStringLiteral("DELETE FROM vcode WHERE bvc_code BETWEEN'V247' AND 'V251'"));
-    for (const BurnCode& b : burnCodes())
-        for (const auto& [from, to] : b.ranges)
-            tryRun(q, {QStringLiteral("INSERT INTO vcode (bvc_code,bvc_name,bvc_rate,bvc_s1,bvc_e1) "),
-                       QStringLiteral("VALUES (:code, :name, '10', :s1, :e1)")},
-                   {{"code", QString::fromUtf8(b.code)},
-                    {"name", QString::fromUtf8(b.name)},
-                    {"s1", QString::fromUtf8(from)},
-                    {"e1", QString::fromUtf8(to)}});
+    // Put again, the rows would take new numbers: once in a run, and all of them or none.
+    form::OnceInRun(f, QStringLiteral("Add_Suga20100701 vcode"), [&q] {
+        form::exec(q, QStringLiteral("DELETE FROM vcode WHERE bvc_code BETWEEN'V247' AND 'V251'"));
+        for (const BurnCode& b : burnCodes())
+            for (const auto& [from, to] : b.ranges)
+                tryRun(q, {QStringLiteral("INSERT INTO vcode (bvc_code,bvc_name,bvc_rate,bvc_s1,bvc_e1) "),
+                           QStringLiteral("VALUES (:code, :name, '10', :s1, :e1)")},
+                       {{"code", QString::fromUtf8(b.code)},
+                        {"name", QString::fromUtf8(b.name)},
+                        {"s1", QString::fromUtf8(from)},
+                        {"e1", QString::fromUtf8(to)}});
+    });
     Update_Vcode(f);
 }
 

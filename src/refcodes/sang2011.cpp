@@ -5,6 +5,7 @@
 #include "refcodes/steps.h"
 #include "form/form1.h"
 #include "form/release_data.h"
+#include "form/steps_done.h"
 #include "form/task_frame.h"
 #include "yearly/catalogue_frame.h"
 
@@ -173,18 +174,23 @@ void Load_Sang2011(form::TForm1& f) {
     // codes follow it below.
     if (reloadYsang(f) && correctedListDone(f)) closeDeletedCodes(f);
     form::guarded(f.qry_Field, QStringLiteral("CREATE INDEX \"selfsang_idx2\" ON \"DBA\".\"selfsang\" ( \"bss_edi\" ASC )"));
-    run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
-                    " WHERE (bss_perfect='' OR bss_perfect IS NULL)"});
-    {
-        Reader r(f.DqSelf, {"SELECT * FROM ysang", " ORDER BY byb_code"});
-        int n = 0;
-        for (; !r.eof(); r.next()) {
-            syncRow(f, r);
-            if (++n % kRowsPerRepaint == 0) f.ProcessMessages();
+    // The own codes without a complete mark are dated first, then take the list's marks: done
+    // again over its own work, a code whose mark the list took away would be dated anew. So the
+    // three go together, once in a run.
+    form::OnceInRun(f, QStringLiteral("Load_Sang2011 selfsang"), [&f] {
+        run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
+                        " WHERE (bss_perfect='' OR bss_perfect IS NULL)"});
+        {
+            Reader r(f.DqSelf, {"SELECT * FROM ysang", " ORDER BY byb_code"});
+            int n = 0;
+            for (; !r.eof(); r.next()) {
+                syncRow(f, r);
+                if (++n % kRowsPerRepaint == 0) f.ProcessMessages();
+            }
         }
-    }
-    run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
-                    " WHERE (bss_perdate1='' OR bss_perdate1 IS NULL OR bss_perdate2='' OR bss_perdate2 IS NULL)"});
+        run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
+                        " WHERE (bss_perdate1='' OR bss_perdate1 IS NULL OR bss_perdate2='' OR bss_perdate2 IS NULL)"});
+    });
     reloadNanchisang(f);
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/steps_done.h"
 #include "form/task_frame.h"
 #include "shell/price_discovery.h"
 #include "shell/runner.h"
@@ -140,6 +141,22 @@ void runWork(form::TForm1& f, Work w) {
         break;
     case Work::LoadYyakaBi: s.Load_YyakaBi(f); break;
     }
+}
+
+// The name a work item is marked done under in the bundle's run.
+QString workStep(Work w) {
+    switch (w) {
+    case Work::Cat2008: return QStringLiteral("SpFieldAdd2008Click");
+    case Work::Cat2010: return QStringLiteral("SpFieldAdd2010Click");
+    case Work::Cat2011: return QStringLiteral("SpFieldAdd2011Click");
+    case Work::Runner: return QStringLiteral("btnAddTable2008Click");
+    case Work::OptionMed09: return QStringLiteral("Update_OptionMed09");
+    case Work::Hos42Option: return QStringLiteral("Hos42 xpt_pay21");
+    case Work::Dur081No: return QStringLiteral("Update_Dur081No");
+    case Work::DurOption: return QStringLiteral("Vorim2006.ini DUR");
+    case Work::LoadYyakaBi: return QStringLiteral("Load_YyakaBi");
+    }
+    return {};
 }
 
 QString releaseMonth(const Bundle& b) { return QString::fromUtf8(b.caption).left(6); }
@@ -382,8 +399,16 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
     }
 
     // 6. to 8. The work, with its gauge.
+    // A work item that ended, nothing of it left undone, is a step of the bundle's run: the next
+    // start after a stop does not do it again over what the items after it wrote (a catalogue
+    // would give its columns to the tables the runner made since).
     f.g_TableCheck.setMax(b.gauge);
-    for (Work w : b.work) runWork(f, w);
+    for (Work w : b.work) {
+        if (form::StepDone(f, workStep(w))) continue;
+        const int undone = f.UndoneMark();
+        runWork(f, w);
+        if (f.UndoneSince(undone).isEmpty()) form::MarkStepDone(f, workStep(w));
+    }
     f.g_TableCheck.setProgress(b.gauge);
 
     // 9. End row, unless work of the release was left undone for want of its input: then the

@@ -4,6 +4,7 @@
 
 #include "form/form1.h"
 #include "form/run_steps.h"
+#include "form/steps_done.h"
 #include "shell/task_boxes.h"
 #include "form/task_frame.h"
 
@@ -94,11 +95,18 @@ void btnAddTable2008Click(form::TForm1& f) {
     f.gg1.setMax(ticked);
 
     // An error in a task ends the run here: no end stamp, no end message, gg1 stays shown.
+    // A box that ended, nothing of it left undone, is a step of the run: the next start after
+    // a stop does not do it again over what the boxes after it wrote (the year's tables copied
+    // again after a later box made one more of the base year).
     for (const TaskBox& b : taskBoxes()) {
         if (!f.checked(b.name)) continue;
-        {
-            form::TaskScope task(f, boxTitle(f, b));
-            b.task(f);
+        if (!form::StepDone(f, QLatin1String(b.name))) {
+            const int undone = f.UndoneMark();
+            {
+                form::TaskScope task(f, boxTitle(f, b));
+                b.task(f);
+            }
+            if (f.UndoneSince(undone).isEmpty()) form::MarkStepDone(f, QLatin1String(b.name));
         }
         form::gaugeStep(f);
     }

@@ -1968,12 +1968,12 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
 
 namespace {
 
-// Every row of the own codes and their prices, each value as stored, NULL told from the text.
-QStringList ownCodeRows(const QString& file) {
+// Every row of the tables, each value as stored, NULL told from the text.
+QStringList tableRows(const QString& file, std::initializer_list<const char*> tables) {
     QStringList out;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {"unreadable"};
-    for (const char* table : {"selfcd", "selfcd_danga"}) {
+    for (const char* table : tables) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)).toUtf8().constData(), -1, &st,
                            nullptr);
@@ -1991,6 +1991,9 @@ QStringList ownCodeRows(const QString& file) {
     out.sort();
     return out;
 }
+
+// Every row of the own codes and their prices.
+QStringList ownCodeRows(const QString& file) { return tableRows(file, {"selfcd", "selfcd_danga"}); }
 
 // The own-code rows of `got` that `want` lacks ("+") and those it has that `got` lacks ("-").
 QString rowsDiff(const QStringList& want, const QStringList& got) {
@@ -2088,6 +2091,127 @@ TEST(RunIntegrity, AStopBetweenAnOwnCodeAndItsPriceRowEndsOnTheNextStartAsAnUnst
         const QStringList got = ownCodeRows(site.database());
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
         EXPECT_EQ(site.sql(unpriced), before);
+    }
+}
+
+namespace {
+
+// A run stopped by `signal` (KILL or TERM) right after the `nth` statement that holds `at`:
+// the environment for it, the statement log in the site's folder.
+QProcessEnvironment stopAfter(const DemoSite& site, const char* at, int nth, const char* signal) {
+    QProcessEnvironment env = demoSettings(site);
+    env.insert("TAVIX_STATEMENT_LOG", site.path() + "/stopped.log");
+    env.insert("LD_PRELOAD", binaryDir() + "/libvix_kill_point.so");
+    env.insert("VIX_KILL_AT", QString::fromUtf8(at));
+    env.insert("VIX_KILL_AT_NTH", QString::number(nth));
+    env.insert("VIX_KILL_SIGNAL", QString::fromLatin1(signal));
+    return env;
+}
+
+}  // namespace
+
+// The 2011-01 bundle dates the own disease codes without a complete mark from 1999-01-01 and
+// then carries the national marks into them; an own code whose mark the 2011 list takes away
+// keeps its own start of validity. Stopped while it carries the marks, or in a later box, and
+// started again, the bundle leaves the own codes as its unstopped run: it does not date that
+// code anew from 1999. No table of the marks is left behind.
+TEST(RunIntegrity, AStopAfterTheDiseaseBoxRestartsToTheUnstoppedRunsOwnCodes) {
+    // SS1 on A000, complete and valid from 2008, whose national row has no complete mark; its
+    // twin SS3 under I420 complete from 2005; SS4 on I420 without mark or dates.
+    const QByteArray rows =
+        "INSERT INTO selfsang (bss_code, bss_mngrno, bss_edi, bss_name, bss_perfect, bss_perdate1, bss_perdate2, "
+        "bss_deldate) VALUES ('SS1', '1', 'A000', 'cholera', 'Y', '20080101', '99991231', '')\ngo\n"
+        "INSERT INTO selfsang (bss_code, bss_mngrno, bss_edi, bss_name, bss_perfect, bss_perdate1, bss_perdate2, "
+        "bss_deldate) VALUES ('SS3', '1', 'I420', 'heart', 'Y', '20050101', '99991231', '')\ngo\n"
+        "INSERT INTO selfsang (bss_code, bss_mngrno, bss_edi, bss_name) VALUES ('SS4', '1', 'I420', 'heart 2')\ngo\n";
+    const QString program = link("SONECLICK20111001");
+    const QString script = QStringLiteral("default yes\nclick One20110101\n");
+    DemoSite base("201101");
+    ASSERT_TRUE(base.ok());
+    ASSERT_TRUE(base.statements(rows));
+
+    DemoSite plain("201101", &base);
+    ASSERT_TRUE(plain.ok());
+    const auto whole = plain.run(program, script, false, demoSettings(plain));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QStringList want = tableRows(plain.database(), {"selfsang"});
+    ASSERT_EQ(plain.sql("SELECT bss_code, bss_perfect, bss_perdate1 FROM selfsang WHERE bss_code LIKE 'SS%' ORDER BY 1"),
+              QStringList({"bss_code,bss_perfect,bss_perdate1", "SS1,,20080101", "SS3,,20050101", "SS4,,19990101"}));
+
+    const struct {
+        const char* what;
+        const char* at;   // the statement the run is stopped after
+        int nth;
+    } stops[] = {
+        {"while the marks are carried over", "UPDATE selfsang SET bss_perfect = ", 1},
+        {"in the V-code box after it", "  bss_chkvcode = ''", 1},
+    };
+    for (const auto& stop : stops)
+        for (const char* signal : {"KILL", "TERM"}) {
+            SCOPED_TRACE(std::string(stop.what) + ", SIG" + signal);
+            DemoSite site("201101", &base);
+            ASSERT_TRUE(site.ok());
+            const auto stopped = site.run(program, script, false, stopAfter(site, stop.at, stop.nth, signal));
+            ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143)
+                << stopped.err.toStdString();
+            const auto again = site.run(program, script, false, demoSettings(site));
+            EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+            const QStringList got = tableRows(site.database(), {"selfsang"});
+            EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+            EXPECT_EQ(site.sql("SELECT count(*) AS n FROM systable WHERE table_name = 'utilmngr_done'"),
+                      QStringList({"n", "0"}));
+        }
+}
+
+// The second 2010 tool converts the fee list: an own code whose price row at a list date was
+// there takes that row's name; at a date where the conversion adds the price row, the name
+// stays. Two own codes of claim code AA154, one under a name of its own, and the 2009 fee row
+// under an older name: the unstopped run leaves them the 2009 name. Stopped in the material
+// list's load after that, and started again, the tool gives them no other name (converted
+// again, they would take the names of the rows it added).
+TEST(RunIntegrity, AStopAfterTheFeeConversionRestartsToTheUnstoppedRunsNames) {
+    const QString tool1 = QStringLiteral("VIX_TOOL_201001_01"), tool2 = QStringLiteral("VIX_TOOL_201001_02");
+    const QByteArray rows =
+        "INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_mngrno, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3, bsc_tdate) "
+        "VALUES ('AA154B', '20090101', '001', 'AA154', 'second', '1', '0', '99991231')\ngo\n"
+        "INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga, bcd_idanga) "
+        "VALUES ('AA154B', 'AA154', '20090101', '001', 1200, 0)\ngo\n"
+        "UPDATE ysuga SET bys_name = 'first visit 2009' WHERE bys_code = 'AA154' AND bys_date = '20090101'\ngo\n"
+        "UPDATE ysuga2 SET bys_name = 'first visit 2009' WHERE bys_code = 'AA154' AND bys_date = '20090101'\ngo\n";
+    // The tools' links, made in the first site and copied with it.
+    const auto linked = [&](const DemoSite& site) {
+        for (const QString& tool : {tool1, tool2})
+            if (!QFileInfo::exists(site.path() + "/" + tool) &&
+                !QFile::link(binaryDir() + "/vixfieldadd", site.path() + "/" + tool))
+                return false;
+        return site.ok();
+    };
+    DemoSite base("201001");
+    ASSERT_TRUE(linked(base));
+    const auto first = base.run(base.path() + "/" + tool1, "default yes\n", false, demoSettings(base));
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    ASSERT_TRUE(base.statements(rows));
+
+    DemoSite plain("201001", &base);
+    ASSERT_TRUE(linked(plain));
+    const auto whole = plain.run(plain.path() + "/" + tool2, "default yes\n", false, demoSettings(plain));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QStringList want = ownCodeRows(plain.database());
+    EXPECT_EQ(plain.sql("SELECT bsc_code, bsc_name FROM selfcd WHERE bsc_edi = 'AA154' ORDER BY 1"),
+              QStringList({"bsc_code,bsc_name", "AA154,first visit 2009", "AA154B,first visit 2009"}));
+
+    for (const char* signal : {"KILL", "TERM"}) {
+        SCOPED_TRACE(signal);
+        DemoSite site("201001", &base);
+        ASSERT_TRUE(linked(site));
+        const auto stopped = site.run(site.path() + "/" + tool2, "default yes\n", false,
+                                      stopAfter(site, "CREATE INDEX yjaeryo_idx1", 1, signal));
+        ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143)
+            << stopped.err.toStdString();
+        const auto again = site.run(site.path() + "/" + tool2, "default yes\n", false, demoSettings(site));
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        const QStringList got = ownCodeRows(site.database());
+        EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
     }
 }
 

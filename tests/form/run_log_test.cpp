@@ -1,5 +1,6 @@
 #include "fixtures/site_fixture.h"
 
+#include "form/steps_done.h"
 #include "platform/stop_report.h"
 
 #include <csignal>
@@ -202,4 +203,63 @@ TEST_F(RunLog, AStopAfterTheRunEndedSaysThatItHadEnded) {
     }
     EXPECT_EXIT(std::raise(SIGINT), ::testing::ExitedWithCode(130),
                 "stopped by SIGINT \\(exit code 130\\): the run \"[^\"]+\" had ended; it wrote no run-log row\n");
+}
+
+// A step done once in a run: stopped after it, the run's next start passes it by, and the marks
+// and their table go with the end stamp; the stopped start counts as no run that ended. Where a
+// site has a view of the table's name, the steps go unmarked (done again at the next start, as
+// every step of a run is) and the run goes on, leaving the view as it was.
+TEST(RunSteps, AStepOfAStoppedRunIsPassedByOnItsNextStartWhereItsMarkCanBeKept) {
+    for (const bool siteView : {false, true}) {
+        SCOPED_TRACE(siteView ? "a site's view utilmngr_done" : "no utilmngr_done");
+        Site site{QStringList{}};
+        form::TForm1& f = site.f();
+        f.Add_UtilMngr();
+        site.run("CREATE TABLE kept (n integer)");
+        if (siteView) site.run("CREATE VIEW utilmngr_done AS SELECT 1 AS x");
+        const auto start = [&](bool ends) {
+            form::LoggedRun run(f, "원클릭 작업", "20111020", "20");
+            f.Write_UtilMngr("20111020", "20", "S", "000", "", "", "", "m");
+            const bool did = form::OnceInRun(f, "add", [&] { site.run("INSERT INTO kept VALUES (1)"); });
+            if (ends && run.Finish()) f.Write_UtilMngr("20111020", "20", "E", "000", "", "", "", "m");
+            return did;
+        };
+        EXPECT_TRUE(start(false));
+        EXPECT_FALSE(form::RunEnded(f, "20111020", {"20"}));
+        EXPECT_EQ(start(true), siteView);
+        EXPECT_TRUE(form::RunEnded(f, "20111020", {"20"}));
+        EXPECT_EQ(site.rows("SELECT count(*) FROM kept").join(' ').toStdString(), siteView ? "2" : "1");
+        EXPECT_EQ(site.rows("SELECT table_type FROM systable WHERE table_name = 'utilmngr_done'").join(' ').toStdString(),
+                  siteView ? "VIEW" : "");
+    }
+}
+
+// A run dated by its day, stopped and started again on a later day, is that day's run: ending
+// well, it takes with its own marks those its kind left on earlier days, which no start can
+// use, and the table goes; the marks of a stopped run of a release's row stay for its restart.
+TEST(RunSteps, ADailyRunThatEndsTakesTheMarksItsKindLeftOnEarlierDays) {
+    Site site{QStringList{}};
+    form::TForm1& f = site.f();
+    f.Add_UtilMngr();
+    const auto start = [&](const QString& date, const char* kind, bool ends) {
+        form::LoggedRun run(f, "작업", date, kind);
+        f.Write_UtilMngr(date, kind, "S", "000", "", "", "", "m");
+        form::OnceInRun(f, "step", [] {});
+        if (ends && run.Finish()) f.Write_UtilMngr(date, kind, "E", "000", "", "", "", "m");
+    };
+    const auto marks = [&] {
+        if (!site.hasTable("utilmngr_done")) return std::string("<no table>");
+        return site.rows("SELECT ond_run FROM utilmngr_done ORDER BY 1").join(' ').toStdString();
+    };
+    f.Today = "20111018";
+    start("20111018", "30", false);
+    f.Today = "20111019";
+    start("20111019", "30", false);
+    start("20110101", "20", false);
+    EXPECT_EQ(marks(), "20110101/20 20111018/30 20111019/30");
+    f.Today = "20111020";
+    start("20111020", "30", true);
+    EXPECT_EQ(marks(), "20110101/20");
+    start("20110101", "20", true);
+    EXPECT_EQ(marks(), "<no table>");
 }

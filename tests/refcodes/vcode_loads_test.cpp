@@ -27,7 +27,11 @@ TEST(VcodeLoads, VCode200905AddsItsRangesWithoutItsFileAndAssigns) {
     EXPECT_EQ(site.national("D569"), "V232|<null>");
     EXPECT_EQ(site.f().lbl_info.caption, u("청구상병테이블 작업을 진행중 입니다. "));
 
-    // A second run adds them again; the V-codes stay the same.
+    // The run left its list undone: its next start, with the list, does that and adds no row
+    // twice. A run after one that ended adds them again; the V-codes stay the same.
+    site.sampleFile("sangvcode20090520.dat");
+    site.runBoxes({"chk_VCode200905"});
+    EXPECT_EQ(site.value("SELECT count(*) FROM vcode WHERE bvc_code = 'V245'"), "1");
     site.runBoxes({"chk_VCode200905"});
     EXPECT_EQ(site.value("SELECT count(*) FROM vcode WHERE bvc_code = 'V245'"), "2");
     EXPECT_EQ(site.national("I425"), "V127|<null>");

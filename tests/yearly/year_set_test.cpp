@@ -84,9 +84,12 @@ struct YearSet : ::testing::Test {
         if (p == "csr") m["csr_regno"] = 0;
         return m;
     }
+    // The statements since `mark`, those of the marks a run keeps of its steps left out.
     QList<server::LoggedStatement> logSince(int mark) {
-        const auto log = server::statementLog();
-        return log.mid(mark);
+        QList<server::LoggedStatement> out;
+        for (const auto& s : server::statementLog().mid(mark))
+            if (!s.sql.contains(QLatin1String("utilmngr_done"))) out << s;
+        return out;
     }
 };
 
