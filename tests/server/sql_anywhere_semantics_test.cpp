@@ -1259,4 +1259,32 @@ TEST_F(SqlAnywhereSemantics, DocumentedErrorsAndValues) {
     });
 }
 
+// "ALTER TABLE statement" (MODIFY column-definition): the column's data is converted to the new
+// type; "If a conversion error occurs, the operation will fail and the table will be left
+// unchanged" (ASA 8's words; SQL Anywhere 12 keeps the form). The errors are the server's
+// conversion errors of a value written to the column.
+TEST_F(SqlAnywhereSemantics, ModifyToATypeAStoredValueCannotTakeFails) {
+    exec("CREATE TABLE conv (k integer NOT NULL, v varchar(10) NULL, d varchar(10) NULL, s integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO conv VALUES (1, '5', '2011/10/01', 7), (2, 'abc', 'soon', 70000)");
+    const char* page = "ALTER TABLE statement: if a conversion error occurs, the operation fails and the table is left unchanged";
+    const char* type = "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'conv' AND cname = 'v'";
+    check({
+        {page, "ALTER TABLE conv MODIFY v integer", "error: Cannot convert 'abc' to a integer (column 'v' of table 'conv')"},
+        {page, type, "varchar"},
+        {page, "SELECT k, v FROM conv ORDER BY k", "1|5\n2|abc"},
+        {page, "INSERT INTO conv (k, v) VALUES (3, '007')", ""},
+        {page, "SELECT v FROM conv WHERE k = 3", "007"},
+        {page, "ALTER TABLE conv MODIFY v numeric(5,1) NULL", "error: Cannot convert 'abc' to a numeric"},
+        {page, "ALTER TABLE conv MODIFY v double", "error: Cannot convert 'abc' to a double"},
+        {page, "ALTER TABLE conv MODIFY d date", "error: Cannot convert 'soon' to a date"},
+        {page, "ALTER TABLE conv MODIFY s smallint", "error: Value 70000 out of range for destination"},
+        {page, type, "varchar"},
+        {"", "DELETE FROM conv WHERE k = 2", ""},
+        {"ALTER TABLE statement: the data is converted to the new type", "ALTER TABLE conv MODIFY v integer", ""},
+        {"ALTER TABLE statement: the data is converted to the new type", "SELECT k, v + 1 FROM conv ORDER BY k", "1|6\n3|8"},
+        {"ALTER TABLE statement: the data is converted to the new type", "ALTER TABLE conv MODIFY d date", ""},
+        {"ALTER TABLE statement: the data is converted to the new type", "SELECT d + 1 FROM conv WHERE k = 1", "2011-10-02"},
+    });
+}
+
 }  // namespace
