@@ -96,10 +96,10 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         // with a login another open one verified opens its own when it is first used. Its
         // settings are refused now, as the handle's would be.
         lockTimeoutMs();
-        impl->state = impl->engine->registerConnection(nullptr, user.toLower(), appName, -1);
+        impl->state = impl->engine->registerConnection(nullptr, user.toLower(), appName, std::nullopt);
         return std::unique_ptr<Connection>(new Connection(std::move(impl)));
     }
-    int textEdits = -1;
+    std::optional<int> textEdits;
     sqlite3* db = impl->engine->openHandle(&textEdits);
     try {
         if (!verifyLogin(db, user, password))
@@ -125,7 +125,7 @@ namespace {
 sqlite3* handleOf(Connection::Impl& impl) {
     ConnectionState& st = *impl.state;
     if (!st.db) {
-        int textEdits = -1;
+        std::optional<int> textEdits;
         sqlite3* db = impl.engine->openHandle(&textEdits);
         std::lock_guard lock(impl.engine->mutex());
         st.db = db;
@@ -261,7 +261,7 @@ void forgetUndone(Engine& engine, ConnectionState& st, int level) {
     if (st.cache) st.cache->clear();
     if (level < st.tempCopiesAtLevel.size()) st.tempCopies = st.tempCopiesAtLevel[level];
     if (!st.staleTables.isEmpty()) refreshSchema(st);
-    st.knownTextEdits = -1;   // an edit of a table's text may be undone
+    st.knownTextEdits.reset();   // an edit of a table's text may be undone
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ public:
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, nested_ ? "ROLLBACK TO vix_stmt; RELEASE vix_stmt" : "ROLLBACK", nullptr, nullptr, nullptr);
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
-        if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits = -1;   // its edits are undone
+        if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits.reset();   // its edits are undone
         ctx_.engine.forgetUserTriggers();
         ctx_.engine.forgetNamedTables();
     }
@@ -301,7 +301,7 @@ private:
     StatementContext& ctx_;
     QHash<QString, int> tempCopies_;
     bool nested_;
-    int textEdits_ = -1;
+    std::optional<int> textEdits_;
     bool done_ = false;
 };
 

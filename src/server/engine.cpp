@@ -418,7 +418,7 @@ Engine::~Engine() {
     if (it != registry().end() && it->expired()) registry().erase(it);
 }
 
-sqlite3* Engine::openHandle(int* textEdits) {
+sqlite3* Engine::openHandle(std::optional<int>* textEdits) {
     const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
     const QByteArray path = file_.toUtf8();
@@ -452,7 +452,7 @@ sqlite3* Engine::openHandle(int* textEdits) {
             try {
                 *textEdits = textEditsOf(db);
             } catch (const Error&) {
-                *textEdits = -1;
+                textEdits->reset();
             }
         }
         // Refuse a file that is not a database of this server before touching it.
@@ -792,7 +792,7 @@ void Engine::bumpTempGeneration(const QString& table) {
 }
 
 ConnectionState* Engine::registerConnection(sqlite3* db, const QString& user, const QString& appName,
-                                             int textEdits) {
+                                             std::optional<int> textEdits) {
     std::lock_guard lock(mutex_);
     int number = 1;
     for (ConnectionState* c : connections_) number = std::max(number, c->number + 1);

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -57,8 +58,10 @@ struct ConnectionState {
     // the write lock, it checks again that no other connection has written since.
     bool olderFormsLackColumns = false;
     // The count of text edits (textEditsOf) this handle's schema takes in: the file's count
-    // as it last read it, moved on by its own edits; -1 when a rollback may have undone one.
-    int knownTextEdits = -1;
+    // as it last read it, moved on by its own edits; none when a rollback may have undone one.
+    // Any value the header holds is a count (another program may set it to -1), so "none" is
+    // no value of it.
+    std::optional<int> knownTextEdits;
     // The handle's schema version (schemaVersionOf) as read inside the client's transaction:
     // holding the write lock, no other connection changes it, and a kept data statement does
     // not either. -1 when it has to be read: outside a transaction, after any other statement,
@@ -121,7 +124,7 @@ public:
     // A new SQLite handle on the file, configured as the server needs it: foreign keys on,
     // double-quoted strings off, WAL, busy timeout, the catalogue views as TEMP views.
     // `textEdits`: the file's count of text edits, read before the handle parses the schema.
-    sqlite3* openHandle(int* textEdits = nullptr);
+    sqlite3* openHandle(std::optional<int>* textEdits = nullptr);
     static void closeHandle(sqlite3* db);
 
     // The catalogue, reloaded when another process or handle changed the schema.
@@ -193,7 +196,8 @@ public:
     void bumpTempGeneration(const QString& table);
 
     // The connection registry. `db` may be null: the handle is opened at first use.
-    ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName, int textEdits);
+    ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName,
+                                        std::optional<int> textEdits);
     void unregisterConnection(ConnectionState* c);
     QList<ConnectionState*> connections() const;
     ConnectionState* findConnection(int number) const;

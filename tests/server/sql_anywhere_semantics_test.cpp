@@ -1287,4 +1287,43 @@ TEST_F(SqlAnywhereSemantics, ModifyToATypeAStoredValueCannotTakeFails) {
     });
 }
 
+// The count of the server's edits of table texts lives in the database header (user_version),
+// which another program may set to any value: with it at -1 or at its greatest value, a type
+// change undone (a rollback, a failed statement) leaves the column as it was, '007' a text.
+// "ROLLBACK statement": undoes all changes made to the database since the last COMMIT or ROLLBACK.
+TEST_F(SqlAnywhereSemantics, AnUndoneTypeChangeIsUndoneWhateverTheHeaderHolds) {
+    for (const char* header : {"-1", "2147483647", "-2147483648"}) {
+        SCOPED_TRACE(header);
+        exec("CREATE TABLE hv (k integer NOT NULL, v varchar(5) NULL, PRIMARY KEY (k))");
+        conn.reset();
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+            const std::string set = std::string("PRAGMA user_version = ") + header;
+            ASSERT_EQ(sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+        conn = connect();
+        const char* page = "ROLLBACK statement: undoes all changes since the last COMMIT or ROLLBACK";
+        const char* failed = "ALTER TABLE statement: a conversion error leaves the table unchanged";
+        conn->begin();
+        check({
+            {page, "ALTER TABLE hv MODIFY v integer", ""},
+            {page, "INSERT INTO hv VALUES (1, '007')", ""},
+            {page, "SELECT v FROM hv", "7"},
+        });
+        conn->rollback();
+        check({
+            {page, "INSERT INTO hv VALUES (2, '007')", ""},
+            {page, "SELECT k, v FROM hv", "2|007"},
+            {page, "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'hv' AND cname = 'v'", "varchar"},
+            {"", "INSERT INTO hv VALUES (3, 'x')", ""},
+            {failed, "ALTER TABLE hv MODIFY v integer", "error: Cannot convert 'x' to a integer"},
+            {failed, "INSERT INTO hv VALUES (4, '007')", ""},
+            {failed, "SELECT k, v FROM hv ORDER BY k", "2|007\n3|x\n4|007"},
+            {"", "DROP TABLE hv", ""},
+        });
+    }
+}
+
 }  // namespace
