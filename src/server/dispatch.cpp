@@ -95,10 +95,25 @@ Result writingRows(StatementContext& ctx, Fn&& fn) {
     return r;
 }
 
+// The handle's triggers off while it lives: what is compiled and run then fires none.
+class TriggersOff {
+public:
+    explicit TriggersOff(sqlite3* db) : db_(db) { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); }
+    ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+    TriggersOff(const TriggersOff&) = delete;
+    TriggersOff& operator=(const TriggersOff&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 // A data statement: planned, compiled and kept for its next run where the plan allows.
 Result runDml(StatementContext& ctx) {
     // A query that calls a stored function writes what the function writes.
     const bool writes = (!ctx.tokens[0].is("SELECT") && !ctx.tokens[0].isPunct("(")) || callsStoredFunction(ctx);
+    // TRUNCATE TABLE fires no trigger, of its table or of those its keys' actions write. Its
+    // DELETE is not kept: a run compiled again after a schema change would fire them.
+    const bool truncates = ctx.tokens[0].is("TRUNCATE");
     const QString received = ctx.sql;   // the key it is kept by
     ctx.runsStoredFunctions = true;
     prepareStoredFunctions(ctx);
@@ -109,6 +124,11 @@ Result runDml(StatementContext& ctx) {
     }
     auto run = [&]() -> Result {
         const DmlPlan plan = planDml(ctx);
+        std::optional<TriggersOff> off;
+        if (truncates) {
+            off.emplace(ctx.db());
+            ctx.cacheable = false;
+        }
         auto prepared = std::make_unique<PreparedStatement>(ctx, plan, writes);
         if (!ctx.cacheable || !ctx.conn.staleTables.isEmpty()) return prepared->run(ctx);
         prepared->schemaVersion = schemaVersionOf(ctx.db());

@@ -1259,6 +1259,39 @@ TEST_F(SqlAnywhereSemantics, DocumentedErrorsAndValues) {
     });
 }
 
+// "TRUNCATE statement" (SQL Anywhere 12): a DELETE without WHERE "except that no triggers are
+// fired as a result"; the triggers remain in effect. The pharmacy-fee reload empties its table so.
+TEST_F(SqlAnywhereSemantics, TruncateFiresNoTrigger) {
+    exec("CREATE TABLE ypharm (k integer NOT NULL, fee integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE yp_log (what varchar(10) NOT NULL, k integer NULL)");
+    exec("INSERT INTO ypharm VALUES (1, 10), (2, 20)");
+    const char* page = "TRUNCATE statement: no triggers are fired as a result";
+    const char* kept = "TRUNCATE statement: triggers and permissions remain in effect";
+    check({
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_yp_after AFTER DELETE ON ypharm REFERENCING OLD AS o FOR EACH ROW "
+         "BEGIN INSERT INTO yp_log VALUES ('after', o.k); END", ""},
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_yp_before BEFORE DELETE ON ypharm REFERENCING OLD AS o FOR EACH ROW "
+         "BEGIN INSERT INTO yp_log VALUES ('before', o.k); END", ""},
+        {page, "TRUNCATE TABLE ypharm", ""},
+        {page, "SELECT (SELECT count(*) FROM ypharm) || '/' || (SELECT count(*) FROM yp_log)", "0/0"},
+        {kept, "INSERT INTO ypharm VALUES (3, 30)", ""},
+        {kept, "DELETE FROM ypharm", ""},
+        {kept, "SELECT what, k FROM yp_log ORDER BY what", "after|3\nbefore|3"},
+        {"", "INSERT INTO ypharm VALUES (4, 40)", ""},
+        {page, "TRUNCATE TABLE ypharm", ""},
+        // A schema change between two runs of the same text: the second compiles it again.
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_yp_late AFTER DELETE ON ypharm FOR EACH ROW BEGIN INSERT INTO yp_log VALUES ('late', 0); END",
+         ""},
+        {"", "INSERT INTO ypharm VALUES (5, 50)", ""},
+        {page, "TRUNCATE TABLE ypharm", ""},
+        {page, "TRUNCATE TABLE DBA.ypharm", ""},
+        {page, "SELECT (SELECT count(*) FROM ypharm) || '/' || (SELECT count(*) FROM yp_log)", "0/2"},
+    });
+}
+
 // "ALTER TABLE statement" (MODIFY column-definition): the column's data is converted to the new
 // type; "If a conversion error occurs, the operation will fail and the table will be left
 // unchanged" (ASA 8's words; SQL Anywhere 12 keeps the form). The errors are the server's
