@@ -6,6 +6,7 @@
 #include "server/function_names.h"
 #include "server/dml_rewrite.h"
 #include "server/group_check.h"
+#include "server/recursion.h"
 #include "server/sa_functions.h"
 
 #include <QHash>
@@ -2588,7 +2589,7 @@ private:
 QString translateExpressions(StatementContext& ctx, const QString& sql, const QList<RowName>& rows) {
     Translator t(ctx, sql, rows);
     checkGrouping(ctx, sql, &sql == &ctx.sql ? ctx.tokens : QList<Token>());
-    QString out = t.statement();
+    QString out = boundRecursion(t.statement(), sql);
     if (&sql == &ctx.sql) ctx.numericScales = t.numericScales();
     return out;
 }

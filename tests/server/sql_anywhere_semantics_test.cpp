@@ -1292,6 +1292,50 @@ TEST_F(SqlAnywhereSemantics, TruncateFiresNoTrigger) {
     });
 }
 
+// "Recursive common table expressions" (SQL Anywhere 12,
+// https://dcx.sap.com/1200/en/dbusage/commontblexpr-s-5639720.html): "The only set operator
+// permitted between the initial subquery and the recursive subquery is UNION ALL", and "an error
+// is generated if the number of levels of recursion exceeds the current setting of the
+// max_recursive_iterations option. The default value of this option is 100." The page gives
+// neither error's words, nor whether the level at the limit counts: the words are the server's
+// own, and a row 101 levels below the initial select is the first past the limit.
+TEST_F(SqlAnywhereSemantics, RecursiveQueriesStopPastTheirLimit) {
+    exec("CREATE TABLE staff (id integer NOT NULL, boss integer NULL, PRIMARY KEY (id))");
+    exec("INSERT INTO staff VALUES (1, NULL), (2, 1), (3, 1), (4, 2), (5, 4), (6, 7), (7, 6)");
+    const char* page = "Recursive common table expressions: max_recursive_iterations, 100 by default";
+    const char* unionAll = "Recursive common table expressions: only UNION ALL between the initial and the recursive subquery";
+    const char* deeper = "error: A recursive query went deeper than 100 levels (max_recursive_iterations)";
+    const char* below = "WITH RECURSIVE below ( id, depth ) AS ( SELECT id, 0 FROM staff WHERE id = %1 UNION ALL "
+                        "SELECT s.id, b.depth + 1 FROM below AS b JOIN staff s ON s.boss = b.id ) ";
+    const QByteArray tree = QString::fromLatin1(below).arg(1).toUtf8() + "SELECT id, depth FROM below ORDER BY id";
+    const QByteArray cycle = QString::fromLatin1(below).arg(6).toUtf8() + "SELECT count(*) FROM below";
+    check({
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 50 ) SELECT count(*), max(n) FROM c",
+         "50|50"},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 101 ) SELECT count(*) FROM c",
+         "101"},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 102 ) SELECT count(*) FROM c",
+         deeper},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c ) SELECT count(*) FROM c", deeper},
+        {page, tree.constData(), "1|0\n2|1\n3|1\n4|2\n5|3"},
+        {page, cycle.constData(), deeper},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT c.n + 1 FROM c WHERE c.n < 3 ) SELECT * FROM c",
+         "1\n2\n3"},
+        {unionAll, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION SELECT n + 1 FROM c WHERE n < 5 ) SELECT count(*) FROM c",
+         "error: The initial and the recursive select of the recursive query 'c' must be joined by UNION ALL"},
+        {unionAll, "WITH RECURSIVE c ( n ) AS ( SELECT 1 EXCEPT SELECT n + 1 FROM c WHERE n < 5 ) SELECT count(*) FROM c",
+         "error: The initial and the recursive select of the recursive query 'c' must be joined by UNION ALL"},
+        {"Common table expressions: one that does not name itself is not recursive",
+         "WITH RECURSIVE d ( n ) AS ( SELECT 1 UNION SELECT 2 ) SELECT count(*) FROM d", "2"},
+        {page, "WITH RECURSIVE c ( n, m ) AS ( SELECT 1, 1 UNION ALL SELECT * FROM c WHERE n < 3 ) SELECT count(*) FROM c",
+         "refused: A * in the recursive select of 'c'"},
+        {"CREATE VIEW statement: a recursive query",
+         "CREATE VIEW v_chain AS WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 500 ) "
+         "SELECT n FROM c", ""},
+        {page, "SELECT count(*) FROM v_chain", deeper},
+    });
+}
+
 // "ALTER TABLE statement" (MODIFY column-definition): the column's data is converted to the new
 // type; "If a conversion error occurs, the operation will fail and the table will be left
 // unchanged" (ASA 8's words; SQL Anywhere 12 keeps the form). The errors are the server's
