@@ -79,6 +79,12 @@ QString notFound(const QString& file) {
         .arg(file, QString::fromLocal8Bit(std::strerror(EACCES)), closed);
 }
 
+// The user as the catalogue names it (SYSUSERPERM): the server's one user is DBA, whatever case
+// the login was typed in.
+QString catalogueUser(const QString& user) {
+    return user.compare(QLatin1String("dba"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DBA") : user.toLower();
+}
+
 }  // namespace
 
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -96,7 +102,7 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         // with a login another open one verified opens its own when it is first used. Its
         // settings are refused now, as the handle's would be.
         lockTimeoutMs();
-        impl->state = impl->engine->registerConnection(nullptr, user.toLower(), appName, std::nullopt);
+        impl->state = impl->engine->registerConnection(nullptr, catalogueUser(user), appName, std::nullopt);
         return std::unique_ptr<Connection>(new Connection(std::move(impl)));
     }
     std::optional<int> textEdits;
@@ -114,7 +120,7 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         // Tried again at the next login; until then the earlier triggers number as before.
         platform::reportToStderr(QStringLiteral("%1: autoincrement triggers not brought up to date: %2").arg(file, e.message()));
     }
-    impl->state = impl->engine->registerConnection(db, user.toLower(), appName, textEdits);
+    impl->state = impl->engine->registerConnection(db, catalogueUser(user), appName, textEdits);
     impl->engine->loginVerified(login);
     return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }

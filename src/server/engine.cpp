@@ -369,6 +369,7 @@ QString translateSqliteError(const QString& m) {
     static const QRegularExpression arguments(QStringLiteral(R"(^wrong number of arguments to function (.+)\(\)$)"));
     static const QRegularExpression values(QStringLiteral(R"(^(table \S+ has \d+ columns but \d+ values were supplied|)"
                                                           R"(\d+ values for \d+ columns)$)"));
+    static const QRegularExpression view(QStringLiteral("^cannot modify (.+) because it is a view$"));
     if ((mm = near.match(m)).hasMatch()) return QStringLiteral("Syntax error near '%1'").arg(mm.captured(1));
     if ((mm = noFunction.match(m)).hasMatch())
         return QStringLiteral("The function '%1' is not supported by the embedded server").arg(mm.captured(1));
@@ -377,6 +378,8 @@ QString translateSqliteError(const QString& m) {
     if ((mm = arguments.match(m)).hasMatch())
         return QStringLiteral("Wrong number of parameters to function '%1'").arg(mm.captured(1));
     if (values.match(m).hasMatch()) return QStringLiteral("Wrong number of values for INSERT");
+    if ((mm = view.match(m)).hasMatch())
+        return QStringLiteral("Writing rows through the view '%1' is not supported by the embedded server").arg(mm.captured(1));
     if (m.startsWith(QLatin1String("misuse of aggregate"))) return QStringLiteral("Invalid use of an aggregate function");
     if (m.startsWith(QLatin1String("sub-select returns")))
         return QStringLiteral("Subquery allowed only one select list item");

@@ -35,7 +35,7 @@ struct ConnectionState {
 
     int number = 0;          // sa_conn_info.number
     QString name;            // the application name given at connect
-    QString userid;          // "dba"
+    QString userid;          // as the catalogue names the user: "DBA"
     bool dropped = false;    // set by DROP CONNECTION: every later statement fails
     sqlite3* db = nullptr;   // this connection's own handle; null until its first use
     Engine* engine = nullptr;

@@ -2202,6 +2202,8 @@ private:
         const int open = nameTok + 1;
         const int close = closeOf(open);
         if (close >= end) syntax(open);
+        if (kw(close + 1, "over"))
+            unsupported(QStringLiteral("The window function %1( ... ) OVER").arg(written.toUpper()));
         const int to = close + 1;
         auto done = [&](const QString& text, Ty type, int scale = -1, int precision = -1) {
             return made(from, to, text, type, scale, precision);

@@ -1403,4 +1403,34 @@ TEST_F(SqlAnywhereSemantics, AnUndoneTypeChangeIsUndoneWhateverTheHeaderHolds) {
     }
 }
 
+// The user a connection logged in as, writes through a view, window functions and a labelled
+// LOOP: each as documented, or refused in the server's words.
+TEST_F(SqlAnywhereSemantics, UseridViewWritesWindowFunctionsAndLoopLabels) {
+    exec("CREATE VIEW v_typed AS SELECT k, s FROM typed");
+    const char* view = "CREATE VIEW statement: a view name in place of a table name in UPDATE, INSERT and DELETE "
+                       "(not served here)";
+    const char* loop = "LOOP statement: [ statement-label : ] LOOP ... END LOOP [ statement-label ] (not served here)";
+    check({
+        {"CONNECTION_PROPERTY function [System]: the Userid connection property", "SELECT CONNECTION_PROPERTY( 'Userid' )",
+         "DBA"},
+        {"sa_conn_info system procedure: Userid",
+         "SELECT Userid FROM sa_conn_info() WHERE Number = CONNECTION_PROPERTY( 'Number' )", "DBA"},
+        {view, "INSERT INTO v_typed VALUES (9, 'x')", "refused: Writing rows through the view 'v_typed'"},
+        {view, "UPDATE v_typed SET s = 'y' WHERE k = 1", "refused: Writing rows through the view 'v_typed'"},
+        {view, "DELETE FROM v_typed WHERE k = 1", "refused: Writing rows through the view 'v_typed'"},
+        {view, "SELECT k, s FROM typed ORDER BY k", "1|010\n2|<null>"},
+        {"SUM function [Aggregate]: SUM( expression ) OVER ( window-spec ) (not served here)",
+         "SELECT k, SUM( k ) OVER ( ORDER BY k ) FROM typed", "refused: The window function SUM( ... ) OVER"},
+        {"Window functions (not served here)", "SELECT ROW_NUMBER() OVER ( ORDER BY k ) FROM typed",
+         "refused: The window function ROW_NUMBER( ... ) OVER"},
+        {loop,
+         "CREATE FUNCTION lp ( n integer ) RETURNS integer BEGIN lbl: LOOP SET n = n - 1; IF n <= 0 THEN LEAVE lbl; "
+         "END IF; END LOOP lbl; RETURN n; END",
+         "refused: The statement 'LOOP'"},
+        {loop,
+         "CREATE TRIGGER tr_lp AFTER INSERT ON typed FOR EACH ROW BEGIN lbl: LOOP LEAVE lbl; END LOOP lbl; END",
+         "refused: the statement 'LOOP'"},
+    });
+}
+
 }  // namespace
