@@ -145,8 +145,9 @@ public:
     void catalogCommitted(sqlite3* db);
     // After CREATE VIEW or DROP VIEW: the same, with the view names read again.
     void viewsCommitted(sqlite3* db);
-    // The listed views' columns were written again (relistDependentViews).
-    void viewsRelisted(sqlite3* db);
+    // A listed view's columns were written again (relistDependentViews): the catalogue in
+    // memory and the views read by name take them.
+    void viewRelisted(const TableInfo& view);
     // Forces a reload on the next use.
     void invalidateCatalog();
     // Tables and listed views by name for a statement that only reads their descriptions:
@@ -160,6 +161,24 @@ public:
     // Names (lower case) of the stored views, read once per SQLite schema version (a text
     // edit makes none) when the catalogue is not in memory.
     QSet<QString> viewNames(sqlite3* db);
+    // The site's views as SQLite's schema holds them, read with their names once per SQLite
+    // schema version; each text is read for the names it holds once.
+    struct ViewText {
+        QString name, sql;
+        QSet<QString> names;   // every name its text holds, lower case
+        bool star = false;     // it selects a * (all the columns of a table or view)
+    };
+    struct ViewTexts {
+        QList<ViewText> views;
+        QSet<QString> names;                 // the views' names, lower case
+        QHash<QString, int> at;              // a view's name (lower case) -> its place in views
+        QHash<QString, QList<int>> naming;   // a name (lower case) -> the views whose texts hold it
+    };
+    std::shared_ptr<const ViewTexts> viewTexts(sqlite3* db);
+    // A handle on an empty database in memory, with the server's functions, where a view is
+    // compiled against the present forms of the tables it reads (relistDependentViews); used
+    // under the engine's mutex, closed with the engine.
+    sqlite3* scratchHandle();
     // After a statement was undone: what it read inside its transaction may be gone.
     void forgetNamedTables();
     // Moves on whenever the catalogue, the views, the stored functions or a global temporary
@@ -226,9 +245,13 @@ private:
     QSet<QString> globalTemporary_;
     int globalTemporaryVersion_ = -1;
     bool globalTemporaryValid_ = false;
-    QSet<QString> viewNames_;
-    int viewNamesVersion_ = -1;
-    bool viewNamesValid_ = false;
+    std::shared_ptr<const ViewTexts> viewTexts_;
+    QList<std::pair<QByteArray, QByteArray>> viewTextRows_;   // the rows they were read from
+    int viewTextsVersion_ = -1;
+    bool viewTextsValid_ = false;
+    // What each view text read holds: its names and whether it selects a *.
+    QHash<QString, std::pair<QSet<QString>, bool>> textNames_;
+    sqlite3* scratch_ = nullptr;
     QList<TriggerText> userTriggers_;
     int userTriggersVersion_ = -1;
     bool userTriggersValid_ = false;
