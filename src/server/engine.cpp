@@ -609,16 +609,31 @@ void Engine::catalogCommitted(sqlite3* db, Catalog&& changed) {
         ++generation_;
         return;
     }
+    const qint64 before = catalogSchemaVersion_;
     catalog_ = std::move(changed);
     catalogValid_ = true;
     catalogSchemaVersion_ = schemaVersionOf(db);
+    keepNamedViews(before);
     ++generation_;
 }
 
 void Engine::catalogCommitted(sqlite3* db) {
     std::lock_guard lock(mutex_);
+    const qint64 before = catalogSchemaVersion_;
     catalogSchemaVersion_ = schemaVersionOf(db);
+    keepNamedViews(before);
     ++generation_;
+}
+
+void Engine::keepNamedViews(qint64 before) {
+    // This connection's statement moved the version on: the listed views read at the version
+    // before stand (its relisting replaces those it lists again); the tables are read anew.
+    if (!named_ || !named_->whole || named_->version != before || named_->views.isEmpty()) return;
+    auto next = std::make_shared<NamedTables>();
+    next->version = catalogSchemaVersion_;
+    next->whole = &catalog_;
+    next->views = named_->views;
+    named_ = std::move(next);
 }
 
 void Engine::viewsCommitted(sqlite3* db) {

@@ -235,6 +235,9 @@ public:
 
 private:
     explicit Engine(QString file);
+    // After a statement of this process committed a change of the catalogue in memory, which
+    // was that of schema version `before`: the named views read then are kept for the new one.
+    void keepNamedViews(qint64 before);
     QString file_;
     Catalog catalog_;
     std::shared_ptr<NamedTables> named_;
