@@ -172,6 +172,9 @@ public:
 
     // The digits after the point of each NUMERIC column of the statement's query; -1 for any
     // other column, and for one whose scale is not known.
+    // Whether the statement holds a WITH RECURSIVE (its levels are bounded after translation).
+    bool recursive() const { return recursive_; }
+
     QList<int> numericScales() const {
         QList<int> out;
         auto scaleOf = [](const Expr& e) {
@@ -360,7 +363,10 @@ private:
 
     int withClause(int i, int to, Scope* parent, QList<Edit>& edits) {
         ++i;
-        if (kw(i, "recursive")) ++i;
+        if (kw(i, "recursive")) {
+            ++i;
+            recursive_ = true;
+        }
         for (;;) {
             if (!tok(i).isName()) syntax(i);
             const QString name = tok(i).value().toLower();
@@ -2581,6 +2587,7 @@ private:
     Scope root_;
     QHash<QString, QList<Item>> ctes_;   // lower case: the items of each common table expression
     bool distinctSet_ = false;  // the SELECT being read is part of a UNION, EXCEPT or INTERSECT
+    bool recursive_ = false;
     QList<Item> items_;         // the items of the statement's query
     QList<Expr> insertTargets_;   // the column types of INSERT ... SELECT
     int insertDepth_ = -1;      // the level of its select lists
@@ -2591,7 +2598,8 @@ private:
 QString translateExpressions(StatementContext& ctx, const QString& sql, const QList<RowName>& rows) {
     Translator t(ctx, sql, rows);
     checkGrouping(ctx, sql, &sql == &ctx.sql ? ctx.tokens : QList<Token>());
-    QString out = boundRecursion(t.statement(), sql);
+    QString out = t.statement();
+    if (t.recursive()) out = boundRecursion(out, sql);
     if (&sql == &ctx.sql) ctx.numericScales = t.numericScales();
     return out;
 }
