@@ -42,6 +42,7 @@ void createDataModule(form::TForm1& f, form::TDMmst& dm) {
 Started startProgram(platform::Ui& ui, const std::function<void(shell::TFHtml&)>& consentWindow,
                      const QString& exeName, const QStringList& args, int* code) {
     *code = 0;
+    form::TakeSiteUser(ui);   // before anything of the site is opened
     if (shell::needsConsent(exeName) && !consentGiven(ui, consentWindow, code)) return {};
     Started s;
     s.form = std::make_unique<shell::AppForm>(ui);

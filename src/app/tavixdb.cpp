@@ -3,6 +3,7 @@
 #include "platform/drive.h"
 #include "platform/password.h"
 #include "platform/private_files.h"
+#include "platform/site_user.h"
 #include "platform/version.h"
 #include "server/server.h"
 
@@ -150,6 +151,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Root works as the database's owner from here on (as the owner of the folder a new one is
+    // made in): what it makes beside the database is that user's because that user makes it.
+    QString site = QFileInfo(file).absolutePath();
+    if (command == QLatin1String("init"))
+        while (!QFileInfo::exists(site) && !QFileInfo(site).isRoot()) site = QFileInfo(site).absolutePath();
+    if (const QString refused = platform::becomeSiteUser(command == QLatin1String("init") ? site : file, {site});
+        !refused.isEmpty()) {
+        fail(file, refused.section('\r', -1));
+        return 1;
+    }
+
     try {
         if (command == QLatin1String("init")) {
             platform::makePrivateDirs(QFileInfo(file).absolutePath());
@@ -157,7 +169,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!QFileInfo(file).isFile()) {
-            fail(file, QStringLiteral("no such database file"));
+            const QString hidden = server::hiddenBehind(file);
+            fail(file, hidden.isEmpty() ? QStringLiteral("no such database file") : hidden);
             return 1;
         }
         auto conn = server::Connection::connect(file, QStringLiteral("dba"), pw.password, QStringLiteral("tavixdb"));

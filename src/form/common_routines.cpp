@@ -3,7 +3,6 @@
 #include "platform/decimal.h"
 #include "platform/private_files.h"
 #include "platform/drive.h"
-#include "platform/site_owner.h"
 #include "form/form1.h"
 
 #include <QDir>
@@ -216,7 +215,7 @@ void Make_Dirs(const QString& Path) {
     const int sep = std::max(p.lastIndexOf('\\'), p.lastIndexOf('/'));
     Make_Dirs(p.left(sep + 1));
     const QString local = platform::localPath(p);
-    if (QDir().mkdir(local, platform::kOwnerOnlyDir)) platform::giveToSite(-1, local);
+    platform::makePrivateDir(local);
 }
 
 }  // namespace form

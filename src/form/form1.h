@@ -89,6 +89,11 @@ struct StartupHooks {
 };
 StartupHooks defaultStartupHooks();
 
+// The first step of a run: the password, read as whoever started the program; a run started
+// as root then becomes the site's user, before anything of the site is opened
+// (platform/site_user.h). Shows the box and throws HaltError when the run must not go on.
+void TakeSiteUser(platform::Ui& ui);
+
 // Ends the run with an error naming work that is not built yet, before it changes anything.
 [[noreturn]] void NotBuilt(const QString& name);
 
@@ -115,7 +120,7 @@ public:
 
     // The error box of a missing prerequisite that the job only warns of and goes on after:
     // named on stderr as a warning, it does not make the exit code a failure.
-    void WarnAndGoOn(const QString& text) { uiWatch_.warningErrorBox(text, platform::Buttons::Ok); }
+    void WarnAndGoOn(const QString& text) { uiWatch_.goOnBox(text); }
     // The error box of a missing prerequisite that stops the job: an earlier run this one needs
     // (`waitsFor`, as "the one-click of release 2011-07-01 (run-log row 20110701/20)") has not
     // ended here. A failure as any error box, but its line on stderr says that the run waits,

@@ -190,6 +190,14 @@ void readInto(const QString& path, const ReleaseList& list, ReleaseRead& out) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
+    // A list saved as "Unicode" is UTF-16, which neither encoding reads: said so, with how to
+    // mend it, before its first line is taken for text of another kind. It starts with its
+    // byte-order mark, or without one with a NUL beside its first letter.
+    const QByteArray start = file.peek(2);
+    if (start == "\xFF\xFE" || start == "\xFE\xFF" || (start.size() == 2 && (start[0] == '\0') != (start[1] == '\0')))
+        throw Unfit{1, QStringLiteral("UTF-16으로 저장된 파일입니다. UTF-8이나 CP949로 바꿔 저장하십시오"
+                                      "(예: iconv -f UTF-16 -t UTF-8)")};
+
     // First pass: the lines' lengths and the file's encoding, UTF-8 when every line read is
     // UTF-8, CP949 when every line is CP949 (as the server's LOAD TABLE decides).
     QByteArray bytes;

@@ -93,6 +93,23 @@ bool RowStep(TForm1& f, const QString& row, const std::function<void()>& stateme
 
 void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }
 
+bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql) {
+    return RowStep(f, QStringLiteral("trigger ") + name, [&] { exec(q, sql); });
+}
+
+std::optional<QString> TriggerDefinition(TForm1& f, const QString& name) {
+    db::Borrowed q(f.qry_Field);
+    q.q.add(QStringLiteral("select trigger_defn from systrigger where trigger_name = :name"));
+    q.q.setParam(QStringLiteral("name"), name);
+    try {
+        q.q.open();
+    } catch (const std::exception& e) {
+        if (!db::isRefusal(e)) throw;
+        return std::nullopt;
+    }
+    return q.q.eof() ? QString() : q.q.fieldAt(0).toString();
+}
+
 namespace {
 
 // The one place that decides which failures a guarded step ignores.

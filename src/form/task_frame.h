@@ -55,6 +55,16 @@ QString Refusal(const std::function<void()>& statement);
 // it, and answers false. A failure of the server reaches the caller.
 bool RowStep(TForm1& f, const QString& row, const std::function<void()>& statement);
 
+// A step that makes or redefines one of the program's own triggers (`name`): when the server
+// refuses it, the trigger is named as work left undone ("trigger <name> (<the server's
+// words>)"), so that the run's next start makes it again, and the answer is false. A failure
+// of the server reaches the caller.
+bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql);
+
+// The trigger's definition as the server keeps it: empty when there is no such trigger,
+// nullopt when the catalogue cannot tell.
+std::optional<QString> TriggerDefinition(TForm1& f, const QString& name);
+
 // A step whose failure ends the run: the server's error reaches the caller.
 void exec(db::Query& q, const QString& sql);
 

@@ -2,12 +2,14 @@
 
 #include "platform/private_files.h"
 #include "platform/run_report.h"
+#include "platform/site_user.h"
 #include "platform/ui_log.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
@@ -37,6 +39,15 @@ bool openRegularFile(QFile& file, const QString& path) {
     }
     return true;
 }
+// Whether something else stands at `path` than the open file `fd` (a link there always does).
+// A path this user may not reach any more (a run started as root that became the site's user)
+// still names the file opened there.
+bool replacedMeanwhile(const QString& path, int fd) {
+    struct stat named {}, open {};
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) return errno != EACCES;
+    return ::fstat(fd, &open) != 0 || named.st_dev != open.st_dev || named.st_ino != open.st_ino;
+}
+
 // The program's exit codes that this Ui can end it with (README "Exit codes").
 constexpr int kExitCodeJobFailed = 2;
 
@@ -60,15 +71,35 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
         throw std::runtime_error("UI script unreadable");
     }
     parse(f.readAll());
-    // The log is opened for every line; a link in its place is refused before anything runs.
-    QFile log(logPath_);
+    // A run started as root makes a new log once it works as the site's user (userSettled),
+    // so that the programs it starts, as that user, write to it too; a link or a folder in its
+    // place is refused before anything runs all the same.
+    struct stat st {};
+    if (::geteuid() == 0 && ::lstat(QFile::encodeName(logPath_).constData(), &st) != 0 && errno == ENOENT) return;
+    openLog();
+}
+
+void HeadlessUi::openLog() {
+    // The log stays open from here on: it is written to whatever path this user can reach later.
+    auto log = std::make_unique<QFile>(logPath_);
     QString error;
-    if (!openPrivateAppend(log, &error)) {
+    if (!openPrivateAppend(*log, &error)) {
+        if (workingAsSiteUser())
+            error += QStringLiteral(" (a run started as root writes its UI script's log as the site's user, %1: put the "
+                                    "script in a folder that user may write)")
+                         .arg(userName(::geteuid()));
         reportToStderr(logPath_ + QStringLiteral(": ") + error);
         exit_(3);
         throw std::runtime_error("UI log refused");
     }
+    log_ = std::move(log);
 }
+
+void HeadlessUi::userSettled() {
+    if (!log_) openLog();
+}
+
+HeadlessUi::~HeadlessUi() = default;
 
 std::unique_ptr<HeadlessUi> HeadlessUi::fromEnvironment() {
     const QString path = qEnvironmentVariable("TAVIX_UI_SCRIPT");
@@ -141,12 +172,16 @@ void HeadlessUi::parse(const QByteArray& content) {
 }
 
 void HeadlessUi::append(const QString& line) const {
-    QFile f(logPath_);
     QString error;
     const QByteArray bytes = (line + '\n').toUtf8();
+    // Something else put in the log's place meanwhile is opened by its name again.
+    if (!log_ || replacedMeanwhile(logPath_, log_->handle())) {
+        auto f = std::make_unique<QFile>(logPath_);
+        if (openPrivateAppend(*f, &error)) log_ = std::move(f);
+        else log_.reset();
+    }
     // A line the log does not take (made a folder meanwhile, disk full) is named, never dropped.
-    if (openPrivateAppend(f, &error) && (f.write(bytes) != bytes.size() || !f.flush()))
-        error = f.errorString();
+    if (log_ && (log_->write(bytes) != bytes.size() || !log_->flush())) error = log_->errorString();
     if (!error.isEmpty())
         reportToStderr(logPath_ + QStringLiteral(": ") + error);
 }
@@ -204,6 +239,17 @@ void HeadlessUi::haltBox(const QString& text, int exitCode) {
     haltCode_ = exitCode;
     messageBox(MsgType::Error, text, Buttons::Ok);
     haltCode_.reset();
+}
+
+void HeadlessUi::goOnBox(const QString& text) {
+    while (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Default)
+        standing_ = lines_[cursor_++].answer;
+    QString line = boxLogLine(MsgType::Error, Buttons::Ok, text, Answer::Ok);
+    if (cursor_ < lines_.size() && lines_[cursor_].kind == Line::Kind::Answer && lines_[cursor_].answer == Answer::Ok)
+        ++cursor_;
+    else if (!standing_)
+        line += QStringLiteral(" (no answer in the script; the run goes on)");
+    append(line);
 }
 
 void HeadlessUi::undoneBox(MsgType type, const QString& text, const QString& undone) {

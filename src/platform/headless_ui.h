@@ -6,6 +6,7 @@
 
 #include "platform/ui.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +32,7 @@ public:
     // handler replaces the way the program ends (tests); it must not return, and if it does
     // the caller gets a std::runtime_error. By default the process ends at once.
     explicit HeadlessUi(const QString& scriptPath, std::function<void(int code)> exitHandler = {});
+    ~HeadlessUi() override;
     // The headless Ui when TAVIX_UI_SCRIPT is set, else nullptr.
     static std::unique_ptr<HeadlessUi> fromEnvironment();
 
@@ -44,9 +46,16 @@ public:
     void jobEnded() override { jobEnd_ = kEndDone; }
     void jobLeftUndone() override { jobEnd_ = kEndUndone; }
     void undoneBox(MsgType type, const QString& text, const QString& undone) override;
+    // Takes the next script line when it is "ok", or the standing answer; with neither the box
+    // passes as after its OK (logged so) and any other line stays for the boxes after it: the
+    // run goes on whatever the answer, so the program ends as the run does.
+    void goOnBox(const QString& text) override;
     // Without an answer that fits it the program ends with `exitCode`, not with 2 or 3: a start
     // that failed is a failed start whatever the script holds.
     void haltBox(const QString& text, int exitCode) override;
+    // The log of a run started as root, missing at the start, is made now (exit code 3 when
+    // it cannot be).
+    void userSettled() override;
     void processMessages() override;
     void notice(const QString& text) override;   // logged; takes no line of the script
     void openDocument(const QString& path) override;   // logged, not opened
@@ -81,10 +90,12 @@ private:
         QString source;
     };
     void parse(const QByteArray& content);
+    void openLog();
     void append(const QString& line) const;
     [[noreturn]] void fail(const QString& message, int code = 3);
 
     QString scriptPath_, logPath_;
+    mutable std::unique_ptr<QFile> log_;
     std::vector<Line> lines_;
     size_t cursor_ = 0;
     std::optional<Answer> standing_;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <optional>
 
 namespace platform {
 
@@ -49,6 +50,17 @@ PasswordResult obtainPassword(const QString& programDir) {
     r.ok = true;
     return r;
 }
+
+namespace {
+std::optional<QString>& held() {
+    static std::optional<QString> p;
+    return p;
+}
+}  // namespace
+
+void holdPassword(const QString& password) { held() = password; }
+
+const QString* heldPassword() { return held() ? &*held() : nullptr; }
 
 void setPasswordOverride(std::function<PasswordResult(const QString&)> fn) {
     passwordOverride() = std::move(fn);

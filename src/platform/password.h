@@ -18,6 +18,11 @@ struct PasswordResult {
 // "\rDLL에서 Fuction Address 호출실패"; the caller shows the box and halts.
 PasswordResult obtainPassword(const QString& programDir);
 
+// The password this run obtained, held for the programs it starts when it cannot read the
+// provider's file any more (a run started as root that became the site's user).
+void holdPassword(const QString& password);
+const QString* heldPassword();
+
 // Replaces the provider for tests; an empty function restores the real one.
 void setPasswordOverride(std::function<PasswordResult(const QString& programDir)> fn);
 

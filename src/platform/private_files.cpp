@@ -12,15 +12,25 @@
 
 namespace platform {
 
+bool makePrivateDir(const QString& path) {
+    const QByteArray local = QFile::encodeName(path);
+    if (::mkdir(local.constData(), 0700) != 0) return false;
+    // Given to the site through the folder itself: its name may be another's link by now.
+    const int fd = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    giveToSite(fd, path);
+    ::close(fd);
+    return true;
+}
+
 bool makePrivateDirs(const QString& path) {
     if (path.isEmpty()) return false;
     const QString abs = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(abs).isDir()) return true;
     const QString parent = QFileInfo(abs).absolutePath();
     if (parent != abs && !makePrivateDirs(parent)) return false;
-    if (!QDir().mkdir(abs, kOwnerOnlyDir)) return QFileInfo(abs).isDir();
-    giveToSite(-1, abs);
-    return true;
+    if (makePrivateDir(abs)) return true;
+    return errno == EEXIST && QFileInfo(abs).isDir();   // made meanwhile by another run
 }
 
 bool openPrivateAppend(QFile& file, QString* error) {
@@ -28,6 +38,10 @@ bool openPrivateAppend(QFile& file, QString* error) {
 }
 
 QString linkRefused() { return QStringLiteral("링크입니다. 링크를 따라 쓰지 않습니다."); }
+
+QString hardLinkRefused(nlink_t names) {
+    return QStringLiteral("하드 링크입니다(이름 %1개). 다른 파일일 수 있어 쓰지 않습니다.").arg(qulonglong(names));
+}
 
 namespace {
 
@@ -112,6 +126,12 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail(notRegular());
+    }
+    // A second name of a file may have been put here by whoever may write the folder: what is
+    // written would go to a file elsewhere.
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        return fail(hardLinkRefused(st.st_nlink));
     }
     const QIODevice::OpenMode m = reads ? (QIODevice::ReadWrite | QIODevice::Append)
                                         : (QIODevice::WriteOnly | QIODevice::Append);

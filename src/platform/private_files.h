@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QString>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -15,6 +16,12 @@ inline constexpr QFile::Permissions kOwnerOnlyDir = QFile::ReadOwner | QFile::Wr
 // folder exists afterwards.
 bool makePrivateDirs(const QString& path);
 
+// Creates the folder `path` in a folder that exists, readable by its owner only (in the site's
+// folders the site's, set through the new folder itself, never by name). False with errno set
+// when not made (EEXIST: something is there), or when it was no longer the new folder when
+// opened (a link put in its place).
+bool makePrivateDir(const QString& path);
+
 // How openNoFollow opens a file: appended to, or appended to and readable. (A whole new text
 // replaces a file through replaceFile, never in place.)
 enum class WriteMode { Append, AppendRead };
@@ -23,8 +30,9 @@ enum class WriteMode { Append, AppendRead };
 // refused, a missing file created owner-only).
 bool openPrivateAppend(QFile& file, QString* error = nullptr);
 
-// Opens `path` to write without ever writing through a symbolic link at its end, nor into a
-// FIFO or a device (refused at once, never waited on); a missing file is created owner-only.
+// Opens `path` to write without ever writing through a symbolic link at its end, a second name
+// of a file (a hard link), nor into a FIFO or a device (refused at once, never waited on); a
+// missing file is created owner-only.
 // False, with the reason in `error` (Korean, for a box), when refused or not opened.
 bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* error = nullptr);
 
@@ -40,6 +48,9 @@ QString notRegularFile(const QString& path);
 // The reason openNoFollow gives for a symbolic link, for a file written by a rename into its
 // place (which never follows a link) that refuses a link there alike.
 QString linkRefused();
+
+// The reason openNoFollow gives for a file of `names` names (a hard link).
+QString hardLinkRefused(nlink_t names);
 
 // Makes new files of this process owner-only whatever the caller forgets (umask 077).
 void restrictNewFiles();

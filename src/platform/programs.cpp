@@ -2,6 +2,8 @@
 
 #include "platform/drive.h"
 #include "platform/exe_name.h"
+#include "platform/password.h"
+#include "platform/site_user.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +91,12 @@ QProcessEnvironment childEnvironment(int* handOver, bool handPassword) {
         env.remove(QStringLiteral("TAVIX_DB_PASSWORD_FD"));
     } else if (inSetting) {
         *handOver = passwordHandle(secret);
+        if (*handOver >= 0) env.insert(QStringLiteral("TAVIX_DB_PASSWORD_FD"), QString::number(*handOver));
+        else env.remove(QStringLiteral("TAVIX_DB_PASSWORD_FD"));
+    } else if (const QString* held = heldPassword(); held && workingAsSiteUser()) {
+        // The provider's file was root's, read before this run became the site's user: the
+        // child, started as that user, could not read it.
+        *handOver = passwordHandle(held->toUtf8());
         if (*handOver >= 0) env.insert(QStringLiteral("TAVIX_DB_PASSWORD_FD"), QString::number(*handOver));
         else env.remove(QStringLiteral("TAVIX_DB_PASSWORD_FD"));
     } else if (env.contains(QStringLiteral("TAVIX_DB_PASSWORD_FD"))) {

@@ -2,6 +2,7 @@
 
 #include "platform/private_files.h"
 #include "platform/site_owner.h"
+#include "platform/site_user.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -73,43 +71,6 @@ bool syncFolder(const QString& folder) {
     return ok;
 }
 
-bool inGroup(gid_t gid) {
-    if (gid == ::getegid()) return true;
-    const int n = ::getgroups(0, nullptr);
-    std::vector<gid_t> groups(static_cast<size_t>(n > 0 ? n : 0));
-    const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
-    for (int i = 0; i < got; ++i)
-        if (groups[size_t(i)] == gid) return true;
-    return false;
-}
-
-// The user's name as the system knows it, else its number.
-QString userName(uid_t uid) {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found)
-        return QString::fromLocal8Bit(pw.pw_name) + QStringLiteral(", uid ") + QString::number(uid);
-    return QStringLiteral("uid ") + QString::number(uid);
-}
-
-bool userInGroup(uid_t uid, gid_t gid) {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) != 0 || !found) return false;
-    if (pw.pw_gid == gid) return true;
-    int n = 64;
-    std::vector<gid_t> groups(static_cast<size_t>(n));
-    while (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &n) < 0) {
-        if (size_t(n) <= groups.size()) return false;
-        groups.resize(size_t(n));
-    }
-    for (int i = 0; i < n; ++i)
-        if (groups[size_t(i)] == gid) return true;
-    return false;
-}
-
 // A file of another user is replaced by a new file of this one. Root gives it back its owner;
 // any other user only its group (where this user belongs to it) and mode, so the file is
 // replaced only where its owner can still write it afterwards, through that group or as any
@@ -131,7 +92,18 @@ QString refusal(const QString& path, OldMode mode, struct stat* old, bool* exist
     if (!*existed) return errno == ENOENT ? QString() : systemCause(errno);
     if (S_ISLNK(old->st_mode)) return linkRefused();
     if (!S_ISREG(old->st_mode)) return notRegularFile(path);
-    if (::access(local.constData(), W_OK) != 0) return systemCause(errno);
+    if (::access(local.constData(), W_OK) != 0) {
+        const QString cause = systemCause(errno);
+        if (errno != EACCES || old->st_uid == ::geteuid()) return cause;
+        // Left by a run as root of an earlier build, which made what it wrote root's only.
+        return QStringLiteral("%1: 이 사용자(%2)가 쓸 수 없는 %3의 파일입니다(권한 %4). 이전 버전이 root로 실행하며 "
+                              "남긴 파일일 수 있습니다. root로 chown %5 '%6' 하여 이 사용자에게 돌려준 뒤에 다시 "
+                              "실행하십시오.\ra file of %3 (mode %4) this user (%2) may not write, which a run as "
+                              "root of an earlier build may have left: give it to this user as root (chown %5 '%6'), "
+                              "then start the run again")
+            .arg(cause, userName(::geteuid()), userName(old->st_uid),
+                 QStringLiteral("%1").arg(old->st_mode & 07777, 4, 8, QChar('0')), QString::number(::geteuid()), path);
+    }
     return ownerWouldLoseIt(path, *old, mode);
 }
 
@@ -155,7 +127,11 @@ void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
     const QByteArray tempLocal = QFile::encodeName(temp);
     ::unlink(tempLocal.constData());   // this process's own, from a write that failed half way
     const int fd = ::open(tempLocal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw FileWriteError(path, systemCause(errno));
+    if (fd < 0) {
+        // Something put at the temporary name meanwhile is named: a link is never written through.
+        const int e = errno;
+        throw FileWriteError(path, e == EEXIST ? temp + QStringLiteral(": ") + systemCause(e) : systemCause(e));
+    }
     const auto fail = [&](int e, bool opened) {
         if (opened) ::close(fd);
         ::unlink(tempLocal.constData());

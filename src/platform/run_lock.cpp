@@ -1,12 +1,15 @@
 #include "platform/run_lock.h"
 
+#include "platform/private_files.h"
 #include "platform/site_owner.h"
+#include "platform/site_user.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,13 +26,23 @@ int openLockFile(const QByteArray& local, const QString& path) {
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
     for (int tries = 0; tries < 100; ++tries) {
         int fd = ::open(local.constData(), flags | O_RDWR);
-        if (fd >= 0) return fd;
-        if (errno == EACCES) {
+        if (fd < 0 && errno == EACCES) {
             const int e = errno;
             fd = ::open(local.constData(), flags | O_RDONLY | O_NONBLOCK);   // a FIFO never waited on
             if (fd < 0) errno = e;
+        }
+        if (fd >= 0) {
+            // A second name of another file, put here by whoever may write the folder, is not
+            // the site's lock.
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_nlink > 1) {
+                ::close(fd);
+                errno = EMLINK;
+                return -1;
+            }
             return fd;
         }
+        if (errno == EACCES) return -1;
         if (errno != ENOENT) return -1;
         fd = ::open(local.constData(), flags | O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
@@ -47,8 +60,18 @@ RunLock::Outcome RunLock::tryAcquire(const QString& path, QString* error) {
     release();
     const int fd = openLockFile(QFile::encodeName(path), path);
     if (fd < 0) {
-        if (errno == ELOOP) return Outcome::Link;
-        if (error) *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        const int e = errno;
+        if (e == ELOOP) return Outcome::Link;
+        if (error) {
+            struct stat st {};
+            const bool there = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+            QString cause = QString::fromLocal8Bit(std::strerror(e));
+            if (e == EMLINK && there) cause = hardLinkRefused(st.st_nlink);
+            // A file another user left (a run as root of an earlier build) is named with its owner.
+            else if (e == EACCES && there && st.st_uid != ::geteuid())
+                cause += QStringLiteral(" (%1, %2)").arg(userName(st.st_uid), QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QChar('0')));
+            *error = QStringLiteral("%1: %2").arg(path, cause);
+        }
         return Outcome::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

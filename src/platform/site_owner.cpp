@@ -1,9 +1,11 @@
 #include "platform/site_owner.h"
 
 #include "platform/drive.h"
+#include "platform/site_user.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -17,7 +19,6 @@ namespace {
 // A folder of the site and whose what is made in it is.
 struct Place {
     QString folder;   // canonical
-    uid_t uid = 0;
     gid_t gid = 0;
     mode_t mode = 0600;   // of a new file
 };
@@ -79,7 +80,7 @@ std::optional<Place> placeFor(const QString& folder, const QString& reference) {
     struct stat st {};
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (canonical.isEmpty() || ::stat(QFile::encodeName(reference).constData(), &st) != 0) return std::nullopt;
-    return Place{canonical, st.st_uid, st.st_gid, fileModeOf(st)};
+    return Place{canonical, st.st_gid, fileModeOf(st)};
 }
 
 }  // namespace
@@ -110,25 +111,26 @@ mode_t newFileMode(const QString& path, gid_t group) {
 }
 
 bool giveToSite(int fd, const QString& path) {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
     const std::optional<Place> p = placeOf(path);
     if (!p) return true;
-    const QByteArray local = QFile::encodeName(path);
     struct stat st {};
-    if ((fd >= 0 ? ::fstat(fd, &st) : ::lstat(local.constData(), &st)) != 0) return false;
-    if (S_ISLNK(st.st_mode)) return true;   // never through a link
-    // Root gives the owner and the group; any other user only the group, and only one it
-    // belongs to.
-    const bool root = ::geteuid() == 0;
-    if ((root && st.st_uid != p->uid) || st.st_gid != p->gid) {
-        const uid_t uid = root ? p->uid : uid_t(-1);
-        // The site's access only with the site's owner and group: a file left of another group
-        // opens to no one more than its maker.
-        if ((fd >= 0 ? ::fchown(fd, uid, p->gid) : ::lchown(local.constData(), uid, p->gid)) != 0) return false;
+    if (::fstat(fd, &st) != 0) return false;
+    if (st.st_uid != ::geteuid()) return true;   // not made by this process
+    // The site's access only with the site's group: a file left of another group opens to no
+    // one more than its maker.
+    bool ok = true;
+    if (st.st_gid != p->gid && (::geteuid() == 0 || inGroup(p->gid))) {
+        if (::fchown(fd, uid_t(-1), p->gid) == 0) st.st_gid = p->gid;
+        else ok = false;
     }
-    const mode_t mode = S_ISDIR(st.st_mode) ? folderModeOf(p->mode) : p->mode;
-    if ((st.st_mode & 07777) != mode && (fd >= 0 ? ::fchmod(fd, mode) : ::chmod(local.constData(), mode)) != 0)
-        return false;
-    return true;
+    mode_t mode = st.st_gid == p->gid ? p->mode : p->mode & ~mode_t(070);
+    if (S_ISDIR(st.st_mode)) mode = folderModeOf(mode);
+    if ((st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) ok = false;
+    return ok;
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
-// Whoever runs it, the site stays its user's: what the program makes in the site's folders
-// takes the owner, the group and no wider access than the site's database file, as SQLite gives
-// the database's own journal files, so that the site's users can go on running after a run as
-// root (sudo) or as another member of the site's group.
+// Whoever runs it, the site stays its users': what the program makes in the site's folders
+// takes the group and no wider access than the site's database file, so that the site's users
+// can go on running after a run of another member of the site's group. (A run started as root
+// works as the database's owner: site_user.h.)
 #pragma once
 
 #include <QString>
@@ -22,11 +22,11 @@ void setSiteOwner(const QString& reference);
 // only to the site's group; elsewhere, or while no site is known, 0600.
 mode_t newFileMode(const QString& path, gid_t group);
 
-// Gives a file or folder this process has just made at `path` (open as `fd`, or -1) to the
-// site: the site's owner (only a process running as root can give that), its group (where
-// this user belongs to it) and newFileMode (a folder with search permission where it may be
-// read). Nothing outside the site's folders is changed. False, with errno set, when a change
-// was refused.
+// Gives a file or folder this process has just made, open as `fd`, to the site: its group
+// (where this user belongs to it) and newFileMode (a folder with search permission where it
+// may be read). Only through the descriptor, never by name: in a folder another user may
+// write, the name may stand for a link by now. Only what this user owns is changed, and
+// nothing outside the site's folders. False, with errno set, when a change was refused.
 bool giveToSite(int fd, const QString& path);
 
 }  // namespace platform

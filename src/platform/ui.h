@@ -33,6 +33,9 @@ public:
     virtual void closeMainWindow() = 0;
     // Reports that a window is shown (caption and size), for logs and screenshots.
     virtual void windowShown(const QString& caption, int width, int height) {}
+    // Reports that the run's user is settled: a run started as root works as the site's user
+    // from here on (site_user.h), and what it writes from here on it writes as that user.
+    virtual void userSettled() {}
     // Reports a companion program started.
     virtual void programStarted(const QString& path, const QStringList& args) {}
     // Reports that the job has done its work and its closing box comes next: a script with no
@@ -49,6 +52,10 @@ public:
         (void)undone;
         messageBox(type, text, Buttons::Ok);
     }
+    // An error box the run goes on after whatever is answered (a missing prerequisite a tool
+    // only warns of): it offers no choice, so a UI script without an answer for it does not end
+    // the program there, and the program ends as the run does.
+    virtual void goOnBox(const QString& text) { messageBox(MsgType::Error, text, Buttons::Ok); }
     // The error box of a failed start, after which the program ends with `exitCode` whatever
     // the answer: a script without one ends it with that code too, so that one cause gives
     // one exit code.
@@ -72,11 +79,11 @@ public:
     }
     // An error box the job goes on after (a missing prerequisite it only warns of): shown as it
     // is and named on stderr as a warning, but not counted, since the job did not fail there.
-    Answer warningErrorBox(const QString& text, Buttons buttons) {
+    void goOnBox(const QString& text) override {
         const QString where = context_ ? context_() : QString();
         reportToStderr(QStringLiteral("warning (error box, the run goes on): ") + oneLine(text) +
                        (where.isEmpty() ? QString() : QStringLiteral(" [") + where + ']'));
-        return inner_.messageBox(MsgType::Error, text, buttons);
+        inner_.goOnBox(text);
     }
     void processMessages() override { inner_.processMessages(); }
     void repaintNow() override { inner_.repaintNow(); }

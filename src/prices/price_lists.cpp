@@ -215,10 +215,22 @@ QString keepRows(db::Query& q, const ListTable& t, const QString& from, const QS
     });
 }
 
+// The date of the row of `table` nearest to a row of `other` (its code column `code`, its date
+// column `date`) that a site flag comes from: the greatest on or before (`before`: "<=") or
+// before ("<") the other row's date; for a date before every row of its code, the earliest.
+// The setters flag every date of a drug, so a row put before them is the drug's as well.
+QString nearestFlagDate(const QString& table, const QString& other, const QString& code, const QString& date,
+                        const char* before) {
+    return QStringLiteral("COALESCE((SELECT MAX(p.%3) FROM %1 p WHERE p.%2 = %4.%2 AND p.%3 %5 %4.%3),"
+                          " (SELECT MIN(p.%3) FROM %1 p WHERE p.%2 = %4.%2))")
+        .arg(table, code, date, other, QLatin1String(before));
+}
+
 // Gives each row of `into` whose site flag the list leaves empty the flag of its code's row in
-// `from` valid at its date: the row of the same date, or for a date `from` lacks the one of the
-// greatest date before it. A flag set on one date stays on that date and the rows that follow
-// it. Empty when it did (or `from` has no such flag); otherwise the server's words.
+// `from` nearest its date: the row of the same date, or for a date `from` lacks the one of the
+// greatest date before it, or for a date before every row of the code its earliest. A flag set
+// on one date stays on that date and the rows that follow it. Empty when it did (or `from` has
+// no such flag); otherwise the server's words.
 QString carrySiteFlags(db::Query& q, const ListTable& t, const QString& from, const QString& into) {
     if (t.siteFlags.empty()) return {};
     const QSet<QString> had = tableColumns(q, from);
@@ -228,9 +240,8 @@ QString carrySiteFlags(db::Query& q, const ListTable& t, const QString& from, co
         if (!had.contains(flag.toLower())) continue;
         const QString refused = form::Refusal([&] {
             form::exec(q, QStringLiteral("UPDATE %1 SET %2 = 'Y' WHERE COALESCE(%2, '') = '' AND"
-                                         " (SELECT o.%2 FROM %4 o WHERE o.%3 = %1.%3 AND o.%5 ="
-                                         " (SELECT MAX(p.%5) FROM %4 p WHERE p.%3 = %1.%3 AND p.%5 <= %1.%5)) = 'Y'")
-                              .arg(into, flag, code, from, date));
+                                         " (SELECT o.%2 FROM %4 o WHERE o.%3 = %1.%3 AND o.%5 = %6) = 'Y'")
+                              .arg(into, flag, code, from, date, nearestFlagDate(from, into, code, date, "<=")));
         });
         if (!refused.isEmpty()) return refused;
     }
@@ -385,7 +396,8 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
     // column holds numbers or NULL only (the server refuses an empty text there).
     // A site flag the staging row leaves empty is the one of the code's row valid at its date:
     // the row it replaces keeps its own, a row added takes that of the code's row of the
-    // greatest date before it. No statement here takes it away from a row.
+    // greatest date before it, or of its earliest row where it comes before them all. No
+    // statement here takes it away from a row.
     auto siteFlag = [&into](const QString& column) {
         return std::any_of(into.siteFlags.begin(), into.siteFlags.end(),
                            [&column](const char* f) { return column == QLatin1String(f); });
@@ -399,9 +411,8 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
         const QString value =
             i < 2 || c.number() ? QStringLiteral("t.") + column
             : flag ? QStringLiteral("CASE WHEN COALESCE(t.%1, '') <> '' THEN t.%1 WHEN (SELECT k.%1 FROM %2 k"
-                                    " WHERE k.%3 = t.%3 AND k.%4 = (SELECT MAX(m.%4) FROM %2 m WHERE m.%3 = t.%3"
-                                    " AND m.%4 < t.%4)) = 'Y' THEN 'Y' ELSE '' END")
-                         .arg(column, name, code, date)
+                                    " WHERE k.%3 = t.%3 AND k.%4 = %5) = 'Y' THEN 'Y' ELSE '' END")
+                         .arg(column, name, code, date, nearestFlagDate(name, QStringLiteral("t"), code, date, "<"))
                    : QStringLiteral("COALESCE(t.%1, '')").arg(column);
         cols << column;
         values << value;

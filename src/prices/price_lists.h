@@ -60,8 +60,9 @@ struct ListTable {
     std::vector<const char*> key = {};
     // Flags a task of a release (or the site) sets on rows of a code and no published list
     // carries ("Y" when set): a row a load puts takes, where the list leaves it empty, the flag
-    // of its code's row valid at its date (the same date, else the greatest date before it),
-    // so that a later list never takes it away nor carries it to another date's row.
+    // of its code's row valid at its date (the same date, else the greatest date before it;
+    // for a date before every row of the code, its earliest row), so that a later list never
+    // takes it away nor carries it to another date's row the list had.
     std::vector<const char*> siteFlags = {};
     // The create statement for the table under `as` (the table's own name by default).
     QString createText(const QString& as = {}) const;
@@ -130,7 +131,8 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 // the whole staging table (whose key is the list's). Columns of the list that `into` lacks are left out while every row leaves them empty; a row with a
 // value for one throws RunError naming the column before any row is copied. A site flag of
 // `into` the staging row leaves empty stays on the row it replaces; a row it adds takes the
-// flag of its code's row of the greatest date before it. Answers the number of rows copied.
+// flag of its code's row of the greatest date before it, or of its earliest row where it comes
+// before them all. Answers the number of rows copied.
 // Not guarded.
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
 

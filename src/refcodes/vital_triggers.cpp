@@ -56,12 +56,22 @@ QString deleteTrigger() {
     }.join(QString());
 }
 
+// A site without the trigger keeps it missing: the alter is refused and the run goes on. A
+// trigger the site has whose new definition the server refuses keeps its old one, and is left
+// undone for the next start.
+void alterTrigger(form::TForm1& f, const QString& name, const QString& sql) {
+    const QString refused = form::Refusal([&] { form::exec(f.qry_Field, sql); });
+    if (refused.isEmpty()) return;
+    const std::optional<QString> kept = form::TriggerDefinition(f, name);
+    if (kept && kept->isEmpty()) return;
+    f.LeaveUndone(QStringLiteral("trigger ") + name, refused);
+}
+
 }  // namespace
 
 void Alter_VitalTrigger(form::TForm1& f) {
-    // A site without a trigger keeps it missing: the alter is refused and the run goes on.
-    form::guarded(f.qry_Field, insertTrigger());
-    form::guarded(f.qry_Field, deleteTrigger());
+    alterTrigger(f, QStringLiteral("tr_insvhang"), insertTrigger());
+    alterTrigger(f, QStringLiteral("tr_delvhang"), deleteTrigger());
     form::gaugeStep(f);
 }
 

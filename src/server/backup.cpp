@@ -5,32 +5,65 @@
 #include "platform/run_report.h"
 #include "platform/site_owner.h"
 #include "server/extensions.h"
+#include "server/file_guard.h"
 #include "server/server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace server {
 
 namespace {
 
-QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+// SQLite's words, and the file it was refused when that was the cause.
+QString sqliteMessage(sqlite3* db) {
+    const QString link = takeRefusedOpen();
+    return QString::fromUtf8(sqlite3_errmsg(db)) + (link.isEmpty() ? QString() : QStringLiteral(" (") + link + ')');
+}
 
 // A copy is written under this name beside its target, and renamed when complete; SQLite keeps
 // its journal beside it.
 const QString kUnfinished = QStringLiteral(".partial");
 const QString kUnfinishedJournal = QStringLiteral(".partial-journal");
 
+// Why `folder` could not be made, in the system's words, with the folder that refused it: the
+// nearest one on its way that is there. Empty when nothing tells.
+QString whyNotMade(const QString& folder) {
+    const auto said = [](int e) { return QString::fromLocal8Bit(std::strerror(e)); };
+    const QString target = QFileInfo(folder).absoluteFilePath();
+    QString at = target;
+    struct stat st {};
+    while (::stat(QFile::encodeName(at).constData(), &st) != 0) {
+        if (errno == EACCES) return hiddenBehind(at);
+        if (errno != ENOENT) return QStringLiteral("%1 (%2)").arg(said(errno), at);
+        const QString up = QFileInfo(at).absolutePath();
+        if (up == at) return {};
+        at = up;
+    }
+    if (!S_ISDIR(st.st_mode)) return QStringLiteral("%1 (%2)").arg(said(at == target ? EEXIST : ENOTDIR), at);
+    if (::faccessat(AT_FDCWD, QFile::encodeName(at).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("%1 (this user may not make folders in %2)").arg(said(errno), at);
+    return {};
+}
+
 }  // namespace
 
 QString backupDatabase(sqlite3* db, const QString& folder) {
     const char* live = sqlite3_db_filename(db, "main");
     if (!live || !*live) throw Error(QStringLiteral("The database has no file to back up"));
-    if (!platform::makePrivateDirs(folder))
-        throw Error(QStringLiteral("Cannot create the backup directory '%1'").arg(folder));
+    if (!platform::makePrivateDirs(folder)) {
+        const QString why = whyNotMade(folder);
+        throw Error(QStringLiteral("Cannot create the backup directory '%1'").arg(folder) +
+                    (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
     const QString target = QDir(folder).filePath(QFileInfo(QString::fromUtf8(live)).fileName());
     if (QFileInfo(target).canonicalFilePath() == QFileInfo(QString::fromUtf8(live)).canonicalFilePath())
         throw Error(QStringLiteral("The backup directory holds the database file itself"));
@@ -48,7 +81,7 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
         // SQLite gives its journal the same owner.
         QFile made(partial);
         if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, platform::kOwnerOnlyFile))
-            throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(target, made.errorString()));
+            throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, made.errorString()));
         platform::giveToSite(made.handle(), partial);
     }
     sqlite3* dest = nullptr;
@@ -57,7 +90,7 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     if (rc != SQLITE_OK) {
         QString msg = dest ? sqliteMessage(dest) : QStringLiteral("out of memory");
         sqlite3_close(dest);
-        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(target, msg));
+        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, msg));
     }
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", db, "main");
     if (!b) {
@@ -74,6 +107,8 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!msg.isEmpty())
+        if (const QString link = takeRefusedOpen(); !link.isEmpty()) msg += QStringLiteral(" (") + link + ')';
     // The copy keeps no log of its own: it must open alone, as a backup does.
     if (rc == SQLITE_DONE &&
         sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -83,8 +118,9 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
         QFile::remove(partial);
         throw Error(QStringLiteral("The backup failed: %1").arg(msg));
     }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
+    // One rename replaces an earlier copy of the day: whatever stands at the name is replaced,
+    // never written through.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(partial);
         throw Error(QStringLiteral("Cannot write the backup file '%1'").arg(target));
     }

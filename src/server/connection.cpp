@@ -61,9 +61,16 @@ void checkStatementLog() {
 // Why no database file is found at `file`: a folder on its way that this user may not enter
 // hides the file, which may well be there, and is named.
 QString notFound(const QString& file) {
+    const QString closed = hiddenBehind(file);
+    if (closed.isEmpty()) return QStringLiteral("Specified database not found: %1").arg(file);
+    return QStringLiteral("Specified database cannot be read: %1: %2").arg(file, closed);
+}
+
+}  // namespace
+
+QString hiddenBehind(const QString& file) {
     struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) == 0 || errno != EACCES)
-        return QStringLiteral("Specified database not found: %1").arg(file);
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0 || errno != EACCES) return {};
     QStringList folders;
     for (QString dir = QFileInfo(file).absolutePath();; dir = QFileInfo(dir).absolutePath()) {
         folders.prepend(dir);
@@ -75,16 +82,16 @@ QString notFound(const QString& file) {
             closed = dir;
             break;
         }
-    return QStringLiteral("Specified database cannot be read: %1: %2 (this user may not enter the folder %3)")
-        .arg(file, QString::fromLocal8Bit(std::strerror(EACCES)), closed);
+    return QStringLiteral("%1 (this user may not enter the folder %2)")
+        .arg(QString::fromLocal8Bit(std::strerror(EACCES)), closed);
 }
 
+namespace {
 // The user as the catalogue names it (SYSUSERPERM): the server's one user is DBA, whatever case
 // the login was typed in.
 QString catalogueUser(const QString& user) {
     return user.compare(QLatin1String("dba"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DBA") : user.toLower();
 }
-
 }  // namespace
 
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

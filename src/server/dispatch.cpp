@@ -211,9 +211,10 @@ std::optional<Result> columnsOfStaleTable(StatementContext& ctx) {
 
 // Does the statement need this handle to know every table's present form? ALTER TABLE and
 // CREATE INDEX see to it themselves (alter_table.cpp, tables.cpp), DROP INDEX needs none; a
-// query needs it when it names a table held in an older form, or a view (which may read one);
-// an INSERT, UPDATE or DELETE when an older form it can reach differs from the present one
-// where it matters (olderFormsServe); any other statement always.
+// statement that calls a stored function always; a query when it names a table held in an
+// older form, or a view (which may read one); an INSERT, UPDATE or DELETE when an older form it
+// can reach, through its keys and the triggers it fires, differs from the present one where it
+// matters (olderFormsServe); any other statement always.
 bool needsCurrentSchema(StatementContext& ctx) {
     const QList<Token>& t = ctx.tokens;
     if (t.isEmpty()) return false;
@@ -226,6 +227,8 @@ bool needsCurrentSchema(StatementContext& ctx) {
         if (at(i, "INDEX")) return false;
     }
     if (at(0, "DROP") && at(1, "INDEX")) return false;   // an index goes whatever its table's form
+    // A stored function's body may read or write any table: it is compiled on this handle.
+    if (callsStoredFunction(ctx)) return true;
     const QSet<QString> views = ctx.engine.viewNames(ctx.db());
     if (!t[0].is("SELECT")) {
         // A write runs on the older forms when they hold what it can reach as the present ones.

@@ -1,4 +1,5 @@
 #include "server/dml_rewrite.h"
+#include "server/file_guard.h"
 
 #include "server/expressions.h"
 #include "server/extensions.h"
@@ -123,6 +124,7 @@ const bool kFunctionsRegistered = [] {
     // long statement text would take a fresh mapping and fault in each of its pages, every
     // time. From the heap, a freed block's pages are taken again as they are.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    guardDatabaseFileOpens();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOnOpen));
     return true;
 }();

@@ -1,4 +1,5 @@
 #include "server/engine.h"
+#include "server/file_guard.h"
 
 #include "server/catalog_views.h"
 #include "server/heap_top.h"
@@ -9,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -17,7 +19,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace server {
 
@@ -53,9 +57,30 @@ QString failureState(int rc) {
     }
 }
 
+namespace {
+
+// SQLite makes the journal files of a database beside it, and where this user may not make
+// files in that folder it says only "attempt to write a readonly database": the folder is named.
+QString unwritableFolderNote(sqlite3* db) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file) return {};
+    const QString folder = QFileInfo(QString::fromUtf8(file)).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+    return QStringLiteral(" (this user may not make files in the folder %1, where the server keeps the database's "
+                          "journal files beside it: let this user make files there, or run as the user who may)")
+        .arg(folder);
+}
+
+}  // namespace
+
 Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* failed) {
     // SQLite reports some writes on a full disk as I/O errors (the shared-memory file of the
     // write-ahead log, grown at the first read of a handle): the system's cause tells.
+    if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
+        if (const QString link = takeRefusedOpen(); !link.isEmpty())
+            return Error(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + QStringLiteral(" (") + link + ')',
+                         statement, failureState(rc));
+    }
     if (db && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN)) {
         const int e = sqlite3_system_errno(db);
         if (e == ENOSPC || e == EDQUOT)
@@ -75,6 +100,7 @@ Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* f
                      statement, state);
     }
     const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_READONLY) return Error(m + unwritableFolderNote(db), statement, state);
     if (!state.isEmpty()) return Error(m, statement, state);
     if (std::optional<QString> key = foreignKeyFailure(db, failed)) return Error(*key, statement);
     return Error(keyFailureMessage(db, m), statement);
@@ -439,7 +465,8 @@ sqlite3* Engine::openHandle(std::optional<int>* textEdits) {
                        ? sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
                        : sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
+        QString m = db ? sqliteMessage(db) : QStringLiteral("out of memory");
+        if (const QString link = takeRefusedOpen(); !link.isEmpty()) m += QStringLiteral(": ") + link;
         sqlite3_close(db);
         throw Error(QStringLiteral("Unable to start specified database: %1 (%2)").arg(file_, m), {},
                     QLatin1String(kStateIo));

@@ -215,10 +215,14 @@ bool olderFormServes(sqlite3* db, const TableInfo& t, bool inserts, const QSet<Q
 
 bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inserts, const QSet<QString>* named) {
     ConnectionState& conn = ctx.conn;
-    // The tables a write can reach: the named ones, the parents their keys check, and the
-    // children their keys' actions write (and theirs in turn); a child a key sets to its
-    // default takes that default from the form.
-    QSet<QString> reach, expanded, takeDefaults;
+    if (conn.staleTables.isEmpty()) return true;
+    // The tables a write can reach: the named ones, the parents their keys check, the children
+    // their keys' actions write (and theirs in turn), and what the triggers of any table it
+    // writes name: a trigger's body is compiled with the statement, against the forms this
+    // handle holds, and may write or read any column of them (`bodies`, its own table's
+    // through NEW and OLD). A child a key sets to its default takes that default from the form.
+    const QList<Engine::TriggerText> triggers = conn.engine->userTriggers(conn.db);
+    QSet<QString> reach, expanded, takeDefaults, bodies;
     QStringList todo;
     for (const QString& name : tables)
         if (ctx.table(name)) todo << name.toLower();
@@ -240,6 +244,20 @@ bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inse
                     takeDefaults.insert(other->name.toLower());
             }
         }
+        for (const Engine::TriggerText& trigger : triggers) {
+            if (trigger.table.compare(name, Qt::CaseInsensitive) != 0) continue;
+            bodies.insert(name);
+            for (const Token& tk : tokenize(trigger.sql)) {
+                if (!tk.isName()) continue;
+                const QString n = tk.value().toLower();
+                if (bodies.contains(n)) continue;
+                // A view its body names may read any table.
+                if (conn.engine->viewNames(conn.db).contains(n)) return false;
+                if (!mainTableExists(conn.db, n.toUtf8().constData())) continue;
+                bodies.insert(n);
+                todo << n;
+            }
+        }
     }
     // A table held in an older form may still have a key the present form lost, which SQLite
     // would check or act on when the write reaches that key's parent.
@@ -255,17 +273,16 @@ bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inse
     bool anyStale = false;
     for (const QString& name : reach) anyStale = anyStale || conn.staleTables.contains(name);
     if (!anyStale) return true;
-    for (const Engine::TriggerText& t : conn.engine->userTriggers(conn.db))
-        if (reach.contains(t.table.toLower())) return false;
     conn.olderFormsLackColumns = false;
     bool rowsReadDefaults = false;   // asked once: whether another connection wrote since
     for (const QString& name : reach) {
         if (!conn.staleTables.contains(name)) continue;
+        const bool body = bodies.contains(name);
         const QSet<QString> unknown = conn.unknownColumns.value(name);
         if (!unknown.isEmpty()) {
             // A row written on the older form lacks those columns and reads their defaults, as
             // every row does while no other connection has written since they were added.
-            if (inserts || !named) return false;
+            if (inserts || !named || body) return false;
             for (const QString& c : unknown)
                 if (named->contains(c)) return false;
             if (!rowsReadDefaults) {
@@ -274,7 +291,9 @@ bool olderFormsServe(StatementContext& ctx, const QStringList& tables, bool inse
             }
         }
         const TableInfo* t = ctx.table(name);
-        if (!t || !olderFormServes(conn.db, *t, inserts || takeDefaults.contains(name), unknown, named)) return false;
+        if (!t || !olderFormServes(conn.db, *t, inserts || body || takeDefaults.contains(name), unknown,
+                                   body ? nullptr : named))
+            return false;
     }
     conn.olderFormsLackColumns = rowsReadDefaults;
     return true;

@@ -51,8 +51,9 @@ void refreshSchemaToRead(ConnectionState& conn, const QString& table, const QStr
 // named ones, their parents and the children their keys' actions can write) is held in its
 // present form, or in an older one with the same columns, types, collations, NULL rules and
 // foreign keys, and with the same defaults where rows can take them (`inserts`, or a column
-// that rows written before its addition read from the schema), and none of them has a trigger
-// of its own (its body may reach any table).
+// that rows written before its addition read from the schema). A table it writes that has
+// triggers reaches the tables their bodies name, in every column: a body naming a view needs
+// the present forms.
 // `named`: for an UPDATE or DELETE, every name it holds (lower case), when those are all the
 // columns it can write. Then an older form may also lack the columns added since it was parsed,
 // while every row still reads their defaults and the statement names none of them, and may

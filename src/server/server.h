@@ -112,6 +112,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Why `file` cannot be seen, when a folder on its way that this user may not enter hides it
+// ("Permission denied (this user may not enter the folder <folder>)"); empty when none does.
+QString hiddenBehind(const QString& file);
+
 // Creates a new, empty database file whose user "dba" logs in with `dbaPassword`.
 // Fails when the file exists.
 void createDatabase(const QString& file, const QString& dbaPassword);

@@ -457,6 +457,15 @@ QString triggerOnTable(const QString& sqliteSql, const QString& table) {
     return sqliteSql.left(name.pos) + quoteIdent(table) + sqliteSql.mid(name.end());
 }
 
+QString temporaryTriggerCopy(const QString& sqliteSql, const QString& name) {
+    const QList<Token> t = tokenize(sqliteSql);
+    const int on = onClauseOf(t);
+    if (on < 0 || t.size() < 3 || !t[0].is("create") || !t[1].is("trigger")) return {};
+    const Token& table = t[on + 1];
+    return QStringLiteral("CREATE TEMP TRIGGER ") + quoteIdent(name) + sqliteSql.mid(t[2].end(), table.pos - t[2].end()) +
+           QStringLiteral("main.") + sqliteSql.mid(table.pos);
+}
+
 QString triggerColumnRenamed(const QString& sqliteSql, const QString& from, const QString& to,
                              const QStringList& columns) {
     const QList<Token> t = tokenize(sqliteSql);

@@ -70,6 +70,16 @@ QString triggerOnTable(const QString& sqliteSql, const QString& table);
 QString triggerColumnRenamed(const QString& sqliteSql, const QString& from, const QString& to,
                              const QStringList& columns);
 
+// A stored trigger's text as a TEMP trigger named `name` on its table of the main database:
+// the body as written.
+QString temporaryTriggerCopy(const QString& sqliteSql, const QString& name);
+
+// Compiles `firing`, a statement that fires the trigger whose SQLite text is `sqliteSql`, with
+// that trigger alone: SQLite builds the program of every trigger a statement fires while it
+// prepares, where the server compiles each trigger by itself when it fires. The server's words
+// when it does not compile, empty when it does; throws Error for a failure of the server.
+QString triggerCompileFailure(sqlite3* db, const QString& sqliteSql, const QString& firing);
+
 // The columns of a table, in order.
 using TableColumns = std::function<QStringList(const QString& table)>;
 

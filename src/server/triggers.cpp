@@ -1,6 +1,6 @@
 // CREATE TRIGGER, ALTER TRIGGER and DROP TRIGGER. SQLite stores a trigger without looking at
 // its body; the server refuses one whose body names a missing table or column, so every new
-// trigger is compiled once, inside the statement's savepoint, before it is kept.
+// trigger is compiled once, by itself, inside the statement's savepoint, before it is kept.
 #include "server/ddl_parse.h"
 #include "server/expressions.h"
 #include "server/extensions.h"
@@ -20,8 +20,8 @@ QString existingTrigger(sqlite3* db, const QString& name) {
         .toString();
 }
 
-// Compiles a statement that fires the trigger: SQLite builds trigger programs while it
-// prepares, so a missing table or column in the body shows here.
+// Compiles a statement that fires the trigger (alone: another trigger of its table that no
+// longer compiles refuses nothing but its own firing).
 void compileFiringStatement(StatementContext& ctx, const TriggerDefinition& d, const TableInfo& table) {
     const QString t = quoteIdent(table.name);
     QString probe;
@@ -34,13 +34,8 @@ void compileFiringStatement(StatementContext& ctx, const TriggerDefinition& d, c
                                                                  : d.updateColumns.first());
         probe = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0").arg(t, col);
     }
-    const QByteArray text = probe.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v2(ctx.db(), text.constData(), int(text.size()), &st, nullptr);
-    const QString msg = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(ctx.db()));
-    sqlite3_finalize(st);
-    if (!failureState(rc).isEmpty()) throw sqliteError(ctx.db(), rc, ctx.sql);
-    if (rc != SQLITE_OK) ctx.fail(translateSqliteError(msg));
+    const QString refused = triggerCompileFailure(ctx.db(), d.sqliteSql, probe);
+    if (!refused.isEmpty()) ctx.fail(refused);
 }
 
 const TableInfo& triggerTable(StatementContext& ctx, const TriggerDefinition& d) {
@@ -106,6 +101,28 @@ QList<Engine::TriggerText> changeTriggers(Engine& engine, sqlite3* db, const QSt
 }
 
 }  // namespace
+
+QString triggerCompileFailure(sqlite3* db, const QString& sqliteSql, const QString& firing) {
+    // A TEMP copy of the trigger, compiled while the database's own triggers are off: SQLite
+    // then builds TEMP triggers only, so neither the table's other triggers nor those of the
+    // tables the body writes are compiled with it.
+    const QString copy = temporaryTriggerCopy(sqliteSql, QStringLiteral("__vix_compiled_alone"));
+    if (copy.isEmpty()) return {};
+    execSql(db, copy);
+    int enabled = 1;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    const QByteArray text = firing.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    // A failure of the server ends the statement, whose rollback takes the copy away.
+    if (!failureState(rc).isEmpty()) throw sqliteError(db, rc, firing);
+    const QString msg = rc == SQLITE_OK ? QString() : translateSqliteError(QString::fromUtf8(sqlite3_errmsg(db)));
+    execSql(db, QStringLiteral("DROP TRIGGER temp.\"__vix_compiled_alone\""));
+    return msg;
+}
 
 bool hasChangeConditions(Engine& engine, sqlite3* db, const QString& table) {
     return !changeTriggers(engine, db, table).isEmpty();

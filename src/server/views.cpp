@@ -10,6 +10,7 @@
 #include "server/extensions.h"
 #include "server/schema_ops.h"
 #include "server/stored_functions.h"
+#include "server/trigger_translate.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -577,10 +578,11 @@ QString namingDependent(StatementContext& ctx, const QString& statement, const Q
         const QList<Dependent> reached = reachedFrom(ctx.engine, db, names, writes);
         for (const Dependent& d : reached) {
             if (!d.names.contains(missing)) continue;
-            const QString probe = d.kind == QLatin1String("view")
-                                      ? QStringLiteral("SELECT * FROM main.%1").arg(quoteIdent(d.name))
-                                      : firingStatement(db, d);
-            if (probe.isEmpty() || compileFailure(db, probe) != message) continue;
+            const bool view = d.kind == QLatin1String("view");
+            const QString probe = view ? QStringLiteral("SELECT * FROM main.%1").arg(quoteIdent(d.name))
+                                       : firingStatement(db, d);
+            if (probe.isEmpty()) continue;
+            if ((view ? compileFailure(db, probe) : triggerCompileFailure(db, d.sql, probe)) != message) continue;
             return QStringLiteral("%1 (named by %2 '%3')").arg(message, d.kind, d.name);
         }
     } catch (const Error&) {

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <sys/stat.h>
 
 // The window model's start-up lives beside the roles it chooses among; its names stay form's.
 
@@ -198,15 +199,24 @@ void form::TForm1::TakeRunLock() {
     case platform::RunLock::Outcome::Unavailable: {
         // A lock this run cannot take may be another user's, held by a run it cannot see:
         // nothing runs until the file is one it can lock.
-        const bool there = QFileInfo::exists(path);
+        struct stat st {};
+        const bool there = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        // Another user's lock file this user may not open: a run as root of an earlier build
+        // left it root's only.
+        const bool foreign = there && st.st_uid != ::geteuid() && !QFileInfo(path).isReadable();
         const QString text =
             QStringLiteral("실행 잠금 파일을 잠글 수 없어 작업을 시작하지 않았습니다.\r") + error +
-            (there ? QStringLiteral("\r다른 업그레이드 작업이 실행 중이 아닐 때 이 파일을 지우거나 이 사용자가 "
-                                    "읽고 쓸 수 있는 파일로 바꾼 뒤에 다시 실행하십시오.")
-                   : QStringLiteral("\r이 사용자가 그 폴더에 파일을 만들 수 있게 한 뒤에 다시 실행하십시오."));
-        const char* todo = there ? "while no other upgrade run is on, remove it or make it a file this user can read "
-                                   "and write, then start the run again"
-                                 : "let this user make files in its folder, then start the run again";
+            (foreign ? QStringLiteral("\r이전 버전이 root로 실행하며 남긴 파일일 수 있습니다. 다른 업그레이드 작업이 "
+                                      "실행 중이 아닐 때 이 파일을 지운 뒤에 다시 실행하십시오(다음 실행이 새로 만듭니다).")
+             : there ? QStringLiteral("\r다른 업그레이드 작업이 실행 중이 아닐 때 이 파일을 지우거나 이 사용자가 "
+                                      "읽고 쓸 수 있는 파일로 바꾼 뒤에 다시 실행하십시오.")
+                     : QStringLiteral("\r이 사용자가 그 폴더에 파일을 만들 수 있게 한 뒤에 다시 실행하십시오."));
+        const char* todo = foreign ? "another user's file this user may not open, which a run as root of an earlier "
+                                     "build may have left: while no other upgrade run is on, remove it (the next run "
+                                     "makes it anew), then start the run again"
+                         : there   ? "while no other upgrade run is on, remove it or make it a file this user can read "
+                                     "and write, then start the run again"
+                                   : "let this user make files in its folder, then start the run again";
         platform::reportToStderr(QStringLiteral("run lock refused (exit code %1): cannot take the run lock %2; %3")
                                      .arg(int(kExitBusy))
                                      .arg(error, QString::fromLatin1(todo)));

@@ -65,7 +65,8 @@ QString shenumTrigger(const QString& name, const QString& year, const std::vecto
 
 // Drops and makes again the trigger of a year's claim head. The server refuses a trigger that
 // names a missing table, and the old one would already be gone: the trigger names the detail
-// tables that exist, and with none (or no claim head) the old trigger is left as it is.
+// tables that exist, and with none (or no claim head) the old trigger is left as it is. One the
+// server still refuses is left undone, for the next start to make.
 void renewShenumTrigger(form::TForm1& f, const QString& name, const QString& year) {
     static const std::vector<yearly::ShenumTarget> twelve = {
         {"swb1", "cb1"}, {"sh20", "cs0"}, {"sh21", "cs1"}, {"sh22", "cs2"},           {"sh23", "cs3"},
@@ -74,7 +75,7 @@ void renewShenumTrigger(form::TForm1& f, const QString& name, const QString& yea
     const std::vector<yearly::ShenumTarget> live = yearly::existingSh00Targets(f, year, twelve);
     if (live.empty()) return;
     form::guarded(f.qry_Field, "drop trigger " + name);
-    form::guarded(f.qry_Field, shenumTrigger(name, year, live));
+    form::TriggerStep(f, f.qry_Field, name, shenumTrigger(name, year, live));
 }
 
 }  // namespace

@@ -125,27 +125,12 @@ QString existingTargetsText(form::TForm1& f, const QString& year, const char* he
 // The server refuses a trigger that names a missing table or column, and the old trigger is
 // dropped first: the new one names only the detail tables that can take its updates, so the
 // year keeps a working trigger. When none can, or the head table lacks its columns, nothing is
-// sent and the old trigger stays.
+// sent and the old trigger stays. A trigger the server still refuses is left undone.
 void replaceTrigger(form::TForm1& f, const QString& year, const char* head, const QString& create) {
     if (create.isEmpty()) return;
-    form::guarded(f.adoQry, QStringLiteral("DROP TRIGGER tr_") + QLatin1String(head) + year +
-                                  QStringLiteral("updateshenum"));
-    form::guarded(f.adoQry, create);
-}
-
-// The trigger's definition as the server keeps it: empty when there is no such trigger,
-// nullopt when the catalogue cannot tell.
-std::optional<QString> triggerDefinition(form::TForm1& f, const QString& name) {
-    db::Borrowed q(f.qry_Field);
-    q.q.add(QStringLiteral("select trigger_defn from systrigger where trigger_name = :name"));
-    q.q.setParam(QStringLiteral("name"), name);
-    try {
-        q.q.open();
-    } catch (const std::exception& e) {
-        if (!db::isRefusal(e)) throw;
-        return std::nullopt;
-    }
-    return q.q.eof() ? QString() : q.q.fieldAt(0).toString();
+    const QString name = QStringLiteral("tr_") + QLatin1String(head) + year + QStringLiteral("updateshenum");
+    form::guarded(f.adoQry, QStringLiteral("DROP TRIGGER ") + name);
+    form::TriggerStep(f, f.adoQry, name, create);
 }
 
 // Whether the trigger text names the table, as a whole word in any case.
@@ -173,11 +158,11 @@ void keepOrWidenSetTrigger(form::TForm1& f, const QString& year, bool sb31, cons
     const QStringList& words = sb31 ? kSb31Words : kSh00Words;
     const auto text = sb31 ? &sb31TriggerText : &sh00TriggerText;
     const QString name = QStringLiteral("tr_") + QLatin1String(head) + year + QStringLiteral("updateshenum");
-    const std::optional<QString> definition = triggerDefinition(f, name);
+    const std::optional<QString> definition = form::TriggerDefinition(f, name);
     if (!definition) return;   // the catalogue cannot tell: an existing trigger is never replaced blind
     if (definition->isEmpty()) {
         const QString create = existingTargetsText(f, year, head, headPrefix, words, setTargets, text);
-        if (!create.isEmpty()) form::guarded(f.qry_Field, create);
+        if (!create.isEmpty()) form::TriggerStep(f, f.qry_Field, name, create);
         return;
     }
     if (!hasColumns(f, QLatin1String(head) + year, QLatin1String(headPrefix), words)) return;

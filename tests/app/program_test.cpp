@@ -1,6 +1,7 @@
 // The program from the outside: the role links of the build started unattended on a demo site.
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <optional>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -25,6 +27,7 @@
 #include <sqlite3.h>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -1714,6 +1717,17 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
                            "AND one_acteddate <> ''").value(1), "1");
         EXPECT_EQ(site.run(program, "default yes\n", false).exitCode, 0);
     }
+    // A run of `role` held to the modes of the site's files and folders: where the test runs as
+    // root, with root's powers dropped.
+    const auto heldToModes = [&site](const QString& role, const QString& script = QStringLiteral("default yes\n")) {
+        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", role};
+        auto p = ::geteuid() == 0 ? site.start("setpriv", script, false, {}, "run.script", dropped)
+                                  : site.start(role, script, false);
+        return site.finish(*p);
+    };
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QFile::Permissions readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther;
     {
         // The folder of the database closed to this user (root's powers dropped, where the
         // test runs as root): the file is hidden, not missing, and the folder is named.
@@ -1721,15 +1735,72 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         const QString folder = site.serverDrive() + "/Tavix/Db";
         const QFile::Permissions mode = QFile::permissions(folder);
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions()));
-        const QStringList dropped{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all", program};
-        auto p = ::geteuid() == 0 ? site.start("setpriv", "default yes\n", false, {}, "run.script", dropped)
-                                  : site.start(program, "default yes\n", false);
-        const auto r = site.finish(*p);
+        const auto r = heldToModes(program);
         QFile::setPermissions(folder, mode);
         expectOnStderr(r, 1, {"DataBase Connection Error: Specified database cannot be read: " + site.database() +
-                              ": " + QString::fromLocal8Bit(std::strerror(EACCES)) +
-                              " (this user may not enter the folder " + folder + ")"});
+                              ": " + denied + " (this user may not enter the folder " + folder + ")"});
         EXPECT_FALSE(r.err.contains("not found")) << r.err.toStdString();
+    }
+    {
+        // As a user of the site's group to whom the lock and the database are open, but not
+        // their folder: the database's journal files cannot be made beside it, and the folder
+        // is named.
+        SCOPED_TRACE("a database folder this user may not write");
+        const QString folder = site.serverDrive() + "/Tavix/Db";
+        const QFile::Permissions mode = QFile::permissions(folder);
+        ASSERT_TRUE(QFile::setPermissions(folder, readOnlyFolder));
+        const auto r = heldToModes(program);
+        QFile::setPermissions(folder, mode);
+        expectOnStderr(r, 1, {"DataBase Connection Error: attempt to write a readonly database (this user may not make "
+                              "files in the folder " + folder + ", where the server keeps the database's journal files "
+                              "beside it"});
+    }
+    {
+        SCOPED_TRACE("a backup folder this user may not write");
+        const QString backup = site.serverDrive() + "/Tavix/Db/Backup";
+        const QFile::Permissions mode = QFile::permissions(backup);
+        ASSERT_TRUE(QFile::setPermissions(backup, readOnlyFolder));
+        const auto r = heldToModes(link("BACKONLY"));
+        QFile::setPermissions(backup, mode);
+        expectOnStderr(r, 2, {"Cannot create the backup directory '" + backup + "/",
+                              "': " + denied + " (this user may not make folders in " + backup + ")"});
+    }
+    {
+        // Root started with the clinic user's settings (sudo -E) finds that user's password
+        // file: refused for its owner, which is named with what to do, not for its mode (0600).
+        // A user other than root meets a file of root's.
+        SCOPED_TRACE("a password file of another user");
+        QString file = QStringLiteral("/etc/passwd");
+        uid_t owner = 0;
+        if (::geteuid() == 0) {
+            file = site.path() + "/password-of-4321";
+            owner = 4321;
+            putFile(file, fileBytes(site.path() + "/password"));
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner, owner), 0);
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const auto named = [](uid_t uid) {
+            const struct passwd* pw = ::getpwuid(uid);
+            return pw ? QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(pw->pw_name)).arg(uid)
+                      : QStringLiteral("uid %1").arg(uid);
+        };
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD_FILE", file);
+        const auto r = site.run(program, "default yes\n", false, env);
+        expectOnStderr(r, 1, {"PwdCall: " + file + " refused: it belongs to " + named(owner) + ", not to this user " +
+                                  named(::geteuid()) + ", and a password file is read by its owner alone; start the "
+                                  "program as its owner, or set TAVIX_DB_PASSWORD_FILE to a password file of this "
+                                  "user's own",
+                              "DataBase Connection Error: the password provider gave no password"});
+        EXPECT_FALSE(r.err.contains("others may read")) << r.err.toStdString();
+        // This user's own file that others may read: its mode is the cause, and chmod the cure.
+        const QString open = site.path() + "/password-0644";
+        putFile(open, fileBytes(site.path() + "/password"));
+        ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        env.insert("TAVIX_DB_PASSWORD_FILE", open);
+        expectOnStderr(site.run(program, "default yes\n", false, env), 1,
+                       {"PwdCall: " + open + " refused: others may read or write it (mode 0644); make it this user's "
+                        "alone (chmod 600)"});
     }
     {
         // Cut at the NUL, the password would be its first bytes only: refused by name, the
@@ -1779,25 +1850,64 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
     }
     {
         // The box of a task that leaves its work undone ends the run as work left undone, also
-        // where the script has no answer for it.
+        // where the script has no answer for it; on a site before the 2011-10 one-click the
+        // warning of the missing one-click, after which the tool goes on, takes none either.
         SCOPED_TRACE("a certification number unset, whatever the script holds");
         const QString tool = link("VIX_TOOL_201110_01");
         QProcessEnvironment env = demoSettings(site);
         env.insert("TAVIX_CERTNO_082_22", "");
-        for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
-            SCOPED_TRACE(script);
-            expectOnStderr(site.run(tool, script, false, env), 5,
-                           {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
-            EXPECT_EQ(openRows("20111005", "25"), "1");
+        for (const bool oneClickRan : {true, false}) {
+            SCOPED_TRACE(oneClickRan ? "after the 2011-10 one-click" : "before the 2011-10 one-click");
+            if (!oneClickRan)
+                site.sql("UPDATE utilmngr SET one_verdate = '19991001' WHERE one_verdate = '20111001' AND one_vergubun = '20'");
+            for (const char* script : {"default yes\n", "close\n", "no\n", ""}) {
+                SCOPED_TRACE(script);
+                const auto r = site.run(tool, script, false, env);
+                expectOnStderr(r, 5, {"not ready: TAVIX_CERTNO_082_22", "run-log row 20111005/25 stays open"});
+                EXPECT_EQ(r.err.contains("warning (error box, the run goes on): 2011년10월01일 원클릭 작업이 안돼어 있습니다."),
+                          !oneClickRan) << r.err.toStdString();
+                EXPECT_EQ(openRows("20111005", "25"), "1");
+            }
+            EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
+            EXPECT_EQ(openRows("20111005", "25"), "0");
+            if (!oneClickRan)
+                site.sql("UPDATE utilmngr SET one_verdate = '20111001' WHERE one_verdate = '19991001' AND one_vergubun = '20'");
         }
-        EXPECT_EQ(site.run(tool, "default yes\n", false, demoSettings(site)).exitCode, 0);
-        EXPECT_EQ(openRows("20111005", "25"), "0");
+    }
+    {
+        // The README's example, run as written from a checkout whose demo site ./run.sh made.
+        SCOPED_TRACE("the UI-script example of the README");
+        QFile readme(sourceDir() + "/README.md");
+        ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        const qsizetype section = text.indexOf("\n## Unattended runs");
+        const qsizetype from = text.indexOf("```sh\n", section) + 6;
+        ASSERT_GT(section, 0);
+        const QString example = text.mid(from, text.indexOf("```", from) - from);
+        ASSERT_TRUE(example.contains("build/20111001_patch")) << example.toStdString();
+        QTemporaryDir checkout;
+        ASSERT_TRUE(QFile::link(binaryDir(), checkout.filePath("build")));
+        ASSERT_TRUE(QFile::link(site.path(), checkout.filePath("demo")));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& k : env.keys())
+            if (k.startsWith("TAVIX_") || k == "DISPLAY" || k == "WAYLAND_DISPLAY") env.remove(k);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(checkout.path());
+        p.start("sh", {"-c", example});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        DemoSite::Run r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        expectOnStderr(r, 0, {});
+        EXPECT_TRUE(fileBytes(checkout.filePath("answers.script.log")).contains("원클릭 작업이 끝났습니다."));
     }
     const QString data = site.serverDrive() + "/Tavix/Db/Data/";
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     {
         // A line list the program reads itself is refused as every release list: a file in
-        // UTF-16, or a link out of the data folder, names the file and line and puts no code.
+        // UTF-16 (named so, with how to mend it), or a link out of the data folder, names the
+        // file and line and puts no code.
         SCOPED_TRACE("a line list in UTF-16 or linked out of the data folder");
         const QString list = data + "selfcd20080701.dat";
         const QByteArray kept = fileBytes(list);
@@ -1807,7 +1917,8 @@ TEST(UnattendedFailures, EachEndsWithItsCodeAndNamesItsCauseOnStderr) {
         const QString script = QStringLiteral("tick chk200807suga\nclick btnAddTable2008\ndefault yes\n");
         expectOnStderr(site.run(link("VIXFIELDADD"), script, false), 5,
                        {QStringLiteral("the run left work undone (exit code 5): selfcd20080701.dat (1번째 줄: "
-                                       "UTF-8도 CP949도 아닌 글자가 있습니다)")});
+                                       "UTF-16으로 저장된 파일입니다. UTF-8이나 CP949로 바꿔 저장하십시오(예: iconv -f "
+                                       "UTF-16 -t UTF-8))")});
         EXPECT_EQ(openRows(today.toLatin1().constData(), "10"), "1");
         putFile(site.path() + "/outside.dat", "D1000\n");
         ASSERT_TRUE(QFile::remove(list) && QFile::link(site.path() + "/outside.dat", list));
@@ -1983,22 +2094,33 @@ TEST(RunIntegrity, AStopBetweenAnOwnCodeAndItsPriceRowEndsOnTheNextStartAsAnUnst
 // In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
 // which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
 // reload and the 2011-10 incremental list give the flag to the rows they put after a flagged
-// row of such a drug, as the other order (the lists first, the flag after) leaves it. A flag
-// set by hand on one date of a drug stays on that date alone through the same lists.
+// row of such a drug, as the other order (the lists first, the flag after) leaves it; a row a
+// list dates before every row of the drug (the full list's 2003, the incremental list's 2002)
+// takes the flag of its earliest. A flag set by hand on one date of a drug stays on that date
+// alone through the same lists.
 TEST(Program, ThePsychotropicFlagStaysThroughTheDrugListsAfterIt) {
     DemoSite site("201111");
     ASSERT_TRUE(site.ok());
     const char* const flags = "select byy_code, byy_date, byy_jungsin from yyaka order by byy_code, byy_date";
     ASSERT_EQ(site.sql(flags), QStringList({"byy_code,byy_date,byy_jungsin", "641100010,20080101,", "645303420,20080101,Y"}));
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    const auto backDated = [&data](const char* file, const char* date) {
+        QFile f(data + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray("645303420,") + date + ",01,02,1,2,급여,데모정,1100,,1,캡슐,데모제약" + QByteArray(17, ',') + "\n");
+    };
+    backDated("yyaka20111001.dat", "20030101");
+    backDated("tmp_yyaka20111001.dat", "20020101");
     QDir().mkpath(site.path() + "/bin");
-    const QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
-                            "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
+    QStringList after{"byy_code,byy_date,byy_jungsin", "641900010,20100101,", "641900010,20111001,",
+                      "645303420,20030101,Y", "645303420,20080101,Y", "645303420,20100101,Y", "645303420,20111001,Y"};
     for (const char* program : {"VIX_TOOL_201110_01", "DURLIB", "VIX_TOOL_201110_02"}) {
         SCOPED_TRACE(program);
         const QString role = site.path() + "/bin/" + QLatin1String(program);
         QFile::link(binaryDir() + "/vixfieldadd", role);
         const auto r = site.run(role, "default yes\n", false, demoSettings(site));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        if (program == QLatin1String("VIX_TOOL_201110_02")) after.insert(3, "645303420,20020101,Y");
         EXPECT_EQ(site.sql(flags), after);
     }
 
@@ -2084,6 +2206,60 @@ TEST(Program, ASitesOwnViewsAndTriggerReadTheNewListsAfterEveryListSwap) {
     for (const DemoSite* site : {&early, &late})
         EXPECT_TRUE(site->refusal("select * from v_site_gone")
                         .contains("error: Table 'site_gone' not found (named by view 'v_site_gone')"));
+}
+
+// A site with claim heads of 2008 whose own AFTER UPDATE trigger no longer compiles (its log
+// column deleted), and a trigger of the visit classes that writes the spare column owc_tmp8 of
+// the 2011 order lines, whose two spare columns the site had given each other's other names.
+// One run on one connection: the runner's box makes the 2008 claim-status trigger beside the
+// broken one, then the 2011 catalogue renames the columns back, and the visit class it inserts
+// at its end fires the site's trigger, which writes the column that now bears owc_tmp8.
+TEST(Program, ASitesTriggersAfterTheCataloguesRenamesAndBesideABrokenOneOnTheSameConnection) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    ASSERT_TRUE(site.statements(
+        "CREATE TABLE \"DBA\".\"sh002008\" (\"csr_clmnum\" varchar(12) NOT NULL, \"csr_ptno\" varchar(15) NOT NULL, "
+        "\"csr_jinday\" varchar(8) NOT NULL, \"csr_cgu\" varchar(2) NOT NULL, \"csr_hosnum\" varchar(10) NOT NULL, "
+        "\"csr_jogubun\" char(2) NOT NULL, \"csr_cseq\" smallint NOT NULL, \"csr_shenum\" char(5) NULL DEFAULT '', "
+        "PRIMARY KEY (\"csr_clmnum\",\"csr_ptno\",\"csr_jinday\",\"csr_cgu\",\"csr_hosnum\",\"csr_jogubun\",\"csr_cseq\"))\ngo\n"
+        "CREATE TABLE \"DBA\".\"swb12008\" (\"cb1_clmnum\" varchar(12) NOT NULL, \"cb1_ptno\" varchar(15) NOT NULL, "
+        "\"cb1_jinday\" varchar(8) NOT NULL, \"cb1_cgu\" varchar(2) NOT NULL, \"cb1_hosnum\" varchar(10) NOT NULL, "
+        "\"cb1_jogubun\" char(2) NOT NULL, \"cb1_cseq\" smallint NOT NULL, \"cb1_seq\" smallint NOT NULL, "
+        "\"cb1_shenum\" char(5) NULL DEFAULT '', PRIMARY KEY (\"cb1_clmnum\",\"cb1_ptno\",\"cb1_jinday\",\"cb1_cgu\","
+        "\"cb1_hosnum\",\"cb1_jogubun\",\"cb1_cseq\",\"cb1_seq\"))\ngo\n"
+        "INSERT INTO sh002008 VALUES ('C1', '0000001', '20080505', '1', 'H1', '31', 1, 'OLD')\ngo\n"
+        "INSERT INTO swb12008 VALUES ('C1', '0000001', '20080505', '1', 'H1', '31', 1, 1, 'OLD')\ngo\n"
+        "CREATE TABLE sitelog (k varchar(12) NULL, note varchar(20) NULL)\ngo\n"
+        "CREATE TRIGGER tr_site_sh AFTER UPDATE ON sh002008 REFERENCING NEW AS n FOR EACH ROW "
+        "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.csr_clmnum, 'sh' ) END\ngo\n"
+        "ALTER TABLE sitelog DELETE note\ngo\n"
+        "CREATE TABLE \"DBA\".\"ocswch2011\" (\"owc_regno\" integer NOT NULL, \"owc_seq\" smallint NOT NULL, "
+        "\"owc_tmp8\" varchar(10) NULL DEFAULT '', \"owc_tmp9\" varchar(10) NULL DEFAULT '', "
+        "PRIMARY KEY (\"owc_regno\",\"owc_seq\"))\ngo\n"
+        "INSERT INTO ocswch2011 VALUES (1, 1, 'eight', 'nine')\ngo\n"
+        "CREATE TRIGGER tr_site_jin AFTER INSERT ON jin_gubun REFERENCING NEW AS n FOR EACH ROW "
+        "BEGIN UPDATE ocswch2011 SET owc_tmp8 = n.bjg_code WHERE owc_regno = 1 END\ngo\n"
+        "ALTER TABLE ocswch2011 RENAME owc_tmp8 TO owc_jkum\ngo\n"
+        "ALTER TABLE ocswch2011 RENAME owc_tmp9 TO owc_jdan\ngo\n"));
+
+    const auto r = site.run(link("VIXFIELDADD"),
+                            "default ok\ntick chkAddTrigger2008\nclick btnAddTable2008\nclick SpFieldAdd2008\n"
+                            "click SpFieldAdd2010\nclick SpFieldAdd2011\n",
+                            false);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QString& line : r.log) EXPECT_FALSE(line.startsWith("box error")) << line.toStdString();
+    EXPECT_EQ(site.sql("select trigger_name from systrigger where trigger_name like 'tr_s%' order by 1"),
+              (QStringList{"trigger_name", "tr_sh002008updateshenum", "tr_site_jin", "tr_site_sh"}));
+    EXPECT_EQ(site.sql("select bjg_code from jin_gubun where bjg_code = '16'").value(1), "16");
+    EXPECT_EQ(site.sql("select owc_tmp8, owc_tmp9 from ocswch2011").value(1), "16,eight");
+
+    // Once the site mends its trigger, a claim's new status reaches its detail rows.
+    EXPECT_TRUE(site.refusal("update sh002008 set csr_shenum = '12345'")
+                    .contains("Column 'note' not found in table 'sitelog' (named by trigger 'tr_site_sh')"));
+    ASSERT_TRUE(site.statements("ALTER TRIGGER tr_site_sh AFTER UPDATE ON sh002008 REFERENCING NEW AS n FOR EACH ROW "
+                                "BEGIN INSERT INTO sitelog ( k ) VALUES ( n.csr_clmnum ) END\ngo\n"
+                                "UPDATE sh002008 SET csr_shenum = '12345'\ngo\n"));
+    EXPECT_EQ(site.sql("select cb1_shenum from swb12008").value(1), "12345");
 }
 
 // A fee row of the site's list without a price: the automatic unit-price run leaves it out,
@@ -3174,10 +3350,11 @@ QStringList notOwnedBy(const QString& dir, uid_t uid, gid_t gid) {
 
 }  // namespace
 
-// A run as root (sudo) on a site of the clinic's user leaves the site to that user: whatever it
-// makes under the drive folder (the run lock, the saved patch key, the backup and its history,
-// the statement log kept there) is the user's, and the user's runs after it end 0, after a root
-// run stopped half way too, with the patch key back. A file the user's run would take from
+// A run as root (sudo) on a site of the clinic's user works as that user: whatever it makes
+// under the drive folder (the run lock, the saved patch key, the backup and its history, the
+// statement log kept there) is the user's because the user made it (no owner or mode is changed
+// after the fact), and the user's runs after it end 0, after a root run stopped half way too,
+// with the patch key back. A file the user's run would take from
 // another user is left as it was, the run ending 2 before it changes anything.
 TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
@@ -3211,8 +3388,23 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
         return site.finish(*p, "user.script");
     };
 
-    const auto root = site.run(link("SONECLICK20111001"), backup, false, asRoot);
+    // Started as root, it works as the user: it makes the site's files as that user and gives
+    // nothing away afterwards (no owner or mode changed by a name, no owner at all).
+    const QString strace = QStandardPaths::findExecutable("strace");
+    const QString trace = site.path() + "/root-run.trace";
+    const auto root = [&] {
+        if (strace.isEmpty()) return site.run(link("SONECLICK20111001"), backup, false, asRoot);
+        auto p = site.start(strace, backup, false, asRoot, "run.script",
+                            {"-f", "-o", trace, "-e", "trace=chown,fchown,lchown,fchownat,chmod,fchmodat,setresuid",
+                             link("SONECLICK20111001")});
+        return site.finish(*p);
+    }();
     ASSERT_EQ(root.exitCode, 0) << root.err.toStdString();
+    if (!strace.isEmpty()) {
+        const QStringList calls = QString::fromUtf8(fileBytes(trace)).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(calls.filter(QRegularExpression(" (f|l)?chown(at)?\\(| chmod\\(| fchmodat\\(")), QStringList());
+        EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("setresuid\\(%1, %1, %1\\) += 0").arg(kClinic))).size(), 1) << calls.join('\n').toStdString();
+    }
     const QString day = QDate::currentDate().toString("yyyyMMdd");
     for (const QString& made : {site.database() + ".upgrade.lock", saved, site.serverDrive() + "/Tavix/Db/Backup/" + day,
                                 site.serverDrive() + "/Tavix/Db/Backup/" + day + "/Tavix.db",
@@ -3221,6 +3413,11 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
         EXPECT_TRUE(QFileInfo::exists(made)) << made.toStdString();
     EXPECT_EQ(notOwnedBy(site.serverDrive(), kClinic, kClinic), QStringList());
     EXPECT_EQ(QFile::permissions(site.database() + ".upgrade.lock").toInt() & 0x0077, 0);
+    // The UI script's log too, made once the run worked as the user, so that the programs it
+    // starts, as that user, write to it as well.
+    struct stat log {};
+    ASSERT_EQ(::stat(QFile::encodeName(site.path() + "/run.script.log").constData(), &log), 0);
+    EXPECT_EQ(log.st_uid, kClinic);
 
     const auto user = userRun("SONECLICK20111001", backup);
     EXPECT_EQ(user.exitCode, 0) << user.err.toStdString();
@@ -3264,6 +3461,245 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, kNobody);
+    }
+    ::umask(umaskBefore);
+}
+
+// What a run as root of an earlier build left root's only keeps the user out until it is dealt
+// with: the run names the file, its owner and what to do, before it changes anything. A run
+// started as root on a client PC whose drive folder is another user's, which the database's
+// owner may not write, is refused before anything, naming the folder and its owner.
+TEST(RunIntegrity, WhatAnEarlierRootRunLeftAndAFolderTheUserMayNotWriteAreNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    constexpr uid_t kClinic = 4321;
+    const mode_t umaskBefore = ::umask(022);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", QStringLiteral("%1:%1").arg(kClinic), site.path()}), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(site.path()).constData(), 0755), 0);
+    const QStringList before = stateOf(site.database());
+    const auto userRun = [&] {
+        QProcessEnvironment env;
+        env.insert("HOME", site.path());
+        auto p = site.start(setpriv, "default yes\n", false, env, "user.script",
+                            {QStringLiteral("--reuid=%1").arg(kClinic), QStringLiteral("--regid=%1").arg(kClinic),
+                             "--clear-groups", link("20111001_patch")});
+        return site.finish(*p, "user.script");
+    };
+    const auto rootsOnly = [](const QString& path, const QByteArray& bytes) {
+        putFile(path, bytes);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    };
+
+    const QString lock = site.database() + ".upgrade.lock";
+    QFile::remove(lock);
+    rootsOnly(lock, "");
+    const auto locked = userRun();
+    EXPECT_EQ(locked.exitCode, 4) << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains("cannot take the run lock " + lock + ": Permission denied (root, uid 0, 0600); another "
+                                    "user's file this user may not open, which a run as root of an earlier build may have "
+                                    "left: while no other upgrade run is on, remove it (the next run makes it anew), then "
+                                    "start the run again"))
+        << locked.err.toStdString();
+    ASSERT_TRUE(QFile::remove(lock));
+
+    const QString saved = site.serverDrive() + "/windows/PatchList.saved.ini";
+    rootsOnly(saved, "[PatchFile]\r\n");
+    const QByteArray patchList = fileBytes(site.serverDrive() + "/windows/PatchList.ini");
+    const auto held = userRun();
+    EXPECT_EQ(held.exitCode, 2) << held.err.toStdString();
+    EXPECT_TRUE(held.err.contains(QStringLiteral("a file of root, uid 0 (mode 0600) this user (uid 4321) may not write, which "
+                                                 "a run as root of an earlier build may have left: give it to this user as "
+                                                 "root (chown 4321 '%1'), then start the run again").arg(saved)))
+        << held.err.toStdString();
+    EXPECT_EQ(fileBytes(site.serverDrive() + "/windows/PatchList.ini"), patchList);
+    EXPECT_EQ(stateOf(site.database()), before);
+    ASSERT_EQ(::chown(QFile::encodeName(saved).constData(), kClinic, kClinic), 0);
+    EXPECT_EQ(userRun().exitCode, 0);
+
+    // The client PC's drive folder is nobody's; the database, on the server's share, the user's.
+    QTemporaryDir rootOnly;
+    ASSERT_TRUE(QFile::copy(site.path() + "/password", rootOnly.filePath("password")));
+    QProcessEnvironment asRoot;
+    asRoot.insert("TAVIX_DB_PASSWORD_FILE", rootOnly.filePath("password"));
+    const QString client = site.path() + "/client";
+    ASSERT_EQ(::chown(QFile::encodeName(client).constData(), 65534, 65534), 0);
+    const QStringList done = stateOf(site.database());
+    const QStringList files = pathsUnder(site.serverDrive()) + pathsUnder(client);
+    const auto refused = site.run(link("20111001_patch"), "default yes\n", true, asRoot);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("a run started as root works as the database file's owner (uid 4321), who "
+                                                    "may not write in the folder %1 (owned by nobody, uid 65534, mode 0755): "
+                                                    "nothing was changed").arg(client)))
+        << refused.err.toStdString();
+    const QStringList after = pathsUnder(site.serverDrive()) + pathsUnder(client);
+    EXPECT_EQ(after, files) << rowsDiff(files, after).toStdString();
+    EXPECT_EQ(stateOf(site.database()), done);
+    ::umask(umaskBefore);
+}
+
+namespace {
+
+// "uid:gid mode size sha-1" of a file, what a race must leave as it was.
+QString fileState(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("<missing>");
+    const QByteArray bytes = fileBytes(path);
+    return QStringLiteral("%1:%2 %3 %4 bytes ").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8).arg(bytes.size()) +
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+bool chownTree(const QString& path, const QString& owner) {
+    return QProcess::execute("chown", {"-R", owner, path}) == 0;
+}
+
+}  // namespace
+
+// The site's other user wins every race (libplant_links.so): right before each name the run
+// makes in the site's folders, and each change it makes there by a name, a symbolic link or a
+// hard link to a file outside the site takes that name. Whatever the run then does (goes on,
+// or refuses by name and ends), the outside file keeps its owner, mode and text: a run started
+// as root (which works as the site's user) and a run of another member of the site's group,
+// for the backup, the one-click with its backup box and the first 2010 tool, which backs up
+// too. VIX_RACE_EVERY=N races every N-th name only (1, every name, by default).
+TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a member of the site's group";
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    // The site's user is an account the system knows, so that its groups are known: a member
+    // replaces its files where it can still write them through their group.
+    constexpr uid_t kClinic = 65534, kNurse = 4323;   // nobody, and a second member of its group
+    constexpr gid_t kStaff = 65534;                   // nogroup
+    const int every = std::max(1, qEnvironmentVariableIntValue("VIX_RACE_EVERY"));
+    DemoSite oneClickSite, toolSite("201001");
+    ASSERT_TRUE(readyForTheOneClick(oneClickSite));
+    ASSERT_TRUE(toolSite.ok());
+    const mode_t umaskBefore = ::umask(022);
+    QTemporaryDir work;
+    ASSERT_EQ(::chmod(QFile::encodeName(work.path()).constData(), 0755), 0);
+
+    struct Role {
+        const char* program;
+        const DemoSite* site;
+        const char* script;
+    } roles[] = {
+        {"BACKONLY", &oneClickSite, "default yes\n"},
+        {"SONECLICK20111001", &oneClickSite, "default yes\nkey F12\ntick chk_Nbackup\nclick btn_Oneclick\n"},
+        {"VIX_TOOL_201001_01", &toolSite, "default yes\n"},
+    };
+    struct Who {
+        const char* name;
+        bool member;   // started as the second member of the site's group, else as root
+    } whos[] = {{"root", false}, {"member", true}};
+
+    std::atomic<int> copies{0};
+    // One start on a copy of the site of its own, racing the `at`-th name (0: none) with a link
+    // of `kind`; answers the outside file's state afterwards, the exit code and stderr, and
+    // leaves the names the run raced in `names`.
+    struct Outcome {
+        QString outside;
+        int exitCode;
+        QString err;
+        QStringList names;
+    };
+    const auto start = [&](const Role& role, const Who& who, int at, const char* kind) {
+        const QString dir = work.filePath(QString::number(++copies));
+        EXPECT_TRUE(QDir().mkpath(dir));
+        EXPECT_EQ(QProcess::execute("cp", {"-a", role.site->serverDrive(), dir + "/c"}), 0);
+        // The site is the clinic's user's and its group's, who may write all of it.
+        EXPECT_TRUE(chownTree(dir + "/c", QStringLiteral("%1:%2").arg(kClinic).arg(kStaff)));
+        EXPECT_EQ(QProcess::execute("chmod", {"-R", "g+rwX", dir + "/c"}), 0);
+        // Whoever starts the run: its own password file, script and log, and the outside file
+        // with a pool of its hard links, in a folder of its own.
+        const uid_t runner = who.member ? kNurse : 0;
+        const QString own = dir + "/own";
+        EXPECT_TRUE(QDir().mkpath(own + "/pool"));
+        putFile(own + "/password", fileBytes(role.site->path() + "/password"));
+        putFile(own + "/run.script", role.script);
+        const QString outside = own + "/outside.txt";
+        putFile(outside, "the runner's own file\n");
+        EXPECT_EQ(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(own + "/pool/" + QString::number(i)).constData()), 0);
+        putFile(own + "/raced.log", "");
+        EXPECT_TRUE(chownTree(own, QStringLiteral("%1:%1").arg(runner)));
+        // The pool is the site user's to take names from, and the folder its to write the UI
+        // script's log in (as root, the run works as that user).
+        for (const QString& folder : {own, own + "/pool"})
+            EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), who.member ? kNurse : kClinic, kStaff), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(own + "/password").constData(), 0600), 0);
+        const QString before = fileState(outside);
+
+        QProcessEnvironment env = demoSettings(*role.site);
+        for (const char* k : {"TAVIX_DB_PASSWORD", "TAVIX_STATEMENT_LOG", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(k);
+        env.insert("TAVIX_DRIVE_C", dir + "/c");
+        env.insert("TAVIX_DB_PASSWORD_FILE", own + "/password");
+        env.insert("TAVIX_UI_SCRIPT", own + "/run.script");
+        env.insert("LD_PRELOAD", binaryDir() + "/libplant_links.so");
+        env.insert("VIX_PLANT_SITE", QFileInfo(dir + "/c").canonicalFilePath());
+        env.insert("VIX_PLANT_TARGET", outside);
+        env.insert("VIX_PLANT_POOL", own + "/pool");
+        env.insert("VIX_PLANT_KIND", QLatin1String(kind));
+        env.insert("VIX_PLANT_AT", QString::number(at));
+        env.insert("VIX_PLANT_LOG", own + "/raced.log");
+        QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
+        for (const QString& k : env.keys()) full.insert(k, env.value(k));
+        full.remove("TAVIX_DB_PASSWORD");
+        QProcess p;
+        p.setProcessEnvironment(full);
+        if (who.member)
+            p.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNurse), QStringLiteral("--regid=%1").arg(kNurse),
+                              QStringLiteral("--groups=%1").arg(kStaff), link(role.program)});
+        else
+            p.start(link(role.program), {});
+        p.waitForFinished(120000);
+        Outcome o;
+        o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        o.err = QString::fromUtf8(p.readAllStandardError());
+        o.outside = fileState(outside) == before ? QString() : before + " -> " + fileState(outside);
+        o.names = QString::fromUtf8(fileBytes(own + "/raced.log")).split('\n', Qt::SkipEmptyParts);
+        QDir(dir).removeRecursively();
+        return o;
+    };
+
+    for (const Role& role : roles) {
+        for (const Who& who : whos) {
+            SCOPED_TRACE(QStringLiteral("%1 started as %2").arg(QLatin1String(role.program), QLatin1String(who.name)).toStdString());
+            const Outcome plain = start(role, who, 0, "symlink");
+            ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+            ASSERT_FALSE(plain.names.isEmpty());
+            // Four runs at a time, each on its own copy.
+            std::vector<std::pair<int, const char*>> races;
+            for (int at = 1; at <= plain.names.size(); at += every)
+                for (const char* kind : {"symlink", "hard"}) races.emplace_back(at, kind);
+            std::vector<Outcome> outcomes(races.size());
+            std::atomic<size_t> next{0};
+            std::vector<std::thread> workers;
+            for (int w = 0; w < 4; ++w)
+                workers.emplace_back([&] {
+                    for (size_t i; (i = next++) < races.size();) outcomes[i] = start(role, who, races[i].first, races[i].second);
+                });
+            for (std::thread& t : workers) t.join();
+            QStringList refused;
+            for (size_t i = 0; i < races.size(); ++i) {
+                const Outcome& o = outcomes[i];
+                const QString name = plain.names.value(races[i].first - 1).section(' ', 1);
+                SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(races[i].second), name).toStdString());
+                EXPECT_EQ(o.outside, QString());
+                // A run that refuses says why; none is stopped by a signal.
+                EXPECT_NE(o.exitCode, -1) << o.err.toStdString();
+                if (o.exitCode != 0) {
+                    EXPECT_FALSE(o.err.trimmed().isEmpty());
+                    refused << QStringLiteral("%1 %2 %3").arg(o.exitCode).arg(QLatin1String(races[i].second), name);
+                }
+            }
+            std::printf("%s as %s: %lld names raced, refused: %lld\n%s\n", role.program, who.name,
+                        static_cast<long long>(plain.names.size()), static_cast<long long>(refused.size()),
+                        refused.join('\n').toLocal8Bit().constData());
+        }
     }
     ::umask(umaskBefore);
 }

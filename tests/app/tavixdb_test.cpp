@@ -1,9 +1,15 @@
 #include "server/server.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,7 +19,9 @@ protected:
         int exitCode;
         QString out, err;
     };
-    Run tavixdb(const QStringList& args, const QByteArray& input = {}, const QString& password = "tool-pw") {
+    // `via`: a program that starts tavixdb itself (strace) with `args`.
+    Run tavixdb(const QStringList& args, const QByteArray& input = {}, const QString& password = "tool-pw",
+                const QString& via = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("TAVIX_DB_PASSWORD_FILE");
@@ -21,7 +29,7 @@ protected:
         else env.insert("TAVIX_DB_PASSWORD", password);
         env.insert("TAVIX_DRIVE_C", drive.root());
         p.setProcessEnvironment(env);
-        p.start(testing_support::binaryDir() + "/tavixdb", args);
+        p.start(via.isEmpty() ? testing_support::binaryDir() + "/tavixdb" : via, args);
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(60000);
@@ -118,7 +126,25 @@ TEST_F(TavixdbTest, ErrorsNameTheFileTheyConcern) {
     const Run missingDb = tavixdb({"sql", db}, "select 1\n");
     EXPECT_EQ(missingDb.exitCode, 1);
     EXPECT_TRUE(missingDb.err.contains(db)) << missingDb.err.toStdString();
+    EXPECT_TRUE(missingDb.err.contains(db + ": no such database file")) << missingDb.err.toStdString();
     EXPECT_FALSE(QFile::exists(db));   // looking does not make it
+
+    // A database in a folder this user may not enter is hidden, not missing: the folder is named.
+    const QString closed = drive.root() + "/closed";
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_EQ(tavixdb({"init", closed + "/c.db"}).exitCode, 0);
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::Permissions()));
+    // Where the test runs as root, with root's powers dropped: the folder's mode holds for it.
+    const QStringList sql{"sql", closed + "/c.db"};
+    const Run hidden = ::geteuid() == 0 ? tavixdb(QStringList{"--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all",
+                                                              testing_support::binaryDir() + "/tavixdb"} + sql,
+                                                  "select 1\n", "tool-pw", "setpriv")
+                                        : tavixdb(sql, "select 1\n");
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(hidden.exitCode, 1);
+    EXPECT_TRUE(hidden.err.contains(closed + "/c.db: " + QString::fromLocal8Bit(std::strerror(EACCES)) +
+                                    " (this user may not enter the folder " + closed + ")"))
+        << hidden.err.toStdString();
 
     ASSERT_EQ(tavixdb({"init", db}).exitCode, 0);
     const Run again = tavixdb({"init", db});
@@ -138,3 +164,44 @@ TEST_F(TavixdbTest, ErrorsNameTheFileTheyConcern) {
 }
 
 }  // namespace
+
+// Started as root, tavixdb works as the database file's owner (as the owner of the folder a new
+// database is made in): what it makes beside the database is that user's because that user
+// made it, and a folder of the database that user may not write is refused by name.
+TEST_F(TavixdbTest, StartedAsRootItWorksAsTheDatabasesOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "gives root up";
+    constexpr uid_t kClinic = 4321;
+    const QString folder = drive.root() + "/Tavix/Db", file = folder + "/Tavix.db";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& d : {drive.root(), drive.root() + "/Tavix", folder})
+        ASSERT_EQ(::chown(QFile::encodeName(d).constData(), kClinic, kClinic), 0);
+    const auto owner = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid)
+                                                                      : QStringLiteral("<missing>");
+    };
+    ASSERT_EQ(tavixdb({"init", file}).exitCode, 0);
+    EXPECT_EQ(owner(file), "4321:4321");
+    // A statement that writes: the log files are made by the user, never given to it.
+    const QString strace = QStandardPaths::findExecutable("strace");
+    const QString trace = drive.root() + "/../tavixdb.trace";
+    const QStringList args{"sql", file};
+    const Run r = tavixdb(strace.isEmpty() ? args
+                                           : QStringList{"-f", "-o", trace, "-e", "trace=chown,fchown,lchown,fchownat",
+                                                         testing_support::binaryDir() + "/tavixdb"} + args,
+                          "create table t (a integer)\ngo\ninsert into t values (1)\n", "tool-pw",
+                          strace.isEmpty() ? QString() : strace);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    if (!strace.isEmpty()) {
+        EXPECT_FALSE(testing_support::fileBytes(trace).contains("chown(")) << testing_support::fileBytes(trace).constData();
+        QFile::remove(trace);
+    }
+    for (const QString& made : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_EQ(owner(folder + "/" + made), "4321:4321") << made.toStdString();
+
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+    const Run refused = tavixdb({"sql", file}, "select 1\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("who may not write in the folder %1 (owned by root, uid 0").arg(folder)))
+        << refused.err.toStdString();
+}

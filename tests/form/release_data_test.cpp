@@ -60,6 +60,17 @@ QByteArray cp949(const QString& text) {
     return out;
 }
 
+// The text as Windows saves it "as Unicode": UTF-16, little-endian unless told, its mark first
+// unless told.
+QByteArray utf16(const QByteArray& utf8, bool bigEndian = false, bool mark = true) {
+    QByteArray out = mark ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
+    for (const char16_t u : QString::fromUtf8(utf8).toStdU16String()) {
+        const char hi = char(u >> 8), lo = char(u & 0xff);
+        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+    }
+    return out;
+}
+
 struct Case {
     const char* name;
     QByteArray content;
@@ -117,6 +128,12 @@ TEST(ReleaseData, FilesThatDoNotFitTheirListAreRefusedWholeNamingTheLine) {
          "닫는 따옴표 뒤에 글자가 있습니다"},
         {"invalid in both encodings", withLine(2, "610000002,\x80\x80"), ReleaseRead::Status::Refused, 2,
          "UTF-8도 CP949도 아닌"},
+        {"UTF-16 with its mark", utf16(joined(deletedLines())), ReleaseRead::Status::Refused, 1,
+         "UTF-16으로 저장된 파일입니다. UTF-8이나 CP949로 바꿔 저장하십시오(예: iconv -f UTF-16 -t UTF-8)"},
+        {"UTF-16 big-endian", utf16(joined(deletedLines()), true), ReleaseRead::Status::Refused, 1,
+         "UTF-16으로 저장된 파일입니다."},
+        {"UTF-16 without its mark", utf16(joined(deletedLines()), false, false), ReleaseRead::Status::Refused, 1,
+         "UTF-16으로 저장된 파일입니다."},
         {"a line too long", withLine(2, "610000002," + QByteArray(5000, 'x')), ReleaseRead::Status::Refused, 2,
          "줄이 너무 깁니다"},
         {"a NUL in a text", withLine(9, "610000009," + QString("삭").toUtf8() + QByteArray(1, '\0') + QString("제").toUtf8()),

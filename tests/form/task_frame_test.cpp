@@ -513,3 +513,31 @@ TEST_F(Frame, GuardedStepsIgnoreRefusalsOnlyAndFailuresEndTheRun) {
     EXPECT_FALSE(f.Chk_TableEmpty("patient"));
     EXPECT_TRUE(f.Chk_TableEmpty("no_such_table"));   // a refusal keeps its fixed answer
 }
+
+// A trigger of the program's that the server refuses is named as work left undone, so the run
+// ends with the code of work left undone and its next start makes it; a failure of the server
+// ends the run.
+TEST_F(Frame, ATriggerStepTheServerRefusesLeavesTheRunUndone) {
+    EXPECT_TRUE(form::TriggerStep(f, f.qry_Field, "tr_pat",
+                                  "create trigger dba.tr_pat after insert order 1 on DBA.patient referencing new as n "
+                                  "for each row begin update DBA.patient set pat_old = 'x' where 1 = 0; end"));
+    EXPECT_TRUE(f.UndoneWork().isEmpty());
+    EXPECT_FALSE(form::TriggerStep(f, f.qry_Field, "tr_gone",
+                                   "create trigger dba.tr_gone after insert order 1 on DBA.patient for each row "
+                                   "begin update DBA.no_such set x = 1; end"));
+    EXPECT_EQ(f.UndoneWork(), QStringList{"trigger tr_gone (Table 'no_such' not found)"});
+    EXPECT_EQ(f.ExitCode(), form::kExitUndone);
+    EXPECT_EQ(form::TriggerDefinition(f, "tr_gone"), QString());
+    EXPECT_TRUE(form::TriggerDefinition(f, "tr_pat").value_or(QString()).contains("pat_old"));
+    EXPECT_TRUE(f.qry_Field.SQL.isEmpty());
+
+    server::setFaultHook([](const QString& sql) {
+        return sql.contains("tr_full") ? server::Fault::DiskFull : server::Fault::None;
+    });
+    EXPECT_THROW(form::TriggerStep(f, f.qry_Field, "tr_full",
+                                   "create trigger dba.tr_full after insert order 1 on DBA.patient for each row "
+                                   "begin update DBA.patient set pat_old = 'x' where 1 = 0; end"),
+                 db::Error);
+    server::setFaultHook({});
+    EXPECT_EQ(f.UndoneWork().size(), 1);
+}

@@ -140,6 +140,34 @@ TEST_F(Headless, TheBoxOfAFailedStartEndsWithItsOwnCodeWhateverTheScript) {
     EXPECT_EQ(exitCodeOf([&] { ui->messageBox(MsgType::Error, "e", Buttons::Ok); }), 2);
 }
 
+// An error box the run goes on after whatever is answered never ends the program: it takes an
+// "ok" line or the standing answer, and without either it passes, any other line staying for
+// the boxes after it.
+TEST_F(Headless, ABoxTheRunGoesOnAfterTakesOkOrPassesLeavingOtherLines) {
+    const struct {
+        QByteArray script;
+        const char* logged;   // the box's log line after its text
+        int nextCode;         // an OK box after it: the code it ends the program with, -1 answered
+    } cases[] = {
+        {"ok\n", " -> ok", 3},
+        {"default yes\n", " -> ok", -1},
+        {"", " -> ok (no answer in the script; the run goes on)", 3},
+        {"no\nok\n", " -> ok (no answer in the script; the run goes on)", 3},   // "no" stays, and fits no OK box
+        {"close\n", " -> ok (no answer in the script; the run goes on)", 3},   // an action is no answer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.constData());
+        auto ui = load(c.script);
+        EXPECT_EQ(exitCodeOf([&] { ui->goOnBox("2011년10월01일 원클릭 작업이 안돼어 있습니다."); }), -1);
+        EXPECT_EQ(logLines().last(), QStringLiteral("box error ok \"2011년10월01일 원클릭 작업이 안돼어 있습니다.\"") +
+                                         QString::fromUtf8(c.logged));
+        EXPECT_EQ(exitCodeOf([&] { ui->messageBox(MsgType::Information, "next", Buttons::Ok); }), c.nextCode);
+    }
+    auto question = load("no\n");
+    question->goOnBox("w");
+    EXPECT_EQ(question->messageBox(MsgType::Confirmation, "q", Buttons::YesNo), Answer::No);
+}
+
 TEST_F(Headless, ActionsRunInOrderWhileTheWindowWaitsAnswersMetThereAreSkipped) {
     auto ui = load("yes\ntick chkBugase\nuntick chkTmpjip\nset edt_tmp 2011 년 \nkey f9\n"
                    "click btnAddTable2008\nok\ndefault yes\nclick btnOther\n");
@@ -225,6 +253,7 @@ TEST_F(Headless, ALogThatTakesNoLineIsNamedOnStderr) {
 
     ASSERT_TRUE(QDir().rmdir(log));
     HeadlessUi ui(scriptPath, [](int c) { throw Ended{c}; });
+    ui.userSettled();   // a run as root makes its log then
     ASSERT_TRUE(QFile::remove(log));
     ASSERT_TRUE(QDir().mkdir(log));
     testing::internal::CaptureStderr();

@@ -46,28 +46,13 @@ void own(const QString& path, uid_t uid, gid_t gid, mode_t mode) {
     ASSERT_EQ(::chmod(local(path).constData(), mode), 0) << path.toStdString();
 }
 
-// Runs `work` in a child process as the user `uid` of group `gid` and the further `groups`;
-// what it answers comes back through a pipe.
+// Runs `work` in a child process as the user `uid` of group `gid` and the further `groups`.
 QString asUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<QString()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0) return QStringLiteral("pipe failed");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        QString out = QStringLiteral("setuid failed");
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0) out = work();
-        const QByteArray bytes = out.toUtf8();
-        [[maybe_unused]] const ssize_t n = ::write(fds[1], bytes.constData(), size_t(bytes.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(got);
+    return testing_support::inChildProcess([&] {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            return QStringLiteral("setuid failed");
+        return work();
+    });
 }
 
 // What replacing the file answers: "replaced" or the cause it was refused for.
@@ -108,70 +93,69 @@ struct ClinicSite {
 
 }  // namespace
 
-// A run as root makes its files for the site's user: what it makes in the site's folders takes
-// the database file's owner, group and access, what it replaces keeps its owner, and nothing
-// outside the site is given away.
-TEST(SiteOwner, WhatARunAsRootMakesInTheSiteIsTheSiteOwners) {
-    if (::geteuid() != 0) GTEST_SKIP() << "gives files away only as root";
+// What a member of the site's group makes in the site's folders takes the database file's
+// group and access, set through the file or folder itself, and nothing outside the site is
+// given away. (A run as root works as the database's
+// owner: site_user_test.)
+TEST(SiteOwner, WhatAMemberOfTheSitesGroupMakesInTheSiteIsTheSites) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
     ClinicSite site;
     const QString root = site.drive.root();
-    const QString clinic = QStringLiteral("%1:%2").arg(kClinic).arg(kStaff);
-
-    ASSERT_TRUE(platform::makePrivateDirs(root + "/windows"));
-    platform::replaceFile(root + "/windows/PatchList.saved.ini", "[PatchFile]\r\n");
-    ASSERT_TRUE(platform::makePrivateDirs(root + "/Tavix/Db/Backup/20111001"));
-    QFile log;
-    ASSERT_TRUE(platform::openNoFollow(log, root + "/Tavix/Db/ErrLog.txt", platform::WriteMode::AppendRead));
-    log.close();
-    RunLock lock;
-    ASSERT_EQ(lock.tryAcquire(site.db + ".upgrade.lock"), RunLock::Outcome::Taken);
-    // The database's group may read and write it: so it may what is made beside it.
-    EXPECT_EQ(ownerOf(root + "/windows"), clinic + " 770");
-    EXPECT_EQ(ownerOf(root + "/windows/PatchList.saved.ini"), clinic + " 660");
-    EXPECT_EQ(ownerOf(root + "/Tavix/Db/Backup"), clinic + " 770");
-    EXPECT_EQ(ownerOf(root + "/Tavix/Db/Backup/20111001"), clinic + " 770");
-    EXPECT_EQ(ownerOf(root + "/Tavix/Db/ErrLog.txt"), clinic + " 660");
-    EXPECT_EQ(ownerOf(site.db + ".upgrade.lock"), clinic + " 660");
-    lock.release();
-
-    // A file that was there keeps its owner, a report made no wider than a new file too (of
-    // another group than the database's: its owner's only); one appended to stays as it was.
-    const QString report = root + "/Tavix/Doublecd.txt", kept = root + "/windows/Vorim2006.ini";
-    putFile(report, "old");
-    own(report, kNobody, kNogroup, 0644);
-    putFile(kept, "old");
-    own(kept, kClinic, kStaff, 0664);
-    platform::replaceFile(report, "new", platform::OldMode::OwnerOnly);
-    platform::replaceFile(kept, "new");
-    EXPECT_EQ(ownerOf(report), QStringLiteral("%1:%2 600").arg(kNobody).arg(kNogroup));
-    EXPECT_EQ(ownerOf(kept), clinic + " 664");
-    own(root + "/Tavix/Db/ErrLog.txt", 0, 0, 0600);
-    ASSERT_TRUE(platform::openNoFollow(log, root + "/Tavix/Db/ErrLog.txt", platform::WriteMode::AppendRead));
-    log.close();
-    EXPECT_EQ(ownerOf(root + "/Tavix/Db/ErrLog.txt"), "0:0 600");
-
-    // Outside the site's folders nothing is given away.
+    const QString nurse = QStringLiteral("%1:%2").arg(kNurse).arg(kStaff);
     QTemporaryDir elsewhere;
-    platform::replaceFile(elsewhere.filePath("statements.log"), "x");
-    EXPECT_EQ(ownerOf(elsewhere.filePath("statements.log")), "0:0 600");
+    own(elsewhere.path(), kNurse, kNurse, 0700);
+    ASSERT_TRUE(QDir().mkpath(root + "/windows"));
+    own(root + "/windows", kClinic, kStaff, 0770);
 
+    const QString done = asUser(kNurse, kNurse, {kStaff}, [&] {
+        QStringList failed;
+        if (!platform::makePrivateDirs(root + "/Tavix/Db/Backup/20111001")) failed << "backup folder";
+        try {
+            platform::replaceFile(root + "/windows/PatchList.saved.ini", "[PatchFile]\r\n");
+            platform::replaceFile(elsewhere.filePath("statements.log"), "x");
+        } catch (const platform::FileWriteError& e) {
+            failed << e.path + ": " + e.cause;
+        }
+        QFile log;
+        if (!platform::openNoFollow(log, root + "/Tavix/Db/ErrLog.txt", platform::WriteMode::AppendRead)) failed << "log";
+        if (RunLock().tryAcquire(site.db + ".upgrade.lock") != RunLock::Outcome::Taken) failed << "lock";
+        return failed.join('\n');
+    });
+    EXPECT_EQ(done, "");
+    // The database's group may read and write it: so it may what is made beside it.
+    EXPECT_EQ(ownerOf(root + "/windows/PatchList.saved.ini"), nurse + " 660");
+    EXPECT_EQ(ownerOf(root + "/Tavix/Db/Backup"), nurse + " 770");
+    EXPECT_EQ(ownerOf(root + "/Tavix/Db/Backup/20111001"), nurse + " 770");
+    EXPECT_EQ(ownerOf(root + "/Tavix/Db/ErrLog.txt"), nurse + " 660");
+    EXPECT_EQ(ownerOf(site.db + ".upgrade.lock"), nurse + " 660");
+    // Outside the site's folders nothing is given away.
+    EXPECT_EQ(ownerOf(elsewhere.filePath("statements.log")), QStringLiteral("%1:%1 600").arg(kNurse));
     // Whoever of the group runs next finds a lock it can take.
-    EXPECT_EQ(asUser(kNurse, kNurse, {kStaff}, [&] { return outcome(RunLock().tryAcquire(site.db + ".upgrade.lock")); }),
+    EXPECT_EQ(asUser(kClinic, kClinic, {kStaff}, [&] { return outcome(RunLock().tryAcquire(site.db + ".upgrade.lock")); }),
               "taken");
 
     // A client PC: its database on the server's share, its drive folder its own user's. What is
-    // made beside the database is the database's owner's, what is made in the drive folder that
-    // folder's owner's.
+    // made beside the database is the database's group's, what is made in the drive folder that
+    // folder's.
     QTemporaryDir share;
     const QString remote = share.filePath("Tavix.db");
     putFile(remote, "db");
+    own(share.path(), kClinic, kStaff, 0770);
     own(remote, kClinic, kStaff, 0660);
     own(root, kNurse, kNurse, 0755);
     platform::setSiteOwner(remote);
-    platform::replaceFile(root + "/windows/Vorim2006.ini.new", "x");
-    platform::replaceFile(share.filePath("BackupHistory.csv"), "x");
+    EXPECT_EQ(asUser(kNurse, kNurse, {kStaff}, [&] {
+                  try {
+                      platform::replaceFile(root + "/windows/Vorim2006.ini.new", "x");
+                      platform::replaceFile(share.filePath("BackupHistory.csv"), "x");
+                  } catch (const platform::FileWriteError& e) {
+                      return e.path + ": " + e.cause;
+                  }
+                  return QString();
+              }),
+              "");
     EXPECT_EQ(ownerOf(root + "/windows/Vorim2006.ini.new"), QStringLiteral("%1:%1 600").arg(kNurse));
-    EXPECT_EQ(ownerOf(share.filePath("BackupHistory.csv")), clinic + " 660");
+    EXPECT_EQ(ownerOf(share.filePath("BackupHistory.csv")), nurse + " 660");
 }
 
 // A user but root cannot give a file away: a file of another user it may write is replaced only

@@ -60,7 +60,8 @@ insert into yyaka values ('A1', '20100101', 'old', 100, 'Y');
 // table's; the older dates of a code the file carries stay, with their flags, since the price
 // valid at an older price row's date is read from them; a code the file no longer carries goes.
 // The psychotropic flag, which no list carries, goes to each row the list puts from its code's
-// row valid at that date: the row of the same date, else the one of the greatest date before it.
+// row valid at that date: the row of the same date, else the one of the greatest date before it,
+// else, for a date before every row of the drug, its earliest row (A1's 2003 row).
 // A flag set on one date stays there (A1), one on the newest date goes on to the dates after it
 // (D1); a row of another drug keeps what the list gives.
 TEST_F(DrugLists, FullListReplacesItsRowsAndTheLayoutAndKeepsOlderDates) {
@@ -71,7 +72,8 @@ TEST_F(DrugLists, FullListReplacesItsRowsAndTheLayoutAndKeepsOlderDates) {
     site.exec("insert into yyaka values ('C1', '20100101', 'taken off', 310, NULL)");
     site.exec("insert into yyaka values ('D1', '20080101', 'first', 420, '')");
     site.exec("insert into yyaka values ('D1', '20100101', 'marked', 400, 'Y')");
-    listFile("yyaka20110301.dat", drugLine("A1", "20100101", "new", "100") +
+    listFile("yyaka20110301.dat", drugLine("A1", "20030101", "back", "130") + drugLine("B1", "20030101", "b0", "210") +
+                                      drugLine("A1", "20100101", "new", "100") +
                                       drugLine("A1", "20110301", QStringLiteral("새약"), "90") +
                                       drugLine("B1", "20110301", "it's", "200") + drugLine("D1", "20080101", "d", "420") +
                                       drugLine("D1", "20100101", "d", "400") + drugLine("D1", "20110301", "d", "380"));
@@ -79,8 +81,9 @@ TEST_F(DrugLists, FullListReplacesItsRowsAndTheLayoutAndKeepsOlderDates) {
     prices::Load_Yyaka(site.f());
     EXPECT_EQ(site.rows("select byy_code, byy_date, byy_name, byy_danga, byy_jungsin, byy_hang from yyaka"
                         " order by byy_code, byy_date"),
-              QStringList({"A1|20090101|older|120|Y|", "A1|20100101|new|100|<null>|01",
-                           QStringLiteral("A1|20110301|새약|90|<null>|01"), "B1|20090101|plain|200||",
+              QStringList({"A1|20030101|back|130|Y|01", "A1|20090101|older|120|Y|", "A1|20100101|new|100|<null>|01",
+                           QStringLiteral("A1|20110301|새약|90|<null>|01"), "B1|20030101|b0|210|<null>|01",
+                           "B1|20090101|plain|200||",
                            "B1|20110301|it's|200|<null>|01", "D1|20080101|d|420|<null>|01", "D1|20100101|d|400|Y|01",
                            "D1|20110301|d|380|Y|01"}));
     EXPECT_EQ(site.columns("yyaka").size(), 30);
@@ -208,8 +211,9 @@ TEST_F(DrugLists, MergeReplacesWholeRowsAndAddsNewOnes) {
 
 // The flags no list carries stay on the rows they mark through a merge: the row it replaces
 // keeps its own, a row it adds takes that of the drug's row of the greatest date before it (also
-// where that row is one the merge replaced); a flag set on one date stays there (Q1); a flag the
-// staging row gives is the list's; a drug without the flag gets none.
+// where that row is one the merge replaced), or of its earliest row for a date before them all
+// (the 2005 rows); a flag set on one date stays there (Q1); a flag the staging row gives is the
+// list's; a drug without the flag gets none.
 TEST_F(DrugLists, MergeKeepsTheFlagsOnTheDrugsTheyMark) {
     site.exec("drop table yyaka");
     site.exec(prices::YyakaTable().createText());
@@ -225,7 +229,9 @@ insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2
 )");
     QByteArray listed = drugLine("R1", "20111001", "r", "80");
     listed.replace(listed.size() - 1, 1, "Y\n");   // a flag the list gives
-    listFile("tmp_yyaka20111001.dat", drugLine("P1", "20100101", "p2", "90") + drugLine("P1", "20111001", "p3", "80") +
+    listFile("tmp_yyaka20111001.dat", drugLine("P1", "20050101", "p0", "110") + drugLine("Q1", "20050101", "q0", "110") +
+                                          drugLine("R1", "20050101", "r0", "110") +
+                                          drugLine("P1", "20100101", "p2", "90") + drugLine("P1", "20111001", "p3", "80") +
                                           drugLine("Q1", "20100101", "q3", "90") +
                                           drugLine("Q1", "20111001", "q2", "80") + listed +
                                           drugLine("S1", "20111001", "s", "70"));
@@ -234,8 +240,9 @@ insert into yyaka (byy_code, byy_date, byy_hang, byy_mok, byy_gubun1, byy_gubun2
     for (int merge = 0; merge < 2; ++merge) {   // a second merge changes nothing
         prices::Merge_YyakaTmp(site.f());
         EXPECT_EQ(site.rows("select byy_code, byy_date, byy_name, byy_pack, byy_jungsin from yyaka order by byy_code, byy_date"),
-                  QStringList({"P1|20100101|p2||Y", "P1|20111001|p3||Y", "Q1|20080101|q|Y|Y", "Q1|20100101|q3||",
-                               "Q1|20111001|q2||", "R1|20100101|r||", "R1|20111001|r||Y", "S1|20111001|s||"}));
+                  QStringList({"P1|20050101|p0||Y", "P1|20100101|p2||Y", "P1|20111001|p3||Y", "Q1|20050101|q0|Y|Y",
+                               "Q1|20080101|q|Y|Y", "Q1|20100101|q3||", "Q1|20111001|q2||", "R1|20050101|r0||",
+                               "R1|20100101|r||", "R1|20111001|r||Y", "S1|20111001|s||"}));
     }
 }
 

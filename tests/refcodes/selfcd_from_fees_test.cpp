@@ -284,7 +284,8 @@ TEST_F(SelfcdFromFees, AListInUtf16OrLinkedOutOfTheDataFolderIsRefusedNamed) {
     for (const char c : QByteArray("L0001\r\n")) utf16 += QByteArray(1, c) + '\0';
     site.drive.writeFile(kData + "selfcd20080701.dat", utf16);
     runBox("chk200807suga");
-    const QString why = QString::fromUtf8("UTF-8도 CP949도 아닌 글자가 있습니다");
+    const QString why =
+        QString::fromUtf8("UTF-16으로 저장된 파일입니다. UTF-8이나 CP949로 바꿔 저장하십시오(예: iconv -f UTF-16 -t UTF-8)");
     EXPECT_EQ(site.ui.boxTexts(),
               (QStringList{QString::fromUtf8("2008년7월 자체코드 파일(selfcd20080701.dat) 1번째 줄이 올바르지 않습니다: ") + why,
                            testing_support::runnerUndone({"selfcd20080701.dat (1번째 줄: " + why + ")"})}));

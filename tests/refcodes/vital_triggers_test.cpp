@@ -85,6 +85,36 @@ TEST_F(VitalTriggers, GaugesMoveTwiceUnderTheRunner) {
     EXPECT_EQ(f.g_TableCheck.progress, 2);
 }
 
+// A site's own insert trigger of the rooms that no longer compiles (its log column deleted)
+// stops nothing but its own firing: both definitions are replaced beside it.
+TEST_F(VitalTriggers, ASitesBrokenRoomTriggerLeavesBothRedefined) {
+    site.run("CREATE TABLE roomlog (code varchar(3) NULL, note varchar(10) NULL)");
+    site.run("CREATE TRIGGER tr_site_room AFTER INSERT ON medroom REFERENCING NEW AS r FOR EACH ROW "
+             "BEGIN INSERT INTO roomlog ( code, note ) VALUES ( r.bmr_code, 'in' ) END");
+    site.run("ALTER TABLE roomlog DELETE note");
+    runBoxes({"chkVitalTrigger"});
+    EXPECT_TRUE(f.UndoneWork().isEmpty()) << f.UndoneWork().join(", ").toStdString();
+    site.run("DROP TRIGGER tr_site_room");
+    site.run("INSERT INTO medroom VALUES ('01', '1', 'L1', 'H1')");
+    EXPECT_EQ(site.rows("SELECT bvh_hang01, bvh_useh06 FROM vitalhang"), QStringList{QString::fromUtf8("맥박|Y")});
+}
+
+// A definition the server refuses (the site's item table lacks a column it writes) keeps the
+// trigger's old one and leaves the run undone, naming the trigger; the other is replaced.
+TEST_F(VitalTriggers, ARefusedDefinitionKeepsTheOldOneAndLeavesTheRunUndone) {
+    site.run("ALTER TABLE vitalhang DELETE bvh_hang10");
+    runBoxes({"chkVitalTrigger"});
+    EXPECT_EQ(f.UndoneWork(),
+              QStringList{"trigger tr_insvhang (Column 'bvh_hang10' not found in table 'vitalhang')"});
+    EXPECT_EQ(f.ExitCode(), form::kExitUndone);
+    EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);
+    site.run("INSERT INTO medroom VALUES ('01', '1', 'L1', 'H1')");
+    EXPECT_EQ(site.rows("SELECT bvh_medroom, bvh_hang01 FROM vitalhang"), QStringList{"01|<null>"});   // the old body
+    site.run("INSERT INTO doctor VALUES ('L1', 'H1')");
+    site.run("DELETE FROM medroom");
+    EXPECT_EQ(site.rows("SELECT count(*) FROM doctor"), QStringList{"0"});   // the new body
+}
+
 TEST(VitalTriggersMissing, SiteWithoutTriggersGetsNoneAndTheRunGoesOn) {
     Site site{{"old_site.sql", "refcodes_vital.sql"}};
     form::TForm1& f = site.f();

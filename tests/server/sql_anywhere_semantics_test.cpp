@@ -470,6 +470,123 @@ TEST_F(SqlAnywhereSemantics, RenamesAndDropsLeaveViewsTriggersAndFunctionsNaming
     });
 }
 
+// The session that renames reads what bears each name at once, as the next session does: a
+// trigger, view or function compiled before a rename, drop or addition is compiled again when it
+// is next used ("Dependencies and schema-altering changes", SQL Anywhere 12.0.1,
+// https://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.12.0.1/dbusage/
+// workingwdb-s-6042429.html: renaming, adding and dropping columns are schema-altering changes
+// whose dependants the server considers; "Executing triggers",
+// https://dcx.sap.com/1101/en/dbusage_en11/ptitet.html: an error in a trigger makes the operation
+// that fired it fail). Every statement runs on the one connection that renames.
+TEST_F(SqlAnywhereSemantics, TheRenamingSessionReadsWhatBearsTheNameNow) {
+    exec("CREATE TABLE src_t (k integer NOT NULL, a integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE lg (src varchar(10) NULL, v varchar(10) NULL)");
+    const char* deps = "Dependencies and schema-altering changes";
+    const char* fires = "Executing triggers: the trigger writes the columns that bear its names when it fires";
+    const char* fn = "CREATE FUNCTION statement: the body reads the column that bears the name when it runs";
+    check({
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_src AFTER INSERT ON src_t REFERENCING NEW AS n FOR EACH ROW "
+         "BEGIN INSERT INTO lg ( src, v ) VALUES ( 'trig', n.a ) END", ""},
+        {"CREATE FUNCTION statement", "CREATE FUNCTION last_v() RETURNS varchar(10) BEGIN DECLARE r varchar(10); "
+         "SELECT max(v) INTO r FROM lg; RETURN r END", ""},
+        {"", "INSERT INTO src_t VALUES (1, 1)", ""},
+        {fn, "SELECT last_v()", "1"},
+        // The two columns swap their names.
+        {deps, "ALTER TABLE lg RENAME v TO tmp", ""},
+        {deps, "ALTER TABLE lg RENAME src TO v", ""},
+        {deps, "ALTER TABLE lg RENAME tmp TO src", ""},
+        {"", "INSERT INTO src_t VALUES (2, 42)", ""},
+        {fires, "SELECT src, v FROM lg ORDER BY src", "1|trig\ntrig|42"},
+        {fn, "SELECT last_v()", "trig"},
+        // The name moves to a new column.
+        {deps, "ALTER TABLE lg RENAME v TO vold", ""},
+        {"Regular view statuses: compiling fails, an error is returned", "SELECT last_v()",
+         "error: Column 'v' not found (named by function 'last_v')"},
+        {deps, "ALTER TABLE lg ADD v varchar(10) NULL", ""},
+        {fn, "SELECT last_v()", "<null>"},
+        {"", "INSERT INTO src_t VALUES (3, 7)", ""},
+        {fires, "SELECT src, vold, v FROM lg WHERE src = 'trig' ORDER BY vold", "trig|<null>|7\ntrig|42|<null>"},
+        {fn, "SELECT last_v()", "7"},
+        // Nothing bears the name.
+        {deps, "ALTER TABLE lg RENAME v TO vx", ""},
+        {"Executing triggers: the operation that fired the trigger fails", "INSERT INTO src_t VALUES (4, 9)",
+         "error: Column 'v' not found in table 'lg' (named by trigger 'tr_src')"},
+        {"Executing triggers: the preceding steps are undone", "SELECT count(*) FROM src_t", "3"},
+        {fn, "SELECT last_v()", "error: Column 'v' not found (named by function 'last_v')"},
+    });
+    // The next session says the same.
+    const auto next = connect(QStringLiteral("next"));
+    for (const char* sql : {"INSERT INTO src_t VALUES (4, 9)", "SELECT last_v()"}) {
+        try {
+            next->execute(QString::fromLatin1(sql));
+            ADD_FAILURE() << sql << " was accepted by the next session";
+        } catch (const server::Error& e) {
+            EXPECT_EQ(e.message(), outcome(QString::fromLatin1(sql)).mid(7)) << sql;
+        }
+    }
+}
+
+// A trigger that no longer compiles (its table's column deleted) blocks nothing but itself: each
+// trigger is compiled by itself, and the error comes when it fires, failing the operation that
+// fired it ("Executing triggers", https://dcx.sap.com/1101/en/dbusage_en11/ptitet.html). Creating,
+// altering and dropping another trigger of the same table and event, or of a table whose trigger
+// the new one's body would fire, and every schema statement of its table, go through.
+TEST_F(SqlAnywhereSemantics, ABrokenTriggerBlocksNothingButItself) {
+    exec("CREATE TABLE sh (k integer NOT NULL, shenum char(5) NULL, x integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE det (k integer NOT NULL, shenum char(5) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE sitelog (k integer NULL, note varchar(20) NULL)");
+    exec("CREATE TABLE room (code char(3) NOT NULL, PRIMARY KEY (code))");
+    exec("CREATE TABLE hang (code char(3) NULL, what varchar(10) NULL)");
+    exec("INSERT INTO sh VALUES (1, 'a', 0)");
+    exec("INSERT INTO det VALUES (1, 'a')");
+    exec("CREATE TRIGGER tr_site AFTER UPDATE ON sh REFERENCING NEW AS n FOR EACH ROW "
+         "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.k, 'sh' ) END");
+    exec("CREATE TRIGGER tr_det_site AFTER UPDATE ON det REFERENCING NEW AS n FOR EACH ROW "
+         "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.k, 'det' ) END");
+    exec("CREATE TRIGGER tr_insroom AFTER INSERT ORDER 1 ON room REFERENCING NEW AS r FOR EACH ROW "
+         "BEGIN INSERT INTO hang ( code, what ) VALUES ( r.code, 'old' ) END");
+    exec("CREATE TRIGGER tr_room_site AFTER INSERT ON room REFERENCING NEW AS r FOR EACH ROW "
+         "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( 0, r.code ) END");
+    const char* alone = "CREATE TRIGGER statement: a trigger is compiled by itself";
+    const char* fails = "Executing triggers: the operation that fired the trigger fails";
+    const char* shenum = "create trigger dba.tr_shupdateshenum after update of shenum order 1 on DBA.sh "
+                         "referencing old as o new as n for each row begin update DBA.det set shenum = n.shenum "
+                         "where k = o.k; end";
+    check({
+        {"ALTER TABLE statement: a column a trigger writes can be deleted", "ALTER TABLE sitelog DELETE note", ""},
+        {alone, shenum, ""},
+        {alone, "DROP TRIGGER tr_shupdateshenum", ""},
+        {alone, shenum, ""},
+        {"ALTER TRIGGER statement: the whole definition replaced",
+         "alter trigger DBA.tr_insroom after insert order 1 on DBA.room referencing new as r for each row "
+         "begin insert into DBA.hang ( code, what ) values ( r.code, 'new' ) end", ""},
+        {"CREATE TRIGGER statement: a trigger that does not compile is refused",
+         "CREATE TRIGGER tr_bad AFTER UPDATE ON sh FOR EACH ROW BEGIN INSERT INTO sitelog ( note ) VALUES ( 'x' ) END",
+         "error: Column 'note' not found in table 'sitelog'"},
+        {"ALTER TABLE statement", "ALTER TABLE sh ADD y integer NULL", ""},
+        {"ALTER TABLE statement", "ALTER TABLE sh MODIFY x smallint NULL", ""},
+        {"ALTER TABLE statement", "ALTER TABLE sh RENAME x TO x2", ""},
+        {"ALTER TABLE statement", "ALTER TABLE sh DELETE y", ""},
+        {"CREATE INDEX statement", "CREATE INDEX sh_x2 ON sh ( x2 )", ""},
+        {fails, "UPDATE sh SET shenum = 'b'", "error: Column 'note' not found in table 'sitelog' (named by trigger 'tr_site')"},
+        {fails, "INSERT INTO room VALUES ( '101' )",
+         "error: Column 'note' not found in table 'sitelog' (named by trigger 'tr_room_site')"},
+        {"Executing triggers: the preceding steps are undone", "SELECT shenum FROM det", "a"},
+        {"ALTER TRIGGER statement: the site mends its trigger",
+         "ALTER TRIGGER tr_site AFTER UPDATE ON sh REFERENCING NEW AS n FOR EACH ROW BEGIN INSERT INTO sitelog ( k ) "
+         "VALUES ( n.k ) END", ""},
+        {fails, "UPDATE sh SET shenum = 'b'",
+         "error: Column 'note' not found in table 'sitelog' (named by trigger 'tr_det_site')"},
+        {"DROP TRIGGER statement", "DROP TRIGGER tr_det_site", ""},
+        {"DROP TRIGGER statement", "DROP TRIGGER tr_room_site", ""},
+        {"Executing triggers", "UPDATE sh SET shenum = 'b'", ""},
+        {"Executing triggers", "SELECT shenum FROM det", "b"},
+        {"Executing triggers", "INSERT INTO room VALUES ( '101' )", ""},
+        {"ALTER TRIGGER statement: the new body fires", "SELECT code, what FROM hang", "101|new"},
+    });
+}
+
 TEST_F(SqlAnywhereSemantics, SmallCommonForms) {
     exec("CREATE TABLE \"DBA\".\"kj_a\" (a_k integer NOT NULL, PRIMARY KEY (a_k))");
     exec("CREATE TABLE \"DBA\".\"kj_b\" (b_k integer NOT NULL, b_a integer NULL, PRIMARY KEY (b_k))");

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -51,5 +53,25 @@ void putFile(const QString& path, const QByteArray& bytes) {
 
 QString sourceDir() { return QStringLiteral(VIX_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(VIX_BINARY_DIR); }
+
+QString inChildProcess(const std::function<QString()>& work) {
+    int fds[2];
+    if (::pipe(fds) != 0) return QStringLiteral("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const QByteArray bytes = work().toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], bytes.constData(), size_t(bytes.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(got);
+}
 
 }  // namespace testing_support

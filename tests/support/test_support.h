@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -24,6 +25,10 @@ private:
 
 QString sourceDir();
 QString binaryDir();
+
+// Runs `work` in a child process of its own (which may give up its rights) and answers what
+// `work` answered, through a pipe.
+QString inChildProcess(const std::function<QString()>& work);
 
 // A file's bytes, or "<missing>" where it cannot be read.
 QByteArray fileBytes(const QString& path);

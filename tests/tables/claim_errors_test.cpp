@@ -163,6 +163,37 @@ TEST_F(ClaimErrors, ShenumTriggerNamesTheDetailTablesThereAre) {
     EXPECT_EQ(outcomes(mark, "drop trigger"), QStringList{"drop trigger tr_sh002009updateshenum ok"});
 }
 
+// A site's own AFTER UPDATE trigger of the claim head that no longer compiles (its log column
+// deleted) stops nothing but its own firing: the claim-status trigger is made beside it, and
+// once the site mends its trigger a new status reaches the detail rows.
+TEST_F(ClaimErrors, ASitesBrokenTriggerOfTheClaimHeadLeavesTheStatusTriggerMade) {
+    writeErrorInfo("");
+    site.run("CREATE TABLE sitelog (k varchar(12) NULL, note varchar(20) NULL)");
+    site.run("CREATE TRIGGER tr_site_sh AFTER UPDATE ON sh002009 REFERENCING NEW AS n FOR EACH ROW "
+             "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.csr_clmnum, 'sh' ) END");
+    site.run("ALTER TABLE sitelog DELETE note");
+    const int mark = site.mark();
+    runBoxes({"chkErrorYYYY"});
+    EXPECT_EQ(outcomes(mark, "create trigger"),
+              (QStringList{"create trigger dba.tr_sh00updateshenum ok", "create trigger dba.tr_sh002009updateshenum ok"}));
+    EXPECT_TRUE(f.UndoneWork().isEmpty()) << f.UndoneWork().join(", ").toStdString();
+
+    site.run("INSERT INTO sh002009 (csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq,csr_shenum) VALUES (" + kKey + ", 'OLD')");
+    insertDependent("swb12009", "cb1_", kKey);
+    QString refused;
+    try {
+        site.run("UPDATE sh002009 SET csr_shenum = '12345'");
+    } catch (const server::Error& e) {
+        refused = e.message();
+    }
+    EXPECT_EQ(refused, "Column 'note' not found in table 'sitelog' (named by trigger 'tr_site_sh')");
+    site.run("ALTER TRIGGER tr_site_sh AFTER UPDATE ON sh002009 REFERENCING NEW AS n FOR EACH ROW "
+             "BEGIN INSERT INTO sitelog ( k ) VALUES ( n.csr_clmnum ) END");
+    site.run("UPDATE sh002009 SET csr_shenum = '12345'");
+    EXPECT_EQ(site.rows("SELECT cb1_shenum FROM swb12009"), QStringList{"12345"});
+    EXPECT_EQ(site.rows("SELECT k FROM sitelog"), QStringList{"C1"});
+}
+
 TEST_F(ClaimErrors, ErrorTableWithRowsIsKeptButTriggersAndTextsAreRenewed) {
     site.run("CREATE TABLE \"DBA\".\"error2008\" (\"cer_clmnum\" varchar(12) NOT NULL, \"cer_old\" char(1) NULL, PRIMARY KEY (\"cer_clmnum\"))");
     site.run("INSERT INTO error2008 VALUES ('C1', 'Y')");

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +30,37 @@ constexpr size_t kMaxPassword = 4096;
     funlockfile(stderr);
 }
 
-// The text of an open regular file of this user from its start; false (with a message) when it
-// is anything else or too long.
+// A user as a person names it: "name (uid n)", or "uid n" for a uid without a name.
+std::string userName(uid_t uid) {
+    char buf[4096];
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    const std::string id = "uid " + std::to_string(uid);
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) != 0 || !found) return id;
+    return std::string(found->pw_name) + " (" + id + ")";
+}
+
+// The text of an open regular file of this user from its start; false (with a message naming
+// the cause and what to do) when it is anything else or too long.
 bool readFrom(int fd, const char* what, std::string* text) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 || st.st_uid != ::geteuid()) {
-        say("%s refused: it must be a regular file of this user that no one else may read or write (chmod 600)",
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        say("%s refused: it is no regular file; the password file must be a regular file of this user that no one "
+            "else may read or write (chmod 600)",
             what);
+        return false;
+    }
+    // Another user's secret is not taken, not even by root: a mode cannot make it this user's.
+    if (st.st_uid != ::geteuid()) {
+        say("%s refused: it belongs to %s, not to this user %s, and a password file is read by its owner alone; "
+            "start the program as its owner, or set TAVIX_DB_PASSWORD_FILE to a password file of this user's own "
+            "that no one else may read (chmod 600)",
+            what, userName(st.st_uid).c_str(), userName(::geteuid()).c_str());
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        say("%s refused: others may read or write it (mode %04o); make it this user's alone (chmod 600)", what,
+            unsigned(st.st_mode & 07777));
         return false;
     }
     if (st.st_size > off_t(kMaxPassword)) {
