@@ -5,7 +5,9 @@
 // fixtures of tests/fixtures), yearly table families 1995-2011, filler tables up to 312 tables
 // with 115 foreign keys, and 13 large tables (those the one-click alters) holding
 // 62,500 x factor rows each, loaded through LOAD TABLE. The direct run's site is the same with
-// 300,000 order lines of 2009 and fee tables of 5,000 codes (--direct).
+// 300,000 order lines of 2009 and fee tables of 5,000 codes (--direct). The site views' site
+// (--views) is one of 1,000 tables without rows, with 200 views of the site over the tables the
+// one-click and the catalogues alter, beside the same site without them.
 //
 // Usage: kUsage below (--help prints it).
 // The sites are made first; each round then runs every size in turn, and the ratios 4x/1x,
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -296,6 +300,7 @@ QProcessEnvironment prepareDrive(const QString& drive, const Site& site, const Q
 
 struct Timing {
     double wall = 0, cpu = 0;
+    double instructions = 0;   // under callgrind, in millions
 };
 
 double childCpuSeconds() {
@@ -304,12 +309,16 @@ double childCpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// One start of `program`, to its end: wall and CPU seconds of the whole process.
-Timing timeStart(const QString& program, const QProcessEnvironment& env, const QStringList& arguments = {}) {
+// One start of `program`, to its end: wall and CPU seconds of the whole process; with
+// `callgrind`, its instructions counted under valgrind's callgrind.
+Timing timeStart(const QString& program, const QProcessEnvironment& env, const QStringList& arguments = {},
+                 bool callgrind = false) {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setProgram(program);
-    p.setArguments(arguments);
+    p.setProgram(callgrind ? QStringLiteral("valgrind") : program);
+    p.setArguments(callgrind ? QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null"),
+                                           program} + arguments
+                             : arguments);
     const double cpu0 = childCpuSeconds();
     QElapsedTimer t;
     t.start();
@@ -317,10 +326,19 @@ Timing timeStart(const QString& program, const QProcessEnvironment& env, const Q
     p.waitForFinished(-1);
     Timing r{double(t.nsecsElapsed()) / 1e9, 0};
     r.cpu = childCpuSeconds() - cpu0;
+    const QByteArray err = p.readAllStandardError();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s ended with %d: %s\n", qPrintable(program), p.exitCode(),
-                     p.readAllStandardError().constData());
+        std::fprintf(stderr, "%s ended with %d: %s\n", qPrintable(program), p.exitCode(), err.constData());
         std::exit(1);
+    }
+    if (callgrind) {
+        static const QRegularExpression collected(QStringLiteral("Collected : (\\d+)"));
+        const QRegularExpressionMatch m = collected.match(QString::fromUtf8(err));
+        if (!m.hasMatch()) {
+            std::fprintf(stderr, "no instruction count from callgrind: %s\n", err.constData());
+            std::exit(1);
+        }
+        r.instructions = m.captured(1).toDouble() / 1e6;
     }
     return r;
 }
@@ -330,9 +348,11 @@ double runRole(const QString& role, const QString& drive, const Site& site, cons
     return timeStart(QCoreApplication::applicationDirPath() + "/" + role, prepareDrive(drive, site, script)).wall;
 }
 
-// The three field catalogues as a user runs them: three starts of VIXFIELDADD on one fresh
-// copy of the site, each pressing one catalogue's button; the seconds of the three together.
-Timing runCatalogues(const QString& drive, const Site& site) {
+// The three field catalogues as a user runs them: three starts of VIXFIELDADD (of the build
+// folder `build`, this one's by default) on one fresh copy of the site, each pressing one
+// catalogue's button; the seconds of the three together. `log`: a statement log to keep.
+Timing runCatalogues(const QString& drive, const Site& site, const QString& build = {}, bool callgrind = false,
+                     const QString& log = {}) {
     Timing sum;
     bool fresh = true;
     for (const char* button : {"SpFieldAdd2008", "SpFieldAdd2010", "SpFieldAdd2011"}) {
@@ -344,10 +364,13 @@ Timing runCatalogues(const QString& drive, const Site& site) {
             bench::writeOwnerOnly(drive + "/script", script.toUtf8());
             env = runEnvironment(drive, drive + "/script");
         }
+        if (!log.isEmpty()) env.insert("TAVIX_STATEMENT_LOG", log);
         fresh = false;
-        const Timing t = timeStart(QCoreApplication::applicationDirPath() + "/VIXFIELDADD", env);
+        const QString folder = build.isEmpty() ? QCoreApplication::applicationDirPath() : build;
+        const Timing t = timeStart(folder + "/VIXFIELDADD", env, {}, callgrind);
         sum.wall += t.wall;
         sum.cpu += t.cpu;
+        sum.instructions += t.instructions;
     }
     return sum;
 }
@@ -610,6 +633,128 @@ int directRun(const QString& work, int runs, qint64 lines) {
     return 0;
 }
 
+// ---- A site's own views over the tables the one-click and the catalogues alter ---------------
+
+constexpr int kViewsSiteTables = 1000;
+constexpr int kSiteViews = 200;
+
+// The tables a run of the one-click and of the three field catalogues alters on a copy of
+// `site`, in the order it first alters them (this build's runs, read from their statement log).
+QStringList alteredTables(const QString& work, const Site& site) {
+    const QString drive = work + "/probe", log = work + "/probe.log";
+    QFile::remove(log);
+    QProcessEnvironment env = prepareDrive(drive, site, "default yes\n");
+    env.insert("TAVIX_STATEMENT_LOG", log);
+    timeStart(QCoreApplication::applicationDirPath() + "/20111001_patch", env);
+    runCatalogues(drive, site, {}, false, log);
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) std::exit(2);
+    static const QRegularExpression alter(QStringLiteral("^alter table\\s+(?:\"?dba\"?\\.)?\"?(\\w+)\"?"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');   // time, connection, outcome, statement, error
+        if (fields.size() < 4 || fields[2] != "OK") continue;
+        const QRegularExpressionMatch m = alter.match(QString::fromUtf8(fields[3]));
+        if (m.hasMatch() && !tables.contains(m.captured(1).toLower())) tables << m.captured(1).toLower();
+    }
+    QDir(drive).removeRecursively();
+    QFile::remove(log);
+    return tables;
+}
+
+// A copy of `site` with kSiteViews views of the site over `tables` in turn: every other one
+// SELECT * (which gains each column added to its table), the others naming two columns.
+Site withSiteViews(const QString& work, const Site& site, const QStringList& tables) {
+    Site s = site;
+    s.file = work + "/site-views.db";
+    QFile::remove(s.file);
+    QFile::copy(site.file, s.file);
+    auto c = server::Connection::connect(s.file, "dba", kPassword);
+    int made = 0;
+    for (int i = 0; made < kSiteViews && i < kSiteViews * 4; ++i) {
+        const QString table = tables[i % tables.size()];
+        const QList<Column> cols = columnsOf(*c, table);
+        if (cols.size() < 2) continue;
+        const QString select = made % 2 ? QStringLiteral("select %1, %2 from %3 where %1 is not null")
+                                              .arg(cols[0].name, cols[1].name, table)
+                                        : QStringLiteral("select * from %1").arg(table);
+        try {
+            c->execute(QStringLiteral("create view site_v%1 as %2").arg(made, 3, 10, QChar('0')).arg(select));
+            ++made;
+        } catch (const server::Error& e) {
+            std::fprintf(stderr, "a view over %s not made: %s\n", qPrintable(table), qPrintable(e.message()));
+        }
+    }
+    if (made < kSiteViews) std::exit(2);
+    return s;
+}
+
+// The one-click and the three field catalogues on a site of 1,000 tables without rows, and on
+// the same site with 200 views over the tables they alter, in turn; with `otherBuild` that
+// build's after this one's on each, on fresh copies. `rounds` rounds in CPU seconds, or one in
+// instructions under callgrind.
+int siteViews(const QString& work, int rounds, const QString& otherBuild, bool callgrind) {
+    const QString drive = work + "/c";
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+    const Site plain = makeSite(work, kViewsSiteTables, kForeignKeys, 0);
+    const QStringList tables = alteredTables(work, plain);
+    if (tables.isEmpty()) {
+        std::fprintf(stderr, "the runs altered no table\n");
+        return 1;
+    }
+    const Site viewed = withSiteViews(work, plain, tables);
+    std::printf("site: %d tables, %d foreign keys; %d site views over the %lld tables the runs alter\n", plain.tables,
+                plain.foreignKeys, kSiteViews, static_cast<long long>(tables.size()));
+    QStringList builds{QCoreApplication::applicationDirPath()};
+    if (!otherBuild.isEmpty()) builds << otherBuild;
+    const std::map<int, const Site*> sites{{0, &plain}, {kSiteViews, &viewed}};
+    // figure[{what, build, views}]: one value a round
+    std::map<std::tuple<int, int, int>, std::vector<double>> figure;
+    auto value = [&](const Timing& t) { return callgrind ? t.instructions : t.cpu; };
+    const char* unit = callgrind ? "million instructions" : "s CPU";
+    for (int r = 1; r <= rounds; ++r) {
+        std::printf("  round %d:", r);
+        for (int b = 0; b < int(builds.size()); ++b)
+            for (const auto& [views, site] : sites) {
+                const Timing one = timeStart(builds[b] + "/20111001_patch", prepareDrive(drive, *site, "default yes\n"), {},
+                                             callgrind);
+                const Timing cat = runCatalogues(drive, *site, builds[b], callgrind);
+                figure[{0, b, views}].push_back(value(one));
+                figure[{1, b, views}].push_back(value(cat));
+                std::printf(" %s%d views: one-click %.3f, catalogues %.3f;", b ? "other build " : "", views, value(one),
+                            value(cat));
+                std::fflush(stdout);
+            }
+        std::printf("\n");
+    }
+    const char* what[] = {"one-click", "catalogues"};
+    for (int w = 0; w < 2; ++w)
+        for (int b = 0; b < int(builds.size()); ++b) {
+            const std::vector<double>& none = figure[{w, b, 0}];
+            const std::vector<double>& many = figure[{w, b, kSiteViews}];
+            std::vector<double> ratios;
+            for (size_t k = 0; k < none.size(); ++k) ratios.push_back(many[k] / none[k]);
+            std::printf("%s%s: %.3f %s without site views, %.3f with %d; with/without %.3f (median of the rounds' "
+                        "ratios; goal 1.10)\n",
+                        b ? "other build " : "", what[w], median(none), unit, median(many), kSiteViews, median(ratios));
+        }
+    if (builds.size() > 1)
+        for (int w = 0; w < 2; ++w)
+            for (const int views : {0, kSiteViews}) {
+                std::vector<double> ratios;
+                for (size_t k = 0; k < figure[{w, 0, views}].size(); ++k)
+                    ratios.push_back(figure[{w, 0, views}][k] / figure[{w, 1, views}][k]);
+                std::printf("%s, %d site views: this build / other build %.3f (median of the rounds' ratios)\n", what[w],
+                            views, median(ratios));
+            }
+    QFile::remove(plain.file);
+    QFile::remove(viewed.file);
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    return 0;
+}
+
 }  // namespace
 
 const char kUsage[] =
@@ -630,7 +775,13 @@ const char kUsage[] =
     "    processes each as a user starts them (default 3; 0 leaves them out)\n"
     "usage: oneclick_bench --direct RUNS [LINES]   times the direct run (VIXDIRECT) on a site of LINES\n"
     "    order lines of 2009 (default 300000), RUNS times on a fresh copy, beside the set-based\n"
-    "    statements of its fee names alone in the sqlite3 shell\n";
+    "    statements of its fee names alone in the sqlite3 shell\n"
+    "usage: oneclick_bench --views ROUNDS [OTHER-BUILD]   the one-click (20111001_patch) and the three\n"
+    "    field catalogues on a site of 1000 tables without rows, and on the same site with 200 site\n"
+    "    views over the tables they alter (every other one SELECT *), each on a fresh copy, in CPU\n"
+    "    time; with OTHER-BUILD (another build folder) its roles in turn on the same sites\n"
+    "usage: oneclick_bench --views-callgrind [OTHER-BUILD]   the same once, in instructions under\n"
+    "    valgrind's callgrind (which the machine's load does not move)\n";
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
@@ -638,6 +789,7 @@ int main(int argc, char** argv) {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     int maxFactor = 4, rounds = 3, catalogueRounds = 3, runs = 0, siteFactor = 0, siteTables = kOneClickTables;
     int directLines = 300000;
+    QString viewsOther;   // --views: another build folder
     if (mode == "--direct") {
         if (argc < 3 || argc > 4) bench::wrongUse(argv[0], "--direct takes RUNS [LINES]", kUsage);
         runs = bench::number(argc, argv, 2, 1, 1, kUsage);
@@ -645,6 +797,17 @@ int main(int argc, char** argv) {
     } else if (mode == "--startup") {
         if (argc < 3 || argc > 5) bench::wrongUse(argv[0], "--startup takes RUNS [OTHER-BUILD [OTHER-DRIVE]]", kUsage);
         runs = bench::number(argc, argv, 2, 1, 1, kUsage);
+    } else if (mode == "--views" || mode == "--views-callgrind") {
+        const bool counted = mode == "--views-callgrind";
+        if (argc < (counted ? 2 : 3) || argc > (counted ? 3 : 4))
+            bench::wrongUse(argv[0], counted ? "--views-callgrind takes [OTHER-BUILD]" : "--views takes ROUNDS [OTHER-BUILD]",
+                            kUsage);
+        runs = counted ? 1 : bench::number(argc, argv, 2, 1, 1, kUsage);
+        if (const int other = counted ? 2 : 3; argc > other) {
+            viewsOther = QFileInfo(QString::fromLocal8Bit(argv[other])).absoluteFilePath();
+            if (!QFileInfo(viewsOther + "/VIXFIELDADD").isExecutable())
+                bench::wrongUse(argv[0], std::string(argv[other]) + " holds no VIXFIELDADD (a build folder)", kUsage);
+        }
     } else if (mode == "--site") {
         if (argc < 4 || argc > 5) bench::wrongUse(argv[0], "--site takes DRIVE FACTOR [TABLES]", kUsage);
         siteFactor = bench::number(argc, argv, 3, 0, 0, kUsage);
@@ -670,6 +833,8 @@ int main(int argc, char** argv) {
         return startUp(work.path(), runs, otherBuild, otherDrive);
     }
     if (mode == "--direct") return directRun(work.path(), runs, directLines);
+    if (mode == "--views" || mode == "--views-callgrind")
+        return siteViews(work.path(), runs, viewsOther, mode == "--views-callgrind");
     if (mode == "--site") {
         const QString drive = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
         qputenv("TAVIX_DRIVE_C", drive.toUtf8());

@@ -1,7 +1,8 @@
 // Schema statements on a database of realistic size: the one-click run sends about 2,000 of
 // them (column additions, modifies, key drops and adds, foreign keys) to a database of a few
 // hundred tables, and the renames of its list swaps and catalogue steps, also where a site has a
-// view and a trigger of its own. Prints the time per statement of each kind.
+// view and a trigger of its own, and column additions where a site has 400 views over one table.
+// Prints the time per statement of each kind.
 //
 // Usage: kUsage below (--help prints it).
 #include "server/server.h"
@@ -12,13 +13,22 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(what)
+#endif
 
 namespace {
 
+// Under valgrind's callgrind each kind's statements are a dump of their own, named by the kind.
 void timeKind(server::Connection& c, const char* kind, const QStringList& statements) {
     QElapsedTimer t;
+    CALLGRIND_ZERO_STATS;
     t.start();
     for (const QString& s : statements) c.execute(s);
+    CALLGRIND_DUMP_STATS_AT(kind);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     std::printf("%-28s %5lld statements  %8.1f ms total  %6.2f ms each\n", kind,
                 static_cast<long long>(statements.size()), ms, ms / double(statements.size()));
@@ -27,7 +37,8 @@ void timeKind(server::Connection& c, const char* kind, const QStringList& statem
 }  // namespace
 
 const char kUsage[] =
-    "usage: schema_statements_bench [tables]      (default 300 tables of 20 columns, 200 rows each third)\n";
+    "usage: schema_statements_bench [tables]      (default 300 tables of 20 columns, 200 rows each third)\n"
+    "  under valgrind --tool=callgrind each kind of statement is a dump of its own, named by the kind\n";
 
 int main(int argc, char** argv) {
     if (bench::helpAsked(argc, argv, kUsage)) return 0;
@@ -95,5 +106,17 @@ int main(int argc, char** argv) {
     c->execute("create trigger tr_site after insert on tab2 referencing new as n for each row "
                "begin update tab1 set c1_1 = n.c2_1 where k1 = n.k2 end");
     renames(1);
+
+    // A site's views: 400 of them reading one table with SELECT *, which gains each column added
+    // to it; the same additions on a table no view reads, which they must not slow.
+    const int viewed = 5 % tables, other = 6 % tables;
+    for (int i = 0; i < 400; ++i) c->execute(QStringLiteral("create view v_star%1 as select * from tab%2").arg(i).arg(viewed));
+    QStringList underViews, besideViews;
+    for (int i = 0; i < 10; ++i) {
+        underViews << QStringLiteral("alter table tab%1 add y%2 varchar(10) default ''").arg(viewed).arg(i);
+        besideViews << QStringLiteral("alter table tab%1 add y%2 varchar(10) default ''").arg(other).arg(i);
+    }
+    timeKind(*c, "add column, 400 views on it", underViews);
+    timeKind(*c, "add column, 400 views beside", besideViews);
     return 0;
 }

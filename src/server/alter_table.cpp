@@ -310,6 +310,16 @@ struct Alter {
             });
             t->columns[i].shortRows = false;
         }
+        // A value the new type cannot take ('abc' to an integer) fails the statement, which
+        // leaves the table as it was. Rows that all read the column's default took its check.
+        if (typeChanged && !typeFits(before, c) && !valueEveryRowHolds(c.name)) {
+            if (const QString unconverted = unconvertedSql(c, col); !unconverted.isEmpty()) {
+                currentToRead({c.name});
+                const Result r = runSql(db(), QStringLiteral("SELECT %1 FROM main.%2 WHERE %3 LIMIT 1")
+                                                  .arg(col, table(), unconverted));
+                if (!r.rows.isEmpty()) fail(violationMessage(c, t->name, r.rows[0][0]));
+            }
+        }
         finish(sp);
     }
 

@@ -235,6 +235,7 @@ public:
     }
     void reset() { sqlite3_reset(st_); }
     void bind(int i, qint64 v) { sqlite3_bind_int64(st_, i, v); }
+    void bindNull(int i) { sqlite3_bind_null(st_, i); }
     void bind(int i, const QString& v) {
         const QByteArray b = v.toUtf8();
         sqlite3_bind_text(st_, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
@@ -354,7 +355,8 @@ void readViewColumns(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int
                            "WHERE table_id = ?1 ORDER BY column_id"
                          : "SELECT c.table_id, c.column_name, c.type, c.width, c.scale, c.nulls FROM main.__vix_column c "
                            "JOIN main.__vix_table t ON t.table_id = c.table_id WHERE t.table_type = 'VIEW' "
-                           "ORDER BY c.table_id, c.column_id");
+                           "ORDER BY c.table_id, c.column_id",
+              onlyId ? Keep::Yes : Keep::No);
     if (onlyId) cols.bind(1, *onlyId);
     while (cols.next())
         if (auto it = pos.constFind(cols.integer(0)); it != pos.constEnd()) out[*it].columns << columnOf(cols, false);
@@ -385,7 +387,6 @@ Catalog Catalog::load(sqlite3* db) {
     c.nextIndexNo = std::max<qint64>(1, scalar(db, QStringLiteral(
         "SELECT value FROM main.__vix_meta WHERE key='next_index'")).toLongLong());
     c.views = loadViews(db);
-    c.listedViews = loadListedViews(db);
     return c;
 }
 
@@ -404,6 +405,12 @@ std::optional<TableInfo> Catalog::loadTable(sqlite3* db, const QString& name, bo
     if (listedView) readViewColumns(db, one, pos, t.id);
     else readTableParts(db, one, pos, t.id);
     return one.first();
+}
+
+QString Catalog::viewDefinition(sqlite3* db, qint64 viewId) {
+    Rows r(db, "SELECT value FROM main.__vix_meta WHERE key = 'view_def:' || ?1", Keep::Yes);
+    r.bind(1, viewId);
+    return r.next() ? r.text(0) : QString();
 }
 
 QStringList Catalog::childNames(sqlite3* db, const QString& parent) {
@@ -468,21 +475,64 @@ void Catalog::deleteTable(sqlite3* db, qint64 id) {
     runSql(db, QStringLiteral("DELETE FROM main.__vix_meta WHERE key = 'checks ' || ?"), p);
 }
 
+namespace {
+
+// Whether two columns have the same row of __vix_column (its other fields follow from these).
+bool sameRow(const ColumnInfo& a, const ColumnInfo& b) {
+    return a.name == b.name && a.type == b.type && a.width == b.width && a.scale == b.scale && a.nullable == b.nullable &&
+           a.defaultText == b.defaultText && a.inPrimaryKey == b.inPrimaryKey && a.shortRows == b.shortRows;
+}
+
+// Compiled once for the handle: a table's save writes a row for each of its columns.
+void insertColumn(sqlite3* db, qint64 tableId, int columnId, const ColumnInfo& c) {
+    Rows r(db,
+           "INSERT INTO main.__vix_column(table_id, column_id, column_name, type, coltype, base_type_str, domain_id, "
+           "width, scale, nulls, default_text, pkey, short_rows) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)",
+           Keep::Yes);
+    const QString domain = c.domainName();
+    r.bind(1, tableId);
+    r.bind(2, columnId);
+    r.bind(3, c.name);
+    r.bind(4, c.type);
+    r.bind(5, domain);
+    r.bind(6, c.baseTypeStr());
+    r.bind(7, domainId(domain));
+    r.bind(8, c.width);
+    r.bind(9, c.scale);
+    r.bind(10, c.nullable ? QStringLiteral("Y") : QStringLiteral("N"));
+    if (c.defaultText) r.bind(11, *c.defaultText);
+    else r.bindNull(11);
+    r.bind(12, c.inPrimaryKey ? QStringLiteral("Y") : QStringLiteral("N"));
+    r.bind(13, c.shortRows ? 1 : 0);
+    r.next();
+}
+
+}  // namespace
+
+void Catalog::saveColumns(sqlite3* db, qint64 tableId, const QList<ColumnInfo>& before, const QList<ColumnInfo>& after) {
+    for (int i = 0; i < after.size(); ++i) {
+        if (i < before.size() && sameRow(before[i], after[i])) continue;
+        if (i < before.size()) {
+            Rows r(db, "DELETE FROM main.__vix_column WHERE table_id = ?1 AND column_id = ?2", Keep::Yes);
+            r.bind(1, tableId);
+            r.bind(2, i + 1);
+            r.next();
+        }
+        insertColumn(db, tableId, i + 1, after[i]);
+    }
+    if (before.size() > after.size()) {
+        Rows r(db, "DELETE FROM main.__vix_column WHERE table_id = ?1 AND column_id > ?2", Keep::Yes);
+        r.bind(1, tableId);
+        r.bind(2, after.size());
+        r.next();
+    }
+}
+
 void Catalog::saveTable(sqlite3* db, const TableInfo& t) {
     deleteTable(db, t.id);
     runSql(db, QStringLiteral("INSERT INTO main.__vix_table(table_id, table_name, table_type) VALUES (?,?,?)"),
            {t.id, t.name, t.type});
-    for (int i = 0; i < t.columns.size(); ++i) {
-        const ColumnInfo& c = t.columns[i];
-        runSql(db, QStringLiteral(
-                   "INSERT INTO main.__vix_column(table_id, column_id, column_name, type, coltype,"
-                   " base_type_str, domain_id, width, scale, nulls, default_text, pkey, short_rows)"
-                   " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-               {t.id, i + 1, c.name, c.type, c.domainName(), c.baseTypeStr(), domainId(c.domainName()),
-                c.width, c.scale, c.nullable ? QStringLiteral("Y") : QStringLiteral("N"),
-                c.defaultText ? QVariant(*c.defaultText) : QVariant(),
-                c.inPrimaryKey ? QStringLiteral("Y") : QStringLiteral("N"), c.shortRows ? 1 : 0});
-    }
+    for (int i = 0; i < t.columns.size(); ++i) insertColumn(db, t.id, i + 1, t.columns[i]);
     for (int i = 0; i < t.indexes.size(); ++i) {
         const IndexInfo& ix = t.indexes[i];
         runSql(db, QStringLiteral(

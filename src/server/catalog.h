@@ -97,8 +97,11 @@ public:
     // Names of the stored views, lower case: a query that reads one may read any table.
     QSet<QString> views;
     // The views the catalogue views list, with their columns' types (type VIEW): no tables of
-    // the server, only what a query reading one knows of its columns.
+    // the server, only what a query reading one knows of its columns. Not read with the rest
+    // (a site's views have thousands of columns; a statement reads the views it names alone):
+    // listedViewsRead says whether they are here.
     QList<TableInfo> listedViews;
+    bool listedViewsRead = false;
     const TableInfo* findView(const QString& name) const;   // ignoring case
 
     TableInfo* find(const QString& name);                    // ignoring case
@@ -124,6 +127,8 @@ public:
     static std::optional<TableInfo> loadTable(sqlite3* db, const QString& name, bool listedView);
     // The names of the tables with a foreign key to `parent` (ignoring ASCII case).
     static QStringList childNames(sqlite3* db, const QString& parent);
+    // The CREATE VIEW statement of a listed view as it was received (SYSTABLE.view_def).
+    static QString viewDefinition(sqlite3* db, qint64 viewId);
     // nextTableId and nextIndexNo as the private tables hold them.
     void readNextNumbers(sqlite3* db);
     // Before a handle closes: the reads loadTable and childNames keep compiled for it.
@@ -131,6 +136,9 @@ public:
 
     // Write-through of one table's rows (columns, indexes, keys) to the private tables.
     static void saveTable(sqlite3* db, const TableInfo& t);
+    // The rows of the columns of table or view `tableId` that differ between `before` (as saved)
+    // and `after`, written again; the others are left.
+    static void saveColumns(sqlite3* db, qint64 tableId, const QList<ColumnInfo>& before, const QList<ColumnInfo>& after);
     static void deleteTable(sqlite3* db, qint64 tableId);
 
 private:

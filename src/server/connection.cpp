@@ -86,6 +86,14 @@ QString hiddenBehind(const QString& file) {
         .arg(QString::fromLocal8Bit(std::strerror(EACCES)), closed);
 }
 
+namespace {
+// The user as the catalogue names it (SYSUSERPERM): the server's one user is DBA, whatever case
+// the login was typed in.
+QString catalogueUser(const QString& user) {
+    return user.compare(QLatin1String("dba"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DBA") : user.toLower();
+}
+}  // namespace
+
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Connection::~Connection() = default;
 
@@ -101,10 +109,10 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         // with a login another open one verified opens its own when it is first used. Its
         // settings are refused now, as the handle's would be.
         lockTimeoutMs();
-        impl->state = impl->engine->registerConnection(nullptr, user.toLower(), appName, -1);
+        impl->state = impl->engine->registerConnection(nullptr, catalogueUser(user), appName, std::nullopt);
         return std::unique_ptr<Connection>(new Connection(std::move(impl)));
     }
-    int textEdits = -1;
+    std::optional<int> textEdits;
     sqlite3* db = impl->engine->openHandle(&textEdits);
     try {
         if (!verifyLogin(db, user, password))
@@ -119,7 +127,7 @@ std::unique_ptr<Connection> Connection::connect(const QString& file, const QStri
         // Tried again at the next login; until then the earlier triggers number as before.
         platform::reportToStderr(QStringLiteral("%1: autoincrement triggers not brought up to date: %2").arg(file, e.message()));
     }
-    impl->state = impl->engine->registerConnection(db, user.toLower(), appName, textEdits);
+    impl->state = impl->engine->registerConnection(db, catalogueUser(user), appName, textEdits);
     impl->engine->loginVerified(login);
     return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
@@ -130,7 +138,7 @@ namespace {
 sqlite3* handleOf(Connection::Impl& impl) {
     ConnectionState& st = *impl.state;
     if (!st.db) {
-        int textEdits = -1;
+        std::optional<int> textEdits;
         sqlite3* db = impl.engine->openHandle(&textEdits);
         std::lock_guard lock(impl.engine->mutex());
         st.db = db;
@@ -266,7 +274,7 @@ void forgetUndone(Engine& engine, ConnectionState& st, int level) {
     if (st.cache) st.cache->clear();
     if (level < st.tempCopiesAtLevel.size()) st.tempCopies = st.tempCopiesAtLevel[level];
     if (!st.staleTables.isEmpty()) refreshSchema(st);
-    st.knownTextEdits = -1;   // an edit of a table's text may be undone
+    st.knownTextEdits.reset();   // an edit of a table's text may be undone
 }
 
 }  // namespace

@@ -95,10 +95,25 @@ Result writingRows(StatementContext& ctx, Fn&& fn) {
     return r;
 }
 
+// The handle's triggers off while it lives: what is compiled and run then fires none.
+class TriggersOff {
+public:
+    explicit TriggersOff(sqlite3* db) : db_(db) { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); }
+    ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+    TriggersOff(const TriggersOff&) = delete;
+    TriggersOff& operator=(const TriggersOff&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 // A data statement: planned, compiled and kept for its next run where the plan allows.
 Result runDml(StatementContext& ctx) {
     // A query that calls a stored function writes what the function writes.
     const bool writes = (!ctx.tokens[0].is("SELECT") && !ctx.tokens[0].isPunct("(")) || callsStoredFunction(ctx);
+    // TRUNCATE TABLE fires no trigger, of its table or of those its keys' actions write. Its
+    // DELETE is not kept: a run compiled again after a schema change would fire them.
+    const bool truncates = ctx.tokens[0].is("TRUNCATE");
     const QString received = ctx.sql;   // the key it is kept by
     ctx.runsStoredFunctions = true;
     prepareStoredFunctions(ctx);
@@ -109,6 +124,11 @@ Result runDml(StatementContext& ctx) {
     }
     auto run = [&]() -> Result {
         const DmlPlan plan = planDml(ctx);
+        std::optional<TriggersOff> off;
+        if (truncates) {
+            off.emplace(ctx.db());
+            ctx.cacheable = false;
+        }
         auto prepared = std::make_unique<PreparedStatement>(ctx, plan, writes);
         if (!ctx.cacheable || !ctx.conn.staleTables.isEmpty()) return prepared->run(ctx);
         prepared->schemaVersion = schemaVersionOf(ctx.db());
@@ -282,7 +302,7 @@ public:
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, nested_ ? "ROLLBACK TO vix_stmt; RELEASE vix_stmt" : "ROLLBACK", nullptr, nullptr, nullptr);
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
-        if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits = -1;   // its edits are undone
+        if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits.reset();   // its edits are undone
         ctx_.engine.forgetUserTriggers();
         ctx_.engine.forgetNamedTables();
     }
@@ -304,7 +324,7 @@ private:
     StatementContext& ctx_;
     QHash<QString, int> tempCopies_;
     bool nested_;
-    int textEdits_ = -1;
+    std::optional<int> textEdits_;
     bool done_ = false;
 };
 

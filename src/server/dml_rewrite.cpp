@@ -3,6 +3,7 @@
 
 #include "server/expressions.h"
 #include "server/extensions.h"
+#include "server/recursion.h"
 #include "server/sa_functions.h"
 #include "server/row_checks.h"
 #include "server/trigger_translate.h"
@@ -722,6 +723,7 @@ void registerServerFunctions(sqlite3* db) {
     registerDateFunction(db);
     registerSaFunctions(db);
     registerTriggerVariables(db);
+    registerRecursionFunction(db);
 }
 
 void createProcedureTable(sqlite3* db) {

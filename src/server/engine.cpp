@@ -395,6 +395,7 @@ QString translateSqliteError(const QString& m) {
     static const QRegularExpression arguments(QStringLiteral(R"(^wrong number of arguments to function (.+)\(\)$)"));
     static const QRegularExpression values(QStringLiteral(R"(^(table \S+ has \d+ columns but \d+ values were supplied|)"
                                                           R"(\d+ values for \d+ columns)$)"));
+    static const QRegularExpression view(QStringLiteral("^cannot modify (.+) because it is a view$"));
     if ((mm = near.match(m)).hasMatch()) return QStringLiteral("Syntax error near '%1'").arg(mm.captured(1));
     if ((mm = noFunction.match(m)).hasMatch())
         return QStringLiteral("The function '%1' is not supported by the embedded server").arg(mm.captured(1));
@@ -403,6 +404,8 @@ QString translateSqliteError(const QString& m) {
     if ((mm = arguments.match(m)).hasMatch())
         return QStringLiteral("Wrong number of parameters to function '%1'").arg(mm.captured(1));
     if (values.match(m).hasMatch()) return QStringLiteral("Wrong number of values for INSERT");
+    if ((mm = view.match(m)).hasMatch())
+        return QStringLiteral("Writing rows through the view '%1' is not supported by the embedded server").arg(mm.captured(1));
     if (m.startsWith(QLatin1String("misuse of aggregate"))) return QStringLiteral("Invalid use of an aggregate function");
     if (m.startsWith(QLatin1String("sub-select returns")))
         return QStringLiteral("Subquery allowed only one select list item");
@@ -439,12 +442,13 @@ std::shared_ptr<Engine> Engine::open(const QString& file) {
 Engine::Engine(QString file) : file_(std::move(file)) {}
 
 Engine::~Engine() {
+    if (scratch_) sqlite3_close_v2(scratch_);
     std::lock_guard lock(registryMutex());
     auto it = registry().find(file_);
     if (it != registry().end() && it->expired()) registry().erase(it);
 }
 
-sqlite3* Engine::openHandle(int* textEdits) {
+sqlite3* Engine::openHandle(std::optional<int>* textEdits) {
     const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
     const QByteArray path = file_.toUtf8();
@@ -479,7 +483,7 @@ sqlite3* Engine::openHandle(int* textEdits) {
             try {
                 *textEdits = textEditsOf(db);
             } catch (const Error&) {
-                *textEdits = -1;
+                textEdits->reset();
             }
         }
         // Refuse a file that is not a database of this server before touching it.
@@ -632,30 +636,48 @@ void Engine::catalogCommitted(sqlite3* db, Catalog&& changed) {
         ++generation_;
         return;
     }
+    const qint64 before = catalogSchemaVersion_;
     catalog_ = std::move(changed);
     catalogValid_ = true;
     catalogSchemaVersion_ = schemaVersionOf(db);
+    keepNamedViews(before);
     ++generation_;
 }
 
 void Engine::catalogCommitted(sqlite3* db) {
     std::lock_guard lock(mutex_);
+    const qint64 before = catalogSchemaVersion_;
     catalogSchemaVersion_ = schemaVersionOf(db);
+    keepNamedViews(before);
     ++generation_;
+}
+
+void Engine::keepNamedViews(qint64 before) {
+    // This connection's statement moved the version on: the listed views read at the version
+    // before stand (its relisting replaces those it lists again); the tables are read anew.
+    if (!named_ || !named_->whole || named_->version != before || named_->views.isEmpty()) return;
+    auto next = std::make_shared<NamedTables>();
+    next->version = catalogSchemaVersion_;
+    next->whole = &catalog_;
+    next->views = named_->views;
+    named_ = std::move(next);
 }
 
 void Engine::viewsCommitted(sqlite3* db) {
     std::lock_guard lock(mutex_);
     catalog_.views = Catalog::loadViews(db);
-    catalog_.listedViews = Catalog::loadListedViews(db);
+    catalog_.listedViews.clear();
+    catalog_.listedViewsRead = false;
     catalogSchemaVersion_ = schemaVersionOf(db);
     ++generation_;
 }
 
-void Engine::viewsRelisted(sqlite3* db) {
+void Engine::viewRelisted(const TableInfo& view) {
     std::lock_guard lock(mutex_);
-    if (catalogValid_) catalog_.listedViews = Catalog::loadListedViews(db);
-    named_.reset();
+    for (TableInfo& v : catalog_.listedViews)
+        if (v.id == view.id) v = view;
+    // A view read by name is replaced; a statement's pointer to it is not used after.
+    if (named_) named_->views.insert(view.name.toCaseFolded(), std::make_shared<const TableInfo>(view));
     ++generation_;
 }
 
@@ -684,10 +706,15 @@ std::shared_ptr<Engine::NamedTables> Engine::namedTables(sqlite3* db) {
 
 const TableInfo* Engine::namedTable(sqlite3* db, NamedTables& named, const QString& name, bool listedView) {
     std::lock_guard lock(mutex_);
-    if (named.whole) return listedView ? named.whole->findView(name) : named.whole->find(name);
+    if (named.whole && !listedView) return named.whole->find(name);
     if (!foldsAsAscii(name)) {
-        const Catalog& c = catalog(db);
-        return listedView ? c.findView(name) : c.find(name);
+        Catalog& c = catalog(db);
+        if (!listedView) return c.find(name);
+        if (!c.listedViewsRead) {
+            c.listedViews = Catalog::loadListedViews(db);
+            c.listedViewsRead = true;
+        }
+        return c.findView(name);
     }
     auto& cache = listedView ? named.views : named.tables;
     const QString key = name.toCaseFolded();
@@ -723,13 +750,85 @@ QStringList Engine::childTables(sqlite3* db, NamedTables& named, const QString& 
 QSet<QString> Engine::viewNames(sqlite3* db) {
     std::lock_guard lock(mutex_);
     if (catalogValid_ && schemaVersionOf(db) == catalogSchemaVersion_) return catalog_.views;
-    const int v = sqliteSchemaVersionOf(db);
-    if (!viewNamesValid_ || v != viewNamesVersion_) {
-        viewNames_ = Catalog::loadViews(db);
-        viewNamesVersion_ = v;
-        viewNamesValid_ = true;
+    return viewTexts(db)->names;
+}
+
+namespace {
+
+// The names a view's text holds (lower case), and whether it selects a *.
+std::pair<QSet<QString>, bool> namesOfText(const QString& text) {
+    QSet<QString> names;
+    bool star = false;
+    try {
+        const QList<Token> t = tokenize(text);
+        for (int k = 0; k < t.size(); ++k) {
+            if (t[k].isName()) names.insert(t[k].value().toLower());
+            else if (t[k].isPunct("*") && k > 0)
+                star = star || t[k - 1].is("select") || t[k - 1].is("distinct") || t[k - 1].is("all") ||
+                       t[k - 1].isPunct(",") || t[k - 1].isPunct(".");
+        }
+    } catch (const Error&) {
     }
-    return viewNames_;
+    return {names, star};
+}
+
+}  // namespace
+
+std::shared_ptr<const Engine::ViewTexts> Engine::viewTexts(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    const int v = sqliteSchemaVersionOf(db);
+    if (viewTextsValid_ && v == viewTextsVersion_) return viewTexts_;
+    // The rows as SQLite holds them (name, then text): most new versions change no view, and the
+    // texts read before stand without being converted again.
+    QList<std::pair<QByteArray, QByteArray>> rows;
+    {
+        StmtGuard g;
+        g.st = prepareOne(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view'"), {}, 0);
+        for (int rc; (rc = sqlite3_step(g.st)) != SQLITE_DONE;) {
+            if (rc != SQLITE_ROW) throw sqliteError(db, rc, QString::fromUtf8(sqlite3_sql(g.st)));
+            auto text = [&](int c) {
+                return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(g.st, c)), sqlite3_column_bytes(g.st, c));
+            };
+            rows.append({text(0), text(1)});
+        }
+    }
+    viewTextsVersion_ = v;
+    viewTextsValid_ = true;
+    if (viewTexts_ && rows == viewTextRows_) return viewTexts_;
+    viewTextRows_ = rows;
+    auto texts = std::make_shared<ViewTexts>();
+    for (const auto& [rawName, rawSql] : rows) {
+        ViewText view{QString::fromUtf8(rawName), QString::fromUtf8(rawSql), {}, false};
+        if (isPrivateName(view.name)) continue;
+        auto known = textNames_.constFind(view.sql);
+        if (known == textNames_.constEnd()) known = textNames_.insert(view.sql, namesOfText(view.sql));
+        view.names = known->first;
+        view.star = known->second;
+        const QString name = view.name.toLower();
+        const int k = int(texts->views.size());
+        texts->names.insert(name);
+        texts->at.insert(name, k);
+        for (const QString& n : view.names) texts->naming[n] << k;
+        texts->views << std::move(view);
+    }
+    viewTexts_ = std::move(texts);
+    return viewTexts_;
+}
+
+sqlite3* Engine::scratchHandle() {
+    std::lock_guard lock(mutex_);
+    if (scratch_) return scratch_;
+    // The server's functions come with every handle the process opens (registerServerFunctions).
+    if (const int rc = sqlite3_open_v2(":memory:", &scratch_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
+        sqlite3_close(scratch_);
+        scratch_ = nullptr;
+        throw sqliteError(nullptr, rc, {});
+    }
+    // Mistyped names must fail here too, as on the database's handles.
+    sqlite3_db_config(scratch_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(scratch_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    return scratch_;
 }
 
 void Engine::forgetNamedTables() {
@@ -793,7 +892,7 @@ QList<Engine::TriggerText> Engine::userTriggersOn(sqlite3* db, const QString& ta
 void Engine::forgetUserTriggers() {
     std::lock_guard lock(mutex_);
     userTriggersValid_ = false;
-    viewNamesValid_ = false;
+    viewTextsValid_ = false;
     globalTemporaryValid_ = false;
 }
 
@@ -819,7 +918,7 @@ void Engine::bumpTempGeneration(const QString& table) {
 }
 
 ConnectionState* Engine::registerConnection(sqlite3* db, const QString& user, const QString& appName,
-                                             int textEdits) {
+                                             std::optional<int> textEdits) {
     std::lock_guard lock(mutex_);
     int number = 1;
     for (ConnectionState* c : connections_) number = std::max(number, c->number + 1);

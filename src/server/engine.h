@@ -15,6 +15,7 @@
 #include <QSet>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -34,7 +35,7 @@ struct ConnectionState {
 
     int number = 0;          // sa_conn_info.number
     QString name;            // the application name given at connect
-    QString userid;          // "dba"
+    QString userid;          // as the catalogue names the user: "DBA"
     bool dropped = false;    // set by DROP CONNECTION: every later statement fails
     sqlite3* db = nullptr;   // this connection's own handle; null until its first use
     Engine* engine = nullptr;
@@ -57,8 +58,10 @@ struct ConnectionState {
     // the write lock, it checks again that no other connection has written since.
     bool olderFormsLackColumns = false;
     // The count of text edits (textEditsOf) this handle's schema takes in: the file's count
-    // as it last read it, moved on by its own edits; -1 when a rollback may have undone one.
-    int knownTextEdits = -1;
+    // as it last read it, moved on by its own edits; none when a rollback may have undone one.
+    // Any value the header holds is a count (another program may set it to -1), so "none" is
+    // no value of it.
+    std::optional<int> knownTextEdits;
     // The handle's schema version (schemaVersionOf) as read inside the client's transaction:
     // holding the write lock, no other connection changes it, and a kept data statement does
     // not either. -1 when it has to be read: outside a transaction, after any other statement,
@@ -121,7 +124,7 @@ public:
     // A new SQLite handle on the file, configured as the server needs it: foreign keys on,
     // double-quoted strings off, WAL, busy timeout, the catalogue views as TEMP views.
     // `textEdits`: the file's count of text edits, read before the handle parses the schema.
-    sqlite3* openHandle(int* textEdits = nullptr);
+    sqlite3* openHandle(std::optional<int>* textEdits = nullptr);
     static void closeHandle(sqlite3* db);
 
     // The catalogue, reloaded when another process or handle changed the schema.
@@ -142,8 +145,9 @@ public:
     void catalogCommitted(sqlite3* db);
     // After CREATE VIEW or DROP VIEW: the same, with the view names read again.
     void viewsCommitted(sqlite3* db);
-    // The listed views' columns were written again (relistDependentViews).
-    void viewsRelisted(sqlite3* db);
+    // A listed view's columns were written again (relistDependentViews): the catalogue in
+    // memory and the views read by name take them.
+    void viewRelisted(const TableInfo& view);
     // Forces a reload on the next use.
     void invalidateCatalog();
     // Tables and listed views by name for a statement that only reads their descriptions:
@@ -157,6 +161,24 @@ public:
     // Names (lower case) of the stored views, read once per SQLite schema version (a text
     // edit makes none) when the catalogue is not in memory.
     QSet<QString> viewNames(sqlite3* db);
+    // The site's views as SQLite's schema holds them, read with their names once per SQLite
+    // schema version; each text is read for the names it holds once.
+    struct ViewText {
+        QString name, sql;
+        QSet<QString> names;   // every name its text holds, lower case
+        bool star = false;     // it selects a * (all the columns of a table or view)
+    };
+    struct ViewTexts {
+        QList<ViewText> views;
+        QSet<QString> names;                 // the views' names, lower case
+        QHash<QString, int> at;              // a view's name (lower case) -> its place in views
+        QHash<QString, QList<int>> naming;   // a name (lower case) -> the views whose texts hold it
+    };
+    std::shared_ptr<const ViewTexts> viewTexts(sqlite3* db);
+    // A handle on an empty database in memory, with the server's functions, where a view is
+    // compiled against the present forms of the tables it reads (relistDependentViews); used
+    // under the engine's mutex, closed with the engine.
+    sqlite3* scratchHandle();
     // After a statement was undone: what it read inside its transaction may be gone.
     void forgetNamedTables();
     // Moves on whenever the catalogue, the views, the stored functions or a global temporary
@@ -193,7 +215,8 @@ public:
     void bumpTempGeneration(const QString& table);
 
     // The connection registry. `db` may be null: the handle is opened at first use.
-    ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName, int textEdits);
+    ConnectionState* registerConnection(sqlite3* db, const QString& user, const QString& appName,
+                                        std::optional<int> textEdits);
     void unregisterConnection(ConnectionState* c);
     QList<ConnectionState*> connections() const;
     ConnectionState* findConnection(int number) const;
@@ -212,6 +235,9 @@ public:
 
 private:
     explicit Engine(QString file);
+    // After a statement of this process committed a change of the catalogue in memory, which
+    // was that of schema version `before`: the named views read then are kept for the new one.
+    void keepNamedViews(qint64 before);
     QString file_;
     Catalog catalog_;
     std::shared_ptr<NamedTables> named_;
@@ -222,9 +248,13 @@ private:
     QSet<QString> globalTemporary_;
     int globalTemporaryVersion_ = -1;
     bool globalTemporaryValid_ = false;
-    QSet<QString> viewNames_;
-    int viewNamesVersion_ = -1;
-    bool viewNamesValid_ = false;
+    std::shared_ptr<const ViewTexts> viewTexts_;
+    QList<std::pair<QByteArray, QByteArray>> viewTextRows_;   // the rows they were read from
+    int viewTextsVersion_ = -1;
+    bool viewTextsValid_ = false;
+    // What each view text read holds: its names and whether it selects a *.
+    QHash<QString, std::pair<QSet<QString>, bool>> textNames_;
+    sqlite3* scratch_ = nullptr;
     QList<TriggerText> userTriggers_;
     int userTriggersVersion_ = -1;
     bool userTriggersValid_ = false;

@@ -6,6 +6,7 @@
 #include "server/function_names.h"
 #include "server/dml_rewrite.h"
 #include "server/group_check.h"
+#include "server/recursion.h"
 #include "server/sa_functions.h"
 
 #include <QHash>
@@ -171,6 +172,9 @@ public:
 
     // The digits after the point of each NUMERIC column of the statement's query; -1 for any
     // other column, and for one whose scale is not known.
+    // Whether the statement holds a WITH RECURSIVE (its levels are bounded after translation).
+    bool recursive() const { return recursive_; }
+
     QList<int> numericScales() const {
         QList<int> out;
         auto scaleOf = [](const Expr& e) {
@@ -359,7 +363,10 @@ private:
 
     int withClause(int i, int to, Scope* parent, QList<Edit>& edits) {
         ++i;
-        if (kw(i, "recursive")) ++i;
+        if (kw(i, "recursive")) {
+            ++i;
+            recursive_ = true;
+        }
         for (;;) {
             if (!tok(i).isName()) syntax(i);
             const QString name = tok(i).value().toLower();
@@ -2201,6 +2208,8 @@ private:
         const int open = nameTok + 1;
         const int close = closeOf(open);
         if (close >= end) syntax(open);
+        if (kw(close + 1, "over"))
+            unsupported(QStringLiteral("The window function %1( ... ) OVER").arg(written.toUpper()));
         const int to = close + 1;
         auto done = [&](const QString& text, Ty type, int scale = -1, int precision = -1) {
             return made(from, to, text, type, scale, precision);
@@ -2578,6 +2587,7 @@ private:
     Scope root_;
     QHash<QString, QList<Item>> ctes_;   // lower case: the items of each common table expression
     bool distinctSet_ = false;  // the SELECT being read is part of a UNION, EXCEPT or INTERSECT
+    bool recursive_ = false;
     QList<Item> items_;         // the items of the statement's query
     QList<Expr> insertTargets_;   // the column types of INSERT ... SELECT
     int insertDepth_ = -1;      // the level of its select lists
@@ -2589,6 +2599,7 @@ QString translateExpressions(StatementContext& ctx, const QString& sql, const QL
     Translator t(ctx, sql, rows);
     checkGrouping(ctx, sql, &sql == &ctx.sql ? ctx.tokens : QList<Token>());
     QString out = t.statement();
+    if (t.recursive()) out = boundRecursion(out, sql);
     if (&sql == &ctx.sql) ctx.numericScales = t.numericScales();
     return out;
 }

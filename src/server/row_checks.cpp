@@ -194,9 +194,8 @@ int integerDigits(const QString& t) {
 
 bool checked(const ColumnInfo& c) { return !violationSql(c, QStringLiteral("x")).isEmpty(); }
 
-// Every value a column of type `from` holds (it passed from's check when it was written) passes
-// the check of `to`. The value is copied as it is: a date type only into the same type, whose
-// storage converts it alike.
+}  // namespace
+
 bool typeFits(const ColumnInfo& from, const ColumnInfo& to) {
     if (!checked(to)) return true;
     const QString &f = from.type, &t = to.type;
@@ -215,6 +214,21 @@ bool typeFits(const ColumnInfo& from, const ColumnInfo& to) {
     if (isFloatType(t)) return isIntegerType(f) || isDecimalType(f) || isFloatType(f);
     return f == t;
 }
+
+QString unconvertedSql(const ColumnInfo& c, const QString& col) {
+    if (isIntegerType(c.type)) {
+        qint64 lo, hi;
+        integerRange(c.type, lo, hi);
+        return QStringLiteral("(typeof(%1) = 'text' OR (typeof(%1) = 'integer' AND %1 NOT BETWEEN %2 AND %3))")
+            .arg(col).arg(lo).arg(hi);
+    }
+    if (isDecimalType(c.type) || isFloatType(c.type)) return QStringLiteral("typeof(%1) = 'text'").arg(col);
+    DateKind kind;
+    if (dateKindOf(c.type, &kind)) return violationSql(c, col);
+    return {};
+}
+
+namespace {
 
 bool constantFits(const Token& k, const ColumnInfo& to) {
     if (!checked(to)) return true;

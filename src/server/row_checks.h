@@ -38,6 +38,16 @@ QString rowRefusedSql(StatementContext& ctx, const TableInfo& t);
 // The server's message for a value that does not fit.
 QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value);
 
+// Every value a column of type `from` holds (it passed from's check when it was written) passes
+// the check of `to`. The value is copied as it is: a date type only into the same type, whose
+// storage converts it alike.
+bool typeFits(const ColumnInfo& from, const ColumnInfo& to);
+// An SQL expression, true when the column's value, stored under another type and written again
+// under the column's (SQLite's conversion by the column's affinity), is not of its type: a text
+// that is no number (a number type) or no date (a date type), a whole number beyond an integer
+// type's range. Empty for a text type, whose widths are checked on their own.
+QString unconvertedSql(const ColumnInfo& c, const QString& col);
+
 // A data statement of SQLite's text that writes one table from others' rows: an INSERT ...
 // SELECT naming its columns, or an UPDATE ... FROM. Its columns that may receive a value that does
 // not fit: those not filled from a column of a table whose declared type fits theirs (text as

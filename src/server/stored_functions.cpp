@@ -267,7 +267,9 @@ private:
             out << s;
             return;
         }
-        unsupported(QStringLiteral("The statement '%1'").arg(at().text.toUpper()));
+        // A label ("lbl: LOOP"): the statement it labels is the one refused.
+        const int labelled = at().isName() && at(1).isPunct(":") ? 2 : 0;
+        unsupported(QStringLiteral("The statement '%1'").arg(at(labelled).text.toUpper()));
     }
 
     Definition d_;

@@ -318,7 +318,8 @@ private:
             i_ = e;
             return;
         }
-        unsupported(QStringLiteral("the statement '%1' in its body").arg(at().text));
+        const int labelled = at().isName() && at(1).isPunct(":") ? 2 : 0;   // "lbl: LOOP" is a LOOP
+        unsupported(QStringLiteral("the statement '%1' in its body").arg(at(labelled).text));
     }
 
     // A data statement that runs only where `condition` holds.

@@ -13,6 +13,7 @@
 #include "server/trigger_translate.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -50,23 +51,42 @@ QString storedView(sqlite3* db, const QString& name) {
 }
 
 // A view's columns as the catalogue views list them, each typed as its column of origin, or by
-// its expression; compiled as a query reads the view now. Throws when it does not compile.
-QList<ColumnInfo> viewColumns(StatementContext& ctx, const QString& name, const QString& select) {
+// its expression; compiled on `db` (the connection's handle, or one holding the present forms of
+// the tables the view reads) as a query reads the view now. Throws when it does not compile.
+QList<ColumnInfo> viewColumns(StatementContext& ctx, sqlite3* db, const QString& name, const QString& select) {
     const QList<SelectItemType> items = selectListTypes(ctx, select);
     bool star = false;
     for (const SelectItemType& it : items) star = star || it.star;
     const QByteArray probe = QStringLiteral("SELECT * FROM main.%1").arg(quoteIdent(name)).toUtf8();
     sqlite3_stmt* st = nullptr;
-    if (const int rc = sqlite3_prepare_v2(ctx.db(), probe.constData(), int(probe.size()), &st, nullptr); rc != SQLITE_OK)
-        throw sqliteError(ctx.db(), rc, ctx.sql);
+    if (const int rc = sqlite3_prepare_v2(db, probe.constData(), int(probe.size()), &st, nullptr); rc != SQLITE_OK)
+        throw sqliteError(db, rc, ctx.sql);
     QList<ColumnInfo> columns;
     const int n = sqlite3_column_count(st);
+    // A * reads a table's columns in their order: each is looked for after the one before first.
+    QByteArray lastTable;
+    const TableInfo* t = nullptr;
+    qsizetype next = 0;
     for (int k = 0; k < n; ++k) {
         ColumnInfo c;
         const char* table = sqlite3_column_table_name(st, k);
         const char* origin = sqlite3_column_origin_name(st, k);
-        const TableInfo* t = table ? ctx.table(QString::fromUtf8(table)) : nullptr;
-        const ColumnInfo* from = t && origin ? t->column(QString::fromUtf8(origin)) : nullptr;
+        if (!table) {
+            t = nullptr;
+            lastTable.clear();
+        } else if (lastTable != table) {
+            lastTable = table;
+            t = ctx.table(QString::fromUtf8(table));
+            next = 0;
+        }
+        const ColumnInfo* from = nullptr;
+        if (t && origin) {
+            const QString name = QString::fromUtf8(origin);
+            from = next < t->columns.size() && t->columns[next].name.compare(name, Qt::CaseInsensitive) == 0
+                       ? &t->columns[next]
+                       : t->column(name);
+            if (from) next = from - t->columns.data() + 1;
+        }
         if (from) {
             c = *from;
             c.defaultText.reset();
@@ -93,7 +113,7 @@ void listView(StatementContext& ctx, const QString& name, const QString& select)
     TableInfo view;
     view.name = name;
     view.type = QStringLiteral("VIEW");
-    view.columns = viewColumns(ctx, name, select);
+    view.columns = viewColumns(ctx, ctx.db(), name, select);
     Catalog& cat = ctx.catalog();
     view.id = std::max(cat.nextTableId,
                        scalar(ctx.db(), QStringLiteral("SELECT coalesce(max(table_id), 0) + 1 FROM main.__vix_table"))
@@ -266,27 +286,6 @@ struct Dependent {
     QSet<QString> names;
 };
 
-// The views whose texts name one of `names`, and the views over those, in that order.
-QList<Dependent> viewsNaming(sqlite3* db, QSet<QString> names) {
-    QList<Dependent> all, out;
-    const Result views = runSql(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view'"));
-    for (const QVariantList& r : views.rows)
-        if (!isPrivateName(r[0].toString()))
-            all << Dependent{QStringLiteral("view"), r[0].toString(), {}, r[1].toString(), namesIn(r[1].toString())};
-    QSet<int> taken;
-    for (bool more = true; more;) {
-        more = false;
-        for (int k = 0; k < all.size(); ++k) {
-            if (taken.contains(k) || !all[k].names.intersects(names)) continue;
-            taken.insert(k);
-            out << all[k];
-            names.insert(all[k].name.toLower());
-            more = true;
-        }
-    }
-    return out;
-}
-
 // The views and triggers a statement naming `names` reaches, in the order it reaches them: a
 // view it names (or a reached text names), and for a statement that `writes`, a trigger of a
 // table it names.
@@ -353,44 +352,196 @@ QString firingStatement(sqlite3* db, const Dependent& trigger) {
 
 }  // namespace
 
+namespace {
+
+// What a schema statement changed that a view may read: the table or view it makes, changes or
+// drops (and a table's new name), and when it changed some of a table's columns only, those
+// (lower case; empty for the whole table).
+struct Change {
+    QSet<QString> objects;
+    QSet<QString> columns;
+};
+
+// None for a statement no view's columns follow: on no table or view, or on a table's foreign
+// keys, unique constraints or checks.
+std::optional<Change> changeOf(const QList<Token>& t) {
+    int k = 0;
+    while (k < t.size() && k < 4 && !t[k].is("table") && !t[k].is("view")) ++k;
+    if (k + 1 >= t.size() || !(t[k].is("table") || t[k].is("view")) || !t[k + 1].isName()) return std::nullopt;
+    k += k + 3 < t.size() && t[k + 2].isPunct(".") && t[k + 3].isName() ? 3 : 1;
+    Change c;
+    c.objects.insert(t[k].value().toLower());
+    if (!t[0].is("alter")) return c;
+    auto name = [&](int i) { return i < t.size() && t[i].isName(); };
+    auto word = [&](int i, const char* w) { return i < t.size() && t[i].is(w); };
+    int i = k + 1;
+    if (word(i, "rename")) {
+        if (name(i + 1) && word(i + 2, "to") && name(i + 3))
+            c.columns = {t[i + 1].value().toLower(), t[i + 3].value().toLower()};
+        else if (name(i + 1) && !word(i + 1, "column"))
+            c.objects.insert(t[i + 1].value().toLower());   // the table's new name
+        return c;
+    }
+    const bool adds = word(i, "add");
+    if (!adds && !word(i, "modify") && !word(i, "alter") && !word(i, "delete") && !word(i, "drop")) return c;
+    ++i;
+    if (word(i, "constraint")) {
+        if (!adds) return c;   // which key it names is not read here
+        i += 2;
+    }
+    if (word(i, "foreign") || word(i, "unique") || word(i, "check")) return std::nullopt;
+    if (word(i, "primary")) {
+        // An added key's columns take NOT NULL; a deleted key's are not named.
+        if (!adds || !word(i + 1, "key") || i + 2 >= t.size() || !t[i + 2].isPunct("(")) return c;
+        for (int j = i + 3; j < t.size() && !t[j].isPunct(")"); ++j)
+            if (t[j].isName()) c.columns.insert(t[j].value().toLower());
+        return c;
+    }
+    if (word(i, "column") && name(i + 1)) ++i;
+    if (name(i)) c.columns.insert(t[i].value().toLower());
+    return c;
+}
+
+// The present forms of tables and the views over them, made in the engine's scratch database
+// for as long as this lives.
+class ScratchSchema {
+public:
+    explicit ScratchSchema(Engine& engine) : engine_(engine) {}
+    ~ScratchSchema() {
+        if (!db_) return;
+        for (const QString& v : views_) sqlite3_exec(db_, ("DROP VIEW " + quoteIdent(v)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        for (const QString& t : tables_) sqlite3_exec(db_, ("DROP TABLE " + quoteIdent(t)).toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    ScratchSchema(const ScratchSchema&) = delete;
+    ScratchSchema& operator=(const ScratchSchema&) = delete;
+
+    sqlite3* db() {
+        if (!db_) db_ = engine_.scratchHandle();
+        return db_;
+    }
+    void table(const TableInfo& t) {
+        if (tables_.contains(t.name)) return;
+        execSql(db(), physicalCreateSql(t));
+        tables_.insert(t.name);
+    }
+    // SQLite compiles a view when it is used, so the views come in any order.
+    void view(const Engine::ViewText& v) {
+        if (views_.contains(v.name)) return;
+        execSql(db(), v.sql);
+        views_.insert(v.name);
+    }
+
+private:
+    Engine& engine_;
+    sqlite3* db_ = nullptr;
+    QSet<QString> tables_, views_;
+};
+
+// The columns of a view that is `SELECT * FROM [DBA.]name` and nothing more: those of the table,
+// or the listed view, of that name as the catalogue holds it now, as a compile would list them.
+// None for another form, or where nothing bears the name (a compile then finds the view invalid).
+std::optional<QList<ColumnInfo>> starColumns(StatementContext& ctx, const QString& select) {
+    QList<Token> t;
+    try {
+        t = tokenize(select);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    qsizetype n = t.size();
+    if (n > 0 && t[n - 1].isPunct(";")) --n;
+    if (n < 4 || !t[0].is("select") || !t[1].isPunct("*") || !t[2].is("from") || !t[3].isName()) return std::nullopt;
+    qsizetype k = 3;
+    if (n == 6 && t[3].is("dba") && t[4].isPunct(".") && t[5].isName()) k = 5;
+    if (k + 1 != n) return std::nullopt;
+    if (const TableInfo* table = ctx.table(t[k].value())) {
+        QList<ColumnInfo> columns = table->columns;
+        for (ColumnInfo& c : columns) {
+            c.defaultText.reset();
+            c.inPrimaryKey = false;
+            c.shortRows = false;
+        }
+        return columns;
+    }
+    if (const TableInfo* view = ctx.table(t[k].value(), true)) return view->columns;
+    return std::nullopt;
+}
+
+// The columns of view `v` as it reads the tables now (viewColumns). Compiled on the connection's
+// handle, unless that holds an older form of a table the view reads (itself or through the views
+// it reads) lacking a column added or renamed since: then in the scratch database, with the
+// present forms of those tables; where the scratch database cannot compile it, on the handle
+// once it has parsed the whole schema again.
+QList<ColumnInfo> presentColumns(StatementContext& ctx, ScratchSchema& scratch, const Engine::ViewTexts& views,
+                                 int v, const QString& select) {
+    const QString& name = views.views[v].name;
+    QList<int> read{v};
+    QStringList tables;
+    bool older = false;
+    for (int i = 0; i < read.size(); ++i)
+        for (const QString& n : views.views[read[i]].names) {
+            if (const int w = views.at.value(n, -1); w >= 0) {
+                if (!read.contains(w)) read << w;
+            } else {
+                tables << n;
+                older = older || (ctx.conn.staleTables.contains(n) && !ctx.conn.unknownColumns.value(n).isEmpty());
+            }
+        }
+    if (!older) return viewColumns(ctx, ctx.db(), name, select);
+    try {
+        for (const QString& n : tables)
+            if (const TableInfo* t = ctx.table(n)) scratch.table(*t);
+        for (int w : read) scratch.view(views.views[w]);
+        return viewColumns(ctx, scratch.db(), name, select);
+    } catch (const Error& e) {
+        if (!e.sqlState().isEmpty()) throw;   // a failure of the server
+    }
+    refreshSchema(ctx.conn);
+    return viewColumns(ctx, ctx.db(), name, select);
+}
+
+}  // namespace
+
 void relistDependentViews(StatementContext& ctx) {
     sqlite3* db = ctx.db();
     if (ctx.engine.viewNames(db).isEmpty()) return;
-    // The table or view the statement makes, changes or drops; a table's new name.
-    const QList<Token>& t = ctx.tokens;
-    QSet<QString> names;
-    int k = 0;
-    while (k < t.size() && k < 4 && !t[k].is("table") && !t[k].is("view")) ++k;
-    if (k + 1 >= t.size() || !(t[k].is("table") || t[k].is("view")) || !t[k + 1].isName()) return;
-    k += k + 3 < t.size() && t[k + 2].isPunct(".") && t[k + 3].isName() ? 3 : 1;
-    names.insert(t[k].value().toLower());
-    if (t[0].is("alter") && k + 2 < t.size() && t[k + 1].is("rename") && t[k + 2].isName() &&
-        !t[k + 2].is("column") && !(k + 3 < t.size() && t[k + 3].is("to")))
-        names.insert(t[k + 2].value().toLower());
-    const QList<Dependent> dependents = viewsNaming(db, names);
-    if (dependents.isEmpty()) return;
-    // They compile against the tables' present forms.
-    refreshSchema(ctx.conn);
-    ctx.named.reset();
-    for (const Dependent& v : dependents) {
-        const TableInfo* listed = ctx.table(v.name, true);
+    const std::optional<Change> change = changeOf(ctx.tokens);
+    if (!change) return;
+    const std::shared_ptr<const Engine::ViewTexts> views = ctx.engine.viewTexts(db);
+    // The views over what changed that may read it otherwise now (for a change of some columns,
+    // those that name one of them or select a *), and the views over those, in that order.
+    QList<int> relist;
+    QSet<int> taken;
+    auto over = [&](const QString& object, const QSet<QString>& columns) {
+        for (int k : views->naming.value(object)) {
+            const Engine::ViewText& v = views->views[k];
+            if (taken.contains(k) || (!columns.isEmpty() && !v.star && !v.names.intersects(columns))) continue;
+            taken.insert(k);
+            relist << k;
+        }
+    };
+    for (const QString& object : change->objects) over(object, change->columns);
+    for (int i = 0; i < relist.size(); ++i) over(views->views[relist[i]].name.toLower(), {});
+    if (relist.isEmpty()) return;
+    ctx.named.reset();   // the tables as the statement left them
+    ScratchSchema scratch(ctx.engine);
+    for (int k : relist) {
+        const TableInfo* listed = ctx.table(views->views[k].name, true);
         if (!listed) continue;   // made before views were listed
-        const QString def = scalar(db, QStringLiteral("SELECT value FROM main.__vix_meta WHERE key = ?1"),
-                                   {QStringLiteral("view_def:%1").arg(listed->id)}).toString();
+        const QString select = viewSelect(Catalog::viewDefinition(db, listed->id));
         QList<ColumnInfo> columns;
         try {
-            columns = viewColumns(ctx, v.name, viewSelect(def));
+            const std::optional<QList<ColumnInfo>> star = starColumns(ctx, select);
+            columns = star ? *star : presentColumns(ctx, scratch, *views, k, select);
         } catch (const Error& e) {
             if (!e.sqlState().isEmpty()) throw;   // a failure of the server
             continue;   // invalid: it keeps the columns it had, and is refused by name when used
         }
         if (sameColumns(columns, listed->columns)) continue;
+        Catalog::saveColumns(db, listed->id, listed->columns, columns);
         TableInfo view = *listed;
         view.columns = columns;
-        Catalog::saveTable(db, view);
         // The views over this one, and the statements after, read its new columns.
-        ctx.engine.viewsRelisted(db);
-        ctx.named.reset();
+        ctx.engine.viewRelisted(view);
     }
 }
 

@@ -205,7 +205,9 @@ TEST(CommandLine, EveryBenchmarkRefusesAWrongCommandLineBeforeItMakesAnything) {
     } cases[] = {
         {"oneclick_bench", {"--version"}},         {"oneclick_bench", {"now"}},
         {"oneclick_bench", {"1", "1", "1", "1"}},  {"oneclick_bench", {"--startup", "x"}},
-        {"oneclick_bench", {"--site", "d"}},       {"price_conversion_bench", {"--frobnicate"}},
+        {"oneclick_bench", {"--site", "d"}},       {"oneclick_bench", {"--views"}},
+        {"oneclick_bench", {"--views", "2", "/nonexistent"}}, {"oneclick_bench", {"--views-callgrind", "a", "b"}},
+        {"price_conversion_bench", {"--frobnicate"}},
         {"price_conversion_bench", {"4x"}},        {"price_conversion_bench", {"--site", "d", "1", "shop"}},
         {"load_table_bench", {"-v"}},              {"load_table_bench", {"10", "1", "utf8"}},
         {"login_hash_bench", {"--version"}},       {"login_hash_bench", {"3", "4"}},

@@ -419,6 +419,61 @@ TEST_F(AlterTableTest, ModifyNotNullRefusedWhileNullsRemain) {
     exec("insert into naewon (onw_regno, onw_kind) values (5, 'E')");
 }
 
+// A site's views list the columns they read as each column edit leaves them, while this
+// connection still holds the table's older form: a SELECT * view gains an added column and
+// loses a deleted one (a view over it too), a modify retypes the column a view reads, a view
+// naming a column renamed away keeps its columns until the name is back, and an edit of
+// columns a view does not name leaves it as it was. The views' texts stay as written.
+TEST_F(AlterTableTest, ViewsListTheColumnsEachColumnEditLeavesThem) {
+    exec("create table vt (k integer not null, a varchar(5) null, b integer null, primary key (k))");
+    exec("create table vu (k integer not null, u char(2) null, primary key (k))");
+    exec("insert into vt values (1, 'x', 2)");
+    exec("insert into vu values (1, 'y')");
+    exec("create view v_star as select * from vt");
+    exec("create view v_over as select * from v_star");
+    exec("create view v_join as select vt.k, a, u from vt join vu on vu.k = vt.k");
+    exec("create view v_b as select k, b from vt");
+    exec("create view v_mix as select *, 'z' as z from vt where k > 0");
+    const auto listed = [&](const char* view) {
+        return rows(QStringLiteral("select cname || ' ' || coltype || ' ' || length from syscolumns where tname = '%1' "
+                                   "order by colno").arg(QLatin1String(view)))
+            .join(", ");
+    };
+    const struct {
+        const char* sql;
+        const char *star, *join, *b;
+    } steps[] = {
+        {"alter table vt add c varchar(3) null", "k integer 4, a varchar 5, b integer 4, c varchar 3",
+         "k integer 4, a varchar 5, u char 2", "k integer 4, b integer 4"},
+        {"alter table vt modify a varchar(8) null", "k integer 4, a varchar 8, b integer 4, c varchar 3",
+         "k integer 4, a varchar 8, u char 2", "k integer 4, b integer 4"},
+        {"alter table vt rename a to a2", "k integer 4, a2 varchar 8, b integer 4, c varchar 3",
+         "k integer 4, a varchar 8, u char 2", "k integer 4, b integer 4"},
+        {"alter table vt add d integer null", "k integer 4, a2 varchar 8, b integer 4, c varchar 3, d integer 4",
+         "k integer 4, a varchar 8, u char 2", "k integer 4, b integer 4"},
+        {"alter table vt rename a2 to a", "k integer 4, a varchar 8, b integer 4, c varchar 3, d integer 4",
+         "k integer 4, a varchar 8, u char 2", "k integer 4, b integer 4"},
+        {"alter table vt modify b numeric(6,2) null", "k integer 4, a varchar 8, b numeric 6, c varchar 3, d integer 4",
+         "k integer 4, a varchar 8, u char 2", "k integer 4, b numeric 6"},
+        {"alter table vt delete c", "k integer 4, a varchar 8, b numeric 6, d integer 4",
+         "k integer 4, a varchar 8, u char 2", "k integer 4, b numeric 6"},
+        {"alter table vu modify u char(4) null", "k integer 4, a varchar 8, b numeric 6, d integer 4",
+         "k integer 4, a varchar 8, u char 4", "k integer 4, b numeric 6"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.sql);
+        exec(s.sql);
+        EXPECT_EQ(listed("v_star"), s.star);
+        EXPECT_EQ(listed("v_over"), s.star);
+        EXPECT_EQ(listed("v_mix"), QString::fromLatin1(s.star) + ", z long varchar 32767");
+        EXPECT_EQ(listed("v_join"), s.join);
+        EXPECT_EQ(listed("v_b"), s.b);
+    }
+    EXPECT_EQ(rows("select * from v_over"), QStringList({"1|x|2|<null>"}));
+    EXPECT_EQ(rows("select * from v_join"), QStringList({"1|x|y"}));
+    EXPECT_EQ(one("select view_def from systable where table_name = 'v_star'"), "create view v_star as select * from vt");
+}
+
 TEST_F(AlterTableTest, RenameColumnAndTableFollowedByCatalogue) {
     exec("create index naewon_idx2 on naewon (onw_name desc, onw_kind)");
     exec("create table child (c_regno integer not null, c_kind char(2) not null, primary key (c_regno))");

@@ -160,10 +160,13 @@ TEST_F(CatalogTest, OneTableReadAloneIsTheCatalogues) {
         EXPECT_EQ(text(*alone), text(t));
         EXPECT_FALSE(server::Catalog::loadTable(db, t.name, true));
     }
-    ASSERT_EQ(whole.listedViews.size(), 1);
+    // The listed views are read on their own, not with the whole catalogue.
+    EXPECT_FALSE(whole.listedViewsRead);
+    const QList<server::TableInfo> views = server::Catalog::loadListedViews(db);
+    ASSERT_EQ(views.size(), 1);
     const std::optional<server::TableInfo> view = server::Catalog::loadTable(db, "KV", true);
     ASSERT_TRUE(view);
-    EXPECT_EQ(text(*view), text(whole.listedViews.first()));
+    EXPECT_EQ(text(*view), text(views.first()));
     EXPECT_FALSE(server::Catalog::loadTable(db, "kv", false));
     EXPECT_FALSE(server::Catalog::loadTable(db, "nothing", false));
     sqlite3_close(db);

@@ -34,7 +34,7 @@ TEST_F(ConnAdmin, ConnInfoListsEveryConnection) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0][0].toInt(), main_->number());
     EXPECT_EQ(rows[0][1].toString(), "VixFieldAdd");
-    EXPECT_EQ(rows[0][2].toString(), "dba");
+    EXPECT_EQ(rows[0][2].toString(), "DBA");
     EXPECT_EQ(rows[1][0].toInt(), other_->number());
     EXPECT_NE(main_->number(), other_->number());
 }

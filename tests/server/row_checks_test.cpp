@@ -13,10 +13,13 @@ protected:
         ServerTest::SetUp();
         exec("create table src (s_n integer not null, s_name varchar(20) null, primary key (s_n))");
         exec("create table dst (d_n integer not null, d_name varchar(4) null, d_small smallint null, primary key (d_n))");
-        // Enough rows that the check of a copy reads the table instead of each row.
-        exec("insert into src with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-             "select i, 'row' from n",
-             {int(server::RowCheck::kManyRows) + 500});
+        // Enough rows that the check of a copy reads the table instead of each row: 65,025 rows a
+        // pass of RowGenerator times itself (a recursive query stops at 100 levels).
+        const int rows = int(server::RowCheck::kManyRows) + 500;
+        for (int done = 0; done < rows; done += 255 * 255)
+            exec("insert into src select ? + (a.row_num - 1) * 255 + b.row_num, 'row' from RowGenerator a, RowGenerator b "
+                 "where (a.row_num - 1) * 255 + b.row_num <= ?",
+                 {done, rows - done});
     }
 };
 

@@ -1376,4 +1376,178 @@ TEST_F(SqlAnywhereSemantics, DocumentedErrorsAndValues) {
     });
 }
 
+// "TRUNCATE statement" (SQL Anywhere 12): a DELETE without WHERE "except that no triggers are
+// fired as a result"; the triggers remain in effect. The pharmacy-fee reload empties its table so.
+TEST_F(SqlAnywhereSemantics, TruncateFiresNoTrigger) {
+    exec("CREATE TABLE ypharm (k integer NOT NULL, fee integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE yp_log (what varchar(10) NOT NULL, k integer NULL)");
+    exec("INSERT INTO ypharm VALUES (1, 10), (2, 20)");
+    const char* page = "TRUNCATE statement: no triggers are fired as a result";
+    const char* kept = "TRUNCATE statement: triggers and permissions remain in effect";
+    check({
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_yp_after AFTER DELETE ON ypharm REFERENCING OLD AS o FOR EACH ROW "
+         "BEGIN INSERT INTO yp_log VALUES ('after', o.k); END", ""},
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_yp_before BEFORE DELETE ON ypharm REFERENCING OLD AS o FOR EACH ROW "
+         "BEGIN INSERT INTO yp_log VALUES ('before', o.k); END", ""},
+        {page, "TRUNCATE TABLE ypharm", ""},
+        {page, "SELECT (SELECT count(*) FROM ypharm) || '/' || (SELECT count(*) FROM yp_log)", "0/0"},
+        {kept, "INSERT INTO ypharm VALUES (3, 30)", ""},
+        {kept, "DELETE FROM ypharm", ""},
+        {kept, "SELECT what, k FROM yp_log ORDER BY what", "after|3\nbefore|3"},
+        {"", "INSERT INTO ypharm VALUES (4, 40)", ""},
+        {page, "TRUNCATE TABLE ypharm", ""},
+        // A schema change between two runs of the same text: the second compiles it again.
+        {"CREATE TRIGGER statement",
+         "CREATE TRIGGER tr_yp_late AFTER DELETE ON ypharm FOR EACH ROW BEGIN INSERT INTO yp_log VALUES ('late', 0); END",
+         ""},
+        {"", "INSERT INTO ypharm VALUES (5, 50)", ""},
+        {page, "TRUNCATE TABLE ypharm", ""},
+        {page, "TRUNCATE TABLE DBA.ypharm", ""},
+        {page, "SELECT (SELECT count(*) FROM ypharm) || '/' || (SELECT count(*) FROM yp_log)", "0/2"},
+    });
+}
+
+// "Recursive common table expressions" (SQL Anywhere 12,
+// https://dcx.sap.com/1200/en/dbusage/commontblexpr-s-5639720.html): "The only set operator
+// permitted between the initial subquery and the recursive subquery is UNION ALL", and "an error
+// is generated if the number of levels of recursion exceeds the current setting of the
+// max_recursive_iterations option. The default value of this option is 100." The page gives
+// neither error's words, nor whether the level at the limit counts: the words are the server's
+// own, and a row 101 levels below the initial select is the first past the limit.
+TEST_F(SqlAnywhereSemantics, RecursiveQueriesStopPastTheirLimit) {
+    exec("CREATE TABLE staff (id integer NOT NULL, boss integer NULL, PRIMARY KEY (id))");
+    exec("INSERT INTO staff VALUES (1, NULL), (2, 1), (3, 1), (4, 2), (5, 4), (6, 7), (7, 6)");
+    const char* page = "Recursive common table expressions: max_recursive_iterations, 100 by default";
+    const char* unionAll = "Recursive common table expressions: only UNION ALL between the initial and the recursive subquery";
+    const char* deeper = "error: A recursive query went deeper than 100 levels (max_recursive_iterations)";
+    const char* below = "WITH RECURSIVE below ( id, depth ) AS ( SELECT id, 0 FROM staff WHERE id = %1 UNION ALL "
+                        "SELECT s.id, b.depth + 1 FROM below AS b JOIN staff s ON s.boss = b.id ) ";
+    const QByteArray tree = QString::fromLatin1(below).arg(1).toUtf8() + "SELECT id, depth FROM below ORDER BY id";
+    const QByteArray cycle = QString::fromLatin1(below).arg(6).toUtf8() + "SELECT count(*) FROM below";
+    check({
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 50 ) SELECT count(*), max(n) FROM c",
+         "50|50"},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 101 ) SELECT count(*) FROM c",
+         "101"},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 102 ) SELECT count(*) FROM c",
+         deeper},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c ) SELECT count(*) FROM c", deeper},
+        {page, tree.constData(), "1|0\n2|1\n3|1\n4|2\n5|3"},
+        {page, cycle.constData(), deeper},
+        {page, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT c.n + 1 FROM c WHERE c.n < 3 ) SELECT * FROM c",
+         "1\n2\n3"},
+        {unionAll, "WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION SELECT n + 1 FROM c WHERE n < 5 ) SELECT count(*) FROM c",
+         "error: The initial and the recursive select of the recursive query 'c' must be joined by UNION ALL"},
+        {unionAll, "WITH RECURSIVE c ( n ) AS ( SELECT 1 EXCEPT SELECT n + 1 FROM c WHERE n < 5 ) SELECT count(*) FROM c",
+         "error: The initial and the recursive select of the recursive query 'c' must be joined by UNION ALL"},
+        {"Common table expressions: one that does not name itself is not recursive",
+         "WITH RECURSIVE d ( n ) AS ( SELECT 1 UNION SELECT 2 ) SELECT count(*) FROM d", "2"},
+        {page, "WITH RECURSIVE c ( n, m ) AS ( SELECT 1, 1 UNION ALL SELECT * FROM c WHERE n < 3 ) SELECT count(*) FROM c",
+         "refused: A * in the recursive select of 'c'"},
+        {"CREATE VIEW statement: a recursive query",
+         "CREATE VIEW v_chain AS WITH RECURSIVE c ( n ) AS ( SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 500 ) "
+         "SELECT n FROM c", ""},
+        {page, "SELECT count(*) FROM v_chain", deeper},
+    });
+}
+
+// "ALTER TABLE statement" (MODIFY column-definition): the column's data is converted to the new
+// type; "If a conversion error occurs, the operation will fail and the table will be left
+// unchanged" (ASA 8's words; SQL Anywhere 12 keeps the form). The errors are the server's
+// conversion errors of a value written to the column.
+TEST_F(SqlAnywhereSemantics, ModifyToATypeAStoredValueCannotTakeFails) {
+    exec("CREATE TABLE conv (k integer NOT NULL, v varchar(10) NULL, d varchar(10) NULL, s integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO conv VALUES (1, '5', '2011/10/01', 7), (2, 'abc', 'soon', 70000)");
+    const char* page = "ALTER TABLE statement: if a conversion error occurs, the operation fails and the table is left unchanged";
+    const char* type = "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'conv' AND cname = 'v'";
+    check({
+        {page, "ALTER TABLE conv MODIFY v integer", "error: Cannot convert 'abc' to a integer (column 'v' of table 'conv')"},
+        {page, type, "varchar"},
+        {page, "SELECT k, v FROM conv ORDER BY k", "1|5\n2|abc"},
+        {page, "INSERT INTO conv (k, v) VALUES (3, '007')", ""},
+        {page, "SELECT v FROM conv WHERE k = 3", "007"},
+        {page, "ALTER TABLE conv MODIFY v numeric(5,1) NULL", "error: Cannot convert 'abc' to a numeric"},
+        {page, "ALTER TABLE conv MODIFY v double", "error: Cannot convert 'abc' to a double"},
+        {page, "ALTER TABLE conv MODIFY d date", "error: Cannot convert 'soon' to a date"},
+        {page, "ALTER TABLE conv MODIFY s smallint", "error: Value 70000 out of range for destination"},
+        {page, type, "varchar"},
+        {"", "DELETE FROM conv WHERE k = 2", ""},
+        {"ALTER TABLE statement: the data is converted to the new type", "ALTER TABLE conv MODIFY v integer", ""},
+        {"ALTER TABLE statement: the data is converted to the new type", "SELECT k, v + 1 FROM conv ORDER BY k", "1|6\n3|8"},
+        {"ALTER TABLE statement: the data is converted to the new type", "ALTER TABLE conv MODIFY d date", ""},
+        {"ALTER TABLE statement: the data is converted to the new type", "SELECT d + 1 FROM conv WHERE k = 1", "2011-10-02"},
+    });
+}
+
+// The count of the server's edits of table texts lives in the database header (user_version),
+// which another program may set to any value: with it at -1 or at its greatest value, a type
+// change undone (a rollback, a failed statement) leaves the column as it was, '007' a text.
+// "ROLLBACK statement": undoes all changes made to the database since the last COMMIT or ROLLBACK.
+TEST_F(SqlAnywhereSemantics, AnUndoneTypeChangeIsUndoneWhateverTheHeaderHolds) {
+    for (const char* header : {"-1", "2147483647", "-2147483648"}) {
+        SCOPED_TRACE(header);
+        exec("CREATE TABLE hv (k integer NOT NULL, v varchar(5) NULL, PRIMARY KEY (k))");
+        conn.reset();
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+            const std::string set = std::string("PRAGMA user_version = ") + header;
+            ASSERT_EQ(sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+        conn = connect();
+        const char* page = "ROLLBACK statement: undoes all changes since the last COMMIT or ROLLBACK";
+        const char* failed = "ALTER TABLE statement: a conversion error leaves the table unchanged";
+        conn->begin();
+        check({
+            {page, "ALTER TABLE hv MODIFY v integer", ""},
+            {page, "INSERT INTO hv VALUES (1, '007')", ""},
+            {page, "SELECT v FROM hv", "7"},
+        });
+        conn->rollback();
+        check({
+            {page, "INSERT INTO hv VALUES (2, '007')", ""},
+            {page, "SELECT k, v FROM hv", "2|007"},
+            {page, "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'hv' AND cname = 'v'", "varchar"},
+            {"", "INSERT INTO hv VALUES (3, 'x')", ""},
+            {failed, "ALTER TABLE hv MODIFY v integer", "error: Cannot convert 'x' to a integer"},
+            {failed, "INSERT INTO hv VALUES (4, '007')", ""},
+            {failed, "SELECT k, v FROM hv ORDER BY k", "2|007\n3|x\n4|007"},
+            {"", "DROP TABLE hv", ""},
+        });
+    }
+}
+
+// The user a connection logged in as, writes through a view, window functions and a labelled
+// LOOP: each as documented, or refused in the server's words.
+TEST_F(SqlAnywhereSemantics, UseridViewWritesWindowFunctionsAndLoopLabels) {
+    exec("CREATE VIEW v_typed AS SELECT k, s FROM typed");
+    const char* view = "CREATE VIEW statement: a view name in place of a table name in UPDATE, INSERT and DELETE "
+                       "(not served here)";
+    const char* loop = "LOOP statement: [ statement-label : ] LOOP ... END LOOP [ statement-label ] (not served here)";
+    check({
+        {"CONNECTION_PROPERTY function [System]: the Userid connection property", "SELECT CONNECTION_PROPERTY( 'Userid' )",
+         "DBA"},
+        {"sa_conn_info system procedure: Userid",
+         "SELECT Userid FROM sa_conn_info() WHERE Number = CONNECTION_PROPERTY( 'Number' )", "DBA"},
+        {view, "INSERT INTO v_typed VALUES (9, 'x')", "refused: Writing rows through the view 'v_typed'"},
+        {view, "UPDATE v_typed SET s = 'y' WHERE k = 1", "refused: Writing rows through the view 'v_typed'"},
+        {view, "DELETE FROM v_typed WHERE k = 1", "refused: Writing rows through the view 'v_typed'"},
+        {view, "SELECT k, s FROM typed ORDER BY k", "1|010\n2|<null>"},
+        {"SUM function [Aggregate]: SUM( expression ) OVER ( window-spec ) (not served here)",
+         "SELECT k, SUM( k ) OVER ( ORDER BY k ) FROM typed", "refused: The window function SUM( ... ) OVER"},
+        {"Window functions (not served here)", "SELECT ROW_NUMBER() OVER ( ORDER BY k ) FROM typed",
+         "refused: The window function ROW_NUMBER( ... ) OVER"},
+        {loop,
+         "CREATE FUNCTION lp ( n integer ) RETURNS integer BEGIN lbl: LOOP SET n = n - 1; IF n <= 0 THEN LEAVE lbl; "
+         "END IF; END LOOP lbl; RETURN n; END",
+         "refused: The statement 'LOOP'"},
+        {loop,
+         "CREATE TRIGGER tr_lp AFTER INSERT ON typed FOR EACH ROW BEGIN lbl: LOOP LEAVE lbl; END LOOP lbl; END",
+         "refused: the statement 'LOOP'"},
+    });
+}
+
 }  // namespace
