@@ -3474,6 +3474,11 @@ QStringList notOwnedBy(const QString& dir, uid_t uid, gid_t gid) {
 
 }  // namespace
 
+// setpriv's path where the test runs as root and can take other users with it; else empty.
+static QString setprivAsRoot() {
+    return ::geteuid() == 0 ? QStandardPaths::findExecutable("setpriv") : QString();
+}
+
 // A run as root (sudo) on a site of the clinic's user works as that user: whatever it makes
 // under the drive folder (the run lock, the saved patch key, the backup and its history, the
 // statement log kept there) is the user's because the user made it (no owner or mode is changed
@@ -3481,9 +3486,8 @@ QStringList notOwnedBy(const QString& dir, uid_t uid, gid_t gid) {
 // with the patch key back. A file the user's run would take from
 // another user is left as it was, the run ending 2 before it changes anything.
 TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
-    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    const QString setpriv = setprivAsRoot();
+    if (setpriv.isEmpty()) GTEST_SKIP() << "runs as root and as a second user, through setpriv (util-linux)";
     DemoSite site;
     ASSERT_TRUE(readyForTheOneClick(site));
     constexpr uid_t kClinic = 4321;
@@ -3594,9 +3598,8 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
 // started as root on a client PC whose drive folder is another user's, which the database's
 // owner may not write, is refused before anything, naming the folder and its owner.
 TEST(RunIntegrity, WhatAnEarlierRootRunLeftAndAFolderTheUserMayNotWriteAreNamed) {
-    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a second user";
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    const QString setpriv = setprivAsRoot();
+    if (setpriv.isEmpty()) GTEST_SKIP() << "runs as root and as a second user, through setpriv (util-linux)";
     DemoSite site;
     ASSERT_TRUE(readyForTheOneClick(site));
     constexpr uid_t kClinic = 4321;
@@ -3690,9 +3693,8 @@ bool chownTree(const QString& path, const QString& owner) {
 // for the backup, the one-click with its backup box and the first 2010 tool, which backs up
 // too. VIX_RACE_EVERY=N races every N-th name only (1, every name, by default).
 TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
-    if (::geteuid() != 0) GTEST_SKIP() << "runs as root and as a member of the site's group";
-    const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    const QString setpriv = setprivAsRoot();
+    if (setpriv.isEmpty()) GTEST_SKIP() << "runs as root and as a member of the site's group, through setpriv (util-linux)";
     // The site's user is an account the system knows, so that its groups are known: a member
     // replaces its files where it can still write them through their group.
     constexpr uid_t kClinic = 65534, kNurse = 4323;   // nobody, and a second member of its group
