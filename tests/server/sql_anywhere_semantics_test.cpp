@@ -1536,7 +1536,7 @@ TEST_F(SqlAnywhereSemantics, UseridViewWritesWindowFunctionsAndLoopLabels) {
         {view, "UPDATE v_typed SET s = 'y' WHERE k = 1", "refused: Writing rows through the view 'v_typed'"},
         {view, "DELETE FROM v_typed WHERE k = 1", "refused: Writing rows through the view 'v_typed'"},
         {view, "SELECT k, s FROM typed ORDER BY k", "1|010\n2|<null>"},
-        {"SUM function [Aggregate]: SUM( expression ) OVER ( window-spec ) (not served here)",
+        {"SUM function [Aggregate]: SUM( expression ) OVER ( window ) (not served here)",
          "SELECT k, SUM( k ) OVER ( ORDER BY k ) FROM typed", "refused: The window function SUM( ... ) OVER"},
         {"Window functions (not served here)", "SELECT ROW_NUMBER() OVER ( ORDER BY k ) FROM typed",
          "refused: The window function ROW_NUMBER( ... ) OVER"},
