@@ -117,6 +117,13 @@ void MarkStepDone(TForm1& f, const QString& step) {
     mark(f, currentName(s, step));
 }
 
+void StepOnceInRun(TForm1& f, const QString& step, const std::function<void()>& work) {
+    if (StepDone(f, step)) return;
+    const int undone = f.UndoneMark();
+    work();
+    if (f.UndoneSince(undone).isEmpty()) MarkStepDone(f, step);
+}
+
 void BeginRunSteps(const TForm1& f, const QString& title, const QString& row) {
     State& s = states()[&f];
     s.run = row.isEmpty() ? title : row;

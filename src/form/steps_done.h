@@ -31,6 +31,9 @@ bool OnceInRun(TForm1& f, const QString& step, const std::function<void()>& writ
 // mark that follows is that of the same count.
 bool StepDone(TForm1& f, const QString& step);
 void MarkStepDone(TForm1& f, const QString& step);
+// Runs `work` unless this run finished the step before it was stopped, and marks it done once
+// it ends with nothing of it left undone.
+void StepOnceInRun(TForm1& f, const QString& step, const std::function<void()>& work);
 // Makes the table of the marks where it is missing, before a transaction that marks a step: a
 // schema statement would end it on a server that commits each one. False where it cannot be
 // made (the steps then go unmarked).

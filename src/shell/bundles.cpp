@@ -403,12 +403,7 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
     // start after a stop does not do it again over what the items after it wrote (a catalogue
     // would give its columns to the tables the runner made since).
     f.g_TableCheck.setMax(b.gauge);
-    for (Work w : b.work) {
-        if (form::StepDone(f, workStep(w))) continue;
-        const int undone = f.UndoneMark();
-        runWork(f, w);
-        if (f.UndoneSince(undone).isEmpty()) form::MarkStepDone(f, workStep(w));
-    }
+    for (Work w : b.work) form::StepOnceInRun(f, workStep(w), [&f, w] { runWork(f, w); });
     f.g_TableCheck.setProgress(b.gauge);
 
     // 9. End row, unless work of the release was left undone for want of its input: then the

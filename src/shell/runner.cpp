@@ -100,14 +100,10 @@ void btnAddTable2008Click(form::TForm1& f) {
     // again after a later box made one more of the base year).
     for (const TaskBox& b : taskBoxes()) {
         if (!f.checked(b.name)) continue;
-        if (!form::StepDone(f, QLatin1String(b.name))) {
-            const int undone = f.UndoneMark();
-            {
-                form::TaskScope task(f, boxTitle(f, b));
-                b.task(f);
-            }
-            if (f.UndoneSince(undone).isEmpty()) form::MarkStepDone(f, QLatin1String(b.name));
-        }
+        form::StepOnceInRun(f, QLatin1String(b.name), [&f, &b] {
+            form::TaskScope task(f, boxTitle(f, b));
+            b.task(f);
+        });
         form::gaugeStep(f);
     }
 
