@@ -39,7 +39,8 @@
 # file FILE and box A is ticked alone the same day: it must end well and leave what one start
 # of the boxes leaves on the site without GONE and with the line added (the line's code in its
 # rows), but for that start's run-log row, left open.
-# The stops and files run CHECK_KILLS_JOBS (default 4) at a time. The last line sums up:
+# The stops and files run CHECK_KILLS_JOBS (default 4) at a time; the site copies of the first
+# CHECK_KILLS_KEEP (default 20) runs that differ stay in WORK_DIR. The last line sums up:
 #   check-kills: NAME: S statements, P stops (every N), C converged[ (same day X, next day Y)]
 #                [; F files taken away, G as they should (U not needed)][; boxes again: R]
 # and WORK_DIR/summary holds the same, a key=value a line.
@@ -131,6 +132,17 @@ $(grep '^[-+][^-+]' "$check_dir/objects.diff" | head -n 20)"
     return "$check_ok"
 }
 
+# kept DIR...: the site copies of a run that differs stay for a look, the first
+# CHECK_KILLS_KEEP (default 20) of a check; the later ones go, their reports staying.
+kept() {
+    mkdir -p "$work/kept"
+    if [ "$(find "$work/kept" -type f | wc -l)" -lt "${CHECK_KILLS_KEEP:-20}" ]; then
+        for d in "$@"; do : > "$work/kept/${d##*/}"; done
+    else
+        rm -rf "$@"
+    fi
+}
+
 # result LINE: a line of the job's outcome ("same ok", "next failed", "file unneeded", ...).
 result() { echo "$1" >> "$work/result-$job"; }
 
@@ -148,11 +160,13 @@ restart() {
     if how=$(ended_badly "$rdir" -again); then
         echo "$rwhat: the restart ended with $how"
         result "$day failed"
+        kept "$rdir"
     elif kills_check "$rdir" "$rwhat: the restart" "$@"; then
         result "$day ok"
         rm -rf "$rdir"   # a site copy a restart; only those that differ are kept
     else
         result "$day failed"
+        kept "$rdir"
     fi
 }
 
@@ -175,6 +189,7 @@ point() {
         KILL:137|TERM:143) ;;
         *) echo "$what: the stopped run ended with exit code $rc"
            for day in $days; do result "$day failed"; done
+           kept "$dir"
            return ;;
     esac
     # A run that had opened its run-log row goes on under it the next day, as the first day's
@@ -516,7 +531,7 @@ printf 'build=%s\nname=%s\nevery=%s\nshim=%s\ndays="%s"\ndata=%s\ntoday=%s\ntomo
 
 # The jobs, CHECK_KILLS_JOBS at a time, each reporting to its own file (those of an earlier
 # check in WORK_DIR go first).
-rm -rf "$work"/report-* "$work"/result-* "$work"/stop-* "$work"/missing-* "$work/again" "$work/again-ref"
+rm -rf "$work"/report-* "$work"/result-* "$work"/stop-* "$work"/missing-* "$work/again" "$work/again-ref" "$work/kept"
 : > "$work/jobs"
 k=${from:-$every}
 while [ "$k" -lt "$end" ]; do echo "p-$k" >> "$work/jobs"; k=$((k + every)); done
