@@ -118,9 +118,14 @@ kills_check() {
         fi
     done
     if [ "$check_ok" -ne 0 ]; then
+        case "${1##*/}" in
+            plain) than="the unstopped run" ;;
+            plain-next) than="the unstopped run of the next day" ;;
+            *-ref) than="the reference run ($1)" ;;
+        esac
         for kind in rows schema; do
             diff -u "$1/$kind.csv" "$check_dir/$kind.csv" > "$check_dir/$kind.diff" && continue
-            echo "$check_what left other $kind than $(basename "$1"):
+            echo "$check_what left other $kind than $than:
 $(grep '^[-+][^-+]' "$check_dir/$kind.diff" | head -n 20)"
         done
     fi
@@ -146,6 +151,22 @@ kept() {
 # result LINE: a line of the job's outcome ("same ok", "next failed", "file unneeded", ...).
 result() { echo "$1" >> "$work/result-$job"; }
 
+# finish DIR TAG KIND WHAT REF...: the start TAG in DIR must have ended well and left what one
+# of the runs REF left; records "KIND ok" (the copy goes) or "KIND failed" (it may stay).
+finish() {
+    fdir=$1 ftag=$2 fkind=$3 fwhat=$4
+    shift 4
+    if how=$(ended_badly "$fdir" "$ftag"); then
+        echo "$fwhat ended with $how"
+    elif kills_check "$fdir" "$fwhat" "$@"; then
+        result "$fkind ok"
+        rm -rf "$fdir"
+        return
+    fi
+    result "$fkind failed"
+    kept "$fdir"
+}
+
 # restart DIR DAY WHAT REF...: the role started again in DIR, the same day or the next (DAY),
 # must end well and leave what one of the runs REF left.
 restart() {
@@ -157,17 +178,7 @@ restart() {
         vix_start "$rdir" "$name" -again
         exit "$rc"
     ) && rc=0 || rc=$?
-    if how=$(ended_badly "$rdir" -again); then
-        echo "$rwhat: the restart ended with $how"
-        result "$day failed"
-        kept "$rdir"
-    elif kills_check "$rdir" "$rwhat: the restart" "$@"; then
-        result "$day ok"
-        rm -rf "$rdir"   # a site copy a restart; only those that differ are kept
-    else
-        result "$day failed"
-        kept "$rdir"
-    fi
+    finish "$rdir" -again "$day" "$rwhat: the restart" "$@"
 }
 
 # One stop (--job p-K): stopped after the K-th statement, then started again on each day asked.
@@ -250,15 +261,7 @@ missing() {
     fi
     mv "$dir/away/$file" "$dir/$data/"
     vix_start "$dir" "$name" -back
-    if how=$(ended_badly "$dir" -back); then
-        echo "$what, then with it back: the second start ended with $how"
-        result "file failed"
-    elif kills_check "$dir" "$what, then with it back: the second start" "$work/plain"; then
-        result "file ok"
-        rm -rf "$dir"
-    else
-        result "file failed"
-    fi
+    finish "$dir" -back file "$what, then with it back: the second start" "$work/plain"
 }
 
 # names_file FILE OUT: the output OUT names the file FILE, or a pattern of names it fits
@@ -329,15 +332,8 @@ again() {
     use "$dir"
     add_line "$dir/$data/$afile" "$aline"
     vix_start "$dir" "$alone" -alone
-    if how=$(ended_badly "$dir" -alone); then
-        echo "again: $alone alone, $afile with the line added, ended with $how"
-        result "again failed"
-    elif kills_check "$dir" "again: $alone ticked alone again after $name left work undone, $afile with a line added," "$ref"; then
-        result "again ok"
-        rm -rf "$dir" "$ref"
-    else
-        result "again failed"
-    fi
+    finish "$dir" -alone again "again: $alone ticked alone after $name left work undone, $afile with a line added," "$ref"
+    [ -d "$dir" ] || rm -rf "$ref"
 }
 
 # One job of the list, started by this script (--job ID WORK_DIR): the settings are in
