@@ -4,7 +4,7 @@
 #include "db/error_class.h"
 #include "form/task_frame.h"
 #include "form/run_steps.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "platform/run_report.h"
 
 #include <QDate>
@@ -147,15 +147,14 @@ void TForm1::Write_UtilMngr(const QString& verDate, const QString& verGubun, con
                             const QString& flags, const QString& actYaka, const QString& actJaeryo,
                             const QString& actSuga, const QString& memo) {
     if (verDate.isEmpty() || verGubun.isEmpty()) return;
-    // The end of the outermost run: the steps it marked done go with its end stamp, which stays
-    // its last statement where the server keeps a schema statement in the transaction.
-    const bool runEnds = status == QLatin1String("E") && RunStepsName(*this) == verDate + '/' + verGubun;
-    const bool dropFirst = runEnds && Db2002.schemaStatementsInTransactions();
+    // The end of the outermost run: what it kept goes with its end stamp, in one transaction.
+    const bool runEnds = status == QLatin1String("E") && RunMemoryRow(*this) == verDate + '/' + verGubun;
+    QString dropAfter;
     {
         std::optional<db::Transaction> tx;
         if (runEnds) {
             tx.emplace(Db2002);
-            ForgetRunSteps(*this, dropFirst);
+            dropAfter = ForgetRunMemory(*this);
         }
         try {
             writeOnce(qry_tmp, verDate, verGubun, status, flags, actYaka, actJaeryo, actSuga, memo);
@@ -165,13 +164,14 @@ void TForm1::Write_UtilMngr(const QString& verDate, const QString& verGubun, con
                 writeOnce(qry_tmp, verDate, verGubun, status, flags, actYaka, actJaeryo, actSuga, QString());
             } catch (const std::exception& e2) {
                 if (!db::isRefusal(e2)) throw;
-                // Refused again (a site without the memo column): the run goes on without its row.
+                // Refused again (a site without the memo column): the run goes on without its row,
+                // and keeps what it kept.
                 return;
             }
         }
         if (runEnds) tx->commit();
     }
-    if (runEnds && !dropFirst) DropStepsTableIfEmpty(*this);
+    DropRunMemory(*this, dropAfter);
     // What a stop says of the row from here on.
     NoteRunRow(*this, verDate, verGubun, status != QLatin1String("S"));
 }
@@ -316,13 +316,13 @@ LoggedRun::LoggedRun(TForm1& f, QString title, QString date, QString kind)
     ++f_.runDepth_;
     const QString row = date_.isEmpty() || kind_.isEmpty() ? QString() : date_ + '/' + kind_;
     EnterTask(f_, title_, row);
-    if (outermost_) BeginRunSteps(f_, title_, row);
+    if (outermost_) BeginRunMemory(f_, title_, row);
 }
 
 LoggedRun::~LoggedRun() {
     --f_.runDepth_;
     LeaveTask(f_);
-    if (outermost_) EndRunSteps(f_);
+    if (outermost_) EndRunMemory(f_);
     if (reported_) return;
     try {
         Report();
@@ -355,8 +355,8 @@ bool LoggedRun::Finish(bool box) {
     const QStringList undone = Undone();
     if (undone.isEmpty()) {
         reported_ = true;
-        // A run with a row lets its steps go with its end stamp; one without, here.
-        if (outermost_ && (date_.isEmpty() || kind_.isEmpty())) ForgetRunSteps(f_, true);
+        // A run with a row lets what it kept go with its end stamp; one without, here.
+        if (outermost_ && (date_.isEmpty() || kind_.isEmpty())) ForgetRunMemory(f_);
         return true;
     }
     Report();

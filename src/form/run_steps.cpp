@@ -1,7 +1,7 @@
 #include "form/run_steps.h"
 
 #include "form/form1.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "platform/run_report.h"
 #include "platform/stop_report.h"
 
@@ -226,7 +226,7 @@ QString ContextWithStep(const TForm1& f, const QString& step) {
 
 void ForgetForm(const TForm1* f) {
     steps().erase(f);
-    ForgetStepsOf(f);
+    ForgetMemoryOf(f);
 }
 
 void MarkServerPcTested(const TForm1& f) { steps()[&f].serverPcTested = true; }

@@ -2,7 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 #include "prices/batch_writes.h"
 #include "prices/key_pages.h"
@@ -589,10 +589,11 @@ private:
 int SetFeePageRows(int rows) { return std::exchange(pageRows, std::max(1, rows)); }
 
 // A conversion done again over its own price rows would meet them at their list dates and give
-// the own codes the names of those rows: all of it goes in one transaction, once in a run.
+// the own codes the names of those rows: all of it goes in one transaction, noted with the price
+// files it was computed from, and a start again over the same files does not do it twice.
 void Danchg_Suga(form::TForm1& f) {
     try {
-        form::OnceInRun(f, QStringLiteral("Danchg_Suga ") + feeList(f), [&f] {
+        form::WritesOnceInRun(f, QStringLiteral("Danchg_Suga ") + feeList(f), PriceFilesRead(f), [&f] {
             SetBased setBased(f, false);
             if (setBased.run(nullptr)) {
                 f.g.setProgress(0);
@@ -618,7 +619,7 @@ void Danchg_Suga(form::TForm1& f) {
 
 void Danchg_SugaTmp(form::TForm1& f) {
     try {
-        form::OnceInRun(f, QStringLiteral("Danchg_SugaTmp ") + feeList(f), [&f] {
+        form::WritesOnceInRun(f, QStringLiteral("Danchg_SugaTmp ") + feeList(f), PriceFilesRead(f), [&f] {
             // The incremental rows in the list's order, each given its claim code; not held, as a
             // large list's rows would be a peak of the run's memory.
             auto eachRow = [&f](const std::function<void(const QString& code)>& take) {

@@ -2,6 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
+#include "form/run_memory.h"
 #include "form/run_steps.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
@@ -435,6 +436,16 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
                                   code, date));
     tx.commit();
     return int(rows);
+}
+
+// The price files the run finds, with their bytes' digests: what a price run reads.
+QString PriceFilesRead(const form::TForm1& f) {
+    QStringList paths;
+    for (const char* edit : {"edt_yyaka", "edt_yyaka_tmp", "edt_yyaka_bi", "edt_ybsuga", "edt_ybsuga_tmp",
+                             "edt_yhsuga", "edt_yhsuga_tmp", "edt_ynsuga", "edt_ynsuga_tmp", "edt_Jaeryo",
+                             "edt_dur", "edt_Double"})
+        if (f.find(QLatin1String(edit))) paths << f.edit(QLatin1String(edit)).text;
+    return form::FilesFingerprint(paths);
 }
 
 }  // namespace prices

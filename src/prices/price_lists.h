@@ -136,4 +136,8 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 // Not guarded.
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
 
+// The price files the run finds (the list boxes' files), each with its size and digest: what a
+// price run reads, for the note it keeps in a run.
+QString PriceFilesRead(const form::TForm1& f);
+
 }  // namespace prices

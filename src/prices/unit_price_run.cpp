@@ -2,7 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 #include "platform/exe_name.h"
 #include "prices/drug_conversion.h"
@@ -249,22 +249,26 @@ QString loadedDrugDate(const form::TForm1& f, const QString& drugDate) {
 void btnDanchgClick(form::TForm1& f) {
     if (!AskToGoOn(f)) return;                                                  // 1.
     const bool oneClick = ticked(f, "ChkOne");
-    // Inside another run (a tool's), a price run that ended is a step of that run: started
-    // again after a stop, the run does not repeat it, which would log a second price run
-    // without the lists the first one applied.
-    const bool inRun = !oneClick && !form::RunStepsName(f).isEmpty();
+    // Inside another run (a tool's), a price run that ended is a step of that run, noted with the
+    // price files it found: started again after a stop over the same files, the run does not
+    // repeat it (its own end row now unticks those lists, and a second price run would log
+    // itself without them). A file changed since is a new input, and the price run runs.
+    const bool inRun = !oneClick && form::InRun(f);
     const QString step = QStringLiteral("btnDanchgClick");
-    if (inRun && form::StepDone(f, step)) {
+    const QString files = inRun ? PriceFilesRead(f) : QString();
+    if (inRun && form::RecalledNote(f, step) == files) {
         f.Close();
         return;
     }
     // The row names the lists this run converts, the follow-up program the drug list it loads.
     const RunDates applied = Danchg_AppliedDates(f);                            // 2.
     const QString drugDate = oneClick ? QString() : Danchg_Dates(f).drug;
-    form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : f.Today,
+    // A run of an earlier day that did not end is this run: its row and what it kept.
+    const QString day = oneClick || inRun ? f.Today : form::RunRowDate(f, QStringLiteral("30"));
+    form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : day,
                          oneClick ? QString() : QStringLiteral("30"));
     if (!oneClick)
-        f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), applied.drug,
+        f.Write_UtilMngr(day, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), applied.drug,
                          applied.material, applied.fee, kMemo);
     refcodes::Del_Sang20111007(f);                                              // 3.
     Set_DanchgGauges(f);                                                        // 4.
@@ -291,11 +295,11 @@ void btnDanchgClick(form::TForm1& f) {
         // No row of its own: the bundle before it keeps what it applied, once all of it came in.
         if (run.Finish(false)) form::RecordAppliedLists(f, applied.drug, applied.material, applied.fee);
     } else if (run.Finish()) {   // a list left unloaded keeps the row open, and its box says so
-        const bool mark = inRun && form::PrepareStepMarks(f);
+        const bool note = inRun && form::PrepareRunMemory(f, step);
         db::Transaction tx(f.Db2002);
-        f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), applied.drug,
+        f.Write_UtilMngr(day, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), applied.drug,
                          applied.material, applied.fee, kMemo);
-        if (mark) form::MarkStepDone(f, step);
+        if (note) form::KeepNote(f, step, files);
         tx.commit();
         f.ShowClosingBox(QStringLiteral("단가변환 작업이 끝났습니다."));
     }

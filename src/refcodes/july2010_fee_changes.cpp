@@ -1,7 +1,7 @@
 #include "refcodes/july2010_fee_changes.h"
 
 #include "form/form1.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 #include "refcodes/disease_tables.h"
 #include "refcodes/steps.h"
@@ -66,7 +66,7 @@ void Add_Suga20100701(form::TForm1& f) {
     reloadTable(f, q, jt013Shape(), QStringLiteral("Jt013.dat"), QStringLiteral("수술관련 파일(Jt013.dat)이 없습니다."));
 
     // Put again, the rows would take new numbers: once in a run, and all of them or none.
-    form::OnceInRun(f, QStringLiteral("Add_Suga20100701 vcode"), [&q] {
+    form::WritesOnceInRun(f, QStringLiteral("Add_Suga20100701 vcode"), {}, [&q] {
         form::exec(q, QStringLiteral("DELETE FROM vcode WHERE bvc_code BETWEEN'V247' AND 'V251'"));
         for (const BurnCode& b : burnCodes())
             for (const auto& [from, to] : b.ranges)

@@ -5,7 +5,7 @@
 #include "refcodes/steps.h"
 #include "form/form1.h"
 #include "form/release_data.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 #include "yearly/catalogue_frame.h"
 
@@ -70,9 +70,15 @@ void reloadNanchisang(form::TForm1& f) {
                 QStringLiteral("2011년 상병 파일(anchisang2011.dat)이 없습니다."));
 }
 
+// An own-code update the server refused, named once the writes are committed: no box waits
+// while the transaction holds the rows.
+struct RefusedCode {
+    QString code, name, why;
+};
+
 // One national row carried into the own codes that link to it; a code new on 2011-01-01
 // that no own code links to becomes an own code.
-void syncRow(form::TForm1& f, const Reader& r) {
+void syncRow(form::TForm1& f, const Reader& r, QList<RefusedCode>& refused) {
     const QString code = r.str("byb_code"), name = r.str("byb_name");
     // The site's own names give way to the release's only when the user agreed.
     Lines update{"UPDATE selfsang SET bss_perfect = :perfect, bss_perdate2 = :perdate2,",
@@ -92,13 +98,13 @@ void syncRow(form::TForm1& f, const Reader& r) {
                        {"code", code}});
     } catch (const db::Error& e) {
         if (!db::isRefusal(e)) throw;
-        refusedOwnCode(f, code, name, e);
+        refused << RefusedCode{code, name, form::ServerWords(e)};
     }
     // Only an update that went through and found no own code says that none links here.
     if (changed != 0 || r.str("byb_perdate1") != QLatin1String("20110101")) return;
     // A new own code the table refuses, and that is not there already, is named and leaves
     // the run undone, so that its next start makes it.
-    const QString refused = form::Refusal([&] {
+    const QString insertRefused = form::Refusal([&] {
         run(f.qry_tmp,
             {"INSERT INTO selfsang (bss_code,bss_mngrno,bss_edi,bss_kwa,bss_kwaname,bss_name,bss_ename,",
              " bss_usename,bss_lkind,bss_mkind,bss_vcode,bss_sex,bss_perfect,bss_perdate1,bss_perdate2,",
@@ -120,9 +126,9 @@ void syncRow(form::TForm1& f, const Reader& r) {
              {"deldate", r.str("byb_deldate")},
              {"jeonyeom", r.str("byb_jeonyeom")}});
     });
-    if (refused.isEmpty()) return;
+    if (insertRefused.isEmpty()) return;
     Reader there(f.qry_tmp, {"SELECT 1 FROM selfsang WHERE bss_code = :code"}, {{"code", code}});
-    if (there.eof()) f.LeaveUndone(QStringLiteral("selfsang ") + code, refused);
+    if (there.eof()) f.LeaveUndone(QStringLiteral("selfsang ") + code, insertRefused);
 }
 
 // Names of the own codes from each row read, in the reader's order: the last row of a code
@@ -174,23 +180,40 @@ void Load_Sang2011(form::TForm1& f) {
     // codes follow it below.
     if (reloadYsang(f) && correctedListDone(f)) closeDeletedCodes(f);
     form::guarded(f.qry_Field, QStringLiteral("CREATE INDEX \"selfsang_idx2\" ON \"DBA\".\"selfsang\" ( \"bss_edi\" ASC )"));
-    // The own codes without a complete mark are dated first, then take the list's marks: done
-    // again over its own work, a code whose mark the list took away would be dated anew. So the
-    // three go together, once in a run.
-    form::OnceInRun(f, QStringLiteral("Load_Sang2011 selfsang"), [&f] {
-        run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
-                        " WHERE (bss_perfect='' OR bss_perfect IS NULL)"});
+    // The own codes without a complete mark are dated first, then take the list's marks, which
+    // may take a code's mark away: a start again dates by the marks the codes had before this
+    // run, kept at its first start, so a code the list emptied keeps its own start of validity.
+    const std::optional<form::KeptSet> marked = form::KeepSetOnce(
+        f, QStringLiteral("Load_Sang2011 selfsang"),
+        QStringLiteral("SELECT bss_code FROM selfsang WHERE NOT (bss_perfect='' OR bss_perfect IS NULL)"));
+    if (marked || !form::InRun(f)) {   // else the run cannot keep them: left undone, named
+        QList<RefusedCode> refused;
         {
-            Reader r(f.DqSelf, {"SELECT * FROM ysang", " ORDER BY byb_code"});
-            int n = 0;
-            for (; !r.eof(); r.next()) {
-                syncRow(f, r);
-                if (++n % kRowsPerRepaint == 0) f.ProcessMessages();
+            db::Transaction tx(f.Db2002);
+            Lines dating{"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
+                         " WHERE (bss_perfect='' OR bss_perfect IS NULL)"};
+            if (marked && !marked->taken) {
+                dating << " AND bss_code NOT IN (SELECT kpt_key FROM " + marked->table + " WHERE kpt_step = :kept)";
+                run(f.qry_tmp, dating, {{"kept", marked->step}});
+            } else {
+                run(f.qry_tmp, dating);
             }
+            {
+                Reader r(f.DqSelf, {"SELECT * FROM ysang", " ORDER BY byb_code"});
+                int n = 0;
+                for (; !r.eof(); r.next()) {
+                    syncRow(f, r, refused);
+                    if (++n % kRowsPerRepaint == 0) f.ProcessMessages();
+                }
+            }
+            run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
+                            " WHERE (bss_perdate1='' OR bss_perdate1 IS NULL OR bss_perdate2='' OR bss_perdate2 IS NULL)"});
+            tx.commit();
         }
-        run(f.qry_tmp, {"UPDATE selfsang SET", " bss_perdate1='19990101',", " bss_perdate2='99991231'",
-                        " WHERE (bss_perdate1='' OR bss_perdate1 IS NULL OR bss_perdate2='' OR bss_perdate2 IS NULL)"});
-    });
+        for (const RefusedCode& c : refused)
+            f.WarnUndone(c.code + QStringLiteral("\r") + c.name, QStringLiteral("selfsang ") + c.code, c.why,
+                         platform::MsgType::Information);
+    }
     reloadNanchisang(f);
 }
 

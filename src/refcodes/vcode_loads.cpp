@@ -3,7 +3,7 @@
 #include "refcodes/disease_tables.h"
 #include "refcodes/vcode_assign.h"
 #include "form/form1.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 
 namespace refcodes {
@@ -57,8 +57,9 @@ void Add_VCode200905(form::TForm1& f) {
     showProgress(f);
     reloadSangvcode(f, "sangvcode20090520.dat");
     // No bvc_seq is named: the 2009 shape of vcode refuses every row, and nothing is shown.
-    // The rows are added whatever is there: once in a run, and all of them or none.
-    form::OnceInRun(f, QStringLiteral("Add_VCode200905 vcode"), [&f] {
+    // The rows are added whatever is there: once in a run (a start again finds them added by an
+    // earlier one), and all of them or none.
+    form::WritesOnceInRun(f, QStringLiteral("Add_VCode200905 vcode"), {}, [&f] {
         for (const VcodeRow& r : k200905Rows)
             form::guarded(f.qry_Field, QStringLiteral("INSERT INTO vcode (bvc_code,bvc_name,bvc_rate,bvc_s1,bvc_e1) \n"
                                                         " VALUES ( ") +

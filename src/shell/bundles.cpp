@@ -2,7 +2,7 @@
 
 #include "db/error_class.h"
 #include "form/form1.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 #include "shell/price_discovery.h"
 #include "shell/runner.h"
@@ -141,22 +141,6 @@ void runWork(form::TForm1& f, Work w) {
         break;
     case Work::LoadYyakaBi: s.Load_YyakaBi(f); break;
     }
-}
-
-// The name a work item is marked done under in the bundle's run.
-QString workStep(Work w) {
-    switch (w) {
-    case Work::Cat2008: return QStringLiteral("SpFieldAdd2008Click");
-    case Work::Cat2010: return QStringLiteral("SpFieldAdd2010Click");
-    case Work::Cat2011: return QStringLiteral("SpFieldAdd2011Click");
-    case Work::Runner: return QStringLiteral("btnAddTable2008Click");
-    case Work::OptionMed09: return QStringLiteral("Update_OptionMed09");
-    case Work::Hos42Option: return QStringLiteral("Hos42 xpt_pay21");
-    case Work::Dur081No: return QStringLiteral("Update_Dur081No");
-    case Work::DurOption: return QStringLiteral("Vorim2006.ini DUR");
-    case Work::LoadYyakaBi: return QStringLiteral("Load_YyakaBi");
-    }
-    return {};
 }
 
 QString releaseMonth(const Bundle& b) { return QString::fromUtf8(b.caption).left(6); }
@@ -399,11 +383,27 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
     }
 
     // 6. to 8. The work, with its gauge.
-    // A work item that ended, nothing of it left undone, is a step of the bundle's run: the next
-    // start after a stop does not do it again over what the items after it wrote (a catalogue
-    // would give its columns to the tables the runner made since).
+    // A field catalogue that comes first alters the tables the site had before the run; the work
+    // after it makes tables, which a start again would find and give the catalogue's columns. So
+    // such a catalogue, ended with nothing left undone, is noted, and a start again passes it by.
+    // A catalogue after other work is done again, over what that work made again.
     f.g_TableCheck.setMax(b.gauge);
-    for (Work w : b.work) form::StepOnceInRun(f, workStep(w), [&f, w] { runWork(f, w); });
+    bool first = true;
+    for (Work w : b.work) {
+        const bool catalogue = w == Work::Cat2008 || w == Work::Cat2010 || w == Work::Cat2011;
+        const QString step = QStringLiteral("catalogue %1 first").arg(int(w));
+        const bool noted = first && catalogue && form::RecalledNote(f, step).has_value();
+        if (!noted) {
+            const int undone = f.UndoneMark();
+            runWork(f, w);
+            if (first && catalogue && f.UndoneSince(undone).isEmpty() && form::PrepareRunMemory(f, step)) {
+                db::Transaction tx(f.Db2002);
+                form::KeepNote(f, step, {});
+                tx.commit();
+            }
+        }
+        first = false;
+    }
     f.g_TableCheck.setProgress(b.gauge);
 
     // 9. End row, unless work of the release was left undone for want of its input: then the

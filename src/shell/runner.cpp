@@ -4,7 +4,7 @@
 
 #include "form/form1.h"
 #include "form/run_steps.h"
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "shell/task_boxes.h"
 #include "form/task_frame.h"
 
@@ -86,8 +86,10 @@ void btnAddTable2008Click(form::TForm1& f) {
 
     f.gg1.visible = true;
     f.gg1.setMax(0);
-    form::LoggedRun run(f, QStringLiteral("테이블추가 작업"), oneClick ? QString() : f.Today, oneClick ? QString() : kind);
-    if (!oneClick) f.Write_UtilMngr(f.Today, kind, "S", flags, {}, {}, {}, memo);
+    // A run of an earlier day that did not end is this run: its row and what it kept.
+    const QString day = oneClick ? QString() : form::RunRowDate(f, kind);
+    form::LoggedRun run(f, QStringLiteral("테이블추가 작업"), day, oneClick ? QString() : kind);
+    if (!oneClick) f.Write_UtilMngr(day, kind, "S", flags, {}, {}, {}, memo);
 
     int ticked = 0;
     for (const TaskBox& b : taskBoxes())
@@ -95,22 +97,19 @@ void btnAddTable2008Click(form::TForm1& f) {
     f.gg1.setMax(ticked);
 
     // An error in a task ends the run here: no end stamp, no end message, gg1 stays shown.
-    // A box that ended, nothing of it left undone, is a step of the run: the next start after
-    // a stop does not do it again over what the boxes after it wrote (the year's tables copied
-    // again after a later box made one more of the base year).
     for (const TaskBox& b : taskBoxes()) {
         if (!f.checked(b.name)) continue;
-        form::StepOnceInRun(f, QLatin1String(b.name), [&f, &b] {
+        {
             form::TaskScope task(f, boxTitle(f, b));
             b.task(f);
-        });
+        }
         form::gaugeStep(f);
     }
 
     // A task that declined its work for want of its input leaves the row open: the next run
     // does it.
     if (run.Finish()) {
-        if (!oneClick) f.Write_UtilMngr(f.Today, kind, "E", flags, {}, {}, {}, memo);
+        if (!oneClick) f.Write_UtilMngr(day, kind, "E", flags, {}, {}, {}, memo);
         if (!oneClick && !tool) f.ShowClosingBox(QStringLiteral("테이블추가 작업이 끝났습니다."));
     }
     f.gg1.visible = false;

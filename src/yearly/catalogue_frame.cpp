@@ -3,6 +3,7 @@
 #include "db/error_class.h"
 #include "db/database.h"
 #include "form/form1.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 #include "yearly/year_copy.h"
 
@@ -234,12 +235,13 @@ void RunCatalogue(form::TForm1& f, const Catalogue& c) {
     const bool one = f.checked("ChkOne");
     const bool tool = f.checked("chkTool");
     const bool logged = c.writesRunLog && !one && !tool;
-    form::LoggedRun run(f, QStringLiteral("필드추가 작업"), logged ? f.Today : QString(),
-                         logged ? QStringLiteral("00") : QString());
+    // A run of an earlier day that did not end is this run: its row and what it kept.
+    const QString day = logged ? form::RunRowDate(f, QStringLiteral("00")) : QString();
+    form::LoggedRun run(f, QStringLiteral("필드추가 작업"), day, logged ? QStringLiteral("00") : QString());
     if (c.writesRunLog) {
         if (!one && !tool) {
             f.gg.setMax(c.gaugeMax);
-            f.Write_UtilMngr(f.Today, "00", "S", "100", "", "", "", kRunLogMemo);
+            f.Write_UtilMngr(day, "00", "S", "100", "", "", "", kRunLogMemo);
         }
     } else if (!one) {
         f.gg.setMax(c.gaugeMax);
@@ -252,7 +254,7 @@ void RunCatalogue(form::TForm1& f, const Catalogue& c) {
     if (!f.checked("ChkOne") && !f.checked("chkTool")) {
         f.ShowClosingBox(QStringLiteral("필드추가 작업이 끝났습니다."));
         if (c.writesRunLog)
-            f.Write_UtilMngr(f.Today, "00", "E", "100", "", "", "", kRunLogMemo);
+            f.Write_UtilMngr(day, "00", "E", "100", "", "", "", kRunLogMemo);
     }
 }
 

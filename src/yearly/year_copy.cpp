@@ -1,8 +1,10 @@
 #include "yearly/year_copy.h"
 
+#include "form/run_memory.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <vector>
 
@@ -80,8 +82,22 @@ QString yearIndexName(const QString& newTable, const QString& baseIndex) {
 }
 
 void Add_YearTable(form::TForm1& f, const QString& baseYear, const QString& targetYear) {
+    // The base year's tables as the run found them: a later step of the run may make one more,
+    // which a start again must not copy (the run that was not stopped copied none of it).
+    std::optional<form::KeptSet> kept;
+    static const QRegularExpression year(QStringLiteral("^[0-9]{4}$"));
+    if (year.match(baseYear).hasMatch()) {
+        kept = form::KeepSetOnce(f, QStringLiteral("Add_YearTable %1 %2").arg(baseYear, targetYear),
+                                 QStringLiteral("SELECT table_name FROM systable WHERE table_name LIKE '%") + baseYear +
+                                     '\'');
+        if (!kept && form::InRun(f)) return;   // the run cannot keep them: left undone, named
+    }
     QStringList baseTables;
-    {
+    if (kept && !kept->taken) {
+        form::Statement list(f.adoQry, "SELECT kpt_key FROM " + kept->table + " WHERE kpt_step = :kept ORDER BY kpt_key");
+        list.bind(QStringLiteral("kept"), kept->step);
+        for (db::Query& r = list.open(); !r.eof(); r.next()) baseTables << r.str("kpt_key");
+    } else {
         form::Statement list(f.adoQry,
                                QStringLiteral("select * from systable where table_name like :pattern order by table_name"));
         list.bind(QStringLiteral("pattern"), QStringLiteral("%") + baseYear);

@@ -2158,7 +2158,7 @@ TEST(RunIntegrity, AStopAfterTheDiseaseBoxRestartsToTheUnstoppedRunsOwnCodes) {
             EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
             const QStringList got = tableRows(site.database(), {"selfsang"});
             EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
-            EXPECT_EQ(site.sql("SELECT count(*) AS n FROM systable WHERE table_name = 'utilmngr_done'"),
+            EXPECT_EQ(site.sql("SELECT count(*) AS n FROM systable WHERE table_name LIKE 'utilmngr_run_%'"),
                       QStringList({"n", "0"}));
         }
 }

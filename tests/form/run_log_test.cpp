@@ -1,6 +1,6 @@
 #include "fixtures/site_fixture.h"
 
-#include "form/steps_done.h"
+#include "form/run_memory.h"
 #include "platform/stop_report.h"
 
 #include <csignal>
@@ -205,61 +205,95 @@ TEST_F(RunLog, AStopAfterTheRunEndedSaysThatItHadEnded) {
                 "stopped by SIGINT \\(exit code 130\\): the run \"[^\"]+\" had ended; it wrote no run-log row\n");
 }
 
-// A step done once in a run: stopped after it, the run's next start passes it by, and the marks
-// and their table go with the end stamp; the stopped start counts as no run that ended. Where a
-// site has a view of the table's name, the steps go unmarked (done again at the next start, as
-// every step of a run is) and the run goes on, leaving the view as it was.
-TEST(RunSteps, AStepOfAStoppedRunIsPassedByOnItsNextStartWhereItsMarkCanBeKept) {
-    for (const bool siteView : {false, true}) {
-        SCOPED_TRACE(siteView ? "a site's view utilmngr_done" : "no utilmngr_done");
-        Site site{QStringList{}};
-        form::TForm1& f = site.f();
-        f.Add_UtilMngr();
-        site.run("CREATE TABLE kept (n integer)");
-        if (siteView) site.run("CREATE VIEW utilmngr_done AS SELECT 1 AS x");
-        const auto start = [&](bool ends) {
-            form::LoggedRun run(f, "원클릭 작업", "20111020", "20");
-            f.Write_UtilMngr("20111020", "20", "S", "000", "", "", "", "m");
-            const bool did = form::OnceInRun(f, "add", [&] { site.run("INSERT INTO kept VALUES (1)"); });
-            if (ends && run.Finish()) f.Write_UtilMngr("20111020", "20", "E", "000", "", "", "", "m");
-            return did;
-        };
-        EXPECT_TRUE(start(false));
-        EXPECT_FALSE(form::RunEnded(f, "20111020", {"20"}));
-        EXPECT_EQ(start(true), siteView);
-        EXPECT_TRUE(form::RunEnded(f, "20111020", {"20"}));
-        EXPECT_EQ(site.rows("SELECT count(*) FROM kept").join(' ').toStdString(), siteView ? "2" : "1");
-        EXPECT_EQ(site.rows("SELECT table_type FROM systable WHERE table_name = 'utilmngr_done'").join(' ').toStdString(),
-                  siteView ? "VIEW" : "");
-    }
+// The run's memory: tables named utilmngr_run_<hex> whose first row carries the name's digits.
+QStringList memories(Site& site) {
+    QStringList out;
+    for (const QString& t : site.rows("SELECT table_name FROM systable WHERE table_name LIKE 'utilmngr_run_%' "
+                                      "ORDER BY 1"))
+        if (t != "utilmngr_run_000000000000" && t != "utilmngr_run_0000000000ab") out << t;
+    return out;
 }
 
-// A run dated by its day, stopped and started again on a later day, is that day's run: ending
-// well, it takes with its own marks those its kind left on earlier days, which no start can
-// use, and the table goes; the marks of a stopped run of a release's row stay for its restart.
-TEST(RunSteps, ADailyRunThatEndsTakesTheMarksItsKindLeftOnEarlierDays) {
+// Writes noted in a run are not done twice by its starts: a start again over the same inputs
+// finds them done, one over other inputs does them; the memory goes with the end stamp, and a
+// run after one that ended does them again. Site objects of the memory's or the old marks' names
+// are never read, written or dropped, whatever their columns or rows.
+TEST(RunMemory, NotedWritesAreDoneOnceInARunWhateverTheSiteNamesItsObjects) {
     Site site{QStringList{}};
     form::TForm1& f = site.f();
     f.Add_UtilMngr();
-    const auto start = [&](const QString& date, const char* kind, bool ends) {
-        form::LoggedRun run(f, "작업", date, kind);
-        f.Write_UtilMngr(date, kind, "S", "000", "", "", "", "m");
-        form::OnceInRun(f, "step", [] {});
-        if (ends && run.Finish()) f.Write_UtilMngr(date, kind, "E", "000", "", "", "", "m");
+    site.run("CREATE TABLE kept (n integer)");
+    site.run("CREATE VIEW utilmngr_done AS SELECT 1 AS x");
+    // Named and shaped like a memory, its first row naming this very run, but not its digits.
+    site.run("CREATE TABLE utilmngr_run_000000000000 (kpt_step varchar(200) NOT NULL, kpt_key varchar(400) NOT NULL, "
+             "kpt_value varchar(400) NULL, PRIMARY KEY (kpt_step, kpt_key))");
+    site.run("INSERT INTO utilmngr_run_000000000000 VALUES ('', '', 'run 0000000000ff 20111020/20')");
+    site.run("INSERT INTO utilmngr_run_000000000000 VALUES ('add', '', '')");
+    site.run("CREATE TABLE utilmngr_run_0000000000ab (ond_run varchar(120), ond_step varchar(120), x int NOT NULL)");
+    const auto start = [&](const QString& inputs, bool ends) {
+        form::LoggedRun run(f, "원클릭 작업", "20111020", "20");
+        f.Write_UtilMngr("20111020", "20", "S", "000", "", "", "", "m");
+        const bool did = form::WritesOnceInRun(f, "add", inputs, [&] { site.run("INSERT INTO kept VALUES (1)"); });
+        if (ends && run.Finish()) f.Write_UtilMngr("20111020", "20", "E", "000", "", "", "", "m");
+        return did;
     };
-    const auto marks = [&] {
-        if (!site.hasTable("utilmngr_done")) return std::string("<no table>");
-        return site.rows("SELECT ond_run FROM utilmngr_done ORDER BY 1").join(' ').toStdString();
+    EXPECT_TRUE(start("", false));
+    EXPECT_EQ(memories(site).size(), 1);
+    EXPECT_FALSE(form::RunEnded(f, "20111020", {"20"}));
+    EXPECT_FALSE(start("", false));
+    EXPECT_TRUE(start("list 2", false));   // another input: done from it
+    EXPECT_FALSE(start("list 2", true));
+    EXPECT_TRUE(form::RunEnded(f, "20111020", {"20"}));
+    EXPECT_EQ(site.rows("SELECT count(*) FROM kept").join(' ').toStdString(), "2");
+    EXPECT_TRUE(memories(site).isEmpty());
+    EXPECT_TRUE(start("list 2", true));   // a run after one that ended
+    EXPECT_EQ(site.rows("SELECT count(*) FROM kept").join(' ').toStdString(), "3");
+    EXPECT_EQ(site.rows("SELECT table_type FROM systable WHERE table_name = 'utilmngr_done'").join(' ').toStdString(),
+              "VIEW");
+    EXPECT_EQ(site.rows("SELECT kpt_step, kpt_value FROM utilmngr_run_000000000000 ORDER BY 1").join(' ').toStdString(),
+              "|run 0000000000ff 20111020/20 add|");
+    EXPECT_EQ(site.columns("utilmngr_run_0000000000ab").size(), 3);
+}
+
+// A set read at a step's first start is the step's at every later start of the run, whatever
+// the site's rows became; the next run reads afresh. Outside a run nothing is kept.
+TEST(RunMemory, ASetReadAtTheFirstStartIsKeptUntilTheRunEnds) {
+    Site site{QStringList{}};
+    form::TForm1& f = site.f();
+    f.Add_UtilMngr();
+    site.run("CREATE TABLE codes (code varchar(10), mark varchar(1))");
+    site.run("INSERT INTO codes VALUES ('A', 'Y'), ('B', ''), ('C', 'Y')");
+    EXPECT_FALSE(form::KeepSetOnce(f, "marks", "SELECT code FROM codes WHERE mark = 'Y'"));
+    const auto start = [&](bool ends) {
+        form::LoggedRun run(f, "작업", "20111020", "20");
+        f.Write_UtilMngr("20111020", "20", "S", "000", "", "", "", "m");
+        const std::optional<form::KeptSet> kept = form::KeepSetOnce(f, "marks", "SELECT code FROM codes WHERE mark = 'Y'");
+        EXPECT_TRUE(kept);
+        const std::string set = site.rows("SELECT kpt_key FROM " + kept->table + " WHERE kpt_step = ? ORDER BY 1",
+                                          {kept->step}).join(' ').toStdString();
+        site.run("UPDATE codes SET mark = CASE WHEN mark = 'Y' THEN '' ELSE 'Y' END");
+        if (ends && run.Finish()) f.Write_UtilMngr("20111020", "20", "E", "000", "", "", "", "m");
+        return (kept->taken ? "taken " : "kept ") + set;
     };
+    EXPECT_EQ(start(false), "taken A C");
+    EXPECT_EQ(start(true), "kept A C");
+    EXPECT_EQ(start(false), "taken A C");   // marks flipped twice since: the site's rows now
+    EXPECT_TRUE(memories(site).size() == 1);
+}
+
+// A run dated by its day that did not end is continued by the next start of its kind on any day,
+// under its row; once it ended, a start takes today's date.
+TEST(RunMemory, ADailyRunThatStoppedIsContinuedOnALaterDay) {
+    Site site{QStringList{}};
+    form::TForm1& f = site.f();
+    f.Add_UtilMngr();
     f.Today = "20111018";
-    start("20111018", "30", false);
-    f.Today = "20111019";
-    start("20111019", "30", false);
-    start("20110101", "20", false);
-    EXPECT_EQ(marks(), "20110101/20 20111018/30 20111019/30");
+    EXPECT_EQ(form::RunRowDate(f, "30").toStdString(), "20111018");
+    f.Write_UtilMngr("20111018", "30", "S", "000", "", "", "", "m");
+    f.Write_UtilMngr("20110101", "20", "S", "000", "", "", "", "m");
     f.Today = "20111020";
-    start("20111020", "30", true);
-    EXPECT_EQ(marks(), "20110101/20");
-    start("20110101", "20", true);
-    EXPECT_EQ(marks(), "<no table>");
+    EXPECT_EQ(form::RunRowDate(f, "30").toStdString(), "20111018");
+    EXPECT_EQ(form::RunRowDate(f, "10").toStdString(), "20111020");
+    f.Write_UtilMngr("20111018", "30", "E", "000", "", "", "", "m");
+    EXPECT_EQ(form::RunRowDate(f, "30").toStdString(), "20111020");
 }

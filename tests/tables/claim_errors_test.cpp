@@ -44,13 +44,13 @@ struct ClaimErrors : ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    // Statements sent since `mark` that begin with `head`, with their outcome; those of the marks
-    // a run keeps of its steps (utilmngr_done) left out.
+    // Statements sent since `mark` that begin with `head`, with their outcome; the run's own
+    // bookkeeping left out.
     QStringList outcomes(int mark, const QString& head) {
         QStringList out;
         const auto log = server::statementLog();
         for (int i = mark; i < log.size(); ++i)
-            if (log[i].sql.startsWith(head, Qt::CaseInsensitive) && !log[i].sql.contains(QLatin1String("utilmngr_done")))
+            if (log[i].sql.startsWith(head, Qt::CaseInsensitive) && !Site::runBookkeeping(log[i].sql))
                 out << log[i].sql.section(' ', 0, 2).section('\n', 0, 0) + (log[i].ok ? " ok" : " failed");
         return out;
     }

@@ -84,11 +84,11 @@ struct YearSet : ::testing::Test {
         if (p == "csr") m["csr_regno"] = 0;
         return m;
     }
-    // The statements since `mark`, those of the marks a run keeps of its steps left out.
+    // The statements since `mark`, the run's own bookkeeping left out.
     QList<server::LoggedStatement> logSince(int mark) {
         QList<server::LoggedStatement> out;
         for (const auto& s : server::statementLog().mid(mark))
-            if (!s.sql.contains(QLatin1String("utilmngr_done"))) out << s;
+            if (!testing_support::Site::runBookkeeping(s.sql)) out << s;
         return out;
     }
 };
