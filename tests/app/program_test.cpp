@@ -2416,6 +2416,46 @@ TEST(RunIntegrity, ADailyRunStoppedIsFinishedTheNextDayAsOneNeverStopped) {
     }
 }
 
+// The unit-price conversion alone, a run dated by its day, stopped after its fee conversion and
+// before its end stamp, is finished the next day as one that never stopped: the own codes of
+// claim code AA154 keep the 2009 name the conversion gave them, not the names of the price rows
+// it added (which a second conversion over its own rows would give them).
+TEST(RunIntegrity, AUnitPriceRunStoppedAfterItsFeeConversionIsFinishedTheNextDayAsOneNeverStopped) {
+    ASSERT_FALSE(fakeTimeLibrary().isEmpty()) << "libfaketime (package faketime) is needed";
+    const QByteArray rows =
+        "INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_mngrno, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3, bsc_tdate) "
+        "VALUES ('AA154B', '20090101', '001', 'AA154', 'second', '1', '0', '99991231')\ngo\n"
+        "INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga, bcd_idanga) "
+        "VALUES ('AA154B', 'AA154', '20090101', '001', 1200, 0)\ngo\n"
+        "UPDATE ysuga SET bys_name = 'first visit 2009' WHERE bys_code = 'AA154' AND bys_date = '20090101'\ngo\n"
+        "UPDATE ysuga2 SET bys_name = 'first visit 2009' WHERE bys_code = 'AA154' AND bys_date = '20090101'\ngo\n";
+    const QString script = QStringLiteral("default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n");
+    DemoSite base("201001");
+    ASSERT_TRUE(base.ok());
+    ASSERT_TRUE(base.statements(rows));
+    DemoSite plain("201001", &base);
+    ASSERT_TRUE(plain.ok());
+    const auto whole = plain.run(link("ZOD_EDURER"), script, false, demoSettings(plain));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QStringList want = ownCodeRows(plain.database());
+    ASSERT_EQ(plain.sql("SELECT bsc_code, bsc_name FROM selfcd WHERE bsc_edi = 'AA154' ORDER BY 1"),
+              QStringList({"bsc_code,bsc_name", "AA154,first visit 2009", "AA154B,first visit 2009",
+                           "UNUSED1,first visit 2009"}));
+
+    DemoSite site("201001", &base);
+    ASSERT_TRUE(site.ok());
+    const auto stopped = site.run(link("ZOD_EDURER"), script, false,
+                                  stopAfter(site, "update utilmngr set one_acteddate = ?", 1, "KILL"));
+    ASSERT_EQ(stopped.exitCode, -1) << stopped.err.toStdString();
+    const auto again = site.run(link("ZOD_EDURER"), script, false, nextDay(site));
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const QStringList got = ownCodeRows(site.database());
+    EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+    EXPECT_EQ(site.sql("SELECT count(*) AS n FROM utilmngr WHERE one_vergubun = '30' AND one_acteddate IS NULL"),
+              QStringList({"n", "0"}));
+    EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+}
+
 // In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
 // which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
 // reload and the 2011-10 incremental list give the flag to the rows they put after a flagged
