@@ -2251,13 +2251,18 @@ const QByteArray kDiseaseRows =
     "ond_memo varchar(10) NOT NULL, PRIMARY KEY (ond_run, ond_step))\ngo\n"
     "CREATE TABLE utilmngr_run_000000000000 (kpt_step varchar(200) NOT NULL, kpt_key varchar(400) NOT NULL, "
     "kpt_value varchar(400) NULL, PRIMARY KEY (kpt_step, kpt_key))\ngo\n"
-    "INSERT INTO utilmngr_run_000000000000 VALUES ('', '', 'run 000000000000 20110101/20')\ngo\n"
+    "INSERT INTO utilmngr_run_000000000000 VALUES ('', '', 'run 0000000000ff 20110101/20')\ngo\n"
     "INSERT INTO utilmngr_run_000000000000 VALUES ('Load_Sang2011 selfsang', '', 'kept')\ngo\n"
     "CREATE VIEW site_marks AS SELECT ond_run FROM utilmngr_done\ngo\n";
 
+// The run's own work tables left behind; the site's objects of such names must stay (3 of them).
 QStringList memoriesLeft(const DemoSite& site) {
     return site.sql("SELECT count(*) AS n FROM systable WHERE table_name LIKE 'utilmngr_run_%' "
                     "AND table_name <> 'utilmngr_run_000000000000'");
+}
+QStringList siteObjectsLikeOurs(const DemoSite& site) {
+    return site.sql("SELECT count(*) AS n FROM systable WHERE table_name IN "
+                    "('utilmngr_done', 'site_marks', 'utilmngr_run_000000000000')");
 }
 
 }  // namespace
@@ -2280,6 +2285,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
     const auto whole = plain.run(program, script, false, demoSettings(plain));
     ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
     const QStringList want = tableRows(plain.database(), kDiseaseTables);
+    ASSERT_EQ(siteObjectsLikeOurs(plain), QStringList({"n", "3"}));
     ASSERT_EQ(plain.sql("SELECT bss_code, bss_perfect, bss_perdate1, bss_perdate2 FROM selfsang "
                         "WHERE bss_code IN ('SS1', 'SS5', 'K358') ORDER BY 1"),
               QStringList({"bss_code,bss_perfect,bss_perdate1,bss_perdate2", "K358,Y,20110101,99991231",
@@ -2302,6 +2308,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
         const QStringList got = tableRows(site.database(), kDiseaseTables);
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
         EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+        EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
     }
     for (const char* signal : {"KILL", "TERM"}) {
         SCOPED_TRACE(signal);
@@ -2314,6 +2321,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
         const QStringList got = tableRows(site.database(), kDiseaseTables);
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
         EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+        EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
     }
 }
 
