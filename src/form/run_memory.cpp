@@ -143,6 +143,11 @@ QString tableFor(TForm1& f, const QString& step) {
     return table.isEmpty() ? makeTable(f, step) : table;
 }
 
+// A note keeps the digest of what its step read: the inputs may be long (every price file).
+QString digestOf(const QString& inputs) {
+    return QString::fromLatin1(QCryptographicHash::hash(inputs.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 std::optional<QString> noteOf(TForm1& f, const QString& table, const QString& name) {
     Statement st(f.qry_tmp, "SELECT kpt_value FROM " + table + " WHERE kpt_step = :s AND kpt_key = ''");
     st.bind(":s", name);
@@ -158,7 +163,7 @@ void writeNote(TForm1& f, const QString& table, const QString& name, const QStri
         st.exec();
     }
     Statement st(f.qry_tmp, "INSERT INTO " + table + " (kpt_step, kpt_key, kpt_value) VALUES (:s, '', :v)");
-    st.bind(":s", name).bind(":v", inputs);
+    st.bind(":s", name).bind(":v", digestOf(inputs));
     st.exec();
 }
 
@@ -204,11 +209,10 @@ std::optional<KeptSet> KeepSetOnce(TForm1& f, const QString& step, const QString
     return kept;
 }
 
-std::optional<QString> RecalledNote(TForm1& f, const QString& step) {
-    if (!InRun(f)) return std::nullopt;
+bool NotedWith(TForm1& f, const QString& step, const QString& inputs) {
+    if (!InRun(f)) return false;
     const Coming c = coming(f, step, false);
-    if (c.table.isEmpty()) return std::nullopt;
-    return noteOf(f, c.table, c.name);
+    return !c.table.isEmpty() && noteOf(f, c.table, c.name) == digestOf(inputs);
 }
 
 bool PrepareRunMemory(TForm1& f, const QString& step) {
@@ -219,7 +223,7 @@ bool PrepareRunMemory(TForm1& f, const QString& step) {
 bool KeepNote(TForm1& f, const QString& step, const QString& inputs) {
     Memory& m = memories()[&f];
     if (!m.inRun || m.table.isEmpty()) return false;
-    // The same coming as the RecalledNote before it.
+    // The same coming as the NotedWith before it.
     const int n = std::max(1, m.seen[step]);
     writeNote(f, m.table, n == 1 ? step : QStringLiteral("%1 #%2").arg(step).arg(n), inputs);
     return true;
@@ -234,7 +238,7 @@ bool WritesOnceInRun(TForm1& f, const QString& step, const QString& inputs, cons
     }
     const Coming c = coming(f, step, true);
     if (c.table.isEmpty()) return false;   // left undone, named
-    if (noteOf(f, c.table, c.name) == inputs) return false;
+    if (noteOf(f, c.table, c.name) == digestOf(inputs)) return false;
     const int undone = f.UndoneMark();
     db::Transaction tx(f.Db2002);
     writes();
@@ -282,16 +286,20 @@ void BeginRunMemory(TForm1& f, const QString& title, const QString& row) {
     m.inRun = true;
     m.title = title;
     m.row = row;
-    // Memories of runs that ended: marked so with their end stamp, or of a row no longer open; a
-    // stop before their drop left them. Only a run's start looks, so the cost is one read a run.
+    // Memories of runs that ended: marked so with their end stamp, or of a row that ended and has
+    // no open one after it; a stop before their drop left them. Only a run's start looks, so the cost is one read a run.
     try {
         static const QRegularExpression rowKey(QStringLiteral("^(\\d{8})/(\\w{2})$"));
         for (const Found& x : memoriesThere(f)) {
             const QRegularExpressionMatch k = rowKey.match(x.header.section(' ', 2));
+            // A run whose row is not written yet (or never is) keeps its memory.
             const bool ended = x.header.startsWith(QLatin1String("ended ")) ||
-                               (k.hasMatch() && OpenRunRow(f, k.captured(1), {k.captured(2)}).isEmpty());
+                               (k.hasMatch() && OpenRunRow(f, k.captured(1), {k.captured(2)}).isEmpty() &&
+                                RunEnded(f, k.captured(1), {k.captured(2)}));
             if (ended) dropMemory(f, x.table);
+            else if (x.header == headerOf(QStringLiteral("run"), x.table, runKey(m))) m.table = x.table;
         }
+        m.looked = true;   // found here, or none yet
     } catch (const std::exception&) {
         // A server that cannot answer here fails the run at its first statement, by name.
     }

@@ -45,10 +45,10 @@ std::optional<KeptSet> KeepSetOnce(TForm1& f, const QString& step, const QString
 // Outside a run `writes` runs in its transaction.
 bool WritesOnceInRun(TForm1& f, const QString& step, const QString& inputs, const std::function<void()>& writes);
 
-// The note `step` left in this run (its inputs), nullopt where it left none.
-std::optional<QString> RecalledNote(TForm1& f, const QString& step);
-// Keeps the note for `step`, in the caller's transaction (see PrepareRunMemory). False where
-// there is no run or the note cannot be kept.
+// Whether `step` left its note in this run, from the same `inputs`.
+bool NotedWith(TForm1& f, const QString& step, const QString& inputs);
+// Keeps the note for `step` (the same coming as the NotedWith before it), in the caller's
+// transaction (see PrepareRunMemory). False where there is no run or the note cannot be kept.
 bool KeepNote(TForm1& f, const QString& step, const QString& inputs);
 // Makes the run's memory where it has none yet, before a transaction that keeps a note: a
 // schema statement would end the transaction on a server that commits each one. False outside

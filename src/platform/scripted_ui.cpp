@@ -11,6 +11,7 @@ bool fits(Answer a, Buttons b) {
 }  // namespace
 
 Answer ScriptedUi::messageBox(MsgType type, const QString& text, Buttons buttons) {
+    if (onBox) onBox(text);
     if (buttons == Buttons::Ok && autoOk) {
         boxes.push_back({type, buttons, text, Answer::Ok});
         log << boxLogLine(type, buttons, text, Answer::Ok);

@@ -55,9 +55,11 @@ public:
     int processCount = 0;
     QStringList log;   // one line per event, as the headless Ui writes them
 
-    // Called by processMessages and closeMainWindow, so a test can act in the middle of a run.
+    // Called by processMessages, closeMainWindow and messageBox (with the box's text, before it
+    // is answered), so a test can act in the middle of a run.
     std::function<void()> onProcessMessages;
     std::function<void()> onClose;
+    std::function<void(const QString& text)> onBox;
 
     // Empty unless a box found no fitting answer.
     const QString& failure() const { return failure_; }

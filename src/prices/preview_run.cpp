@@ -1,6 +1,7 @@
 #include "prices/preview_run.h"
 
 #include "form/form1.h"
+#include "form/run_memory.h"
 #include "form/task_frame.h"
 #include "prices/change_log.h"
 #include "prices/drug_lists.h"
@@ -58,10 +59,12 @@ void btnViewChgClick(form::TForm1& f) {
     Del_Yaka2010(f);                                                             // 2.
     const bool oneClick = ticked(f, "ChkOne");
     const PreviewDates dates = oneClick ? PreviewDates{} : Preview_Dates(f);
-    form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : f.Today,
+    // Started alone, a price run of an earlier day that did not end is this run: its row.
+    const QString day = oneClick || form::InRun(f) ? f.Today : form::RunRowDate(f, QStringLiteral("30"));
+    form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : day,
                          oneClick ? QString() : QStringLiteral("30"));
     if (!oneClick)                                                               // 3.
-        f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), dates.drug,
+        f.Write_UtilMngr(day, QStringLiteral("30"), QStringLiteral("S"), QStringLiteral("000"), dates.drug,
                          dates.material, dates.fee, kMemo);
     // The log made sure of with every column and a fitting manager number, before any list.
     Prepare_SelfcdChange(f);                                                     // 4.
@@ -113,7 +116,7 @@ void btnViewChgClick(form::TForm1& f) {
     // converted is still reviewed.
     const bool done = run.Finish();
     if (done)
-        f.Write_UtilMngr(f.Today, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), dates.drug,  // 19.
+        f.Write_UtilMngr(day, QStringLiteral("30"), QStringLiteral("E"), QStringLiteral("000"), dates.drug,  // 19.
                          dates.material, dates.fee, kMemo);
     Fill_YakaGrid(f);                                                            // 20.
     Fill_JaeryoGrid(f);

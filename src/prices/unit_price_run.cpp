@@ -256,7 +256,7 @@ void btnDanchgClick(form::TForm1& f) {
     const bool inRun = !oneClick && form::InRun(f);
     const QString step = QStringLiteral("btnDanchgClick");
     const QString files = inRun ? PriceFilesRead(f) : QString();
-    if (inRun && form::RecalledNote(f, step) == files) {
+    if (inRun && form::NotedWith(f, step, files)) {
         f.Close();
         return;
     }

@@ -392,7 +392,7 @@ void RunBundle(form::TForm1& f, const Bundle& b) {
     for (Work w : b.work) {
         const bool catalogue = w == Work::Cat2008 || w == Work::Cat2010 || w == Work::Cat2011;
         const QString step = QStringLiteral("catalogue %1 first").arg(int(w));
-        const bool noted = first && catalogue && form::RecalledNote(f, step).has_value();
+        const bool noted = first && catalogue && form::NotedWith(f, step, {});
         if (!noted) {
             const int undone = f.UndoneMark();
             runWork(f, w);

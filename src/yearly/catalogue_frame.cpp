@@ -236,7 +236,7 @@ void RunCatalogue(form::TForm1& f, const Catalogue& c) {
     const bool tool = f.checked("chkTool");
     const bool logged = c.writesRunLog && !one && !tool;
     // A run of an earlier day that did not end is this run: its row and what it kept.
-    const QString day = logged ? form::RunRowDate(f, QStringLiteral("00")) : QString();
+    const QString day = !logged ? QString() : form::InRun(f) ? f.Today : form::RunRowDate(f, QStringLiteral("00"));
     form::LoggedRun run(f, QStringLiteral("필드추가 작업"), day, logged ? QStringLiteral("00") : QString());
     if (c.writesRunLog) {
         if (!one && !tool) {

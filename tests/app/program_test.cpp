@@ -2215,6 +2215,255 @@ TEST(RunIntegrity, AStopAfterTheFeeConversionRestartsToTheUnstoppedRunsNames) {
     }
 }
 
+namespace {
+
+// The library that starts a program a day later than the clock says, where it is installed.
+QString fakeTimeLibrary() {
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1"})
+        if (QFileInfo::exists(QLatin1String(path))) return QLatin1String(path);
+    return {};
+}
+
+QProcessEnvironment nextDay(const DemoSite& site) {
+    QProcessEnvironment env = demoSettings(site);
+    env.insert("LD_PRELOAD", fakeTimeLibrary());
+    env.insert("FAKETIME", "+1d");
+    return env;
+}
+
+// The 2011 disease release's tables, and a site's objects of the names the program's own work
+// tables bear or bore.
+const std::initializer_list<const char*> kDiseaseTables = {
+    "selfsang", "ysang", "ysang_old", "nanchisang", "vcode", "sangvcode", "utilmngr_done", "utilmngr_run_000000000000"};
+
+// Own disease codes and site objects named like the run's own: SS1 on A000, complete and valid
+// from 2008, whose national row has no complete mark; SS5 on M1300, which the 2011 list closes;
+// twins SS3 and SS4 on I420, one complete from 2005, one without mark or dates.
+const QByteArray kDiseaseRows =
+    "INSERT INTO selfsang (bss_code, bss_mngrno, bss_edi, bss_name, bss_perfect, bss_perdate1, bss_perdate2, "
+    "bss_deldate) VALUES ('SS1', '1', 'A000', 'cholera', 'Y', '20080101', '99991231', '')\ngo\n"
+    "INSERT INTO selfsang (bss_code, bss_mngrno, bss_edi, bss_name, bss_perfect, bss_perdate1, bss_perdate2, "
+    "bss_deldate) VALUES ('SS3', '1', 'I420', 'heart', 'Y', '20050101', '99991231', '')\ngo\n"
+    "INSERT INTO selfsang (bss_code, bss_mngrno, bss_edi, bss_name) VALUES ('SS4', '1', 'I420', 'heart 2')\ngo\n"
+    "INSERT INTO selfsang (bss_code, bss_mngrno, bss_edi, bss_name, bss_perfect, bss_perdate1, bss_perdate2, "
+    "bss_deldate) VALUES ('SS5', '1', 'M1300', 'polyarthritis', '', '20080101', '99991231', '')\ngo\n"
+    "CREATE TABLE utilmngr_done (ond_run varchar(120) NOT NULL, ond_step varchar(120) NOT NULL, "
+    "ond_memo varchar(10) NOT NULL, PRIMARY KEY (ond_run, ond_step))\ngo\n"
+    "CREATE TABLE utilmngr_run_000000000000 (kpt_step varchar(200) NOT NULL, kpt_key varchar(400) NOT NULL, "
+    "kpt_value varchar(400) NULL, PRIMARY KEY (kpt_step, kpt_key))\ngo\n"
+    "INSERT INTO utilmngr_run_000000000000 VALUES ('', '', 'run 0000000000ff 20110101/20')\ngo\n"
+    "INSERT INTO utilmngr_run_000000000000 VALUES ('Load_Sang2011 selfsang', '', 'kept')\ngo\n"
+    "CREATE VIEW site_marks AS SELECT ond_run FROM utilmngr_done\ngo\n";
+
+// The run's own work tables left behind; the site's objects of such names must stay (3 of them).
+QStringList memoriesLeft(const DemoSite& site) {
+    return site.sql("SELECT count(*) AS n FROM systable WHERE table_name LIKE 'utilmngr_run_%' "
+                    "AND table_name <> 'utilmngr_run_000000000000'");
+}
+QStringList siteObjectsLikeOurs(const DemoSite& site) {
+    return site.sql("SELECT count(*) AS n FROM systable WHERE table_name IN "
+                    "('utilmngr_done', 'site_marks', 'utilmngr_run_000000000000')");
+}
+
+}  // namespace
+
+// The 2011-01 bundle started without one of its disease lists ends 5 naming the list, and the
+// boxes after it run over the old list; started again once the list is there, it gives what
+// one run that had the list gives: the V-codes of the new list, SS5 closed, K358 made, and SS1
+// keeping its own start of validity. Stopped after the V-code table's drop, it restarts to the
+// same rows. The site's table utilmngr_done, its view over it and its table named like the
+// run's own work table are left as they were, and nothing of the run's own is left.
+TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
+    const QString program = link("SONECLICK20111001");
+    const QString script = QStringLiteral("default yes\nclick One20110101\n");
+    DemoSite base("201101");
+    ASSERT_TRUE(base.ok());
+    ASSERT_TRUE(base.statements(kDiseaseRows));
+
+    DemoSite plain("201101", &base);
+    ASSERT_TRUE(plain.ok());
+    const auto whole = plain.run(program, script, false, demoSettings(plain));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QStringList want = tableRows(plain.database(), kDiseaseTables);
+    ASSERT_EQ(siteObjectsLikeOurs(plain), QStringList({"n", "3"}));
+    ASSERT_EQ(plain.sql("SELECT bss_code, bss_perfect, bss_perdate1, bss_perdate2 FROM selfsang "
+                        "WHERE bss_code IN ('SS1', 'SS5', 'K358') ORDER BY 1"),
+              QStringList({"bss_code,bss_perfect,bss_perdate1,bss_perdate2", "K358,Y,20110101,99991231",
+                           "SS1,,20080101,99991231", "SS5,,19990101,20101231"}));
+    ASSERT_EQ(plain.sql("SELECT byb_code, byb_vcode FROM ysang WHERE byb_vcode <> '' ORDER BY 1, 2"),
+              QStringList({"byb_code,byb_vcode", "D560,V232", "E700,V123", "G700,V193", "I420,V127"}));
+
+    for (const char* list : {"ysang2011.dat", "anchisang2011.dat"}) {
+        SCOPED_TRACE(list);
+        DemoSite site("201101", &base);
+        ASSERT_TRUE(site.ok());
+        const QString file = site.serverDrive() + "/Tavix/Db/Data/" + QLatin1String(list);
+        ASSERT_TRUE(QFile::rename(file, file + ".away"));
+        const auto without = site.run(program, script, false, demoSettings(site));
+        ASSERT_EQ(without.exitCode, 5) << without.err.toStdString();
+        EXPECT_TRUE(without.err.contains(QLatin1String(list))) << without.err.toStdString();
+        ASSERT_TRUE(QFile::rename(file + ".away", file));
+        const auto with = site.run(program, script, false, demoSettings(site));
+        EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+        const QStringList got = tableRows(site.database(), kDiseaseTables);
+        EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+        EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+        EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
+    }
+    for (const char* signal : {"KILL", "TERM"}) {
+        SCOPED_TRACE(signal);
+        DemoSite site("201101", &base);
+        ASSERT_TRUE(site.ok());
+        const auto stopped = site.run(program, script, false, stopAfter(site, "drop table sangvcode", 1, signal));
+        ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143);
+        const auto again = site.run(program, script, false, demoSettings(site));
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        const QStringList got = tableRows(site.database(), kDiseaseTables);
+        EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+        EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+        EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
+    }
+}
+
+// An own code whose update the site refuses (its unique index over the twins' claim code and
+// deletion date) leaves the 2011-01 bundle undone, naming the code; its next starts date no
+// own code anew from the marks the first one took away, and once the site drops its index the
+// bundle ends as one run without the index. The refusal's box waits on no open transaction:
+// the bundle's writes are committed before it.
+TEST(RunIntegrity, ARefusedOwnCodeLeavesTheOtherOwnCodesAsOneRunLeavesThem) {
+    const QString program = link("SONECLICK20111001");
+    const QString script = QStringLiteral("default yes\nclick One20110101\n");
+    DemoSite base("201101");
+    ASSERT_TRUE(base.ok());
+    ASSERT_TRUE(base.statements(kDiseaseRows));
+
+    DemoSite plain("201101", &base);
+    ASSERT_TRUE(plain.ok());
+    ASSERT_EQ(plain.run(program, script, false, demoSettings(plain)).exitCode, 0);
+    const QStringList want = tableRows(plain.database(), {"selfsang"});
+
+    DemoSite site("201101", &base);
+    ASSERT_TRUE(site.ok());
+    ASSERT_TRUE(site.statements("CREATE UNIQUE INDEX site_twins ON selfsang (bss_edi, bss_deldate)\ngo\n"));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto refused = site.run(program, script, false, demoSettings(site));
+        EXPECT_EQ(refused.exitCode, 5) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("selfsang I420")) << refused.err.toStdString();
+        EXPECT_TRUE(refused.log.contains(QStringLiteral("box information ok \"I420\\r확장성 심근병증\" -> ok")))
+            << refused.log.join('\n').toStdString();
+        EXPECT_EQ(site.sql("SELECT bss_code, bss_perdate1 FROM selfsang WHERE bss_code IN ('SS1', 'SS3') ORDER BY 1"),
+                  QStringList({"bss_code,bss_perdate1", "SS1,20080101", "SS3,20050101"}));
+    }
+    ASSERT_TRUE(site.statements("DROP INDEX selfsang.site_twins\ngo\n"));
+    const auto again = site.run(program, script, false, demoSettings(site));
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const QStringList got = tableRows(site.database(), {"selfsang"});
+    EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+    EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+}
+
+// The runner runs every box ticked: a box ticked again the same day, after a run that left
+// another box undone, loads its list as the list is now.
+TEST(RunIntegrity, ABoxTickedAgainLoadsItsListAsItIsNow) {
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    const QString data = site.serverDrive() + "/Tavix/Db/Data/";
+    ASSERT_TRUE(QFile::rename(data + "ysang2011.dat", data + "ysang2011.dat.away"));
+    const auto first = site.run(link("VIXFIELDADD"),
+                                "default yes\ntick chkSpeccode\ntick chkSang2011\nclick btnAddTable2008\nclose\n", false);
+    ASSERT_EQ(first.exitCode, 5) << first.err.toStdString();
+    {
+        QFile f(data + "specode.dat");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\"JT999\",\"1\",\"1\",\"added\",\"added\",\"added\",,\"added\"\n");
+    }
+    const auto again = site.run(link("VIXFIELDADD"), "default yes\ntick chkSpeccode\nclick btnAddTable2008\nclose\n", false);
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.log.contains(QStringLiteral("box information ok \"테이블추가 작업이 끝났습니다.\" -> ok")));
+    EXPECT_EQ(site.sql("SELECT count(*) AS n FROM specode WHERE bsp_code = 'JT999'"), QStringList({"n", "1"}));
+}
+
+// A run dated by its day (the runner's box alone), stopped after its work and before its end
+// stamp, is finished by its next start on the next day as one that never stopped: the V-codes
+// the box adds are not added again, the own disease codes are not dated anew.
+TEST(RunIntegrity, ADailyRunStoppedIsFinishedTheNextDayAsOneNeverStopped) {
+    ASSERT_FALSE(fakeTimeLibrary().isEmpty()) << "libfaketime (package faketime) is needed";
+    DemoSite base;
+    ASSERT_TRUE(base.ok());
+    const struct {
+        const char* box;
+        std::initializer_list<const char*> tables;
+    } boxes[] = {{"chk_VCode200905", {"vcode", "sangvcode"}}, {"chkSang2011", {"selfsang", "ysang", "nanchisang"}}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        const QString script =
+            QStringLiteral("default yes\ntick %1\nclick btnAddTable2008\nclose\n").arg(QLatin1String(b.box));
+        DemoSite plain(nullptr, &base);
+        ASSERT_TRUE(plain.ok());
+        ASSERT_TRUE(plain.statements(kDiseaseRows));
+        ASSERT_EQ(plain.run(link("VIXFIELDADD"), script, false).exitCode, 0);
+        const QStringList want = tableRows(plain.database(), b.tables);
+
+        DemoSite site(nullptr, &base);
+        ASSERT_TRUE(site.ok());
+        ASSERT_TRUE(site.statements(kDiseaseRows));
+        // The end stamp's statement done, its transaction not yet committed.
+        const auto stopped = site.run(link("VIXFIELDADD"), script, false,
+                                      stopAfter(site, "update utilmngr set one_acteddate = ?", 1, "KILL"));
+        ASSERT_EQ(stopped.exitCode, -1) << stopped.err.toStdString();
+        ASSERT_EQ(site.sql("SELECT count(*) AS n FROM utilmngr WHERE one_vergubun = '10' AND one_acteddate IS NULL"),
+                  QStringList({"n", "1"}));
+        const auto again = site.run(link("VIXFIELDADD"), script, false, nextDay(site));
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        const QStringList got = tableRows(site.database(), b.tables);
+        EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+        EXPECT_EQ(site.sql("SELECT count(*) AS n FROM utilmngr WHERE one_vergubun = '10' AND one_acteddate IS NULL"),
+                  QStringList({"n", "0"}));
+        EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+    }
+}
+
+// The unit-price conversion alone, a run dated by its day, stopped after its fee conversion and
+// before its end stamp, is finished the next day as one that never stopped: the own codes of
+// claim code AA154 keep the 2009 name the conversion gave them, not the names of the price rows
+// it added (which a second conversion over its own rows would give them).
+TEST(RunIntegrity, AUnitPriceRunStoppedAfterItsFeeConversionIsFinishedTheNextDayAsOneNeverStopped) {
+    ASSERT_FALSE(fakeTimeLibrary().isEmpty()) << "libfaketime (package faketime) is needed";
+    const QByteArray rows =
+        "INSERT INTO selfcd (bsc_code, bsc_fdate, bsc_mngrno, bsc_edi, bsc_name, bsc_gubun2, bsc_gubun3, bsc_tdate) "
+        "VALUES ('AA154B', '20090101', '001', 'AA154', 'second', '1', '0', '99991231')\ngo\n"
+        "INSERT INTO selfcd_danga (bcd_code, bcd_edi, bcd_date, bcd_mngrno, bcd_danga, bcd_idanga) "
+        "VALUES ('AA154B', 'AA154', '20090101', '001', 1200, 0)\ngo\n"
+        "UPDATE ysuga SET bys_name = 'first visit 2009' WHERE bys_code = 'AA154' AND bys_date = '20090101'\ngo\n"
+        "UPDATE ysuga2 SET bys_name = 'first visit 2009' WHERE bys_code = 'AA154' AND bys_date = '20090101'\ngo\n";
+    const QString script = QStringLiteral("default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n");
+    DemoSite base("201001");
+    ASSERT_TRUE(base.ok());
+    ASSERT_TRUE(base.statements(rows));
+    DemoSite plain("201001", &base);
+    ASSERT_TRUE(plain.ok());
+    const auto whole = plain.run(link("ZOD_EDURER"), script, false, demoSettings(plain));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QStringList want = ownCodeRows(plain.database());
+    ASSERT_EQ(plain.sql("SELECT bsc_code, bsc_name FROM selfcd WHERE bsc_edi = 'AA154' ORDER BY 1"),
+              QStringList({"bsc_code,bsc_name", "AA154,first visit 2009", "AA154B,first visit 2009",
+                           "UNUSED1,first visit 2009"}));
+
+    DemoSite site("201001", &base);
+    ASSERT_TRUE(site.ok());
+    const auto stopped = site.run(link("ZOD_EDURER"), script, false,
+                                  stopAfter(site, "update utilmngr set one_acteddate = ?", 1, "KILL"));
+    ASSERT_EQ(stopped.exitCode, -1) << stopped.err.toStdString();
+    const auto again = site.run(link("ZOD_EDURER"), script, false, nextDay(site));
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const QStringList got = ownCodeRows(site.database());
+    EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+    EXPECT_EQ(site.sql("SELECT count(*) AS n FROM utilmngr WHERE one_vergubun = '30' AND one_acteddate IS NULL"),
+              QStringList({"n", "0"}));
+    EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+}
+
 // In release order the 2011-09 bundle flags its psychotropic drugs, and the later drug lists,
 // which carry no such flag, come after it: the 2011-10 tool's full list, the DUR-list build's
 // reload and the 2011-10 incremental list give the flag to the rows they put after a flagged

@@ -126,7 +126,24 @@ TEST_F(Sang2011, RefusedOwnCodeUpdateShowsCodeAndNameAndGoesOn) {
                   u("1,I420,7AA,09,01,\"확장성 심근병증\",\"Dilated cardiomyopathy\",,,Y,19990101,20301231,,,,,ABCDEF\n"
                     "2,D560,7AA,03,01,\"알파지중해빈혈\",\"Alpha thalassaemia\",,,Y,19990101,20301231,,,,,\n")
                       .toUtf8());
+    // While the box waits, another connection writes at once: the box holds no transaction.
+    qputenv("TAVIX_LOCK_TIMEOUT", "0");
+    db::Database other("other");
+    other.open(db::defaultSettings(), testing_support::Site::password());
+    QStringList written;
+    site.ui.onBox = [&](const QString& text) {
+        if (!text.startsWith("I420")) return;
+        try {
+            other.execute("UPDATE selfsang SET bss_name = bss_name WHERE bss_code = 'S-D560'");
+            written << "written";
+        } catch (const std::exception& e) {
+            written << QString::fromUtf8(e.what());
+        }
+    };
     site.runBoxes({"chkSang2011"});
+    site.ui.onBox = nullptr;
+    qunsetenv("TAVIX_LOCK_TIMEOUT");
+    EXPECT_EQ(written, QStringList{"written"});
     ASSERT_GE(site.ui.boxes.size(), 1u);
     EXPECT_EQ(site.ui.boxes[0].type, platform::MsgType::Information);
     EXPECT_EQ(site.ui.boxes[0].text, u("I420\r확장성 심근병증"));
