@@ -121,7 +121,7 @@ kills_check() {
         case "${1##*/}" in
             plain) than="the unstopped run" ;;
             plain-next) than="the unstopped run of the next day" ;;
-            *-ref) than="the reference run ($1)" ;;
+            *-ref|*-ref-*) than="the reference run ($1)" ;;
         esac
         for kind in rows schema; do
             diff -u "$1/$kind.csv" "$check_dir/$kind.csv" > "$check_dir/$kind.diff" && continue
@@ -185,7 +185,7 @@ restart() {
 point() {
     k=$1
     dir="$work/stop-$k"
-    rm -rf "$dir" "$dir-next" "$dir-ref"; mkdir -p "$dir"
+    rm -rf "$dir" "$dir-next" "$dir-ref-plain" "$dir-ref-plain-next"; mkdir -p "$dir"
     cp -a "$work/site/." "$dir/"
     use "$dir"
     signal=KILL
@@ -203,29 +203,30 @@ point() {
            kept "$dir"
            return ;;
     esac
-    # A run that had opened its run-log row goes on under it the next day, as the first day's
-    # unstopped run; a run dated by its day that had not (the run itself, or a price run within
-    # it) begins then, as a run of the next day, the rest as the first day's.
+    # A run dated by its day that the stopped start had opened a run-log row for (the run itself,
+    # or a price run or runner within it) goes on under that row the next day; one it had not
+    # begins then, as in the unstopped run of the next day. The other tables as either unstopped
+    # run left them.
     refs_next=
     case " $days " in *" next "*)
-        kills_runs > "$dir/runs.txt"
-        mkdir -p "$dir-ref"
-        awk -F, -v OFS=, -v today="$today" -v tomorrow="$tomorrow" '
-            FNR == NR { opened[$1 FS $2] = 1; next }
-            /^utilmngr[|]/ { d = substr($1, 10) }
-            /^utilmngr[|]/ && d == today && !((d FS $2) in opened) { $1 = "utilmngr|" tomorrow }
-            { print }' "$dir/runs.txt" "$work/plain/rows.csv" | LC_ALL=C sort -u > "$dir-ref/rows.csv"
-        cp "$work/plain/schema.csv" "$dir-ref/"
-        refs_next="$dir-ref"
-        if [ -d "$work/plain-next" ] && cmp -s "$dir/runs.txt" "$work/site-runs.txt"; then
-            refs_next="$refs_next $work/plain-next"
-        fi ;;
+        # The kinds of the rows of today the stopped start added.
+        opened=" $(kills_runs | LC_ALL=C comm -13 "$work/site-runs.txt" - | awk -F, -v today="$today" '$1 == today { print $2 }' | tr '\n' ' ') "
+        for plain in plain plain-next; do
+            mkdir -p "$dir-ref-$plain"
+            awk -F, -v OFS=, -v today="$today" -v tomorrow="$tomorrow" -v opened="$opened" '
+                /^utilmngr[|]/ && substr($1, 10) == tomorrow && index(opened, " " $2 " ") { $1 = "utilmngr|" today }
+                /^utilmngr[|]/ { print }' "$work/plain-next/rows.csv" > "$dir-ref-$plain/rows.csv"
+            grep -v '^utilmngr[|]' "$work/$plain/rows.csv" >> "$dir-ref-$plain/rows.csv" || true
+            LC_ALL=C sort -u -o "$dir-ref-$plain/rows.csv" "$dir-ref-$plain/rows.csv"
+            cp "$work/$plain/schema.csv" "$dir-ref-$plain/"
+            refs_next="$refs_next $dir-ref-$plain"
+        done ;;
     esac
     case " $days " in *" next "*) mkdir -p "$dir-next"; cp -a "$dir/." "$dir-next/" ;; esac
     case " $days " in *" same "*) restart "$dir" same "$what" "$work/plain" ;; esac
     # shellcheck disable=SC2086
     case " $days " in *" next "*) restart "$dir-next" next "$what, started again the next day" $refs_next ;; esac
-    [ -d "$dir-next" ] || rm -rf "$dir-ref"
+    [ -d "$dir-next" ] || rm -rf "$dir-ref-plain" "$dir-ref-plain-next"
 }
 
 # One file taken away (--job f-N: the N-th file of WORK_DIR/files).
@@ -500,7 +501,7 @@ end=$(awk -F'\t' '
 [ "$end" -gt 0 ] || end=$total
 [ -z "$stops" ] || every=$(( end / stops > 1 ? end / stops : 1 ))
 
-# The unstopped run of the next day, for restarts of a run that had not yet opened its row.
+# The unstopped run of the next day: the rows of the runs a restart the next day begins afresh.
 case " $days " in *" next "*)
     mkdir -p "$work/plain-next"
     cp -a "$work/site/." "$work/plain-next/"
@@ -510,10 +511,7 @@ case " $days " in *" next "*)
         say "$what: the unstopped run of the next day ended with $how"
         exit 1
     fi
-    kills_check "$work/plain-next" "the unstopped run of the next day" "$work/plain-next" >&2 || failed=1
-    if cmp -s "$work/plain/rows.csv" "$work/plain-next/rows.csv" && cmp -s "$work/plain/schema.csv" "$work/plain-next/schema.csv"; then
-        rm -rf "$work/plain-next"
-    fi ;;
+    kills_check "$work/plain-next" "the unstopped run of the next day" "$work/plain-next" >&2 || failed=1 ;;
 esac
 
 # The files of the data folder the unstopped run read.
