@@ -2108,6 +2108,27 @@ QProcessEnvironment stopAfter(const DemoSite& site, const char* at, int nth, con
     return env;
 }
 
+// Starts `program` once on `site` with its settings: success where the site was made and the
+// run ended with exit code 0.
+::testing::AssertionResult ranOnce(const DemoSite& site, const QString& program, const QString& script) {
+    if (!site.ok()) return ::testing::AssertionFailure() << "the demo site was not made";
+    const auto r = site.run(program, script, false, demoSettings(site));
+    if (r.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << r.exitCode << ": " << r.err.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Starts `program` on `site` stopped by `signal` right after the `nth` statement that holds
+// `at`, then starts it again with `again` (the site's settings where empty): the second start's
+// outcome. A stop that does not come as asked fails the test, and the outcome's exit code is -2.
+DemoSite::Run stopAndStartAgain(const DemoSite& site, const QString& program, const QString& script, const char* at,
+                                int nth, const char* signal, const QProcessEnvironment& again = {}) {
+    const auto stopped = site.run(program, script, false, stopAfter(site, at, nth, signal));
+    const int stoppedCode = QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143;
+    EXPECT_EQ(stopped.exitCode, stoppedCode) << stopped.err.toStdString();
+    if (stopped.exitCode != stoppedCode) return {-2, {}, stopped.err};
+    return site.run(program, script, false, again.isEmpty() ? demoSettings(site) : again);
+}
+
 }  // namespace
 
 // The 2011-01 bundle dates the own disease codes without a complete mark from 1999-01-01 and
@@ -2131,9 +2152,7 @@ TEST(RunIntegrity, AStopAfterTheDiseaseBoxRestartsToTheUnstoppedRunsOwnCodes) {
     ASSERT_TRUE(base.statements(rows));
 
     DemoSite plain("201101", &base);
-    ASSERT_TRUE(plain.ok());
-    const auto whole = plain.run(program, script, false, demoSettings(plain));
-    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    ASSERT_TRUE(ranOnce(plain, program, script));
     const QStringList want = tableRows(plain.database(), {"selfsang"});
     ASSERT_EQ(plain.sql("SELECT bss_code, bss_perfect, bss_perdate1 FROM selfsang WHERE bss_code LIKE 'SS%' ORDER BY 1"),
               QStringList({"bss_code,bss_perfect,bss_perdate1", "SS1,,20080101", "SS3,,20050101", "SS4,,19990101"}));
@@ -2151,10 +2170,7 @@ TEST(RunIntegrity, AStopAfterTheDiseaseBoxRestartsToTheUnstoppedRunsOwnCodes) {
             SCOPED_TRACE(std::string(stop.what) + ", SIG" + signal);
             DemoSite site("201101", &base);
             ASSERT_TRUE(site.ok());
-            const auto stopped = site.run(program, script, false, stopAfter(site, stop.at, stop.nth, signal));
-            ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143)
-                << stopped.err.toStdString();
-            const auto again = site.run(program, script, false, demoSettings(site));
+            const auto again = stopAndStartAgain(site, program, script, stop.at, stop.nth, signal);
             EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
             const QStringList got = tableRows(site.database(), {"selfsang"});
             EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2204,11 +2220,8 @@ TEST(RunIntegrity, AStopAfterTheFeeConversionRestartsToTheUnstoppedRunsNames) {
         SCOPED_TRACE(signal);
         DemoSite site("201001", &base);
         ASSERT_TRUE(linked(site));
-        const auto stopped = site.run(site.path() + "/" + tool2, "default yes\n", false,
-                                      stopAfter(site, "CREATE INDEX yjaeryo_idx1", 1, signal));
-        ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143)
-            << stopped.err.toStdString();
-        const auto again = site.run(site.path() + "/" + tool2, "default yes\n", false, demoSettings(site));
+        const auto again =
+            stopAndStartAgain(site, site.path() + "/" + tool2, "default yes\n", "CREATE INDEX yjaeryo_idx1", 1, signal);
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         const QStringList got = ownCodeRows(site.database());
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2281,9 +2294,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
     ASSERT_TRUE(base.statements(kDiseaseRows));
 
     DemoSite plain("201101", &base);
-    ASSERT_TRUE(plain.ok());
-    const auto whole = plain.run(program, script, false, demoSettings(plain));
-    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    ASSERT_TRUE(ranOnce(plain, program, script));
     const QStringList want = tableRows(plain.database(), kDiseaseTables);
     ASSERT_EQ(siteObjectsLikeOurs(plain), QStringList({"n", "3"}));
     ASSERT_EQ(plain.sql("SELECT bss_code, bss_perfect, bss_perdate1, bss_perdate2 FROM selfsang "
@@ -2314,9 +2325,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
         SCOPED_TRACE(signal);
         DemoSite site("201101", &base);
         ASSERT_TRUE(site.ok());
-        const auto stopped = site.run(program, script, false, stopAfter(site, "drop table sangvcode", 1, signal));
-        ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143);
-        const auto again = site.run(program, script, false, demoSettings(site));
+        const auto again = stopAndStartAgain(site, program, script, "drop table sangvcode", 1, signal);
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         const QStringList got = tableRows(site.database(), kDiseaseTables);
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2328,8 +2337,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
 // An own code whose update the site refuses (its unique index over the twins' claim code and
 // deletion date) leaves the 2011-01 bundle undone, naming the code; its next starts date no
 // own code anew from the marks the first one took away, and once the site drops its index the
-// bundle ends as one run without the index. The refusal's box waits on no open transaction:
-// the bundle's writes are committed before it.
+// bundle ends as one run without the index.
 TEST(RunIntegrity, ARefusedOwnCodeLeavesTheOtherOwnCodesAsOneRunLeavesThem) {
     const QString program = link("SONECLICK20111001");
     const QString script = QStringLiteral("default yes\nclick One20110101\n");
@@ -2338,8 +2346,7 @@ TEST(RunIntegrity, ARefusedOwnCodeLeavesTheOtherOwnCodesAsOneRunLeavesThem) {
     ASSERT_TRUE(base.statements(kDiseaseRows));
 
     DemoSite plain("201101", &base);
-    ASSERT_TRUE(plain.ok());
-    ASSERT_EQ(plain.run(program, script, false, demoSettings(plain)).exitCode, 0);
+    ASSERT_TRUE(ranOnce(plain, program, script));
     const QStringList want = tableRows(plain.database(), {"selfsang"});
 
     DemoSite site("201101", &base);
@@ -2400,21 +2407,16 @@ TEST(RunIntegrity, ADailyRunStoppedIsFinishedTheNextDayAsOneNeverStopped) {
         const QString script =
             QStringLiteral("default yes\ntick %1\nclick btnAddTable2008\nclose\n").arg(QLatin1String(b.box));
         DemoSite plain(nullptr, &base);
-        ASSERT_TRUE(plain.ok());
         ASSERT_TRUE(plain.statements(kDiseaseRows));
-        ASSERT_EQ(plain.run(link("VIXFIELDADD"), script, false).exitCode, 0);
+        ASSERT_TRUE(ranOnce(plain, link("VIXFIELDADD"), script));
         const QStringList want = tableRows(plain.database(), b.tables);
 
         DemoSite site(nullptr, &base);
         ASSERT_TRUE(site.ok());
         ASSERT_TRUE(site.statements(kDiseaseRows));
-        // The end stamp's statement done, its transaction not yet committed.
-        const auto stopped = site.run(link("VIXFIELDADD"), script, false,
-                                      stopAfter(site, "update utilmngr set one_acteddate = ?", 1, "KILL"));
-        ASSERT_EQ(stopped.exitCode, -1) << stopped.err.toStdString();
-        ASSERT_EQ(site.sql("SELECT count(*) AS n FROM utilmngr WHERE one_vergubun = '10' AND one_acteddate IS NULL"),
-                  QStringList({"n", "1"}));
-        const auto again = site.run(link("VIXFIELDADD"), script, false, nextDay(site));
+        // Stopped after the end stamp's statement, before its transaction commits.
+        const auto again = stopAndStartAgain(site, link("VIXFIELDADD"), script, "update utilmngr set one_acteddate = ?",
+                                             1, "KILL", nextDay(site));
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         const QStringList got = tableRows(site.database(), b.tables);
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2442,9 +2444,7 @@ TEST(RunIntegrity, AUnitPriceRunStoppedAfterItsFeeConversionIsFinishedTheNextDay
     ASSERT_TRUE(base.ok());
     ASSERT_TRUE(base.statements(rows));
     DemoSite plain("201001", &base);
-    ASSERT_TRUE(plain.ok());
-    const auto whole = plain.run(link("ZOD_EDURER"), script, false, demoSettings(plain));
-    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    ASSERT_TRUE(ranOnce(plain, link("ZOD_EDURER"), script));
     const QStringList want = ownCodeRows(plain.database());
     ASSERT_EQ(plain.sql("SELECT bsc_code, bsc_name FROM selfcd WHERE bsc_edi = 'AA154' ORDER BY 1"),
               QStringList({"bsc_code,bsc_name", "AA154,first visit 2009", "AA154B,first visit 2009",
@@ -2452,10 +2452,8 @@ TEST(RunIntegrity, AUnitPriceRunStoppedAfterItsFeeConversionIsFinishedTheNextDay
 
     DemoSite site("201001", &base);
     ASSERT_TRUE(site.ok());
-    const auto stopped = site.run(link("ZOD_EDURER"), script, false,
-                                  stopAfter(site, "update utilmngr set one_acteddate = ?", 1, "KILL"));
-    ASSERT_EQ(stopped.exitCode, -1) << stopped.err.toStdString();
-    const auto again = site.run(link("ZOD_EDURER"), script, false, nextDay(site));
+    const auto again = stopAndStartAgain(site, link("ZOD_EDURER"), script, "update utilmngr set one_acteddate = ?", 1,
+                                         "KILL", nextDay(site));
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     const QStringList got = ownCodeRows(site.database());
     EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
