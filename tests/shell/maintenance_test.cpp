@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -255,6 +258,30 @@ TEST_F(Maintenance, FailedBackupStatementEndsTheRunWithoutSavingHistory) {
     site.drive.writeFile("C:\\Tavix\\Db\\Backup", "a file where the folder should be");
     EXPECT_ANY_THROW(Make_DbBackup(site.f()));
     EXPECT_FALSE(QFileInfo::exists(historyPath()));
+}
+
+// A backup whose folder takes no copy says first, in Korean, which folder and the system's
+// reason; the folders' own names ("locked", "readonly") make it no lock and no damaged database.
+TEST_F(Maintenance, ABackupFolderThatTakesNoCopyIsNamedWithTheSystemsReason) {
+    QTemporaryDir other;
+    const QString drive = other.path() + "/locked/readonly/c";
+    ASSERT_TRUE(QDir().mkpath(drive + "/Tavix/Db"));
+    testing_support::putFile(drive + "/Tavix/Db/Backup", "a file where the folder should be");
+    const QByteArray saved = qgetenv("TAVIX_DRIVE_C");
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+    QString text;
+    try {
+        Make_DbBackup(site.f());
+        ADD_FAILURE() << "backed up";
+    } catch (const std::exception& e) {
+        text = form::errorText(e);
+    }
+    qputenv("TAVIX_DRIVE_C", saved);
+    const QString folder = drive + "/Tavix/Db/Backup/20111005";
+    EXPECT_EQ(text.section('\r', 0, 0), QString::fromUtf8("백업 폴더 %1 에 데이터베이스를 백업하지 못해 작업을 멈췄습니다: %2 (%1)")
+                                            .arg(folder, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+    EXPECT_TRUE(text.section('\r', 1).contains(folder)) << text.toStdString();   // the server's own words follow
+    EXPECT_FALSE(QFileInfo::exists(drive + "/Tavix/Bin/BackupHistory.csv"));
 }
 
 TEST_F(Maintenance, SizeCheckComparesTheServersFileWithItsCopy) {
