@@ -147,7 +147,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (pw.password.isEmpty()) {
-        std::fputs("tavixdb: no dba password: set TAVIX_DB_PASSWORD or TAVIX_DB_PASSWORD_FILE\n", stderr);
+        // A setting that gave no password was named by the provider with its cause; the advice to
+        // set one is for a user who has none.
+        if (qEnvironmentVariableIsSet("TAVIX_DB_PASSWORD"))
+            std::fputs("tavixdb: no dba password: TAVIX_DB_PASSWORD is empty\n", stderr);
+        else if (qEnvironmentVariableIsEmpty("TAVIX_DB_PASSWORD_FILE") && qEnvironmentVariableIsEmpty("TAVIX_DB_PASSWORD_FD"))
+            std::fputs("tavixdb: no dba password: set TAVIX_DB_PASSWORD or TAVIX_DB_PASSWORD_FILE\n", stderr);
         return 1;
     }
 

@@ -181,6 +181,15 @@ QString loadClause(const QString& table, const QString& dataFile);
 // The warning of a data file the server refused; the table keeps its rows.
 QString refusedFileText(const QString& fileName, const QString& serverText);
 
+// What a file that gives no row is called where a run says why it left its list undone.
+QString noRowsText();
+
+// Why the data file at `localPath` (a path of this machine) cannot be a list, read before the
+// server is asked to load it: it is no regular file (a FIFO, a folder), it cannot be read, or
+// it holds no row (no byte but blanks, line ends and a leading byte-order mark). Empty when it
+// may hold rows, and when it is missing, which `missing` then tells.
+QString dataFileUnfit(const QString& localPath, bool* missing);
+
 // A reload of a table from a file of the data folder that never costs the table its rows when
 // the server refuses the file: the file is first loaded into a trial table "<table>_loadchk",
 // and only a file that loads there reaches the caller's steps that empty or rebuild the table.
@@ -199,10 +208,12 @@ struct TrialReload {
 };
 
 // 1. DataFile = the data folder + fileName; a missing file shows missingText, nothing changes;
+//    one that is there but is no regular file, cannot be read or holds no row (dataFileUnfit)
+//    shows refusedFileText and nothing changes;
 // 2. the trial table is dropped (one left by an interrupted run), made, loaded, checked and
 //    dropped again;
-// 3. a file the server refuses there, or that the check refuses, shows refusedFileText and
-//    nothing changes;
+// 3. a file the server refuses there, that gave the trial no row, or that the check refuses,
+//    shows refusedFileText and nothing changes;
 //    after either warning the run's work is left undone (TForm1::LeaveUndone, naming the file);
 //    a missing file without missingText is skipped without a word and is not;
 // 4. otherwise: replace, the load of the file into the table (guarded), afterLoad; in one

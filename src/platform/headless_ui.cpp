@@ -50,6 +50,8 @@ bool replacedMeanwhile(const QString& path, int fd) {
 
 // The program's exit codes that this Ui can end it with (README "Exit codes").
 constexpr int kExitCodeJobFailed = 2;
+// How much of a refused script line its message shows.
+constexpr int kShownLine = 200;
 
 [[noreturn]] void exitProcess(int code) {
     std::fflush(nullptr);
@@ -120,7 +122,7 @@ void HeadlessUi::parse(const QByteArray& content) {
         Line line;
         line.source = t;
         auto bad = [&]() {
-            fail(QStringLiteral("line %1 not understood: %2").arg(lineNo).arg(t));
+            fail(QStringLiteral("line %1 not understood: %2").arg(lineNo).arg(quoteCutForLog(t, kShownLine)));
         };
         if (const auto a = answerWord(verb); a && w.size() == 1) {
             line.kind = Line::Kind::Answer;
@@ -297,7 +299,7 @@ bool HeadlessUi::runActions(const std::function<bool(const ScriptAction&)>& appl
         jobEnd_.reset();
         append(QStringLiteral("action ") + line.source);
         if (!apply(line.action))
-            fail(QStringLiteral("line %1: no component for: %2").arg(line.action.line).arg(line.source));
+            fail(QStringLiteral("line %1: no component for: %2").arg(line.action.line).arg(quoteCutForLog(line.source, kShownLine)));
         if (line.action.kind == ScriptAction::Kind::Close) closeMainWindow();
     }
     return !closed_;

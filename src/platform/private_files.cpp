@@ -84,11 +84,13 @@ QString notRegularFile(const QString& path) {
     return S_ISREG(st.st_mode) ? QString() : notRegular();
 }
 
-bool openRegularRead(QFile& file, const QString& path, QString* error) {
+bool openRegularRead(QFile& file, const QString& path, QString* error, bool* missing) {
+    if (missing) *missing = false;
     // Without O_NONBLOCK the open of a FIFO waits for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int e = errno;
+        if (missing) *missing = e == ENOENT || e == ENOTDIR;
         if (error) *error = e == ENXIO ? notRegular() : QString::fromLocal8Bit(std::strerror(e));
         return false;
     }

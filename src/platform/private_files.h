@@ -38,8 +38,9 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
 
 // Opens `path` to read, refusing at once what is not a regular file (a FIFO, a device, a
 // folder), which a plain open would wait on for good. False, with the reason in `error`, when
-// refused or not opened (a missing file among them).
-bool openRegularRead(QFile& file, const QString& path, QString* error = nullptr);
+// refused or not opened (a missing file among them); `missing` tells a missing file (or folder
+// on its way) from one that is there and cannot be read.
+bool openRegularRead(QFile& file, const QString& path, QString* error = nullptr, bool* missing = nullptr);
 
 // What is at `path`, followed through links, when it is there and is no regular file (a FIFO,
 // a device, a folder): the reason it is refused, as openRegularRead gives it; empty otherwise.

@@ -82,9 +82,14 @@ QString ListFile(const QString& boxText, FileTest test);
 // names no file ("해당파일 없음").
 QString ListFileName(const QString& boxText, const QString& pattern);
 
+// Why the file a box names in the data folder is no list file, when it is there and is no
+// regular file (a FIFO, a folder); empty otherwise.
+QString ListFileNotRegular(const QString& boxText);
+
 // A list whose file is missing (ListFile found none): the warning `head` + the data folder +
 // " 에 복사한후 실행하십시요", the list counts as not loaded in this program run, and the run
-// that wanted it leaves its work undone, named by the file the box names (or `pattern`).
+// that wanted it leaves its work undone, named by the file the box names (or `pattern`). A file
+// that is there and is no regular file is named so in place of `head`.
 void ListMissing(form::TForm1& f, const QString& head, const QString& table, const QString& boxText,
                  const QString& pattern);
 

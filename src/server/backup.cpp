@@ -4,6 +4,7 @@
 #include "platform/private_files.h"
 #include "platform/run_report.h"
 #include "platform/site_owner.h"
+#include "server/engine.h"
 #include "server/extensions.h"
 #include "server/file_guard.h"
 #include "server/server.h"
@@ -56,6 +57,16 @@ QString whyNotMade(const QString& folder) {
 
 }  // namespace
 
+QString whyNoBackupFolder(const QString& folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+        return QStringLiteral("%1 (this user may not make files in %2)")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)), QFileInfo(folder).absoluteFilePath());
+    }
+    return whyNotMade(folder);
+}
+
 QString backupDatabase(sqlite3* db, const QString& folder) {
     const char* live = sqlite3_db_filename(db, "main");
     if (!live || !*live) throw Error(QStringLiteral("The database has no file to back up"));
@@ -90,14 +101,14 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     if (rc != SQLITE_OK) {
         QString msg = dest ? sqliteMessage(dest) : QStringLiteral("out of memory");
         sqlite3_close(dest);
-        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, msg));
+        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, msg), {}, failureState(rc));
     }
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", db, "main");
     if (!b) {
-        QString msg = sqliteMessage(dest);
+        const QString msg = sqliteMessage(dest), state = failureState(sqlite3_errcode(dest));
         sqlite3_close(dest);
         QFile::remove(partial);
-        throw Error(QStringLiteral("Cannot start the backup: %1").arg(msg));
+        throw Error(QStringLiteral("Cannot start the backup: %1").arg(msg), {}, state);
     }
     // All pages in one step: the source stays read-locked on one snapshot for the whole copy,
     // so rows committed meanwhile by other connections are either wholly in it or not at all.
@@ -107,22 +118,29 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
+    // What kind of failure it was, told by SQLite's code, never by the words around it.
+    QString state = rc == SQLITE_DONE ? QString() : failureState(rc);
     if (!msg.isEmpty())
         if (const QString link = takeRefusedOpen(); !link.isEmpty()) msg += QStringLiteral(" (") + link + ')';
     // The copy keeps no log of its own: it must open alone, as a backup does.
-    if (rc == SQLITE_DONE &&
-        sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        msg = sqliteMessage(dest);
+    if (rc == SQLITE_DONE) {
+        const int pragma = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (pragma != SQLITE_OK) {
+            msg = sqliteMessage(dest);
+            state = failureState(pragma);
+        }
+    }
     sqlite3_close(dest);
     if (!msg.isEmpty()) {
         QFile::remove(partial);
-        throw Error(QStringLiteral("The backup failed: %1").arg(msg));
+        throw Error(QStringLiteral("The backup failed: %1").arg(msg), {}, state);
     }
     // One rename replaces an earlier copy of the day: whatever stands at the name is replaced,
     // never written through.
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int e = errno;
         QFile::remove(partial);
-        throw Error(QStringLiteral("Cannot write the backup file '%1'").arg(target));
+        throw Error(QStringLiteral("Cannot write the backup file '%1': %2").arg(target, QString::fromLocal8Bit(std::strerror(e))));
     }
     // The log truncation: what the log holds goes into the file, as far as no other
     // connection's open read or write holds it back; the copy above is complete either way.

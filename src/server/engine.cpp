@@ -71,6 +71,13 @@ QString unwritableFolderNote(sqlite3* db) {
         .arg(folder);
 }
 
+// SQLite names no file where it finds one damaged: the site must know which to restore.
+QString damagedFileNote(sqlite3* db) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file) return {};
+    return QStringLiteral(" (database file %1)").arg(QString::fromUtf8(file));
+}
+
 }  // namespace
 
 Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* failed) {
@@ -101,6 +108,7 @@ Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* f
     }
     const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if ((rc & 0xff) == SQLITE_READONLY) return Error(m + unwritableFolderNote(db), statement, state);
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) return Error(m + damagedFileNote(db), statement, state);
     if (!state.isEmpty()) return Error(m, statement, state);
     if (std::optional<QString> key = foreignKeyFailure(db, failed)) return Error(*key, statement);
     return Error(keyFailureMessage(db, m), statement);

@@ -2,7 +2,9 @@
 #include "db/error_class.h"
 #include "form/form1.h"
 #include "form/run_steps.h"
+#include "platform/drive.h"
 #include "platform/run_report.h"
+#include "server/backup.h"
 #include "server/server.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
@@ -15,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <sys/stat.h>
 
@@ -22,10 +25,36 @@
 
 namespace {
 
-// What the server's error means for the run, in the words of the clinic's staff.
+// The folder a BACKUP DATABASE statement copies into, as the statement names it; empty for any
+// other statement.
+QString backupFolderOf(const QString& statement) {
+    static const QRegularExpression backup(QStringLiteral("^\\s*BACKUP\\s+DATABASE\\s+DIRECTORY\\s+'((?:[^']|'')*)'"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = backup.match(statement);
+    return m.hasMatch() ? m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")) : QString();
+}
+
+// A backup that failed names its folder and why the system keeps it from taking the copy. A
+// failure of the server of its own kind (a lock, a full disk, a lost connection) keeps its
+// account, and so does a damaged or unreadable database while the folder takes files.
+QString backupAccount(const server::Error& e, db::FailureKind kind) {
+    using db::FailureKind;
+    const QString folder = backupFolderOf(e.statement());
+    if (folder.isEmpty()) return {};
+    const QString local = platform::mapPath(folder);
+    const QString why = server::whyNoBackupFolder(local);
+    if (why.isEmpty() && kind != FailureKind::Refusal && kind != FailureKind::Other) return {};
+    return QStringLiteral("백업 폴더 %1 에 데이터베이스를 백업하지 못해 작업을 멈췄습니다%2")
+        .arg(local, why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
+}
+
+// What the server's error means for the run, in the words of the clinic's staff: from the
+// kind of the error, never from the words of its text, which may hold a site's paths.
 QString serverAccount(const server::Error& e) {
     using db::FailureKind;
-    switch (db::failureKind(e)) {
+    const FailureKind kind = db::failureKind(e);
+    if (const QString backup = backupAccount(e, kind); !backup.isEmpty()) return backup;
+    switch (kind) {
     case FailureKind::LockTimeout:
         return QStringLiteral("다른 작업이 데이터베이스를 잠그고 있어 기다리다가 작업을 멈췄습니다.");
     case FailureKind::Timeout:

@@ -284,7 +284,8 @@ protected:
         const QString name = QStringLiteral("tmp_yyaka20111001.dat");
         if (what == "refused") return name + " (The row has 2 fields but table 'yyaka_tmp' has 30 columns (line 1 of the data file))";
         if (what == "empty") return name + QStringLiteral(" (행이 없는 파일)");
-        if (what == "blank lines") return name + " (The row has 1 fields but table 'yyaka_tmp' has 30 columns (line 2 of the data file))";
+        if (what == "blank lines") return name + QStringLiteral(" (행이 없는 파일)");
+        if (what == "folder") return name + QStringLiteral(" (일반 파일이 아닙니다.)");
         return name;
     }
 };

@@ -135,7 +135,7 @@ TEST_F(ConnectionTest, RefusesFilesThatAreNotItsDatabases) {
         server::Connection::connect(junk, "dba", "x");
         ADD_FAILURE() << "connected to a file that is no database";
     } catch (const server::Error& e) {
-        EXPECT_EQ(e.message(), "file is not a database");
+        EXPECT_EQ(e.message(), "file is not a database (database file " + junk + ")");
         EXPECT_EQ(e.sqlState(), "58000");
     }
     EXPECT_THROW(server::createDatabase(file, "x"), server::Error);  // exists
@@ -155,6 +155,30 @@ TEST_F(ConnectionTest, RefusesFilesThatAreNotItsDatabases) {
             EXPECT_EQ(e.message(), QStringLiteral("Unable to start specified database: %1 is not a database "
                                                   "of this server").arg(other)) << schema;
         }
+    }
+}
+
+// A damaged database names its file: the site must know which one to restore.
+TEST_F(ConnectionTest, ADamagedDatabaseIsNamed) {
+    exec("create table t (a integer, b varchar(200))");
+    for (int i = 0; i < 200; ++i) exec("insert into t values (?, ?)", {i, QString(150, QChar('x'))});
+    conn.reset();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 16 * 4096);
+    for (qint64 at = 8 * 4096; at + 4096 <= size; at += 4096) {   // the table's pages, not the catalogue's
+        f.seek(at);
+        f.write(QByteArray(4096, '\x5A'));
+    }
+    f.close();
+    try {
+        auto c = server::Connection::connect(file, "dba", testing_support::kTestPassword);
+        c->execute("select count(*), max(b) from t");
+        ADD_FAILURE() << "read a damaged database";
+    } catch (const server::Error& e) {
+        EXPECT_EQ(e.message(), "database disk image is malformed (database file " + file + ")");
+        EXPECT_EQ(db::failureKind(e), db::FailureKind::Damaged);
     }
 }
 

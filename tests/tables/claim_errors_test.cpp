@@ -104,7 +104,7 @@ TEST_F(ClaimErrors, ErrorYearTablesTriggersAndErrorTextsOnAFreshSite) {
 }
 
 TEST_F(ClaimErrors, ShenumTriggerCopiesTheNewValueIntoRowsOfTheOldKey) {
-    writeErrorInfo("");
+    writeErrorInfo("E0001,\"청구번호 오류\"\n");
     runBoxes({"chkErrorYYYY"});
     site.run("INSERT INTO sh002009 (csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq,csr_shenum) VALUES (" + kKey + ", 'OLD')");
     for (const auto& [table, prefix] : kDependents2009) {
@@ -130,7 +130,7 @@ TEST_F(ClaimErrors, ShenumTriggerCopiesTheNewValueIntoRowsOfTheOldKey) {
 // A site without shmach or errorls: the trigger is made again naming the detail tables there
 // are, and a claim head's new status reaches them; without a claim head the old trigger stays.
 TEST_F(ClaimErrors, ShenumTriggerNamesTheDetailTablesThereAre) {
-    writeErrorInfo("");
+    writeErrorInfo("E0001,\"청구번호 오류\"\n");
     site.run("DROP TABLE shmach");
     site.run("DROP TABLE errorls");
     runBoxes({"chkErrorYYYY"});
@@ -168,7 +168,7 @@ TEST_F(ClaimErrors, ShenumTriggerNamesTheDetailTablesThereAre) {
 // deleted) stops nothing but its own firing: the claim-status trigger is made beside it, and
 // once the site mends its trigger a new status reaches the detail rows.
 TEST_F(ClaimErrors, ASitesBrokenTriggerOfTheClaimHeadLeavesTheStatusTriggerMade) {
-    writeErrorInfo("");
+    writeErrorInfo("E0001,\"청구번호 오류\"\n");
     site.run("CREATE TABLE sitelog (k varchar(12) NULL, note varchar(20) NULL)");
     site.run("CREATE TRIGGER tr_site_sh AFTER UPDATE ON sh002009 REFERENCING NEW AS n FOR EACH ROW "
              "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.csr_clmnum, 'sh' ) END");
