@@ -2304,23 +2304,27 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
     ASSERT_EQ(plain.sql("SELECT byb_code, byb_vcode FROM ysang WHERE byb_vcode <> '' ORDER BY 1, 2"),
               QStringList({"byb_code,byb_vcode", "D560,V232", "E700,V123", "G700,V193", "I420,V127"}));
 
-    for (const char* list : {"ysang2011.dat", "anchisang2011.dat"}) {
-        SCOPED_TRACE(list);
-        DemoSite site("201101", &base);
-        ASSERT_TRUE(site.ok());
-        const QString file = site.serverDrive() + "/Tavix/Db/Data/" + QLatin1String(list);
-        ASSERT_TRUE(QFile::rename(file, file + ".away"));
-        const auto without = site.run(program, script, false, demoSettings(site));
-        ASSERT_EQ(without.exitCode, 5) << without.err.toStdString();
-        EXPECT_TRUE(without.err.contains(QLatin1String(list))) << without.err.toStdString();
-        ASSERT_TRUE(QFile::rename(file + ".away", file));
-        const auto with = site.run(program, script, false, demoSettings(site));
-        EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
-        const QStringList got = tableRows(site.database(), kDiseaseTables);
-        EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
-        EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
-        EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
-    }
+    // Each list missing, and each cut to nothing (a copy broken off).
+    for (const char* list : {"ysang2011.dat", "anchisang2011.dat"})
+        for (const bool emptied : {false, true}) {
+            SCOPED_TRACE(std::string(list) + (emptied ? " emptied" : " missing"));
+            DemoSite site("201101", &base);
+            ASSERT_TRUE(site.ok());
+            const QString file = site.serverDrive() + "/Tavix/Db/Data/" + QLatin1String(list);
+            ASSERT_TRUE(QFile::rename(file, file + ".away"));
+            if (emptied) QFile(file).open(QIODevice::WriteOnly);
+            const auto without = site.run(program, script, false, demoSettings(site));
+            ASSERT_EQ(without.exitCode, 5) << without.err.toStdString();
+            EXPECT_TRUE(without.err.contains(QLatin1String(list))) << without.err.toStdString();
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::rename(file + ".away", file));
+            const auto with = site.run(program, script, false, demoSettings(site));
+            EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+            const QStringList got = tableRows(site.database(), kDiseaseTables);
+            EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+            EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+            EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
+        }
     for (const char* signal : {"KILL", "TERM"}) {
         SCOPED_TRACE(signal);
         DemoSite site("201101", &base);
