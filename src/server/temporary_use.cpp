@@ -1,6 +1,7 @@
 #include "server/temporary_use.h"
 
 #include <QFile>
+#include <utility>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -79,7 +80,7 @@ void refuseTemporaryInUse(StatementContext& ctx, const TableInfo& t) {
     const QString key = t.name.toLower();
     const auto inUse = [&] { ctx.fail(QStringLiteral("Table '%1' is in use by another connection").arg(t.name)); };
     for (const ConnectionState* c : ctx.engine.connections())
-        if (c != &ctx.conn && c->tempCopies.contains(key)) inUse();
+        if (c != &ctx.conn && !c->dropped && c->tempCopies.contains(key)) inUse();
     sqlite3* db = ctx.db();
     if (!mainTableExists(db, kTable)) return;
     const QString own = holderOf(ctx.engine);
@@ -95,18 +96,27 @@ void refuseTemporaryInUse(StatementContext& ctx, const TableInfo& t) {
 }
 
 void endTemporaryUse(Engine& engine, ConnectionState& conn) {
-    if (conn.tempCopies.isEmpty() || !conn.db || sqlite3_db_readonly(conn.db, "main") == 1) return;
+    const QHash<QString, int> copies = std::exchange(conn.tempCopies, {});
+    if (copies.isEmpty() || !conn.db) return;
+    sqlite3* db = conn.db;
+    // The connection ends: a transaction it left open is lost, as at its close, and so are its
+    // rows. A writer that holds the lock is waited for a moment only.
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        sqlite3_exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdent(it.key())).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
     QStringList alone;
-    for (auto it = conn.tempCopies.cbegin(); it != conn.tempCopies.cend(); ++it) {
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
         bool shared = false;
         for (const ConnectionState* c : engine.connections()) shared = shared || (c != &conn && c->tempCopies.contains(it.key()));
         if (!shared) alone << it.key();
     }
-    if (alone.isEmpty()) return;
-    sqlite3* db = conn.db;
-    // The connection ends: a transaction it left open is lost, as at its close. A writer that
-    // holds the lock is waited for a moment only.
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (alone.isEmpty() || sqlite3_db_readonly(db, "main") == 1) return;
+    int timeoutMs = 30000;
+    try {
+        timeoutMs = lockTimeoutMs();
+    } catch (const Error&) {
+    }
     sqlite3_busy_timeout(db, 1000);
     try {
         if (!mainTableExists(db, kTable)) return;
@@ -118,6 +128,7 @@ void endTemporaryUse(Engine& engine, ConnectionState& conn) {
     } catch (const Error&) {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    sqlite3_busy_timeout(db, timeoutMs);
 }
 
 }  // namespace server

@@ -23,8 +23,9 @@ void noteTemporaryUse(StatementContext& ctx, const QString& table);
 // connection uses; a table of another kind passes.
 void refuseTemporaryInUse(StatementContext& ctx, const TableInfo& t);
 
-// When a connection ends: the tables only it used in its engine are no longer used by the
-// engine. Never fails: a row left is passed over once this process ends.
+// When a connection ends or is dropped: its rows go (a transaction it left open is lost), and
+// the tables only it used in its engine are no longer used by the engine. Never fails: a row
+// left is passed over once this process ends.
 void endTemporaryUse(Engine& engine, ConnectionState& conn);
 
 }  // namespace server

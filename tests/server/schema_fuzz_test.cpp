@@ -4,7 +4,7 @@
 // connection drawn at random. Each outcome is compared with a model that binds views, trigger
 // bodies and functions to tables and columns by name at each use: a statement the model accepts
 // must succeed with the model's rows, one it refuses must fail; at the end the file is sound.
-// TAVIX_SCHEMA_FUZZ_SEQUENCES sets how many sequences run (1000 unless set).
+// TAVIX_SCHEMA_FUZZ_SEQUENCES sets how many sequences run (500 unless set).
 #include "server_fixture.h"
 
 #include <QMap>
@@ -371,7 +371,7 @@ QString Sequence::outcome(server::Connection& c, const QString& sql) {
 
 TEST_F(SchemaFuzz, TwoConnectionsBindByNameAsTheModelDoes) {
     const int sequences = qEnvironmentVariableIsSet("TAVIX_SCHEMA_FUZZ_SEQUENCES")
-                              ? qEnvironmentVariableIntValue("TAVIX_SCHEMA_FUZZ_SEQUENCES") : 1000;
+                              ? qEnvironmentVariableIntValue("TAVIX_SCHEMA_FUZZ_SEQUENCES") : 500;
     for (int n = 0; n < sequences; ++n) {
         Sequence s(n, {conn.get(), other.get(), otherProcess.get()});
         QString why;

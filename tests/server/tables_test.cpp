@@ -135,10 +135,11 @@ TEST_F(TablesTest, GlobalTemporaryRowsArePerConnection) {
     EXPECT_EQ(other->execute("select count(*) from DBA.tmpfam").rows[0][0].toInt(), 1);
     EXPECT_EQ(one("select count(*) from tmpfam"), "0");
     // The definition is shared: while another connection uses the table it stays as it is,
-    // and so do that connection's rows; once that connection ended, it may change.
+    // and so do that connection's rows; once that connection ended (or was dropped), it may
+    // change.
     EXPECT_EQ(refused("alter table tmpfam add rtf_memo varchar(20) null"), "Table 'tmpfam' is in use by another connection");
     EXPECT_EQ(other->execute("select rtf_ptno from tmpfam").rows[0][0].toString(), "a");
-    other.reset();
+    exec(QStringLiteral("drop connection %1").arg(other->number()));
     exec("alter table tmpfam add rtf_memo varchar(20) null");
     exec("insert into tmpfam (rtf_no, rtf_memo) values (5, 'm')");
     EXPECT_EQ(one("select rtf_no, rtf_memo from tmpfam"), "5|m");
