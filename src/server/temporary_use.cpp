@@ -119,12 +119,13 @@ void endTemporaryUse(Engine& engine, ConnectionState& conn) {
     }
     sqlite3_busy_timeout(db, 1000);
     try {
-        if (!mainTableExists(db, kTable)) return;
-        execSql(db, QStringLiteral("BEGIN IMMEDIATE"));
-        for (const QString& table : alone)
-            runSql(db, QStringLiteral("DELETE FROM main.%1 WHERE table_name = ?1 AND holder = ?2").arg(QLatin1String(kTable)),
-                   {table, holderOf(engine)});
-        execSql(db, QStringLiteral("COMMIT"));
+        if (mainTableExists(db, kTable)) {
+            execSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+            for (const QString& table : alone)
+                runSql(db, QStringLiteral("DELETE FROM main.%1 WHERE table_name = ?1 AND holder = ?2").arg(QLatin1String(kTable)),
+                       {table, holderOf(engine)});
+            execSql(db, QStringLiteral("COMMIT"));
+        }
     } catch (const Error&) {
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
