@@ -4,6 +4,7 @@
 #include "server/ddl_parse.h"
 #include "server/row_checks.h"
 #include "server/schema_ops.h"
+#include "server/temporary_use.h"
 #include "server/trigger_translate.h"
 
 #include <algorithm>
@@ -677,6 +678,7 @@ Result handleAlterTable(StatementContext& ctx) {
     Alter a{ctx, p, ctx.engine.workingCatalog(ctx.db(), {qn.name})};
     a.t = a.cat.find(qn.name);
     if (!a.t) ctx.fail(QStringLiteral("Table '%1' not found").arg(qn.name));
+    refuseTemporaryInUse(ctx, *a.t);
     // A column addition or modify, and a primary key's addition or deletion, work with the older
     // form of a table this handle may hold (they parse it again themselves where they need it).
     const bool columnEdit = (p.peekIs("add") && !p.peekIs("primary", 1) && !p.peekIs("foreign", 1) &&

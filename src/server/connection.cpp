@@ -7,6 +7,7 @@
 #include "server/dml_rewrite.h"
 #include "server/statement_cache.h"
 #include "server/stored_numerics.h"
+#include "server/temporary_use.h"
 #include "platform/decimal.h"
 #include "platform/private_files.h"
 #include "platform/run_report.h"
@@ -38,6 +39,7 @@ struct Connection::Impl {
     ~Impl() {
         if (state) {
             sqlite3* db = state->db;
+            endTemporaryUse(*engine, *state);
             if (db && !engine->otherHandleOpen(state)) dropAutoIndexesAtClose(*engine, db);
             engine->unregisterConnection(state);
             if (db) Engine::closeHandle(db);

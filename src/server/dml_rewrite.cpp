@@ -129,33 +129,11 @@ const bool kFunctionsRegistered = [] {
     return true;
 }();
 
-// --- stored functions ------------------------------------------------------------------------
-
-std::mutex& functionCacheMutex() {
-    static std::mutex m;
-    return m;
-}
-QHash<QString, QSet<QString>>& functionCache() {  // database file -> lower-case names
-    static QHash<QString, QSet<QString>> c;
-    return c;
-}
-
-bool procedureTableExists(sqlite3* db) { return mainTableExists(db, "__vix_procedure"); }
-
 }  // namespace
 
-QSet<QString> storedFunctionNames(StatementContext& ctx) {
-    std::lock_guard lock(functionCacheMutex());
-    auto it = functionCache().constFind(ctx.engine.file());
-    if (it != functionCache().constEnd()) return *it;
-    QSet<QString> names;
-    if (procedureTableExists(ctx.db())) {
-        const Result r = runSql(ctx.db(), QStringLiteral("SELECT proc_name FROM main.__vix_procedure"));
-        for (const QVariantList& row : r.rows) names.insert(row.value(0).toString().toLower());
-    }
-    functionCache().insert(ctx.engine.file(), names);
-    return names;
-}
+// --- stored functions ------------------------------------------------------------------------
+
+QSet<QString> storedFunctionNames(StatementContext& ctx) { return ctx.engine.storedFunctionNames(ctx.db()); }
 
 namespace {
 
@@ -733,16 +711,13 @@ void createProcedureTable(sqlite3* db) {
 }
 
 QString storedFunction(sqlite3* db, const QString& name) {
-    if (!procedureTableExists(db)) return {};
+    if (!mainTableExists(db, "__vix_procedure")) return {};
     return scalar(db, QStringLiteral("SELECT proc_name FROM main.__vix_procedure WHERE proc_name = ?1"), {name})
         .toString();
 }
 
 void storedFunctionsChanged(Engine& engine) {
-    {
-        std::lock_guard lock(functionCacheMutex());
-        functionCache().remove(engine.file());
-    }
+    engine.forgetStoredFunctionNames();
     engine.bumpGeneration();
 }
 

@@ -351,7 +351,14 @@ bool mainTableExists(sqlite3* db, const char* name) {
     if (lookUp(name) == SQLITE_OK) return true;
     // Not found, or no schema read: sqlite_schema is found whenever SQLite has read it.
     if (const int rc = lookUp("sqlite_schema"); rc != SQLITE_OK) throw sqliteError(db, rc, {});
-    return false;
+    // Not in the schema this handle parsed, which another handle may have changed since: a
+    // statement naming the table is compiled against the file's schema, read again if it moved.
+    const QByteArray probe = "SELECT 1 FROM main.\"" + QByteArray(name).replace('"', "\"\"") + '"';
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, probe.constData(), int(probe.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    if (!failureState(rc).isEmpty()) throw sqliteError(db, rc, {});
+    return rc == SQLITE_OK && lookUp(name) == SQLITE_OK;
 }
 
 Savepoint::Savepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
@@ -435,6 +442,10 @@ QMap<QString, std::weak_ptr<Engine>>& registry() {
     static QMap<QString, std::weak_ptr<Engine>> r;
     return r;
 }
+QSet<int>& liveSerials() {
+    static QSet<int> s;
+    return s;
+}
 
 }  // namespace
 
@@ -447,13 +458,23 @@ std::shared_ptr<Engine> Engine::open(const QString& file) {
     return e;
 }
 
-Engine::Engine(QString file) : file_(std::move(file)) {}
+Engine::Engine(QString file) : file_(std::move(file)) {
+    static int lastSerial = 0;   // under the registry's mutex (open)
+    serial_ = ++lastSerial;
+    liveSerials().insert(serial_);
+}
 
 Engine::~Engine() {
     if (scratch_) sqlite3_close_v2(scratch_);
     std::lock_guard lock(registryMutex());
+    liveSerials().remove(serial_);
     auto it = registry().find(file_);
     if (it != registry().end() && it->expired()) registry().erase(it);
+}
+
+bool Engine::live(int serial) {
+    std::lock_guard lock(registryMutex());
+    return liveSerials().contains(serial);
 }
 
 sqlite3* Engine::openHandle(std::optional<int>* textEdits) {
@@ -693,6 +714,7 @@ void Engine::invalidateCatalog() {
     std::lock_guard lock(mutex_);
     catalogValid_ = false;
     named_.reset();
+    textEditsSeen_.reset();   // a rollback may have undone a count this engine took for its own
     ++generation_;
 }
 
@@ -842,6 +864,57 @@ sqlite3* Engine::scratchHandle() {
 void Engine::forgetNamedTables() {
     std::lock_guard lock(mutex_);
     named_.reset();
+}
+
+void Engine::writeBegins(qint64 version, std::shared_ptr<NamedTables>& statementNamed) {
+    std::lock_guard lock(mutex_);
+    if (catalogValid_ && catalogSchemaVersion_ != version) catalogValid_ = false;
+    if (named_ && named_->version != version) named_.reset();
+    if (statementNamed && statementNamed->version != version) statementNamed.reset();
+    takeTextEditsOfOthers(int(quint32(version)));
+}
+
+void Engine::takeTextEditsOfOthers(int edits) {
+    std::lock_guard lock(mutex_);
+    if (textEditsSeen_ == edits) return;
+    textEditsSeen_ = edits;
+    userTriggersValid_ = false;
+    viewTextsValid_ = false;
+    globalTemporaryValid_ = false;
+    storedFunctionNames_.reset();
+    if (autoIndexes == 0) autoIndexes = -1;   // another process may have made one
+}
+
+void Engine::ownTextEdit(int before, int after) {
+    std::lock_guard lock(mutex_);
+    if (textEditsSeen_ == before) textEditsSeen_ = after;
+}
+
+void Engine::forgetTextEditsSeen() {
+    std::lock_guard lock(mutex_);
+    textEditsSeen_.reset();
+}
+
+std::optional<int> Engine::textEditsSeen() const {
+    std::lock_guard lock(mutex_);
+    return textEditsSeen_;
+}
+
+QSet<QString> Engine::storedFunctionNames(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    if (storedFunctionNames_) return *storedFunctionNames_;
+    QSet<QString> names;
+    if (mainTableExists(db, "__vix_procedure")) {
+        const Result r = runSql(db, QStringLiteral("SELECT proc_name FROM main.__vix_procedure"));
+        for (const QVariantList& row : r.rows) names.insert(row.value(0).toString().toLower());
+    }
+    storedFunctionNames_ = names;
+    return names;
+}
+
+void Engine::forgetStoredFunctionNames() {
+    std::lock_guard lock(mutex_);
+    storedFunctionNames_.reset();
 }
 
 quint64 Engine::generation() const {

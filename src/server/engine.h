@@ -120,6 +120,10 @@ public:
     ~Engine();
 
     const QString& file() const { return file_; }
+    // A number of this engine, not used again by another engine of this process; whether the
+    // engine of that number is still open.
+    int serial() const { return serial_; }
+    static bool live(int serial);
 
     // A new SQLite handle on the file, configured as the server needs it: foreign keys on,
     // double-quoted strings off, WAL, busy timeout, the catalogue views as TEMP views.
@@ -181,6 +185,27 @@ public:
     sqlite3* scratchHandle();
     // After a statement was undone: what it read inside its transaction may be gone.
     void forgetNamedTables();
+    // Inside a write transaction, before the statement changes anything, with the file's
+    // version (schemaVersionOf) as the write lock found it: what the engine keeps of another
+    // version goes (another connection committed since it was read), so that a statement's
+    // change is carried into a catalogue that holds every change committed before it, never
+    // into an older one. `statementNamed`, the tables the statement read before it took the
+    // lock, goes with them.
+    void writeBegins(qint64 version, std::shared_ptr<NamedTables>& statementNamed);
+    // Before each statement, with the file's count of text edits (textEditsOf): a count that
+    // no connection of this engine moved is another process's edit, which may have changed
+    // what the engine keeps by SQLite's schema version alone (the triggers' texts) or by
+    // neither (the stored functions' names): those are read again.
+    void takeTextEditsOfOthers(int edits);
+    // A connection of this engine moved the count from `before` to `after`; after an undone
+    // statement the count is not known.
+    void ownTextEdit(int before, int after);
+    void forgetTextEditsSeen();
+    std::optional<int> textEditsSeen() const;
+    // The names (lower case) of the stored functions, read once per count of text edits; read
+    // again after storedFunctionsChanged.
+    QSet<QString> storedFunctionNames(sqlite3* db);
+    void forgetStoredFunctionNames();
     // Moves on whenever the catalogue, the views, the stored functions or a global temporary
     // table may have changed: a statement prepared for an older generation is made again.
     quint64 generation() const;
@@ -239,6 +264,7 @@ private:
     // was that of schema version `before`: the named views read then are kept for the new one.
     void keepNamedViews(qint64 before);
     QString file_;
+    int serial_ = 0;
     Catalog catalog_;
     std::shared_ptr<NamedTables> named_;
     bool catalogValid_ = false;
@@ -248,6 +274,9 @@ private:
     QSet<QString> globalTemporary_;
     int globalTemporaryVersion_ = -1;
     bool globalTemporaryValid_ = false;
+    // The count of text edits as this engine last saw or made it; none: unknown.
+    std::optional<int> textEditsSeen_;
+    std::optional<QSet<QString>> storedFunctionNames_;
     std::shared_ptr<const ViewTexts> viewTexts_;
     QList<std::pair<QByteArray, QByteArray>> viewTextRows_;   // the rows they were read from
     int viewTextsVersion_ = -1;

@@ -226,8 +226,11 @@ Result handleCreateFunction(StatementContext& ctx) {
         storedFunctionsChanged(ctx.engine);   // read again once the savepoint has undone the row
         throw;
     }
+    // Other processes' connections learn of it by the count, before their next statement.
+    countTextEdit(ctx.conn);
     sp.release();
     storedFunctionsChanged(ctx.engine);
+    ctx.engine.catalogCommitted(ctx.db());
     return Result{};
 }
 
@@ -240,7 +243,9 @@ Result handleDropFunction(StatementContext& ctx) {
     if (stored.isEmpty()) ctx.fail(QStringLiteral("Procedure '%1' not found").arg(name));
     runSql(ctx.db(), QStringLiteral("DELETE FROM main.__vix_procedure WHERE proc_name = ?1"), {stored},
            ctx.sql);
+    countTextEdit(ctx.conn);
     storedFunctionsChanged(ctx.engine);
+    ctx.engine.catalogCommitted(ctx.db());
     return Result{};
 }
 

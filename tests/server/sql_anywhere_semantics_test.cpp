@@ -30,11 +30,12 @@ protected:
         exec("INSERT INTO typed (k, d, n) VALUES (2, '1992/10/01', 100)");
     }
 
-    QString outcome(const QString& sql) {
+    QString outcome(const QString& sql) { return outcomeOn(*conn, sql); }
+    QString outcomeOn(server::Connection& on, const QString& sql) {
         try {
             // As tavixdb prints them: a NUMERIC with the digits of its scale.
             QStringList lines;
-            const server::Result r = exec(sql);
+            const server::Result r = on.execute(sql);
             for (const QVariantList& row : r.rows) {
                 QStringList f;
                 for (int c = 0; c < row.size(); ++c)
@@ -48,21 +49,44 @@ protected:
     }
 
     void check(const QList<Case>& cases) {
-        for (const Case& c : cases) {
-            const QString got = outcome(QString::fromUtf8(c.sql));
-            const QString want = QString::fromUtf8(c.result);
-            const QString where = QStringLiteral("%1\n  page: %2").arg(QString::fromUtf8(c.sql), QString::fromUtf8(c.page));
-            if (want.startsWith(QLatin1String("refused: "))) {
-                EXPECT_TRUE(got.startsWith(QLatin1String("error: ")) &&
-                            got.endsWith(QLatin1String(" is not supported by the embedded server")) &&
-                            got.contains(want.mid(9), Qt::CaseInsensitive))
-                    << qPrintable(where) << "\n  got: " << qPrintable(got);
-            } else if (want.startsWith(QLatin1String("error: "))) {
-                EXPECT_TRUE(got.startsWith(want)) << qPrintable(where) << "\n  got: " << qPrintable(got);
-            } else {
-                EXPECT_EQ(got, want) << qPrintable(where);
-            }
+        for (const Case& c : cases) expectOutcome(*conn, c, QString());
+    }
+
+    void expectOutcome(server::Connection& on, const Case& c, const QString& who) {
+        const QString got = outcomeOn(on, QString::fromUtf8(c.sql));
+        const QString want = QString::fromUtf8(c.result);
+        const QString where = QStringLiteral("%1%2\n  page: %3").arg(who, QString::fromUtf8(c.sql), QString::fromUtf8(c.page));
+        if (want.startsWith(QLatin1String("refused: "))) {
+            EXPECT_TRUE(got.startsWith(QLatin1String("error: ")) &&
+                        got.endsWith(QLatin1String(" is not supported by the embedded server")) &&
+                        got.contains(want.mid(9), Qt::CaseInsensitive))
+                << qPrintable(where) << "\n  got: " << qPrintable(got);
+        } else if (want.startsWith(QLatin1String("error: "))) {
+            EXPECT_TRUE(got.startsWith(want)) << qPrintable(where) << "\n  got: " << qPrintable(got);
+        } else {
+            EXPECT_EQ(got, want) << qPrintable(where);
         }
+    }
+
+    // Rows run in turn on two connections, 'A' this one and 'B' the other: of this process (one
+    // engine shared), or as another process holds it (the file reached by another path: an
+    // engine, a cached catalogue and compiled statements of its own).
+    struct TwoCase {
+        char on;
+        Case c;
+    };
+    void checkTwo(bool otherProcess, const QList<TwoCase>& cases) {
+        QString file2 = file;
+        if (otherProcess) {
+            file2 = drive.root() + QStringLiteral("/other-process.db");
+            QFile::remove(file2);
+            ASSERT_TRUE(QFile::link(file, file2));
+        }
+        auto b = server::Connection::connect(file2, QStringLiteral("dba"), QString::fromLatin1(testing_support::kTestPassword),
+                                             QStringLiteral("B"));
+        const QString kind = otherProcess ? QStringLiteral("(another process) ") : QStringLiteral("(this process) ");
+        for (const TwoCase& t : cases)
+            expectOutcome(t.on == 'B' ? *b : *conn, t.c, kind + QLatin1Char(t.on) + QStringLiteral(": "));
     }
 };
 
@@ -526,6 +550,119 @@ TEST_F(SqlAnywhereSemantics, TheRenamingSessionReadsWhatBearsTheNameNow) {
         }
     }
 }
+
+// Two connections, each committing its schema statements on its own ("Transactions": data
+// definition statements have the side effect of an automatic commit, SQL Anywhere 12.0.0,
+// https://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.12.0.0/dbusage/
+// using-introduction-transact.html): each statement of one sees every schema change the other
+// committed before it, so that a change of one is never undone or written over by the other. A
+// global temporary table another connection has used is not altered or dropped ("Data definition
+// statements and concurrency", SQL Anywhere 12.0.1, https://infocenter.sybase.com/help/topic/
+// com.sybase.help.sqlanywhere.12.0.1/dbusage/ddlcon.html: ALTER TABLE is prevented whenever the
+// table is being used by another connection; ALTER TABLE statement, Side effects: "Global
+// temporary tables cannot be altered unless all users that have referenced the temporary table
+// have disconnected"), so its rows stay as they are.
+class TwoConnections : public SqlAnywhereSemantics, public testing::WithParamInterface<bool> {};
+
+TEST_P(TwoConnections, EachStatementSeesWhatTheOtherCommitted) {
+    exec("CREATE TABLE t8 (k integer NOT NULL, a integer NULL, b integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO t8 VALUES (1, 1, 1)");
+    exec("CREATE TABLE other8 (x integer NULL)");
+    exec("CREATE VIEW v8a AS SELECT k FROM t8");
+    exec("CREATE VIEW v8b AS SELECT k, a FROM t8");
+    exec("CREATE TABLE fv (k integer NOT NULL, v integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO fv VALUES (1, 0)");
+    const char* commit = "Transactions: a data definition statement commits; the other connection sees it";
+    const char* deps = "Dependencies and schema-altering changes";
+    const char* fn = "CREATE FUNCTION statement; DROP FUNCTION statement";
+    const char* inUse = "Data definition statements and concurrency: ALTER TABLE prevented while another connection "
+                        "uses the table; ALTER TABLE statement: a global temporary table is not altered while "
+                        "another connection has referenced it";
+    const char* gtt = "Temporary tables: each connection sees only its own rows of a global temporary table";
+    checkTwo(GetParam(), {
+        {'B', {commit, "SELECT * FROM t8", "1|1|1"}},
+        {'B', {commit, "CREATE TABLE made8 (x integer NULL)", ""}},
+        {'A', {commit, "ALTER TABLE t8 ADD z VARCHAR(10) NULL DEFAULT 'zz'", ""}},
+        {'A', {commit, "UPDATE t8 SET z = 'kept'", ""}},
+        {'B', {commit, "DROP VIEW v8a", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD c integer NULL", ""}},
+        {'B', {commit, "SELECT * FROM t8", "1|1|1|kept|<null>"}},
+        {'A', {commit, "SELECT * FROM t8", "1|1|1|kept|<null>"}},
+        {'B', {commit, "INSERT INTO t8 (k, z, c) VALUES (2, 'b', 2)", ""}},
+        // A rename is not undone.
+        {'A', {deps, "ALTER TABLE t8 RENAME a TO a2", ""}},
+        {'B', {commit, "CREATE VIEW v8a AS SELECT k FROM t8", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD d integer NULL", ""}},
+        {'B', {deps, "SELECT k, a2 FROM t8 ORDER BY k", "1|1\n2|<null>"}},
+        {'B', {deps, "SELECT a FROM t8", "error: Column 'a' not found"}},
+        // Nor a swap of two names.
+        {'A', {deps, "ALTER TABLE t8 RENAME b TO tmp", ""}},
+        {'A', {deps, "ALTER TABLE t8 RENAME z TO b", ""}},
+        {'A', {deps, "ALTER TABLE t8 RENAME tmp TO z", ""}},
+        {'B', {"CREATE TRIGGER statement", "CREATE TRIGGER tr8 AFTER INSERT ON other8 FOR EACH ROW "
+                                           "BEGIN UPDATE t8 SET d = 8 WHERE k = 1 END", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD e integer NULL", ""}},
+        {'B', {deps, "SELECT b, z FROM t8 WHERE k = 1", "kept|1"}},
+        {'B', {"CREATE TRIGGER statement", "INSERT INTO other8 VALUES (1)", ""}},
+        // Nor a deleted column brought back.
+        {'A', {deps, "ALTER TABLE t8 DELETE c", ""}},
+        {'B', {commit, "DROP VIEW v8b", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD f integer NULL", ""}},
+        {'A', {"SYSCOLUMNS system view", "SELECT cname FROM SYS.SYSCOLUMNS WHERE tname = 't8' ORDER BY colno",
+               "k\na2\nz\nb\nd\ne\nf"}},
+        // Nor a widened column narrowed over a longer value.
+        {'A', {commit, "ALTER TABLE t8 MODIFY b VARCHAR(20)", ""}},
+        {'A', {commit, "UPDATE t8 SET b = 'fifteen letters' WHERE k = 1", ""}},
+        {'B', {commit, "CREATE VIEW v8b AS SELECT k FROM t8", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD g integer NULL", ""}},
+        {'B', {commit, "UPDATE t8 SET b = 'sixteen letters!' WHERE k = 2", ""}},
+        {'A', {"SYSCOLUMNS system view", "SELECT length FROM SYS.SYSCOLUMNS WHERE tname = 't8' AND cname = 'b'", "20"}},
+        {'A', {commit, "SELECT k, a2, z, b, d, e, f, g FROM t8 ORDER BY k",
+               "1|1|1|fifteen letters|8|<null>|<null>|<null>\n2|<null>|<null>|sixteen letters!|<null>|<null>|<null>|<null>"}},
+        // Views and triggers the other made or dropped.
+        {'A', {"CREATE VIEW statement", "CREATE VIEW vx AS SELECT k, z FROM t8", ""}},
+        {'B', {"CREATE VIEW statement", "SELECT * FROM vx ORDER BY k", "1|1\n2|<null>"}},
+        {'A', {"DROP VIEW statement", "DROP VIEW vx", ""}},
+        {'B', {"DROP VIEW statement", "SELECT * FROM vx", "error: Table 'vx' not found"}},
+        {'A', {"DROP TRIGGER statement", "DROP TRIGGER tr8", ""}},
+        {'B', {"DROP TRIGGER statement", "INSERT INTO other8 VALUES (2)", ""}},
+        {'B', {"DROP TRIGGER statement", "SELECT d FROM t8 WHERE k = 1", "8"}},
+        // Stored functions made, dropped and made again by the other.
+        {'A', {fn, "CREATE FUNCTION f17() RETURNS integer BEGIN RETURN 1 END", ""}},
+        {'B', {fn, "SELECT f17()", "1"}},
+        {'A', {fn, "DROP FUNCTION f17", ""}},
+        {'B', {fn, "SELECT f17()", "error: Procedure 'f17' not found"}},
+        {'A', {fn, "CREATE FUNCTION f17() RETURNS integer BEGIN RETURN 2 END", ""}},
+        {'B', {fn, "SELECT f17()", "2"}},
+        {'B', {fn, "UPDATE fv SET v = f17() WHERE k = 1", ""}},
+        {'A', {fn, "SELECT v FROM fv", "2"}},
+        {'A', {fn, "CREATE FUNCTION g17() RETURNS integer BEGIN RETURN 3 END", ""}},
+        {'B', {fn, "SELECT g17() + f17()", "5"}},
+        {'B', {fn, "DROP FUNCTION f17", ""}},
+        {'A', {fn, "SELECT f17()", "error: Procedure 'f17' not found"}},
+        // A global temporary table: changed before the other used it, its layout is the other's;
+        // once used, it is not changed under the other's rows.
+        {'A', {"CREATE TABLE statement: GLOBAL TEMPORARY", "CREATE GLOBAL TEMPORARY TABLE gt (k integer NOT NULL, "
+               "c varchar(5) NULL, PRIMARY KEY (k)) ON COMMIT PRESERVE ROWS", ""}},
+        {'A', {"ALTER TABLE statement", "ALTER TABLE gt ADD d integer NULL", ""}},
+        {'B', {gtt, "INSERT INTO gt (k, c, d) VALUES (1, 'b', 5)", ""}},
+        {'A', {inUse, "ALTER TABLE gt ADD e integer NULL", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "ALTER TABLE gt RENAME c TO c2", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "ALTER TABLE gt RENAME gt2", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "CREATE INDEX gx ON gt (c)", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "DROP TABLE gt", "error: Table 'gt' is in use by another connection"}},
+        {'B', {gtt, "SELECT * FROM gt", "1|b|5"}},
+        {'A', {gtt, "SELECT count(*) FROM gt", "0"}},
+        {'B', {inUse, "ALTER TABLE gt MODIFY c varchar(9)", "error: Table 'gt' is in use by another connection"}},
+        {'B', {gtt, "INSERT INTO gt (k, c, d) VALUES (2, 'bb', 6)", ""}},
+        {'B', {gtt, "SELECT k, c, d FROM gt ORDER BY k", "1|b|5\n2|bb|6"}},
+        {'A', {"SYSCOLUMNS system view", "SELECT cname FROM SYS.SYSCOLUMNS WHERE tname = 'gt' ORDER BY colno", "k\nc\nd"}},
+    });
+    EXPECT_EQ(fileAnswer("PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(OfOneProcessAndOfTwo, TwoConnections, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "TwoProcesses" : "OneProcess"; });
 
 // A trigger that no longer compiles (its table's column deleted) blocks nothing but itself: each
 // trigger is compiled by itself, and the error comes when it fires, failing the operation that
