@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <QFileInfo>
 #include <QList>
 #include <QStringDecoder>
@@ -71,7 +72,12 @@ Lines readLines(const QString& path) {
     if (const QString why = notRegularFile(path); !why.isEmpty())
         throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, why).toStdString());
     QFile f;
-    if (!openRegularRead(f, path)) return out;
+    QString why;
+    if (!openRegularRead(f, path, &why)) {
+        // A link on the way that is not safe to follow is no missing file: it is named.
+        if (errno == EPERM) throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, why).toStdString());
+        return out;
+    }
     QByteArray all = f.readAll();
     const auto unreadable = [&] {
         return IniError(QStringLiteral("Unable to read %1: %2").arg(path, unreadableText()).toStdString());
