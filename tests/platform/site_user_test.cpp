@@ -68,6 +68,16 @@ struct Site {
         for (const QString& d : {drive.root() + "/c", drive.root() + "/c/Tavix", folder()}) own(d, kClinic, kStaff, 0770);
         own(db(), kClinic, kStaff, 0660);
     }
+    // The database a link of the site's user to a file `name` of `owner` beside the site.
+    QString databaseLinkedTo(const QString& name, uid_t owner) const {
+        const QString target = drive.root() + "/" + name;
+        putFile(target, "elsewhere");
+        own(target, owner, owner, 0600);
+        QFile::remove(db());
+        QFile::link(target, db());
+        own(db(), kClinic, kStaff, 0);
+        return db();
+    }
 };
 
 }  // namespace
@@ -120,27 +130,11 @@ TEST(SiteUser, WhatAnotherUserCouldHavePutOnTheWayIsRefusedByName) {
     };
     const Case cases[] = {
         {"the database a link of the user's to root's",
-         [](const Site& s) {
-             const QString rootDb = s.drive.root() + "/root.db";
-             putFile(rootDb, "root's");
-             own(rootDb, 0, 0, 0600);
-             QFile::remove(s.db());
-             QFile::link(rootDb, s.db());
-             own(s.db(), kClinic, kStaff, 0);
-             return s.db();
-         },
+         [](const Site& s) { return s.databaseLinkedTo("root.db", 0); },
          "%1/c/Tavix/Db/Tavix.db is a link of uid 4321 to %1/root.db of root, uid 0: a link is followed only where "
          "it is root's or this user's, or it and what it leads to are one user's (an unsafe transition)"},
         {"the database a link of the user's to a third user's",
-         [](const Site& s) {
-             const QString other = s.drive.root() + "/other.db";
-             putFile(other, "other's");
-             own(other, kOther, kOther, 0600);
-             QFile::remove(s.db());
-             QFile::link(other, s.db());
-             own(s.db(), kClinic, kStaff, 0);
-             return s.db();
-         },
+         [](const Site& s) { return s.databaseLinkedTo("other.db", kOther); },
          "is a link of uid 4321 to %1/other.db of uid 4325"},
         {"the database folder a link of the user's to a folder of root's",
          [](const Site& s) {
@@ -154,7 +148,7 @@ TEST(SiteUser, WhatAnotherUserCouldHavePutOnTheWayIsRefusedByName) {
              return s.db();
          },
          "%1/c/Tavix/Db is a link of uid 4321 to %1/rootdb of root, uid 0"},
-        {"a database of the user's reached through its own link", 
+        {"a database of the user's reached through its own link",
          [](const Site& s) {
              const QString client = s.drive.root() + "/client.db";
              QFile::link(s.db(), client);
