@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cerrno>
@@ -86,7 +87,10 @@ void HeadlessUi::openLog() {
 }
 
 void HeadlessUi::userSettling() {
-    if (!log_) logDeferred_ = true;
+    // Only a log in another user's folder waits: a file of root's there would keep that user out.
+    struct stat folder {};
+    const QByteArray at = QFile::encodeName(QFileInfo(logPath_).absolutePath());
+    if (!log_ && ::stat(at.constData(), &folder) == 0 && folder.st_uid != ::geteuid()) logDeferred_ = true;
 }
 
 void HeadlessUi::userSettled() {

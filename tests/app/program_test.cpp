@@ -3766,6 +3766,11 @@ TEST(RunIntegrity, AStandingLinkToAnotherUsersFileIsRefusedByName) {
             EXPECT_EQ(pathsUnder(elsewhere.path()), beside);
             EXPECT_EQ(pathsUnder(site.serverDrive()), site0);
             EXPECT_EQ(fileState(target), state);
+            // Nor does root make the UI script's log in the clinic's folder, which would keep the
+            // clinic's user out of it.
+            if (runner == 0) {
+                EXPECT_FALSE(QFile::exists(site.path() + "/run.script.log"));
+            }
         }
     }
     QFile::remove(db);
