@@ -3,6 +3,8 @@
 // files and folders keep their modes.
 #pragma once
 
+#include "platform/safe_walk.h"
+
 #include <QFile>
 #include <QString>
 #include <sys/types.h>
@@ -55,5 +57,22 @@ QString hardLinkRefused(nlink_t names);
 
 // Makes new files of this process owner-only whatever the caller forgets (umask 077).
 void restrictNewFiles();
+
+// The folder that holds `path`, walked to one component at a time (safe_walk.h: a link
+// followed only where it is root's or it and what it leads to are one user's), and the name of
+// `path` in it: what is made, opened or renamed there is so through the folder's descriptor.
+struct InFolder {
+    Fd folder;
+    QByteArray name;
+};
+// False, with the reason in `why` (for a box) and errno set, when the walk was refused.
+bool folderOf(const QString& path, InFolder* out, QString* why = nullptr);
+
+// Why a walk was refused, for a box: the system's reason, or an unsafe transition named.
+QString walkRefusal(const Walked& walked);
+
+// A descriptor of what an O_PATH descriptor names, opened again with `flags`: the same file,
+// whatever its name stands for by now. -1 with errno set when it cannot be.
+int reopen(int pathFd, int flags);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "server/engine.h"
 #include "server/file_guard.h"
 
+#include "platform/safe_walk.h"
+
 #include "server/catalog_views.h"
 #include "server/heap_top.h"
 #include "server/key_failures.h"
@@ -66,9 +68,10 @@ QString unwritableFolderNote(sqlite3* db) {
     if (!file || !*file) return {};
     const QString folder = QFileInfo(QString::fromUtf8(file)).absolutePath();
     if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+    // A pinned folder is named by its own path, not its descriptor's.
     return QStringLiteral(" (this user may not make files in the folder %1, where the server keeps the database's "
                           "journal files beside it: let this user make files there, or run as the user who may)")
-        .arg(folder);
+        .arg(QString::fromStdString(platform::shownPath(folder.toStdString())));
 }
 
 // SQLite names no file where it finds one damaged: the site must know which to restore.
@@ -480,13 +483,15 @@ bool Engine::live(int serial) {
 sqlite3* Engine::openHandle(std::optional<int>* textEdits) {
     const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
-    const QByteArray path = file_.toUtf8();
+    // The file the run walked to at its start, in its folder's descriptor, when it was pinned.
+    const QString openPath = QString::fromStdString(platform::pinnedOpenPath(QFile::encodeName(file_).toStdString()));
+    const QByteArray path = openPath.toUtf8();
     // A file this process cannot write (a read-only copy or mount), with no changes in a
     // write-ahead log beside it: read as it stands, making no file beside it (SQLite would make
     // the log's files read-only as the database, and a later open that can write would fail on
     // them; on a read-only mount it cannot make them and reads nothing).
-    const QFileInfo info(file_);
-    const bool readOnlyFile = info.exists() && !info.isWritable() && QFileInfo(file_ + QStringLiteral("-wal")).size() == 0;
+    const QFileInfo info(openPath);
+    const bool readOnlyFile = info.exists() && !info.isWritable() && QFileInfo(openPath + QStringLiteral("-wal")).size() == 0;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/") + "?immutable=1";
     // No mutex of SQLite's own per handle: every statement on a handle runs under the engine's
     // mutex (dispatch), and taking SQLite's for each column read was a twelfth of a conversion.

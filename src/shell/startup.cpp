@@ -12,7 +12,9 @@
 #include "shell/price_discovery.h"
 #include "shell/roles.h"
 #include "platform/private_files.h"
+#include "platform/programs.h"
 #include "platform/site_owner.h"
+#include "platform/site_user.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The window model's start-up lives beside the roles it chooses among; its names stay form's.
 
@@ -207,6 +210,14 @@ void form::TForm1::ChooseRole() {
     // looked up on the search path.
     if (c.startsUnitPrice) {
         const QString program = QStringLiteral("ZOD_EDURER.exe");
+        // The program runs as this one's user (the site's, for a launcher started as root): one
+        // that cannot read what it is told to read would stop at once, and this one end as if
+        // it had done its job.
+        if (const QString unusable = platform::settingUnusableByStartedProgram(); !unusable.isEmpty())
+            throw RunError(QStringLiteral("단가변환 프로그램(ZOD_EDURER)을 시작하지 않았습니다. 그 프로그램은 이 사용자(%1)로 "
+                                          "실행되는데 이 사용자가 쓸 수 없는 설정이 있습니다: %2\rZOD_EDURER was not "
+                                          "started: it runs as this user (%1), who may not use %2")
+                               .arg(platform::userName(::geteuid()), unusable));
         ui.programStarted(program, {});
         hooks.startProgram(program, {});
     }

@@ -4,6 +4,9 @@
 
 #include "server/login.h"
 
+#include "platform/safe_walk.h"
+
+#include <QDir>
 #include <QFile>
 #include <nettle/pbkdf2.h>
 #include <sqlite3.h>
@@ -180,6 +183,45 @@ TEST_F(ConnectionTest, ADamagedDatabaseIsNamed) {
         EXPECT_EQ(e.message(), "database disk image is malformed (database file " + file + ")");
         EXPECT_EQ(db::failureKind(e), db::FailureKind::Damaged);
     }
+}
+
+// The database a run walked to at its start is the file the server opens: a folder put at its
+// folder's name later changes nothing, and another file put at its own name is refused by name.
+TEST_F(ConnectionTest, APinnedDatabaseIsTheFileTheRunWalkedTo) {
+    const QString folder = drive.root() + "/site", db = folder + "/Tavix.db", moved = drive.root() + "/moved";
+    const auto copyWith = [&](const QString& to, const char* text) {
+        ASSERT_TRUE(QFile::copy(file, to));
+        auto c = server::Connection::connect(to, "dba", testing_support::kTestPassword);
+        c->execute("CREATE TABLE whose (a varchar(10))");
+        c->execute("INSERT INTO whose VALUES (?)", {QString::fromLatin1(text)});
+    };
+    ASSERT_TRUE(QDir().mkpath(folder));
+    copyWith(db, "walked");
+    copyWith(drive.root() + "/other.db", "other");
+    const platform::Walked w = platform::walkPath(QFile::encodeName(db).toStdString());
+    ASSERT_TRUE(w.ok());
+    platform::pinFile(QFile::encodeName(db).toStdString(), w);
+
+    // The site's user moves the folder away and puts another database at its name.
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::rename(drive.root() + "/other.db", db));
+    {
+        auto c = server::Connection::connect(db, "dba", testing_support::kTestPassword);
+        EXPECT_EQ(c->execute("SELECT a FROM whose").rows.value(0).value(0).toString(), "walked");
+    }
+    // Then another file at the database's own name in the folder walked to.
+    ASSERT_TRUE(QFile::rename(moved + "/Tavix.db", moved + "/walked.db"));
+    ASSERT_TRUE(QFile::rename(db, moved + "/Tavix.db"));
+    try {
+        server::Connection::connect(db, "dba", testing_support::kTestPassword);
+        ADD_FAILURE() << "opened another file at the database's name";
+    } catch (const server::Error& e) {
+        EXPECT_TRUE(e.message().contains(db + " is no longer the file this run opened at its start (another file was "
+                                              "put at its name): the server opens only that file"))
+            << e.message().toStdString();
+    }
+    platform::unpinFolder(QFile::encodeName(folder).toStdString());
 }
 
 TEST_F(ConnectionTest, ConnectionsSeeEachOthersCommittedRows) {
