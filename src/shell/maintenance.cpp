@@ -99,12 +99,18 @@ public:
 
 private:
     [[noreturn]] static void refuse(const QString& folder) {
-        throw form::RunError(QStringLiteral("백업 폴더를 만들 수 없습니다.\r") + server::backupFolderRefusal(folder));
+        throw form::RunError(BackupFolderLine(folder, server::whyNoBackupFolder(folder)) + '\r' +
+                             server::backupFolderRefusal(folder));
     }
     QString local_, windowsPath_;
 };
 
 }  // namespace
+
+QString BackupFolderLine(const QString& folder, const QString& why) {
+    return QStringLiteral("백업 폴더 %1 에 데이터베이스를 백업하지 못해 작업을 멈췄습니다%2")
+        .arg(folder, why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
+}
 
 MaintenanceHooks& maintenanceHooks() {
     static MaintenanceHooks hooks{[] { return QDateTime::currentDateTime(); }};

@@ -47,8 +47,7 @@ QString backupAccount(const server::Error& e, db::FailureKind kind) {
     const QString local = platform::mapPath(folder);
     const QString why = server::whyNoBackupFolder(local);
     if (why.isEmpty() && kind != FailureKind::Refusal && kind != FailureKind::Other) return {};
-    return QStringLiteral("백업 폴더 %1 에 데이터베이스를 백업하지 못해 작업을 멈췄습니다%2")
-        .arg(local, why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
+    return shell::BackupFolderLine(local, why);
 }
 
 // What the server's error means for the run, in the words of the clinic's staff: from the
