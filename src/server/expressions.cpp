@@ -548,6 +548,10 @@ private:
     Expr storedAs(const Expr& e, const Expr& column) const {
         if (isDateLike(column.type)) return stored(e, column.type);
         if (column.type == Ty::Numeric && column.scale >= 0) return storedNumber(e, column.scale);
+        // A NUMERIC written into a text column keeps the digits of its scale, as CAST and STRING
+        // show it ('2.50').
+        if (column.type == Ty::String && e.type == Ty::Numeric && e.scale >= 0)
+            return made(e.from, e.to, asString(e), Ty::String);
         return e;
     }
 

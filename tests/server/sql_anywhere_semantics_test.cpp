@@ -1463,7 +1463,8 @@ TEST_F(SqlAnywhereSemantics, ModifyToATypeAStoredValueCannotTakeFails) {
     const char* page = "ALTER TABLE statement: if a conversion error occurs, the operation fails and the table is left unchanged";
     const char* type = "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'conv' AND cname = 'v'";
     check({
-        {page, "ALTER TABLE conv MODIFY v integer", "error: Cannot convert 'abc' to a integer (column 'v' of table 'conv')"},
+        {page, "ALTER TABLE conv MODIFY v integer",
+         "error: Cannot convert 'abc' to a integer (column 'v' of table 'conv', row k = 2)"},
         {page, type, "varchar"},
         {page, "SELECT k, v FROM conv ORDER BY k", "1|5\n2|abc"},
         {page, "INSERT INTO conv (k, v) VALUES (3, '007')", ""},
@@ -1478,6 +1479,49 @@ TEST_F(SqlAnywhereSemantics, ModifyToATypeAStoredValueCannotTakeFails) {
         {"ALTER TABLE statement: the data is converted to the new type", "SELECT k, v + 1 FROM conv ORDER BY k", "1|6\n3|8"},
         {"ALTER TABLE statement: the data is converted to the new type", "ALTER TABLE conv MODIFY d date", ""},
         {"ALTER TABLE statement: the data is converted to the new type", "SELECT d + 1 FROM conv WHERE k = 1", "2011-10-02"},
+    });
+}
+
+// "ALTER TABLE statement" (MODIFY column-definition): the column's data is converted to the new
+// type, each value as an INSERT of it into the new column converts it ("Data type conversions":
+// a string used as a number is converted to one, date constants are strings converted to dates;
+// "NUMERIC data type": the digits beyond the scale are cut), or the statement fails, naming the row
+// whose INSERT would fail, and the table stays as it was. A NUMERIC written into a string column
+// is the string CAST and STRING make of it ("STRING function", "CAST function").
+TEST_F(SqlAnywhereSemantics, ModifyConvertsEachValueAsItsInsertWould) {
+    exec("CREATE TABLE mv (k integer NOT NULL, s varchar(10) NULL, n numeric(6,3) NULL, d double NULL, "
+         "ts timestamp NULL, f numeric(6,2) NULL, i varchar(10) NULL, t varchar(10) NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO mv VALUES (1, '20111001', 1.239, 2.75, '2011-10-01 10:30', 2.5, '3.0', '2011-10-03'), "
+         "(2, '2011/10/02', 1.231, 3.0, '2011-10-02 23:59', 3, ' 7 ', 'soon'), "
+         "(3, '2011-10-01', NULL, NULL, NULL, NULL, NULL, NULL)");
+    exec("CREATE TABLE mt (k integer NOT NULL, s varchar(10) NULL, PRIMARY KEY (k))");
+    const char* modify = "ALTER TABLE statement: MODIFY converts the column's data to the new type";
+    const char* failed = "ALTER TABLE statement: if a conversion error occurs, the operation fails and the table is left unchanged";
+    const char* dates = "Data type conversions: date constants are strings converted to dates; DATE removes hours and minutes";
+    const char* scale = "NUMERIC data type: the digits beyond the scale are cut";
+    const char* text = "STRING function; CAST function: a NUMERIC as a string shows the digits of its scale";
+    check({
+        {dates, "ALTER TABLE mv MODIFY s date", ""},
+        {dates, "SELECT MAX( s ), COUNT( DISTINCT s ) FROM mv", "2011-10-02|2"},
+        {dates, "SELECT k FROM mv ORDER BY s DESC, k", "2\n1\n3"},
+        {dates, "ALTER TABLE mv MODIFY ts date", ""},
+        {dates, "SELECT k, ts FROM mv WHERE ts IS NOT NULL ORDER BY k", "1|2011-10-01\n2|2011-10-02"},
+        {scale, "ALTER TABLE mv MODIFY n numeric(6,2)", ""},
+        {scale, "SELECT SUM( n ), COUNT( * ) FROM mv WHERE n = 1.23", "2.46|2"},
+        {modify, "ALTER TABLE mv MODIFY i integer", ""},
+        {modify, "SELECT k, i + 1 FROM mv WHERE i IS NOT NULL ORDER BY k", "1|4\n2|8"},
+        {text, "ALTER TABLE mv MODIFY f varchar(10)", ""},
+        {text, "SELECT k, f, LENGTH( f ) FROM mv WHERE f IS NOT NULL ORDER BY k", "1|2.50|4\n2|3.00|4"},
+        {failed, "ALTER TABLE mv MODIFY d integer",
+         "error: Value 2.75 out of range for destination (column 'd' of table 'mv', row k = 1)"},
+        {failed, "ALTER TABLE mv MODIFY t date", "error: Cannot convert 'soon' to a date (column 't' of table 'mv', row k = 2)"},
+        {failed, "SELECT k, d, t FROM mv WHERE k < 3 ORDER BY k", "1|2.75|2011-10-03\n2|3|soon"},
+        {failed, "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'mv' AND cname IN ('d', 't') ORDER BY cname",
+         "double\nvarchar"},
+        {"INSERT statement: a NUMERIC into a string column, as CAST makes it", "INSERT INTO mt VALUES (1, 2.50)", ""},
+        {"INSERT statement", "INSERT INTO mt SELECT k + 1, n * 1 FROM mv WHERE k = 1", ""},
+        {"INSERT statement", "INSERT INTO mt SELECT k + 10, CAST( 3 AS NUMERIC(5,2) ) FROM mv WHERE k = 1", ""},
+        {text, "SELECT k, s FROM mt ORDER BY k", "1|2.50\n2|1.23\n11|3.00"},
     });
 }
 
