@@ -287,9 +287,10 @@ struct Dependent {
 };
 
 // The views and triggers a statement naming `names` reaches, in the order it reaches them: a
-// view it names (or a reached text names), and for a statement that `writes`, a trigger of a
-// table it names.
-QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, bool writes) {
+// view it names (or a reached text names), and for a statement that writes (`verb` INSERT,
+// UPDATE or DELETE), a trigger of a table it names that fires for that verb, or of a table a
+// reached trigger's body names.
+QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, const QString& verb) {
     QList<Dependent> all;
     if (!engine.viewNames(db).isEmpty()) {
         const Result views = runSql(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view'"));
@@ -297,9 +298,13 @@ QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, b
             if (!isPrivateName(r[0].toString()))
                 all << Dependent{QStringLiteral("view"), r[0].toString(), {}, r[1].toString(), namesIn(r[1].toString())};
     }
-    if (writes)
-        for (const Engine::TriggerText& t : engine.userTriggers(db))
+    const QSet<QString> statementNames = names;
+    if (!verb.isEmpty())
+        for (const Engine::TriggerText& t : engine.userTriggers(db)) {
+            // Of the statement's own tables, only a trigger of its verb fires.
+            if (statementNames.contains(t.table.toLower()) && !triggerSlotOf(t.sql).event.startsWith(verb)) continue;
             all << Dependent{QStringLiteral("trigger"), t.name, t.table, t.sql, namesIn(t.sql)};
+        }
     QList<Dependent> reached;
     QSet<int> taken;
     for (bool more = true; more;) {
@@ -562,6 +567,7 @@ QString namingDependent(StatementContext& ctx, const QString& statement, const Q
     while (first < tokens.size() && tokens[first].isPunct("(")) ++first;
     if (first >= tokens.size()) return message;
     const bool writes = tokens[first].is("insert") || tokens[first].is("update") || tokens[first].is("delete");
+    const QString verb = writes ? tokens[first].value().toUpper() : QString();
     if (!writes && !tokens[first].is("select") && !tokens[first].is("with")) return message;
     QString missing = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     if (m.captured(1).isEmpty()) missing = missing.mid(missing.lastIndexOf('.') + 1);   // NEW.c, t.c
@@ -575,7 +581,7 @@ QString namingDependent(StatementContext& ctx, const QString& statement, const Q
     sqlite3* db = ctx.db();
     if (ctx.engine.viewNames(db).isEmpty() && (!writes || ctx.engine.userTriggers(db).isEmpty())) return message;
     try {
-        const QList<Dependent> reached = reachedFrom(ctx.engine, db, names, writes);
+        const QList<Dependent> reached = reachedFrom(ctx.engine, db, names, verb);
         for (const Dependent& d : reached) {
             if (!d.names.contains(missing)) continue;
             const bool view = d.kind == QLatin1String("view");

@@ -284,7 +284,7 @@ TEST_F(SqlAnywhereSemantics, TriggerVariablesHoldTheirValues) {
          "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, v, 'set' ); END",
          ""},
         {into,
-         "CREATE TRIGGER tr_into AFTER INSERT ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "CREATE TRIGGER tr_into AFTER INSERT ORDER 2 ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
          "DECLARE w integer; SELECT c.n INTO w FROM counter c WHERE c.id = 1; "
          "UPDATE counter SET n = n + 1 WHERE id = 1; "
          "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, w, 'into' ); END",
@@ -318,7 +318,7 @@ TEST_F(SqlAnywhereSemantics, TriggerVariablesHoldTheirValues) {
         {"IF statement", "SELECT note FROM visit_log WHERE note LIKE 'gone%' ORDER BY note", "gone\ngone too"},
         // An assignment never read still runs: its error is the statement's.
         {"SET statement; divide_by_zero_error option",
-         "CREATE TRIGGER tr_unused AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "CREATE TRIGGER tr_unused AFTER INSERT ORDER 2 ON visit FOR EACH ROW BEGIN "
          "DECLARE u integer; SET u = 1 / 0; END",
          ""},
         {"divide_by_zero_error option: On by default", "INSERT INTO visit VALUES ( 5, 1 )", "error: Division by zero"},
@@ -546,7 +546,7 @@ TEST_F(SqlAnywhereSemantics, ABrokenTriggerBlocksNothingButItself) {
          "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.k, 'det' ) END");
     exec("CREATE TRIGGER tr_insroom AFTER INSERT ORDER 1 ON room REFERENCING NEW AS r FOR EACH ROW "
          "BEGIN INSERT INTO hang ( code, what ) VALUES ( r.code, 'old' ) END");
-    exec("CREATE TRIGGER tr_room_site AFTER INSERT ON room REFERENCING NEW AS r FOR EACH ROW "
+    exec("CREATE TRIGGER tr_room_site AFTER INSERT ORDER 2 ON room REFERENCING NEW AS r FOR EACH ROW "
          "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( 0, r.code ) END");
     const char* alone = "CREATE TRIGGER statement: a trigger is compiled by itself";
     const char* fails = "Executing triggers: the operation that fired the trigger fails";
@@ -1400,7 +1400,7 @@ TEST_F(SqlAnywhereSemantics, TruncateFiresNoTrigger) {
         {page, "TRUNCATE TABLE ypharm", ""},
         // A schema change between two runs of the same text: the second compiles it again.
         {"CREATE TRIGGER statement",
-         "CREATE TRIGGER tr_yp_late AFTER DELETE ON ypharm FOR EACH ROW BEGIN INSERT INTO yp_log VALUES ('late', 0); END",
+         "CREATE TRIGGER tr_yp_late AFTER DELETE ORDER 2 ON ypharm FOR EACH ROW BEGIN INSERT INTO yp_log VALUES ('late', 0); END",
          ""},
         {"", "INSERT INTO ypharm VALUES (5, 50)", ""},
         {page, "TRUNCATE TABLE ypharm", ""},
@@ -1522,6 +1522,96 @@ TEST_F(SqlAnywhereSemantics, ModifyConvertsEachValueAsItsInsertWould) {
         {"INSERT statement", "INSERT INTO mt SELECT k + 1, n * 1 FROM mv WHERE k = 1", ""},
         {"INSERT statement", "INSERT INTO mt SELECT k + 10, CAST( 3 AS NUMERIC(5,2) ) FROM mv WHERE k = 1", ""},
         {text, "SELECT k, s FROM mt ORDER BY k", "1|2.50\n2|1.23\n11|3.00"},
+    });
+}
+
+// A trigger's SELECT ... INTO that finds no row is the "Row not found" warning, which lets the
+// body go on ("Default handling of warnings", SQL Anywhere 12.0.1,
+// https://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.12.0.1/dbusage/ptewwh.html)
+// with the variable as it was; several rows fail. DEFAULT TIMESTAMP is set at insert and "updated
+// with the current date and time whenever the row is updated", DEFAULT CURRENT TIMESTAMP at insert
+// only ("UTC TIMESTAMP special value", SQL Anywhere 11,
+// http://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.11.0.0/dbreference_en11/default-utc-timestamp.html:
+// "DEFAULT CURRENT UTC TIMESTAMP is set only at INSERT, while DEFAULT UTC TIMESTAMP is set at both").
+// "The SYSTRIGGER system table has a unique index on: table_id, event, trigger_time, and
+// trigger_order", ORDER 1 when none is given ("CREATE TRIGGER statement [T-SQL]", SQL Anywhere 17,
+// https://dcx.sap.com/sqla170/en/html/816d1d5b6ce21014bb28e9c3afd96a44.html); UPDATE and UPDATE
+// OF a column list are kinds of event of their own ("Trigger properties: Events", SQL Anywhere 12).
+TEST_F(SqlAnywhereSemantics, TriggerRowsNotFoundTimestampsAndOrders) {
+    exec("CREATE TABLE price (k integer NOT NULL, v integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO price VALUES (1, 10), (2, 20), (3, 20)");
+    exec("CREATE TABLE sale (k integer NOT NULL, q integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE sale_log (k integer NULL, v integer NULL, note varchar(10) NULL)");
+    exec("CREATE TABLE stamp (k integer NOT NULL, v integer NULL, changed timestamp DEFAULT TIMESTAMP, "
+         "made timestamp DEFAULT CURRENT TIMESTAMP, PRIMARY KEY (k))");
+    const char* warning = "Default handling of warnings: SELECT ... INTO that finds no row leaves the variable unchanged";
+    const char* several = "SELECT statement: INTO clause; several rows are an error";
+    const char* stamp = "TIMESTAMP special value: updated whenever the row is updated; CURRENT TIMESTAMP at insert only";
+    const char* order = "SYSTRIGGER: a unique index on table, event, trigger time and trigger order (1 when none given)";
+    check({
+        {warning,
+         "CREATE TRIGGER tr_sale AFTER INSERT ON sale REFERENCING NEW AS n FOR EACH ROW BEGIN DECLARE x integer; "
+         "DECLARE y integer; SET x = -1; SELECT v INTO x FROM price WHERE k = n.k; "
+         "SELECT v INTO y FROM price WHERE k = n.k; INSERT INTO sale_log VALUES ( n.k, x, y ); END",
+         ""},
+        {warning, "INSERT INTO sale VALUES ( 1, 0 )", ""},
+        {warning, "INSERT INTO sale VALUES ( 7, 0 )", ""},
+        {warning, "SELECT k, v, note FROM sale_log ORDER BY k", "1|10|10\n7|-1|<null>"},
+        {several,
+         "CREATE TRIGGER tr_sale_q AFTER UPDATE OF q ON sale REFERENCING NEW AS n FOR EACH ROW BEGIN DECLARE z integer; "
+         "SELECT k INTO z FROM price WHERE v = n.q; END",
+         ""},
+        {several, "UPDATE sale SET q = 10 WHERE k = 1", ""},
+        {several, "UPDATE sale SET q = 20 WHERE k = 1", "error: SELECT returns more than one row"},
+        {stamp, "INSERT INTO stamp ( k, v ) VALUES ( 1, 1 )", ""},
+        {stamp, "UPDATE stamp SET changed = '2000-01-01', made = '2000-01-01'", ""},
+        {stamp, "UPDATE stamp SET v = 2", ""},
+        {stamp, "SELECT changed > '2001-01-01', made FROM stamp", "1|2000-01-01 00:00:00.000"},
+        {order, "CREATE TRIGGER tr_sale2 AFTER INSERT ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale2' of table 'sale' fires AFTER INSERT with ORDER 1, as trigger 'tr_sale' does"},
+        {order, "CREATE TRIGGER tr_sale2 AFTER INSERT ORDER 1 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale2' of table 'sale' fires AFTER INSERT with ORDER 1"},
+        {order, "CREATE TRIGGER tr_sale2 AFTER INSERT ORDER 2 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         ""},
+        {order, "CREATE TRIGGER tr_sale3 BEFORE INSERT ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END", ""},
+        {order, "CREATE TRIGGER tr_sale4 AFTER UPDATE ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END", ""},
+        {order, "CREATE TRIGGER tr_sale5 AFTER UPDATE OF k ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale5' of table 'sale' fires AFTER UPDATE OF with ORDER 1, as trigger 'tr_sale_q' does"},
+        {order, "ALTER TRIGGER tr_sale2 AFTER INSERT ORDER 1 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale2' of table 'sale' fires AFTER INSERT with ORDER 1, as trigger 'tr_sale' does"},
+        {order, "ALTER TRIGGER tr_sale2 AFTER INSERT ORDER 3 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         ""},
+        {order, "ALTER TRIGGER tr_sale AFTER INSERT ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END", ""},
+        {order, "SELECT count(*) FROM SYS.SYSTRIGGER WHERE trigger_name LIKE 'tr_sale%'", "5"},
+    });
+}
+
+// Words of refusals: a window function over a named window is refused as one over a window of
+// its own; a column's foreign key (REFERENCES) as the table's; a statement's failure names the
+// trigger it fires, not another of its table that fails alike.
+TEST_F(SqlAnywhereSemantics, RefusalsNameWhatFailed) {
+    exec("CREATE TABLE bt (k integer NOT NULL, v integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE bl (k integer NULL, note varchar(10) NULL)");
+    exec("CREATE TRIGGER tr_bt_upd AFTER UPDATE OF v ON bt REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "INSERT INTO bl ( k, note ) VALUES ( n.k, 'u' ); END");
+    exec("CREATE TRIGGER tr_bt_ins AFTER INSERT ON bt REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "INSERT INTO bl ( k, note ) VALUES ( n.k, 'i' ); END");
+    exec("CREATE TRIGGER tr_bt_del AFTER DELETE ON bt REFERENCING OLD AS o FOR EACH ROW BEGIN "
+         "INSERT INTO bl ( k, note ) VALUES ( o.k, 'd' ); END");
+    exec("INSERT INTO bt VALUES (1, 1)");
+    exec("ALTER TABLE bl DELETE note");
+    const char* window = "Window functions: OVER a window named in the WINDOW clause (not served here)";
+    check({
+        {window, "SELECT k, SUM( k ) OVER w FROM typed WINDOW w AS ( ORDER BY k )", "refused: The window function SUM( ... ) OVER"},
+        {window, "SELECT ROW_NUMBER() OVER ( w ) FROM typed WINDOW w AS ( ORDER BY k )",
+         "refused: The window function ROW_NUMBER( ... ) OVER"},
+        {"CREATE TABLE statement: a column constraint REFERENCES (not served here)",
+         "CREATE TABLE fkc ( k integer NOT NULL, p integer NULL REFERENCES typed ( k ) ON DELETE CASCADE, PRIMARY KEY ( k ) )",
+         "error: A foreign key on a column (REFERENCES) is not supported by the embedded server (add it with ALTER TABLE)"},
+        {"Executing triggers: the operation that fired the trigger fails",
+         "INSERT INTO bt VALUES (2, 2)", "error: Column 'note' not found in table 'bl' (named by trigger 'tr_bt_ins')"},
+        {"Executing triggers", "UPDATE bt SET v = 3", "error: Column 'note' not found in table 'bl' (named by trigger 'tr_bt_upd')"},
+        {"Executing triggers", "DELETE FROM bt", "error: Column 'note' not found in table 'bl' (named by trigger 'tr_bt_del')"},
     });
 }
 
