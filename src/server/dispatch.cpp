@@ -294,6 +294,7 @@ public:
         }
         ctx_.conn.olderFormsLackColumns = false;
         textEdits_ = ctx_.conn.knownTextEdits;
+        viewChanges_ = ctx_.engine.viewChanges();
     }
     ~WriteTransaction() {
         if (done_) return;
@@ -304,7 +305,13 @@ public:
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
         if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits.reset();   // its edits are undone
         ctx_.engine.forgetUserTriggers();
-        ctx_.engine.forgetNamedTables();
+        // The views it did not list again stand as they were read.
+        qint64 version = -1;
+        try {
+            if (ctx_.engine.viewChanges() == viewChanges_) version = schemaVersionOf(db);
+        } catch (...) {
+        }
+        ctx_.engine.forgetNamedTables(version >= 0, version);
     }
     void commit() {
         try {
@@ -325,6 +332,7 @@ private:
     QHash<QString, int> tempCopies_;
     bool nested_;
     std::optional<int> textEdits_;
+    quint64 viewChanges_ = 0;
     bool done_ = false;
 };
 
@@ -337,8 +345,15 @@ Result runStatement(StatementContext& ctx) {
     const QList<Token>& t = ctx.tokens;
     if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("LOAD") || (t[0].is("DROP") && !(t.size() > 1 && t[1].is("CONNECTION"))))
         dropAutoIndexes(ctx);
+    // A schema statement other than a view's leaves the views' texts as they were, whatever it
+    // did to SQLite's schema version: they are not read again.
+    const bool schema = t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("DROP");
+    bool views = false;
+    for (int k = 1; schema && k < t.size() && k < 4; ++k) views = views || t[k].is("view");
+    const int viewsAt = schema && !views ? sqliteSchemaVersionOf(ctx.db()) : 0;
     Result r = classify(ctx);
-    if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("DROP")) {
+    if (schema) {
+        if (!views) ctx.engine.viewTextsKept(ctx.db(), viewsAt);
         try {
             relistDependentViews(ctx);
         } catch (...) {

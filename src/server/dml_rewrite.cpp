@@ -18,12 +18,6 @@ namespace server {
 
 namespace {
 
-bool isAnyWord(const Token& t, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (t.is(w)) return true;
-    return false;
-}
-
 // Nesting level of every token; a parenthesis has the level outside it.
 QList<int> levels(const QList<Token>& t) {
     QList<int> d;

@@ -393,6 +393,29 @@ TEST_F(SqlAnywhereSemantics, ViewsInTheCatalogue) {
     });
 }
 
+// "Dependencies and schema-altering changes" (SQL Anywhere 12): after a change of a table, a
+// view that depends on it lists the columns it reads now, whatever the form of its select: a *
+// with a WHERE gains the added column, an alias of a modified column takes its new width, and a
+// view that reads no changed column keeps what it listed.
+TEST_F(SqlAnywhereSemantics, ViewsOfEveryFormListWhatTheyReadAfterAnAlter) {
+    exec("CREATE TABLE vt (k integer NOT NULL, a varchar(10) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE vu (k integer NOT NULL, b char(2) NULL, PRIMARY KEY (k))");
+    exec("CREATE VIEW v_where AS SELECT * FROM vt WHERE k > 0");
+    exec("CREATE VIEW v_alias AS SELECT x.a AS aa, x.k FROM vt x WHERE x.k > 0");
+    exec("CREATE VIEW v_join AS SELECT x.*, y.b FROM vt x JOIN vu y ON x.k = y.k");
+    exec("CREATE VIEW v_other AS SELECT b FROM vu WHERE k > 0");
+    const char* page = "Dependencies and schema-altering changes: a dependent view reflects the change of its table";
+    const char* columns = "SELECT tname, cname, length FROM SYS.SYSCOLUMNS "
+                          "WHERE tname IN ('v_alias', 'v_join', 'v_other', 'v_where') ORDER BY tname, colno";
+    check({
+        {page, "ALTER TABLE vt ADD c integer NULL", ""},
+        {page, "ALTER TABLE vt MODIFY a varchar(20)", ""},
+        {page, columns,
+         "v_alias|aa|20\nv_alias|k|4\nv_join|k|4\nv_join|a|20\nv_join|c|4\nv_join|b|2\nv_other|b|2\n"
+         "v_where|k|4\nv_where|a|20\nv_where|c|4"},
+    });
+}
+
 // Views, trigger bodies and functions name tables and columns; a schema change never rewrites
 // them. "Dependencies and schema-altering changes" (SQL Anywhere 12,
 // https://dcx.sap.com/1200/en/dbusage/workingwdb-s-6042429.html): dropping or renaming a table or
