@@ -301,6 +301,7 @@ public:
         }
         ctx_.conn.olderFormsLackColumns = false;
         textEdits_ = ctx_.conn.knownTextEdits;
+        viewChanges_ = ctx_.engine.viewChanges();
     }
     // The file's version when the lock was taken.
     qint64 version() const { return version_; }
@@ -315,7 +316,13 @@ public:
         // The count the engine took for its own may come back as another process's edit.
         if (ctx_.engine.textEditsSeen() != seenAtStart_) ctx_.engine.forgetTextEditsSeen();
         ctx_.engine.forgetUserTriggers();
-        ctx_.engine.forgetNamedTables();
+        // The views it did not list again stand as they were read.
+        qint64 version = -1;
+        try {
+            if (ctx_.engine.viewChanges() == viewChanges_) version = schemaVersionOf(db);
+        } catch (...) {
+        }
+        ctx_.engine.forgetNamedTables(version >= 0, version);
     }
     void commit() {
         try {
@@ -338,6 +345,7 @@ private:
     std::optional<int> textEdits_;
     qint64 version_ = -1;
     std::optional<int> seenAtStart_;
+    quint64 viewChanges_ = 0;
     bool done_ = false;
 };
 
@@ -350,8 +358,15 @@ Result runStatement(StatementContext& ctx) {
     const QList<Token>& t = ctx.tokens;
     if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("LOAD") || (t[0].is("DROP") && !(t.size() > 1 && t[1].is("CONNECTION"))))
         dropAutoIndexes(ctx);
+    // A schema statement other than a view's leaves the views' texts as they were, whatever it
+    // did to SQLite's schema version: they are not read again.
+    const bool schema = t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("DROP");
+    bool views = false;
+    for (int k = 1; schema && k < t.size() && k < 4; ++k) views = views || t[k].is("view");
+    const int viewsAt = schema && !views ? sqliteSchemaVersionOf(ctx.db()) : 0;
     Result r = classify(ctx);
-    if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("DROP")) {
+    if (schema) {
+        if (!views) ctx.engine.viewTextsKept(ctx.db(), viewsAt);
         try {
             relistDependentViews(ctx);
         } catch (...) {

@@ -18,12 +18,6 @@ namespace server {
 
 namespace {
 
-bool isAnyWord(const Token& t, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (t.is(w)) return true;
-    return false;
-}
-
 // Nesting level of every token; a parenthesis has the level outside it.
 QList<int> levels(const QList<Token>& t) {
     QList<int> d;
@@ -98,7 +92,7 @@ void oneFinal(sqlite3_context* ctx) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (acc->rows > 1) sqlite3_result_error(ctx, "Subquery cannot return more than one row", -1);
+    if (acc->rows > 1) sqlite3_result_error(ctx, static_cast<const char*>(sqlite3_user_data(ctx)), -1);
     else sqlite3_result_value(ctx, acc->value);
     sqlite3_value_free(acc->value);
 }
@@ -697,7 +691,13 @@ QString rewriteKeyJoin(const QString& sql, const Catalog& catalog) {
 // --- glue ------------------------------------------------------------------------------------
 
 void registerServerFunctions(sqlite3* db) {
-    sqlite3_create_function_v2(db, "__vix_one", 1, SQLITE_UTF8, nullptr, nullptr, oneStep, oneFinal, nullptr);
+    static const char kSubquery[] = "Subquery cannot return more than one row";
+    static const char kInto[] = "SELECT returns more than one row";
+    sqlite3_create_function_v2(db, "__vix_one", 1, SQLITE_UTF8, const_cast<char*>(kSubquery), nullptr, oneStep, oneFinal,
+                               nullptr);
+    // A trigger's SELECT ... INTO (trigger_translate.cpp).
+    sqlite3_create_function_v2(db, "__vix_into", 1, SQLITE_UTF8, const_cast<char*>(kInto), nullptr, oneStep, oneFinal,
+                               nullptr);
     registerDateFunction(db);
     registerSaFunctions(db);
     registerTriggerVariables(db);

@@ -665,6 +665,10 @@ void Engine::catalogCommitted(sqlite3* db, Catalog&& changed) {
             if (keysKept) next->children = named_->children;
             for (const TableInfo& t : changed.tables)
                 next->tables.insert(t.name.toCaseFolded(), std::make_shared<const TableInfo>(t));
+        } else if (named_ && named_->whole && named_->version == changed.partialVersion) {
+            // So do the listed views read by name beside the whole catalogue (the relisting
+            // replaces those it lists again).
+            next->views = named_->views;
         }
         named_ = std::move(next);
         ++generation_;
@@ -699,6 +703,7 @@ void Engine::keepNamedViews(qint64 before) {
 
 void Engine::viewsCommitted(sqlite3* db) {
     std::lock_guard lock(mutex_);
+    ++viewChanges_;
     catalog_.views = Catalog::loadViews(db);
     catalog_.listedViews.clear();
     catalog_.listedViewsRead = false;
@@ -708,6 +713,7 @@ void Engine::viewsCommitted(sqlite3* db) {
 
 void Engine::viewRelisted(const TableInfo& view) {
     std::lock_guard lock(mutex_);
+    ++viewChanges_;
     for (TableInfo& v : catalog_.listedViews)
         if (v.id == view.id) v = view;
     // A view read by name is replaced; a statement's pointer to it is not used after.
@@ -850,6 +856,21 @@ std::shared_ptr<const Engine::ViewTexts> Engine::viewTexts(sqlite3* db) {
     return viewTexts_;
 }
 
+void Engine::viewTextsKept(sqlite3* db, int before) {
+    std::lock_guard lock(mutex_);
+    if (viewTextsValid_ && viewTextsVersion_ == before) viewTextsVersion_ = sqliteSchemaVersionOf(db);
+}
+
+std::shared_ptr<const ViewShape> Engine::viewShape(const QString& sqliteSql) {
+    std::lock_guard lock(mutex_);
+    auto it = viewShapes_.constFind(sqliteSql);
+    if (it == viewShapes_.constEnd()) {
+        std::optional<ViewShape> shape = viewShapeOf(sqliteSql);
+        it = viewShapes_.insert(sqliteSql, shape ? std::make_shared<const ViewShape>(std::move(*shape)) : nullptr);
+    }
+    return *it;
+}
+
 sqlite3* Engine::scratchHandle() {
     std::lock_guard lock(mutex_);
     if (scratch_) return scratch_;
@@ -866,9 +887,21 @@ sqlite3* Engine::scratchHandle() {
     return scratch_;
 }
 
-void Engine::forgetNamedTables() {
+void Engine::forgetNamedTables(bool keepViews, qint64 version) {
     std::lock_guard lock(mutex_);
-    named_.reset();
+    if (!keepViews || !named_ || named_->views.isEmpty()) {
+        named_.reset();
+        return;
+    }
+    auto next = std::make_shared<NamedTables>();
+    next->version = version;
+    next->views = named_->views;
+    named_ = std::move(next);
+}
+
+quint64 Engine::viewChanges() const {
+    std::lock_guard lock(mutex_);
+    return viewChanges_;
 }
 
 void Engine::writeBegins(qint64 version, std::shared_ptr<NamedTables>& statementNamed) {

@@ -10,6 +10,7 @@
 #include "server/catalog.h"
 #include "server/lexer.h"
 #include "server/server.h"
+#include "server/view_shape.h"
 
 #include <QHash>
 #include <QSet>
@@ -179,12 +180,21 @@ public:
         QHash<QString, QList<int>> naming;   // a name (lower case) -> the views whose texts hold it
     };
     std::shared_ptr<const ViewTexts> viewTexts(sqlite3* db);
+    // After a statement of this connection that changed no view moved SQLite's schema version
+    // on from `before`: the view texts read at `before` stand.
+    void viewTextsKept(sqlite3* db, int before);
+    // The shape of a view of that SQLite text (view_shape.h), read once; null for another form.
+    std::shared_ptr<const ViewShape> viewShape(const QString& sqliteSql);
     // A handle on an empty database in memory, with the server's functions, where a view is
     // compiled against the present forms of the tables it reads (relistDependentViews); used
     // under the engine's mutex, closed with the engine.
     sqlite3* scratchHandle();
-    // After a statement was undone: what it read inside its transaction may be gone.
-    void forgetNamedTables();
+    // After a statement was undone: what it read inside its transaction may be gone. The listed
+    // views read by name stand, at `version` (the schema's as it was undone), when `keepViews`:
+    // the statement changed none of them (viewChanges() as it was at its start).
+    void forgetNamedTables(bool keepViews = false, qint64 version = -1);
+    // Moves on with every change of a view's listing by this process.
+    quint64 viewChanges() const;
     // Inside a write transaction, before the statement changes anything, with the file's
     // version (schemaVersionOf) as the write lock found it: what the engine keeps of another
     // version goes (another connection committed since it was read), so that a statement's
@@ -283,6 +293,8 @@ private:
     bool viewTextsValid_ = false;
     // What each view text read holds: its names and whether it selects a *.
     QHash<QString, std::pair<QSet<QString>, bool>> textNames_;
+    QHash<QString, std::shared_ptr<const ViewShape>> viewShapes_;
+    quint64 viewChanges_ = 0;
     sqlite3* scratch_ = nullptr;
     QList<TriggerText> userTriggers_;
     int userTriggersVersion_ = -1;

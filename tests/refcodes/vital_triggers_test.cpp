@@ -92,7 +92,7 @@ TEST_F(VitalTriggers, GaugesMoveTwiceUnderTheRunner) {
 // stops nothing but its own firing: both definitions are replaced beside it.
 TEST_F(VitalTriggers, ASitesBrokenRoomTriggerLeavesBothRedefined) {
     site.run("CREATE TABLE roomlog (code varchar(3) NULL, note varchar(10) NULL)");
-    site.run("CREATE TRIGGER tr_site_room AFTER INSERT ON medroom REFERENCING NEW AS r FOR EACH ROW "
+    site.run("CREATE TRIGGER tr_site_room AFTER INSERT ORDER 2 ON medroom REFERENCING NEW AS r FOR EACH ROW "
              "BEGIN INSERT INTO roomlog ( code, note ) VALUES ( r.bmr_code, 'in' ) END");
     site.run("ALTER TABLE roomlog DELETE note");
     runBoxes({"chkVitalTrigger"});

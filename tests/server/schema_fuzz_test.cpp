@@ -220,11 +220,15 @@ private:
             return expect(on, sql, QString());
         }
         case 9: {   // CREATE or DROP TRIGGER
-            const QString g = p_ + QStringLiteral("g%1").arg(pick(2));
+            // Each its own ORDER: the server keeps one trigger a table, time, event and ORDER.
+            const int n = pick(2);
+            const QString g = p_ + QStringLiteral("g%1").arg(n);
             if (const std::optional<bool> dropped = dropIfMade(on, m_.triggers, g, "TRIGGER")) return *dropped;
             const QString c = columnOf(table);
-            const QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 REFERENCING NEW AS n FOR EACH ROW "
-                                               "BEGIN INSERT INTO %3lg (v) VALUES (n.%4) END").arg(g, t, p_, c);
+            const QString sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ORDER %5 ON %2 REFERENCING NEW AS n FOR "
+                                               "EACH ROW BEGIN INSERT INTO %3lg (v) VALUES (n.%4) END")
+                                    .arg(g, t, p_, c)
+                                    .arg(n + 1);
             if (!table || table->column(c) < 0) return expect(on, sql, std::nullopt);
             m_.triggers[g] = Trigger{m_.tableNamed[t], c};
             return expect(on, sql, QString());
