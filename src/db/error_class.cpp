@@ -64,6 +64,7 @@ bool serverRefusalText(QString m) {
         // duplicate
         "|Primary key (?:or unique index )?for table '.*' is not unique"
         "|Index '.*' for table '.*' would not be unique"
+        "|Trigger '.*' of table '.*' fires .* with ORDER \\d+, as trigger '.*' does"
         // the data says no: NULL, a foreign key without its row, a value or a data file's row
         // that does not fit
         "|Column '.*' in table '.*' cannot be NULL"

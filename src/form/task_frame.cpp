@@ -3,7 +3,9 @@
 #include "db/error_class.h"
 #include "platform/drive.h"
 #include "platform/private_files.h"
+#include "form/err_log.h"
 #include "form/form1.h"
+#include "platform/run_report.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +99,22 @@ void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }
 
 bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql) {
     return RowStep(f, QStringLiteral("trigger ") + name, [&] { exec(q, sql); });
+}
+
+bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql, const QString& sibling) {
+    const QString refused = Refusal([&] { exec(q, sql); });
+    if (refused.isEmpty()) return true;
+    const std::optional<QString> other = TriggerDefinition(f, sibling);
+    if (other && !other->isEmpty()) {
+        platform::reportToStderr(QStringLiteral("trigger %1 not made: the server refused it (%2); trigger %3 of the same "
+                                                "table carries the same changes [%4]")
+                                     .arg(name, refused, sibling, f.RunContext()));
+        appendErrLog(QStringLiteral("- %1 트리거를 서버가 받지 않았습니다: %2. 같은 테이블의 %3 트리거가 같은 일을 합니다.")
+                         .arg(name, refused, sibling));
+        return false;
+    }
+    f.LeaveUndone(QStringLiteral("trigger ") + name, refused);
+    return false;
 }
 
 std::optional<QString> TriggerDefinition(TForm1& f, const QString& name) {

@@ -60,6 +60,11 @@ bool RowStep(TForm1& f, const QString& row, const std::function<void()>& stateme
 // words>)"), so that the run's next start makes it again, and the answer is false. A failure
 // of the server reaches the caller.
 bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql);
+// The same for a trigger whose work another of the program's triggers (`sibling`) may already do
+// on the same table: the server keeps one trigger a table, time, event and order, so where the
+// sibling is there and the server refuses this one, the sibling carries the changes and the run
+// goes on, the cause told on stderr and in the task log.
+bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql, const QString& sibling);
 
 // The trigger's definition as the server keeps it: empty when there is no such trigger,
 // nullopt when the catalogue cannot tell.

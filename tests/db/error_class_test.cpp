@@ -31,6 +31,7 @@ const Case kCases[] = {
     {"", "Primary key or unique index for table 'x' is not unique (line 2 of the data file)", FailureKind::Refusal},
     {"", "Primary key for table 'x' is not unique", FailureKind::Refusal},
     {"", "Index 'u' for table 'x' would not be unique", FailureKind::Refusal},
+    {"", "Trigger 'g2' of table 'x' fires AFTER UPDATE OF with ORDER 1, as trigger 'g1' does", FailureKind::Refusal},
     {"", "No primary key value for foreign key 'f' in table 'c' (line 2 of the data file)", FailureKind::Refusal},
     {"", "Primary key for row in table 'p' is referenced by foreign key 'f' in table 'c'", FailureKind::Refusal},
     // A function the server does not have is not found; one of its own it does not serve is
