@@ -459,10 +459,17 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
 
 // The price files the run finds, with their bytes' digests: what a price run reads.
 QString PriceFilesRead(const form::TForm1& f) {
+    return ListFilesRead(f, {"edt_yyaka", "edt_yyaka_tmp", "edt_yyaka_bi", "edt_ybsuga", "edt_ybsuga_tmp", "edt_yhsuga",
+                             "edt_yhsuga_tmp", "edt_ynsuga", "edt_ynsuga_tmp", "edt_Jaeryo", "edt_dur", "edt_Double"});
+}
+
+QString FeeFilesRead(const form::TForm1& f) {
+    return ListFilesRead(f, {"edt_ybsuga", "edt_ybsuga_tmp", "edt_yhsuga", "edt_yhsuga_tmp", "edt_ynsuga", "edt_ynsuga_tmp"});
+}
+
+QString ListFilesRead(const form::TForm1& f, std::initializer_list<const char*> edits) {
     QStringList paths;
-    for (const char* edit : {"edt_yyaka", "edt_yyaka_tmp", "edt_yyaka_bi", "edt_ybsuga", "edt_ybsuga_tmp",
-                             "edt_yhsuga", "edt_yhsuga_tmp", "edt_ynsuga", "edt_ynsuga_tmp", "edt_Jaeryo",
-                             "edt_dur", "edt_Double"})
+    for (const char* edit : edits)
         if (f.find(QLatin1String(edit))) paths << f.edit(QLatin1String(edit)).text;
     return form::FilesFingerprint(paths);
 }

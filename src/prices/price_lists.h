@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <initializer_list>
 #include <QStringList>
 #include <vector>
 
@@ -141,8 +142,11 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 // Not guarded.
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
 
-// The price files the run finds (the list boxes' files), each with its size and digest: what a
-// price run reads, for the note it keeps in a run.
+// The files of the list boxes `edits` (edt_...), each with its size and digest: what a price
+// step read, for the note it keeps in a run. PriceFilesRead: every list box's (a whole price
+// run); FeeFilesRead: the fee lists' (a fee conversion).
+QString ListFilesRead(const form::TForm1& f, std::initializer_list<const char*> edits);
 QString PriceFilesRead(const form::TForm1& f);
+QString FeeFilesRead(const form::TForm1& f);
 
 }  // namespace prices
