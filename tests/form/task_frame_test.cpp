@@ -589,7 +589,7 @@ TEST_F(Frame, ATriggerStepTheServerRefusesLeavesTheRunUndone) {
         return sql.contains("tr_full") ? server::Fault::DiskFull : server::Fault::None;
     });
     EXPECT_THROW(form::TriggerStep(f, f.qry_Field, "tr_full",
-                                   "create trigger dba.tr_full after insert order 1 on DBA.patient for each row "
+                                   "create trigger dba.tr_full after insert order 2 on DBA.patient for each row "
                                    "begin update DBA.patient set pat_old = 'x' where 1 = 0; end"),
                  db::Error);
     server::setFaultHook({});
