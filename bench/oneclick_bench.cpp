@@ -636,7 +636,8 @@ int directRun(const QString& work, int runs, qint64 lines) {
 // ---- A site's own views over the tables the one-click and the catalogues alter ---------------
 
 constexpr int kViewsSiteTables = 1000;
-constexpr int kSiteViews = 200;
+// The sites' numbers of views, beside the site without any.
+constexpr int kSiteViewCounts[] = {200, 1000};
 
 // The tables a run of the one-click and of the three field catalogues alters on a copy of
 // `site`, in the order it first alters them (this build's runs, read from their statement log).
@@ -663,37 +664,49 @@ QStringList alteredTables(const QString& work, const Site& site) {
     return tables;
 }
 
-// A copy of `site` with kSiteViews views of the site over `tables` in turn: every other one
-// SELECT * (which gains each column added to its table), the others naming two columns.
-Site withSiteViews(const QString& work, const Site& site, const QStringList& tables) {
+// A copy of `site` with `count` views of the site over `tables` in turn, of the forms a site
+// writes, one after another: SELECT * alone and with a WHERE, two columns with a WHERE, an
+// alias of the table and of a column, x.*, a join of two altered tables, a computed column.
+Site withSiteViews(const QString& work, const Site& site, const QStringList& tables, int count) {
     Site s = site;
-    s.file = work + "/site-views.db";
+    s.file = work + QStringLiteral("/site-views-%1.db").arg(count);
     QFile::remove(s.file);
     QFile::copy(site.file, s.file);
     auto c = server::Connection::connect(s.file, "dba", kPassword);
     int made = 0;
-    for (int i = 0; made < kSiteViews && i < kSiteViews * 4; ++i) {
-        const QString table = tables[i % tables.size()];
-        const QList<Column> cols = columnsOf(*c, table);
-        if (cols.size() < 2) continue;
-        const QString select = made % 2 ? QStringLiteral("select %1, %2 from %3 where %1 is not null")
-                                              .arg(cols[0].name, cols[1].name, table)
-                                        : QStringLiteral("select * from %1").arg(table);
+    for (int i = 0; made < count && i < count * 4; ++i) {
+        const QString table = tables[i % tables.size()], other = tables[(i + 1) % tables.size()];
+        const QList<Column> cols = columnsOf(*c, table), otherCols = columnsOf(*c, other);
+        if (cols.size() < 2 || otherCols.size() < 2) continue;
+        const QString a = cols[0].name, b = cols[1].name;
+        QString select;
+        switch (made % 7) {
+        case 0: select = QStringLiteral("select * from %1").arg(table); break;
+        case 1: select = QStringLiteral("select * from %1 where 1 = 1").arg(table); break;
+        case 2: select = QStringLiteral("select %1, %2 from %3 where %1 is not null").arg(a, b, table); break;
+        case 3: select = QStringLiteral("select x.%1 as first_col, x.%2 from %3 x where x.%2 is not null").arg(a, b, table); break;
+        case 4: select = QStringLiteral("select x.* from %1 x where 1 = 1").arg(table); break;
+        case 5:
+            select = QStringLiteral("select t.*, o.%1 as other_col from %2 t join %3 o on o.%1 is not null")
+                         .arg(otherCols[1].name, table, other);
+            break;
+        default: select = QStringLiteral("select %1, %2 || '' as second_text from %3").arg(a, b, table); break;
+        }
         try {
-            c->execute(QStringLiteral("create view site_v%1 as %2").arg(made, 3, 10, QChar('0')).arg(select));
+            c->execute(QStringLiteral("create view site_v%1 as %2").arg(made, 4, 10, QChar('0')).arg(select));
             ++made;
         } catch (const server::Error& e) {
             std::fprintf(stderr, "a view over %s not made: %s\n", qPrintable(table), qPrintable(e.message()));
         }
     }
-    if (made < kSiteViews) std::exit(2);
+    if (made < count) std::exit(2);
     return s;
 }
 
 // The one-click and the three field catalogues on a site of 1,000 tables without rows, and on
-// the same site with 200 views over the tables they alter, in turn; with `otherBuild` that
-// build's after this one's on each, on fresh copies. `rounds` rounds in CPU seconds, or one in
-// instructions under callgrind.
+// the same site with 200 and with 1,000 views over the tables they alter, in turn; with
+// `otherBuild` that build's after this one's on each, on fresh copies. `rounds` rounds in CPU
+// seconds, or one in instructions under callgrind.
 int siteViews(const QString& work, int rounds, const QString& otherBuild, bool callgrind) {
     const QString drive = work + "/c";
     qputenv("TAVIX_DRIVE_C", drive.toUtf8());
@@ -703,12 +716,12 @@ int siteViews(const QString& work, int rounds, const QString& otherBuild, bool c
         std::fprintf(stderr, "the runs altered no table\n");
         return 1;
     }
-    const Site viewed = withSiteViews(work, plain, tables);
-    std::printf("site: %d tables, %d foreign keys; %d site views over the %lld tables the runs alter\n", plain.tables,
-                plain.foreignKeys, kSiteViews, static_cast<long long>(tables.size()));
+    std::map<int, Site> sites{{0, plain}};
+    for (const int count : kSiteViewCounts) sites.emplace(count, withSiteViews(work, plain, tables, count));
+    std::printf("site: %d tables, %d foreign keys; 200 and 1000 site views of mixed forms over the %lld tables the runs "
+                "alter\n", plain.tables, plain.foreignKeys, static_cast<long long>(tables.size()));
     QStringList builds{QCoreApplication::applicationDirPath()};
     if (!otherBuild.isEmpty()) builds << otherBuild;
-    const std::map<int, const Site*> sites{{0, &plain}, {kSiteViews, &viewed}};
     // figure[{what, build, views}]: one value a round
     std::map<std::tuple<int, int, int>, std::vector<double>> figure;
     auto value = [&](const Timing& t) { return callgrind ? t.instructions : t.cpu; };
@@ -717,9 +730,9 @@ int siteViews(const QString& work, int rounds, const QString& otherBuild, bool c
         std::printf("  round %d:", r);
         for (int b = 0; b < int(builds.size()); ++b)
             for (const auto& [views, site] : sites) {
-                const Timing one = timeStart(builds[b] + "/20111001_patch", prepareDrive(drive, *site, "default yes\n"), {},
+                const Timing one = timeStart(builds[b] + "/20111001_patch", prepareDrive(drive, site, "default yes\n"), {},
                                              callgrind);
-                const Timing cat = runCatalogues(drive, *site, builds[b], callgrind);
+                const Timing cat = runCatalogues(drive, site, builds[b], callgrind);
                 figure[{0, b, views}].push_back(value(one));
                 figure[{1, b, views}].push_back(value(cat));
                 std::printf(" %s%d views: one-click %.3f, catalogues %.3f;", b ? "other build " : "", views, value(one),
@@ -730,26 +743,26 @@ int siteViews(const QString& work, int rounds, const QString& otherBuild, bool c
     }
     const char* what[] = {"one-click", "catalogues"};
     for (int w = 0; w < 2; ++w)
-        for (int b = 0; b < int(builds.size()); ++b) {
-            const std::vector<double>& none = figure[{w, b, 0}];
-            const std::vector<double>& many = figure[{w, b, kSiteViews}];
-            std::vector<double> ratios;
-            for (size_t k = 0; k < none.size(); ++k) ratios.push_back(many[k] / none[k]);
-            std::printf("%s%s: %.3f %s without site views, %.3f with %d; with/without %.3f (median of the rounds' "
-                        "ratios; goal 1.10)\n",
-                        b ? "other build " : "", what[w], median(none), unit, median(many), kSiteViews, median(ratios));
-        }
+        for (int b = 0; b < int(builds.size()); ++b)
+            for (const int count : kSiteViewCounts) {
+                const std::vector<double>& none = figure[{w, b, 0}];
+                const std::vector<double>& many = figure[{w, b, count}];
+                std::vector<double> ratios;
+                for (size_t k = 0; k < none.size(); ++k) ratios.push_back(many[k] / none[k]);
+                std::printf("%s%s: %.3f %s without site views, %.3f with %d; with/without %.3f (median of the rounds' "
+                            "ratios; goal 1.10)\n",
+                            b ? "other build " : "", what[w], median(none), unit, median(many), count, median(ratios));
+            }
     if (builds.size() > 1)
         for (int w = 0; w < 2; ++w)
-            for (const int views : {0, kSiteViews}) {
+            for (const auto& [views, site] : sites) {
                 std::vector<double> ratios;
                 for (size_t k = 0; k < figure[{w, 0, views}].size(); ++k)
                     ratios.push_back(figure[{w, 0, views}][k] / figure[{w, 1, views}][k]);
                 std::printf("%s, %d site views: this build / other build %.3f (median of the rounds' ratios)\n", what[w],
                             views, median(ratios));
             }
-    QFile::remove(plain.file);
-    QFile::remove(viewed.file);
+    for (const auto& [views, site] : sites) QFile::remove(site.file);
     double load[3] = {};
     if (getloadavg(load, 3) > 0) std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
     return 0;
@@ -777,9 +790,10 @@ const char kUsage[] =
     "    order lines of 2009 (default 300000), RUNS times on a fresh copy, beside the set-based\n"
     "    statements of its fee names alone in the sqlite3 shell\n"
     "usage: oneclick_bench --views ROUNDS [OTHER-BUILD]   the one-click (20111001_patch) and the three\n"
-    "    field catalogues on a site of 1000 tables without rows, and on the same site with 200 site\n"
-    "    views over the tables they alter (every other one SELECT *), each on a fresh copy, in CPU\n"
-    "    time; with OTHER-BUILD (another build folder) its roles in turn on the same sites\n"
+    "    field catalogues on a site of 1000 tables without rows, and on the same site with 200 and\n"
+    "    with 1000 site views of mixed forms over the tables they alter (SELECT * alone and with a\n"
+    "    WHERE, named and aliased columns, x.*, a join, a computed column), each on a fresh copy, in\n"
+    "    CPU time; with OTHER-BUILD (another build folder) its roles in turn on the same sites\n"
     "usage: oneclick_bench --views-callgrind [OTHER-BUILD]   the same once, in instructions under\n"
     "    valgrind's callgrind (which the machine's load does not move)\n";
 

@@ -17,9 +17,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -159,6 +161,13 @@ int runWindowModule(int* argc, char** argv) {
 // from the program's first moments on says what it stopped.
 void earlyStopReport(int argc, char** argv, char**) { platform::installStopReport(argc > 0 ? argv[0] : nullptr); }
 [[gnu::used, gnu::section(".preinit_array")]] void (*earlyStopReportEntry)(int, char**, char**) = earlyStopReport;
+
+// A program handed the password closes its memory and open files to its own user before
+// anything else of it runs: that user could read the handle through /proc/<pid>/fd meanwhile.
+void closedToItsUser(int, char**, char**) {
+    if (std::getenv("TAVIX_DB_PASSWORD_FD")) ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*closedToItsUserEntry)(int, char**, char**) = closedToItsUser;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/drive.h"
 #include "platform/password.h"
 #include "platform/private_files.h"
+#include "platform/safe_walk.h"
 #include "platform/site_user.h"
 #include "platform/version.h"
 #include "server/server.h"
@@ -14,6 +15,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -147,24 +149,45 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (pw.password.isEmpty()) {
-        std::fputs("tavixdb: no dba password: set TAVIX_DB_PASSWORD or TAVIX_DB_PASSWORD_FILE\n", stderr);
+        // A setting that gave no password was named by the provider with its cause; the advice to
+        // set one is for a user who has none.
+        if (qEnvironmentVariableIsSet("TAVIX_DB_PASSWORD"))
+            std::fputs("tavixdb: no dba password: TAVIX_DB_PASSWORD is empty\n", stderr);
+        else if (qEnvironmentVariableIsEmpty("TAVIX_DB_PASSWORD_FILE") && qEnvironmentVariableIsEmpty("TAVIX_DB_PASSWORD_FD"))
+            std::fputs("tavixdb: no dba password: set TAVIX_DB_PASSWORD or TAVIX_DB_PASSWORD_FILE\n", stderr);
         return 1;
     }
 
-    // Root works as the database's owner from here on (as the owner of the folder a new one is
-    // made in): what it makes beside the database is that user's because that user makes it.
+    // Root works as the owner of what it walked to (the database file; for `init`, the nearest
+    // folder there is on the new file's way), as the program does: what it makes beside the
+    // database is that user's because that user makes it. The file walked to is the one opened.
+    const bool init = command == QLatin1String("init");
     QString site = QFileInfo(file).absolutePath();
-    if (command == QLatin1String("init"))
+    if (init)
         while (!QFileInfo::exists(site) && !QFileInfo(site).isRoot()) site = QFileInfo(site).absolutePath();
-    if (const QString refused = platform::becomeSiteUser(command == QLatin1String("init") ? site : file, {site});
-        !refused.isEmpty()) {
-        fail(file, refused.section('\r', -1));
-        return 1;
+    const bool database = !init && (QFileInfo(file).isFile() || QFileInfo(file).isSymLink());
+    if (::geteuid() == 0 || database) {
+        const platform::SiteOwner owner = platform::decideSiteOwner(init ? site : file, database);
+        QString refused = owner.refused;
+        if (refused.isEmpty())
+            refused = platform::becomeSiteUser(owner, {platform::SiteFolder{init ? site : QFileInfo(file).absolutePath()}});
+        if (!refused.isEmpty()) {
+            fail(file, refused.section('\r', -1));
+            return 1;
+        }
     }
 
     try {
-        if (command == QLatin1String("init")) {
-            platform::makePrivateDirs(QFileInfo(file).absolutePath());
+        if (init) {
+            // Made through the new folder's descriptor, whatever its name stands for later.
+            const QString folder = QFileInfo(file).absolutePath();
+            platform::makePrivateDirs(folder);
+            platform::Walked made = platform::walkPath(QFile::encodeName(folder).toStdString());
+            if (!made.ok()) {
+                fail(file, QString::fromLocal8Bit(made.why().c_str()));
+                return 1;
+            }
+            platform::pinFolder(QFile::encodeName(folder).toStdString(), std::move(made.thing));
             server::createDatabase(file, pw.password);
             return 0;
         }

@@ -94,7 +94,10 @@ void Database::open(const ConnectionSettings& settings, const QString& password)
     }
 }
 
-void Database::close() { backend_.reset(); }
+void Database::close() {
+    backend_.reset();
+    depth_ = 0;
+}
 
 Backend& Database::backend(const QString& sql) {
     if (!backend_)
@@ -117,14 +120,18 @@ QStringList Database::tableNames() {
 int Database::connectionNumber() { return backend_ ? backend_->connectionNumber() : 0; }
 
 bool Database::begin() {
-    return backend().begin();
+    const bool opened = backend().begin();
+    if (opened) ++depth_;
+    return opened;
 }
 
 void Database::commit() {
     backend().commit();
+    if (depth_ > 0) --depth_;
 }
 
 void Database::rollback() {
+    if (depth_ > 0) --depth_;
     if (backend_) backend_->rollback();
 }
 

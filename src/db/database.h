@@ -74,6 +74,8 @@ public:
     bool begin();
     void commit();
     void rollback();
+    // Whether a transaction begun here is open: other connections' writes wait on it.
+    bool inTransaction() const { return depth_ > 0; }
     bool schemaStatementsInTransactions() const { return backend_ && backend_->schemaStatementsInTransactions(); }
 
     // Tests and the embedded server hand in a backend directly.
@@ -85,6 +87,7 @@ private:
 
     QString databaseName_;
     std::unique_ptr<Backend> backend_;
+    int depth_ = 0;   // levels of begin() open
 };
 
 // A query component: SQL text added line by line, named parameters (":name"), open/exec,

@@ -64,6 +64,7 @@ bool serverRefusalText(QString m) {
         // duplicate
         "|Primary key (?:or unique index )?for table '.*' is not unique"
         "|Index '.*' for table '.*' would not be unique"
+        "|Trigger '.*' of table '.*' fires .* with ORDER \\d+, as trigger '.*' does"
         // the data says no: NULL, a foreign key without its row, a value or a data file's row
         // that does not fit
         "|Column '.*' in table '.*' cannot be NULL"
@@ -86,7 +87,16 @@ bool serverRefusalText(QString m) {
 // The generic states of a driver that names no better one: its words tell.
 bool genericState(const QString& s) { return isAny(s, {"HY000", "S1000"}); }
 
-FailureKind kindByWords(const QString& m) {
+// The driver's own words of a message, without the names it quotes and the paths it gives: a
+// site's folder named "locked" or "readonly" says nothing of what went wrong.
+QString driverWords(QString m) {
+    static const QRegularExpression names(
+        QStringLiteral("'[^']*'|\"[^\"]*\"|(?<!\\S)(?:[A-Za-z]:)?[/\\\\]\\S*|\\S*[/\\\\]\\S*[/\\\\]\\S*"));
+    return m.replace(names, QStringLiteral(" "));
+}
+
+FailureKind kindByWords(QString m) {
+    m = driverWords(m);
     if (mentionsAny(m, {"locked", "database is busy", "lock timeout", "blocking"})) return FailureKind::LockTimeout;
     if (mentionsAny(m, {"disk is full", "disk full", "no space"})) return FailureKind::DiskFull;
     if (mentionsAny(m, {"out of memory"})) return FailureKind::NoMemory;
@@ -102,11 +112,9 @@ FailureKind kindByWords(const QString& m) {
 
 FailureKind kindOf(const QString& state, const QString& message) {
     const QString s = state.trimmed().toUpper();
-    if (s.isEmpty()) {
-        if (serverRefusalText(message)) return FailureKind::Refusal;
-        const FailureKind k = kindByWords(message);
-        return k == FailureKind::Refusal ? FailureKind::Other : k;
-    }
+    // The embedded server gives every failure of its own a state (server/engine.h): a text
+    // without one is a refusal in its words, or a statement it did not carry out.
+    if (s.isEmpty()) return serverRefusalText(message) ? FailureKind::Refusal : FailureKind::Other;
     if (refusalState(s)) return FailureKind::Refusal;
     if (genericState(s)) return kindByWords(message);
     if (startsWithAny(s, {"08"})) return FailureKind::ConnectionLost;

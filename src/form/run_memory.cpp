@@ -209,6 +209,23 @@ std::optional<KeptSet> KeepSetOnce(TForm1& f, const QString& step, const QString
     return kept;
 }
 
+QString KeptValue(TForm1& f, const QString& step, const QString& value) {
+    if (!InRun(f)) return value;
+    const Coming c = coming(f, step, true);
+    if (c.table.isEmpty()) return value;
+    const QString name = c.name + QStringLiteral(" value");
+    {
+        Statement st(f.qry_tmp, "SELECT kpt_value FROM " + c.table + " WHERE kpt_step = :s AND kpt_key = ''");
+        st.bind(":s", name);
+        db::Query& r = st.open();
+        if (!r.eof()) return r.str("kpt_value");
+    }
+    Statement st(f.qry_tmp, "INSERT INTO " + c.table + " (kpt_step, kpt_key, kpt_value) VALUES (:s, '', :v)");
+    st.bind(":s", name).bind(":v", value);
+    st.exec();
+    return value;
+}
+
 bool NotedWith(TForm1& f, const QString& step, const QString& inputs) {
     if (!InRun(f)) return false;
     const Coming c = coming(f, step, false);

@@ -45,6 +45,12 @@ std::optional<KeptSet> KeepSetOnce(TForm1& f, const QString& step, const QString
 // Outside a run `writes` runs in its transaction.
 bool WritesOnceInRun(TForm1& f, const QString& step, const QString& inputs, const std::function<void()>& writes);
 
+// `value` as the run had it at the step's first start: kept now at the first start, the kept one
+// at every later start (a nested run's day, so that a start on a later day writes the row the
+// first start wrote). Outside a run, and where the run cannot keep it (named as work left
+// undone), `value`.
+QString KeptValue(TForm1& f, const QString& step, const QString& value);
+
 // Whether `step` left its note in this run, from the same `inputs`.
 bool NotedWith(TForm1& f, const QString& step, const QString& inputs);
 // Keeps the note for `step` (the same coming as the NotedWith before it), in the caller's

@@ -2,8 +2,12 @@
 
 #include "db/error_class.h"
 #include "platform/drive.h"
+#include "platform/private_files.h"
+#include "form/err_log.h"
 #include "form/form1.h"
+#include "platform/run_report.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -95,6 +99,22 @@ void exec(db::Query& q, const QString& sql) { Statement(q, sql).exec(); }
 
 bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql) {
     return RowStep(f, QStringLiteral("trigger ") + name, [&] { exec(q, sql); });
+}
+
+bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql, const QString& sibling) {
+    const QString refused = Refusal([&] { exec(q, sql); });
+    if (refused.isEmpty()) return true;
+    const std::optional<QString> other = TriggerDefinition(f, sibling);
+    if (other && !other->isEmpty()) {
+        platform::reportToStderr(QStringLiteral("trigger %1 not made: the server refused it (%2); trigger %3 of the same "
+                                                "table carries the same changes [%4]")
+                                     .arg(name, refused, sibling, f.RunContext()));
+        appendErrLog(QStringLiteral("- %1 트리거를 서버가 받지 않았습니다: %2. 같은 테이블의 %3 트리거가 같은 일을 합니다.")
+                         .arg(name, refused, sibling));
+        return false;
+    }
+    f.LeaveUndone(QStringLiteral("trigger ") + name, refused);
+    return false;
 }
 
 std::optional<QString> TriggerDefinition(TForm1& f, const QString& name) {
@@ -356,6 +376,31 @@ QString refusedFileText(const QString& fileName, const QString& serverText) {
            QStringLiteral(")을 읽을 수 없어 기존 자료를 그대로 둡니다.\r") + serverText;
 }
 
+QString noRowsText() { return QStringLiteral("행이 없는 파일"); }
+
+QString dataFileUnfit(const QString& localPath, bool* missing) {
+    QFile file;
+    QString why;
+    bool absent = false;
+    const bool opened = platform::openRegularRead(file, localPath, &why, &absent);
+    if (missing) *missing = absent;
+    if (!opened) return absent ? QString() : why;
+    // The server loads nothing from such a file and reports no error: the table would be
+    // emptied for it. A DOS end-of-file mark ends the data as the server reads it.
+    bool start = true;
+    while (!file.atEnd()) {
+        QByteArray chunk = file.read(1 << 16);
+        if (chunk.isEmpty()) return file.errorString();
+        if (start && chunk.startsWith("\xEF\xBB\xBF")) chunk.remove(0, 3);
+        start = false;
+        for (const char c : chunk) {
+            if (c == '\x1A') return noRowsText();
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f') return {};
+        }
+    }
+    return noRowsText();
+}
+
 namespace {
 
 QString errorMessage(const std::exception& e) {
@@ -375,7 +420,12 @@ void dropQuietly(db::Query& q, const QString& table) noexcept {
 
 bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
     f.DataFile = dataFolder() + r.fileName;
-    if (!QFileInfo(platform::mapPath(f.DataFile)).isFile()) {
+    bool missing = false;
+    if (const QString unfit = dataFileUnfit(platform::mapPath(f.DataFile), &missing); !unfit.isEmpty()) {
+        f.WarnUndone(refusedFileText(r.fileName, unfit), r.fileName, unfit);
+        return false;
+    }
+    if (missing) {
         // A load that warns did not do its work; one skipped without a word is not wanted.
         if (!r.missingText.isEmpty()) f.WarnUndone(r.missingText, r.fileName);
         return false;
@@ -388,7 +438,11 @@ bool reloadThroughTrial(form::TForm1& f, db::Query& q, const TrialReload& r) {
         try {
             exec(q, create);
             exec(q, loadClause(trial, f.DataFile));
-            if (r.check) reason = r.check(trial);
+            {
+                Statement count(q, QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + trial);
+                if (count.open().fieldAt(0).toLongLong() == 0) reason = noRowsText();
+            }
+            if (reason.isEmpty() && r.check) reason = r.check(trial);
             fits = reason.isEmpty();
         } catch (const std::exception& e) {
             if (!db::isRefusal(e)) {

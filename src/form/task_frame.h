@@ -60,6 +60,11 @@ bool RowStep(TForm1& f, const QString& row, const std::function<void()>& stateme
 // words>)"), so that the run's next start makes it again, and the answer is false. A failure
 // of the server reaches the caller.
 bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql);
+// The same for a trigger whose work another of the program's triggers (`sibling`) may already do
+// on the same table: the server keeps one trigger a table, time, event and order, so where the
+// sibling is there and the server refuses this one, the sibling carries the changes and the run
+// goes on, the cause told on stderr and in the task log.
+bool TriggerStep(TForm1& f, db::Query& q, const QString& name, const QString& sql, const QString& sibling);
 
 // The trigger's definition as the server keeps it: empty when there is no such trigger,
 // nullopt when the catalogue cannot tell.
@@ -181,6 +186,15 @@ QString loadClause(const QString& table, const QString& dataFile);
 // The warning of a data file the server refused; the table keeps its rows.
 QString refusedFileText(const QString& fileName, const QString& serverText);
 
+// What a file that gives no row is called where a run says why it left its list undone.
+QString noRowsText();
+
+// Why the data file at `localPath` (a path of this machine) cannot be a list, read before the
+// server is asked to load it: it is no regular file (a FIFO, a folder), it cannot be read, or
+// it holds no row (no byte but blanks, line ends and a leading byte-order mark). Empty when it
+// may hold rows, and when it is missing, which `missing` then tells.
+QString dataFileUnfit(const QString& localPath, bool* missing);
+
 // A reload of a table from a file of the data folder that never costs the table its rows when
 // the server refuses the file: the file is first loaded into a trial table "<table>_loadchk",
 // and only a file that loads there reaches the caller's steps that empty or rebuild the table.
@@ -199,10 +213,12 @@ struct TrialReload {
 };
 
 // 1. DataFile = the data folder + fileName; a missing file shows missingText, nothing changes;
+//    one that is there but is no regular file, cannot be read or holds no row (dataFileUnfit)
+//    shows refusedFileText and nothing changes;
 // 2. the trial table is dropped (one left by an interrupted run), made, loaded, checked and
 //    dropped again;
-// 3. a file the server refuses there, or that the check refuses, shows refusedFileText and
-//    nothing changes;
+// 3. a file the server refuses there, that gave the trial no row, or that the check refuses,
+//    shows refusedFileText and nothing changes;
 //    after either warning the run's work is left undone (TForm1::LeaveUndone, naming the file);
 //    a missing file without missingText is skipped without a word and is not;
 // 4. otherwise: replace, the load of the file into the table (guarded), afterLoad; in one

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cerrno>
@@ -28,17 +29,6 @@ std::optional<Answer> answerWord(const QString& w) {
     return std::nullopt;
 }
 
-// Opens a regular file to read without ever waiting on it.
-bool openRegularFile(QFile& file, const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
 // Whether something else stands at `path` than the open file `fd` (a link there always does).
 // A path this user may not reach any more (a run started as root that became the site's user)
 // still names the file opened there.
@@ -50,6 +40,8 @@ bool replacedMeanwhile(const QString& path, int fd) {
 
 // The program's exit codes that this Ui can end it with (README "Exit codes").
 constexpr int kExitCodeJobFailed = 2;
+// How much of a refused script line its message shows.
+constexpr int kShownLine = 200;
 
 [[noreturn]] void exitProcess(int code) {
     std::fflush(nullptr);
@@ -63,9 +55,10 @@ HeadlessUi::HeadlessUi(const QString& scriptPath, std::function<void(int)> exitH
     : scriptPath_(scriptPath),
       logPath_(scriptPath + QStringLiteral(".log")),
       exit_(exitHandler ? std::move(exitHandler) : std::function<void(int)>(exitProcess)) {
-    // A FIFO or a device is refused at once: it could keep the run waiting, or never end.
+    // A FIFO or a device is refused at once: it could keep the run waiting, or never end. A
+    // link on its way is followed only where safe: a run started as root reads it as root.
     QFile f;
-    if (!openRegularFile(f, scriptPath_)) {
+    if (!openRegularRead(f, scriptPath_)) {
         reportToStderr(scriptPath_ + QStringLiteral(": cannot read the UI script (it must be a readable regular file)"));
         exit_(3);
         throw std::runtime_error("UI script unreadable");
@@ -95,7 +88,15 @@ void HeadlessUi::openLog() {
     log_ = std::move(log);
 }
 
+void HeadlessUi::userSettling() {
+    // Only a log in another user's folder waits: a file of root's there would keep that user out.
+    struct stat folder {};
+    const QByteArray at = QFile::encodeName(QFileInfo(logPath_).absolutePath());
+    if (!log_ && ::stat(at.constData(), &folder) == 0 && folder.st_uid != ::geteuid()) logDeferred_ = true;
+}
+
 void HeadlessUi::userSettled() {
+    logDeferred_ = false;
     if (!log_) openLog();
 }
 
@@ -120,7 +121,7 @@ void HeadlessUi::parse(const QByteArray& content) {
         Line line;
         line.source = t;
         auto bad = [&]() {
-            fail(QStringLiteral("line %1 not understood: %2").arg(lineNo).arg(t));
+            fail(QStringLiteral("line %1 not understood: %2").arg(lineNo).arg(quoteCutForLog(t, kShownLine)));
         };
         if (const auto a = answerWord(verb); a && w.size() == 1) {
             line.kind = Line::Kind::Answer;
@@ -174,8 +175,11 @@ void HeadlessUi::parse(const QByteArray& content) {
 void HeadlessUi::append(const QString& line) const {
     QString error;
     const QByteArray bytes = (line + '\n').toUtf8();
-    // Something else put in the log's place meanwhile is opened by its name again.
-    if (!log_ || replacedMeanwhile(logPath_, log_->handle())) {
+    // Something else put in the log's place meanwhile is opened by its name again. A run
+    // started as root that ends before it works as the site's user makes none (stderr says it
+    // all): root's log would keep that user out of it.
+    if (logDeferred_) {
+    } else if (!log_ || replacedMeanwhile(logPath_, log_->handle())) {
         auto f = std::make_unique<QFile>(logPath_);
         if (openPrivateAppend(*f, &error)) log_ = std::move(f);
         else log_.reset();
@@ -297,7 +301,7 @@ bool HeadlessUi::runActions(const std::function<bool(const ScriptAction&)>& appl
         jobEnd_.reset();
         append(QStringLiteral("action ") + line.source);
         if (!apply(line.action))
-            fail(QStringLiteral("line %1: no component for: %2").arg(line.action.line).arg(line.source));
+            fail(QStringLiteral("line %1: no component for: %2").arg(line.action.line).arg(quoteCutForLog(line.source, kShownLine)));
         if (line.action.kind == ScriptAction::Kind::Close) closeMainWindow();
     }
     return !closed_;

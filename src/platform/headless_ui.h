@@ -55,6 +55,7 @@ public:
     void haltBox(const QString& text, int exitCode) override;
     // The log of a run started as root, missing at the start, is made now (exit code 3 when
     // it cannot be).
+    void userSettling() override;
     void userSettled() override;
     void processMessages() override;
     void notice(const QString& text) override;   // logged; takes no line of the script
@@ -96,6 +97,7 @@ private:
 
     QString scriptPath_, logPath_;
     mutable std::unique_ptr<QFile> log_;
+    bool logDeferred_ = false;   // started as root: the log is made once it works as the site's user
     std::vector<Line> lines_;
     size_t cursor_ = 0;
     std::optional<Answer> standing_;

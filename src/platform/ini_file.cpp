@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <QFileInfo>
 #include <QList>
 #include <QStringDecoder>
@@ -71,8 +72,17 @@ Lines readLines(const QString& path) {
     if (const QString why = notRegularFile(path); !why.isEmpty())
         throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, why).toStdString());
     QFile f;
-    if (!openRegularRead(f, path)) return out;
+    QString why;
+    bool missing = false;
+    if (!openRegularRead(f, path, &why, &missing)) {
+        // Only a file that is not there reads as empty: one that cannot be read would take its
+        // settings away without a word (no edition), and a write would replace it.
+        if (missing) return out;
+        throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, why).toStdString());
+    }
     QByteArray all = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw IniError(QStringLiteral("Unable to read %1: %2").arg(path, f.errorString()).toStdString());
     const auto unreadable = [&] {
         return IniError(QStringLiteral("Unable to read %1: %2").arg(path, unreadableText()).toStdString());
     };

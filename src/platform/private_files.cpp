@@ -12,25 +12,72 @@
 
 namespace platform {
 
+namespace {
+
+QString notRegular() { return QStringLiteral("일반 파일이 아닙니다."); }
+
+QString systemCause(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+}  // namespace
+
+QString walkRefusal(const Walked& walked) {
+    if (walked.unsafe.empty()) return systemCause(walked.error);
+    return QStringLiteral("안전하지 않은 링크라 따라가지 않습니다: ") + QString::fromStdString(walked.unsafe);
+}
+
+bool folderOf(const QString& path, InFolder* out, QString* why) {
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    const QString name = QFileInfo(abs).fileName();
+    Walked w = walkPath(QFile::encodeName(QFileInfo(abs).absolutePath()).toStdString());
+    if (w.ok() && !S_ISDIR(w.st.st_mode)) w.error = ENOTDIR;
+    if (!w.ok() || name.isEmpty()) {
+        if (why) *why = walkRefusal(w);
+        errno = w.ok() ? EISDIR : w.error;
+        return false;
+    }
+    out->folder = std::move(w.thing);
+    out->name = QFile::encodeName(name);
+    return true;
+}
+
+int reopen(int pathFd, int flags) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(pathFd);
+    return ::open(self.constData(), flags | O_CLOEXEC);
+}
+
 bool makePrivateDir(const QString& path) {
-    const QByteArray local = QFile::encodeName(path);
-    if (::mkdir(local.constData(), 0700) != 0) return false;
+    InFolder at;
+    if (!folderOf(path, &at)) return false;
+    if (::mkdirat(at.folder.get(), at.name.constData(), 0700) != 0) return false;
     // Given to the site through the folder itself: its name may be another's link by now.
-    const int fd = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(at.folder.get(), at.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EEXIST;   // not the folder made here: another took its name
+        return false;
+    }
     giveToSite(fd, path);
     ::close(fd);
     return true;
 }
 
+namespace {
+bool isFolder(const QString& path) {
+    const Walked w = walkPath(QFile::encodeName(path).toStdString());
+    return w.ok() && S_ISDIR(w.st.st_mode);
+}
+}  // namespace
+
 bool makePrivateDirs(const QString& path) {
     if (path.isEmpty()) return false;
     const QString abs = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(abs).isDir()) return true;
+    if (isFolder(abs)) return true;
     const QString parent = QFileInfo(abs).absolutePath();
     if (parent != abs && !makePrivateDirs(parent)) return false;
     if (makePrivateDir(abs)) return true;
-    return errno == EEXIST && QFileInfo(abs).isDir();   // made meanwhile by another run
+    return errno == EEXIST && isFolder(abs);   // made meanwhile by another run
 }
 
 bool openPrivateAppend(QFile& file, QString* error) {
@@ -45,15 +92,13 @@ QString hardLinkRefused(nlink_t names) {
 
 namespace {
 
-QString notRegular() { return QStringLiteral("일반 파일이 아닙니다."); }
-
 // Why a file could not be written: a file whose mode lets no one write it (0444), which the
 // system's own files keep even for root, is the cause, whatever the call that failed says
 // (Qt: "Unknown error").
 QString writeCause(const struct stat& st, int e, const QString& otherwise = {}) {
     if ((st.st_mode & 0222) == 0)
         return QStringLiteral("아무도 쓸 수 없는 파일입니다(권한 %1).").arg(st.st_mode & 07777, 4, 8, QChar('0'));
-    if (e != 0 || otherwise.isEmpty()) return QString::fromLocal8Bit(std::strerror(e));
+    if (e != 0 || otherwise.isEmpty()) return systemCause(e);
     return otherwise;
 }
 
@@ -79,17 +124,28 @@ bool adoptRegular(QFile& file, int fd, QIODevice::OpenMode mode, QString* error)
 }  // namespace
 
 QString notRegularFile(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-    return S_ISREG(st.st_mode) ? QString() : notRegular();
+    const Walked w = walkPath(QFile::encodeName(path).toStdString());
+    if (!w.ok()) return {};
+    return S_ISREG(w.st.st_mode) ? QString() : notRegular();
 }
 
-bool openRegularRead(QFile& file, const QString& path, QString* error) {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+bool openRegularRead(QFile& file, const QString& path, QString* error, bool* missing) {
+    if (missing) *missing = false;
+    const Walked w = walkPath(QFile::encodeName(path).toStdString());
+    if (!w.ok()) {
+        if (missing) *missing = w.error == ENOENT || w.error == ENOTDIR;
+        if (error) *error = walkRefusal(w);
+        errno = w.error;
+        return false;
+    }
+    // A FIFO or a device is told by what the walk reached, never opened: its open could wait.
+    if (!S_ISREG(w.st.st_mode)) {
+        if (error) *error = notRegular();
+        return false;
+    }
+    const int fd = reopen(w.thing.get(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        const int e = errno;
-        if (error) *error = e == ENXIO ? notRegular() : QString::fromLocal8Bit(std::strerror(e));
+        if (error) *error = systemCause(errno);
         return false;
     }
     return adoptRegular(file, fd, QIODevice::ReadOnly, error);
@@ -100,18 +156,20 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         if (error) *error = why;
         return false;
     };
+    InFolder at;
+    QString refused;
+    if (!folderOf(path, &at, &refused)) return fail(refused);
     const bool reads = mode == WriteMode::AppendRead;
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK |
                       (reads ? (O_RDWR | O_APPEND) : (O_WRONLY | O_APPEND));
-    const QByteArray local = QFile::encodeName(path);
     // A file made here is told apart from one that was there, so that only the new one is
     // given to the site's owner.
     int fd = -1;
     bool made = false;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        fd = ::open(local.constData(), flags);
+        fd = ::openat(at.folder.get(), at.name.constData(), flags);
         if (fd >= 0 || errno != ENOENT) break;
-        fd = ::open(local.constData(), flags | O_CREAT | O_EXCL, 0600);
+        fd = ::openat(at.folder.get(), at.name.constData(), flags | O_CREAT | O_EXCL, 0600);
         made = fd >= 0;
         if (fd < 0 && errno != EEXIST) break;   // EEXIST: made meanwhile, or a link: opened again
     }
@@ -119,7 +177,7 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
         const int e = errno;
         if (e == ELOOP) return fail(linkRefused());
         if (e == ENXIO) return fail(notRegular());
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
+        return fail(systemCause(e));
     }
     if (made) giveToSite(fd, path);
     struct stat st {};

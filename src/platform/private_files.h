@@ -3,6 +3,8 @@
 // files and folders keep their modes.
 #pragma once
 
+#include "platform/safe_walk.h"
+
 #include <QFile>
 #include <QString>
 #include <sys/types.h>
@@ -38,8 +40,9 @@ bool openNoFollow(QFile& file, const QString& path, WriteMode mode, QString* err
 
 // Opens `path` to read, refusing at once what is not a regular file (a FIFO, a device, a
 // folder), which a plain open would wait on for good. False, with the reason in `error`, when
-// refused or not opened (a missing file among them).
-bool openRegularRead(QFile& file, const QString& path, QString* error = nullptr);
+// refused or not opened (a missing file among them); `missing` tells a missing file (or folder
+// on its way) from one that is there and cannot be read.
+bool openRegularRead(QFile& file, const QString& path, QString* error = nullptr, bool* missing = nullptr);
 
 // What is at `path`, followed through links, when it is there and is no regular file (a FIFO,
 // a device, a folder): the reason it is refused, as openRegularRead gives it; empty otherwise.
@@ -54,5 +57,22 @@ QString hardLinkRefused(nlink_t names);
 
 // Makes new files of this process owner-only whatever the caller forgets (umask 077).
 void restrictNewFiles();
+
+// The folder that holds `path`, walked to one component at a time (safe_walk.h: a link
+// followed only where it is root's or it and what it leads to are one user's), and the name of
+// `path` in it: what is made, opened or renamed there is so through the folder's descriptor.
+struct InFolder {
+    Fd folder;
+    QByteArray name;
+};
+// False, with the reason in `why` (for a box) and errno set, when the walk was refused.
+bool folderOf(const QString& path, InFolder* out, QString* why = nullptr);
+
+// Why a walk was refused, for a box: the system's reason, or an unsafe transition named.
+QString walkRefusal(const Walked& walked);
+
+// A descriptor of what an O_PATH descriptor names, opened again with `flags`: the same file,
+// whatever its name stands for by now. -1 with errno set when it cannot be.
+int reopen(int pathFd, int flags);
 
 }  // namespace platform

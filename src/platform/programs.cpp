@@ -3,13 +3,18 @@
 #include "platform/drive.h"
 #include "platform/exe_name.h"
 #include "platform/password.h"
+#include "platform/private_files.h"
+#include "platform/safe_walk.h"
 #include "platform/site_user.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -69,6 +74,24 @@ int passwordHandle(const QByteArray& password) {
 }
 
 }  // namespace
+
+QString settingUnusableByStartedProgram() {
+    const QString script = qEnvironmentVariable("TAVIX_UI_SCRIPT");
+    if (script.isEmpty()) return {};
+    QFile file;
+    QString why;
+    if (!openRegularRead(file, script, &why)) return QStringLiteral("TAVIX_UI_SCRIPT %1: %2").arg(script, why);
+    const QString log = script + QStringLiteral(".log");
+    InFolder at;
+    if (!folderOf(log, &at, &why)) return QStringLiteral("%1: %2").arg(log, why);
+    struct stat st {};
+    const bool there = ::fstatat(at.folder.get(), at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there ? ::faccessat(at.folder.get(), at.name.constData(), W_OK, AT_EACCESS) == 0
+              : ::faccessat(at.folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0)
+        return {};
+    return QStringLiteral("%1: %2").arg(there ? log : QFileInfo(log).absolutePath(),
+                                        QString::fromLocal8Bit(std::strerror(errno)));
+}
 
 bool isThisProgram(const QString& path) {
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
@@ -143,7 +166,8 @@ qint64 freeSpace(const QString& path) {
 qint64 fileSize(const QString& path) {
     const QString local = localPath(path);
     if (hooks().fileSize) return hooks().fileSize(local);
-    const QFileInfo fi(local);
+    // A file of a folder the run holds open (the backup's) is looked up in that folder.
+    const QFileInfo fi(QFile::decodeName(pinnedOpenPath(QFile::encodeName(local).toStdString()).c_str()));
     return fi.isFile() ? fi.size() : -1;
 }
 

@@ -20,6 +20,11 @@ QString resolveProgram(const QString& program);
 // only this program under another name an open file with it (see childEnvironment).
 bool startDetached(const QString& program, const QStringList& args);
 
+// What a program started from this one (as this process's user) reads of this one's settings
+// and this user may not use: the UI script (read) and its log (written). Empty when it may use
+// them all, else what and why.
+QString settingUnusableByStartedProgram();
+
 // Whether `path` is this program's own file under any name (a role link to it): the one
 // program that is handed the password.
 bool isThisProgram(const QString& path);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,17 +29,25 @@ QString systemCause(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 QString tempPrefix(const QString& name) { return '.' + name + '.'; }
 
 // Removes what a killed run left of its own replacement of the file, so it never piles up.
-void removeLeftovers(const QString& folder, const QString& name) {
+void removeLeftovers(int folder, const QString& name) {
     const QString prefix = tempPrefix(name);
-    const QStringList found = QDir(folder).entryList({prefix + "*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : found) {
-        if (!entry.startsWith(prefix)) continue;   // the filter ignores case
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const struct dirent* e = ::readdir(dir)) {
+        const QString entry = QFile::decodeName(e->d_name);
+        if (!entry.startsWith(prefix) || !entry.endsWith(QLatin1String(".tmp"))) continue;
         bool ok = false;
         const pid_t pid = entry.mid(prefix.size()).chopped(4).toInt(&ok);
         if (!ok || pid <= 0 || pid == ::getpid()) continue;
         if (::kill(pid, 0) == 0 || errno != ESRCH) continue;   // its writer may still be at work
-        ::unlink(QFile::encodeName(folder + '/' + entry).constData());
+        ::unlinkat(folder, e->d_name, 0);
     }
+    ::closedir(dir);
 }
 
 // Every byte written, a short write carried on, an interrupted one repeated.
@@ -61,8 +70,8 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-bool syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool syncFolder(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     const int e = errno;
@@ -85,14 +94,14 @@ QString ownerWouldLoseIt(const QString& path, const struct stat& old, OldMode mo
         .arg(userName(old.st_uid));
 }
 
-// What stands in the way of replacing the file, before anything is written: empty when nothing.
-QString refusal(const QString& path, OldMode mode, struct stat* old, bool* existed) {
-    const QByteArray local = QFile::encodeName(path);
-    *existed = ::lstat(local.constData(), old) == 0;
+// What stands in the way of replacing the file `at.name` in its folder, before anything is
+// written: empty when nothing.
+QString refusal(const InFolder& at, const QString& path, OldMode mode, struct stat* old, bool* existed) {
+    *existed = ::fstatat(at.folder.get(), at.name.constData(), old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!*existed) return errno == ENOENT ? QString() : systemCause(errno);
     if (S_ISLNK(old->st_mode)) return linkRefused();
-    if (!S_ISREG(old->st_mode)) return notRegularFile(path);
-    if (::access(local.constData(), W_OK) != 0) {
+    if (!S_ISREG(old->st_mode)) return QStringLiteral("일반 파일이 아닙니다.");
+    if (::faccessat(at.folder.get(), at.name.constData(), W_OK, 0) != 0) {
         const QString cause = systemCause(errno);
         if (errno != EACCES || old->st_uid == ::geteuid()) return cause;
         // Left by a run as root of an earlier build, which made what it wrote root's only.
@@ -109,24 +118,43 @@ QString refusal(const QString& path, OldMode mode, struct stat* old, bool* exist
 
 }  // namespace
 
+namespace {
+// The folder of `path`, walked to: what follows is done through its descriptor.
+InFolder folderOrThrow(const QString& path) {
+    InFolder at;
+    QString why;
+    if (!folderOf(path, &at, &why)) throw FileWriteError(path, why);
+    return at;
+}
+}  // namespace
+
 void checkReplaceable(const QString& path, OldMode mode) {
+    InFolder at;
+    QString why;
+    if (!folderOf(path, &at, &why)) {
+        if (errno == ENOENT) return;   // its folder is made with it
+        throw FileWriteError(path, why);
+    }
     struct stat old {};
     bool existed = false;
-    if (const QString why = refusal(path, mode, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
+    if (const QString why = refusal(at, path, mode, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
 }
 
 void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
+    const InFolder at = folderOrThrow(path);
+    const int dir = at.folder.get();
     struct stat old {};
     bool existed = false;
-    if (const QString why = refusal(path, mode, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
-    removeLeftovers(folder, info.fileName());
+    if (const QString why = refusal(at, path, mode, &old, &existed); !why.isEmpty()) throw FileWriteError(path, why);
+    removeLeftovers(dir, info.fileName());
 
-    const QString temp = folder + '/' + tempPrefix(info.fileName()) + QString::number(::getpid()) + ".tmp";
-    const QByteArray tempLocal = QFile::encodeName(temp);
-    ::unlink(tempLocal.constData());   // this process's own, from a write that failed half way
-    const int fd = ::open(tempLocal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QString tempName = tempPrefix(info.fileName()) + QString::number(::getpid()) + ".tmp";
+    const QString temp = folder + '/' + tempName;
+    const QByteArray tempLocal = QFile::encodeName(tempName);
+    ::unlinkat(dir, tempLocal.constData(), 0);   // this process's own, from a write that failed half way
+    const int fd = ::openat(dir, tempLocal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         // Something put at the temporary name meanwhile is named: a link is never written through.
         const int e = errno;
@@ -134,7 +162,7 @@ void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
     }
     const auto fail = [&](int e, bool opened) {
         if (opened) ::close(fd);
-        ::unlink(tempLocal.constData());
+        ::unlinkat(dir, tempLocal.constData(), 0);
         throw FileWriteError(path, systemCause(e));
     };
     if (existed) {
@@ -153,9 +181,9 @@ void replaceFile(const QString& path, const QByteArray& bytes, OldMode mode) {
     }
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) fail(errno, true);
     if (::close(fd) != 0) fail(errno, false);
-    if (::rename(tempLocal.constData(), QFile::encodeName(path).constData()) != 0) fail(errno, false);
+    if (::renameat(dir, tempLocal.constData(), dir, at.name.constData()) != 0) fail(errno, false);
     // The new name is lasting only once the folder that holds it is on disk too.
-    if (!syncFolder(folder))
+    if (!syncFolder(dir))
         throw FileWriteError(path,
                              QStringLiteral("새 내용으로 바뀌었으나 그 폴더를 디스크에 기록하지 못했습니다(%1). 정전되면 "
                                             "바뀐 내용이 남지 않을 수 있습니다.\rthe file holds its new text, but its "

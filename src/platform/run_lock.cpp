@@ -21,14 +21,16 @@ namespace {
 // Opens the lock file, made when missing for the site (its owner and group, and the mode that
 // lets every user who may write the database open it). A file this user may read but not write
 // is locked all the same: a lock needs no write access.
-int openLockFile(const QByteArray& local, const QString& path) {
+int openLockFile(const InFolder& at, const QString& path) {
     // Close-on-exec: a program started later must not inherit the lock and outlive us with it.
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    const int dir = at.folder.get();
+    const char* name = at.name.constData();
     for (int tries = 0; tries < 100; ++tries) {
-        int fd = ::open(local.constData(), flags | O_RDWR);
+        int fd = ::openat(dir, name, flags | O_RDWR);
         if (fd < 0 && errno == EACCES) {
             const int e = errno;
-            fd = ::open(local.constData(), flags | O_RDONLY | O_NONBLOCK);   // a FIFO never waited on
+            fd = ::openat(dir, name, flags | O_RDONLY | O_NONBLOCK);   // a FIFO never waited on
             if (fd < 0) errno = e;
         }
         if (fd >= 0) {
@@ -44,7 +46,7 @@ int openLockFile(const QByteArray& local, const QString& path) {
         }
         if (errno == EACCES) return -1;
         if (errno != ENOENT) return -1;
-        fd = ::open(local.constData(), flags | O_RDWR | O_CREAT | O_EXCL, 0600);
+        fd = ::openat(dir, name, flags | O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             giveToSite(fd, path);
             return fd;
@@ -58,13 +60,19 @@ int openLockFile(const QByteArray& local, const QString& path) {
 
 RunLock::Outcome RunLock::tryAcquire(const QString& path, QString* error) {
     release();
-    const int fd = openLockFile(QFile::encodeName(path), path);
+    InFolder at;
+    QString refused;
+    if (!folderOf(path, &at, &refused)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, refused);
+        return Outcome::Unavailable;
+    }
+    const int fd = openLockFile(at, path);
     if (fd < 0) {
         const int e = errno;
         if (e == ELOOP) return Outcome::Link;
         if (error) {
             struct stat st {};
-            const bool there = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+            const bool there = ::fstatat(at.folder.get(), at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
             QString cause = QString::fromLocal8Bit(std::strerror(e));
             if (e == EMLINK && there) cause = hardLinkRefused(st.st_nlink);
             // A file another user left (a run as root of an earlier build) is named with its owner.

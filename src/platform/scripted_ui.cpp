@@ -1,5 +1,6 @@
 #include "platform/scripted_ui.h"
 
+#include "platform/run_report.h"
 #include "platform/ui_log.h"
 
 namespace platform {
@@ -11,6 +12,8 @@ bool fits(Answer a, Buttons b) {
 }  // namespace
 
 Answer ScriptedUi::messageBox(MsgType type, const QString& text, Buttons buttons) {
+    if (boxCheck)
+        if (const QString fault = boxCheck(); !fault.isEmpty()) boxFaults << fault + QStringLiteral(": ") + oneLine(text);
     if (onBox) onBox(text);
     if (buttons == Buttons::Ok && autoOk) {
         boxes.push_back({type, buttons, text, Answer::Ok});

@@ -60,6 +60,10 @@ public:
     std::function<void()> onProcessMessages;
     std::function<void()> onClose;
     std::function<void(const QString& text)> onBox;
+    // Asked before every box: a non-empty answer names a fault of the program at that box (a
+    // test site asks whether the run holds a transaction open), kept with the box's text.
+    std::function<QString()> boxCheck;
+    QStringList boxFaults;
 
     // Empty unless a box found no fitting answer.
     const QString& failure() const { return failure_; }

@@ -33,6 +33,10 @@ public:
     virtual void closeMainWindow() = 0;
     // Reports that a window is shown (caption and size), for logs and screenshots.
     virtual void windowShown(const QString& caption, int width, int height) {}
+    // Reports that a run started as root is about to decide whom it works as: what it would
+    // make in another user's folder (a UI script's log) waits until userSettled, and is not
+    // made by root if the run ends before.
+    virtual void userSettling() {}
     // Reports that the run's user is settled: a run started as root works as the site's user
     // from here on (site_user.h), and what it writes from here on it writes as that user.
     virtual void userSettled() {}

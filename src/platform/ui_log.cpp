@@ -36,11 +36,21 @@ QString quoteForLog(const QString& text) {
             case '\r': out += QStringLiteral("\\r"); break;
             case '\n': out += QStringLiteral("\\n"); break;
             case '\t': out += QStringLiteral("\\t"); break;
-            default: out += c;
+            default:
+                // Other control characters (a NUL among them) would not show, or break the line.
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                    out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+                else
+                    out += c;
         }
     }
     out += '"';
     return out;
+}
+
+QString quoteCutForLog(const QString& text, int shown) {
+    if (text.size() <= shown) return quoteForLog(text);
+    return quoteForLog(text.left(shown)) + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
 QString boxLogLine(MsgType type, Buttons buttons, const QString& text, Answer answer) {

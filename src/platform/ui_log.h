@@ -13,9 +13,12 @@ QString uiWord(MsgType type);     // error, warning, information, confirmation
 QString uiWord(Buttons buttons);  // ok, yesno
 QString uiWord(Answer answer);    // ok, yes, no
 
-// The text in double quotes with backslash, quote, CR, LF and tab escaped, so that any text
-// fits on one line.
+// The text in double quotes with backslash, quote, CR, LF and tab escaped, and any other
+// control character as \xNN, so that any text fits on one line.
 QString quoteForLog(const QString& text);
+// The same cut after `shown` characters, saying how long the text was: a text from outside (a
+// script's line) of any length.
+QString quoteCutForLog(const QString& text, int shown);
 
 // box <type> <buttons> "<text>" -> <answer>
 QString boxLogLine(MsgType type, Buttons buttons, const QString& text, Answer answer);

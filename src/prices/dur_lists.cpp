@@ -73,6 +73,10 @@ void Load_Dur(form::TForm1& f) {
 void Load_YakDouble(form::TForm1& f) {
     const QString box = f.edit(QStringLiteral("edt_Double")).text;
     const QString path = ListFile(box, FileTest::Trimmed);
+    if (path.isEmpty() && !ListFileNotRegular(box).isEmpty()) {
+        ListMissing(f, {}, QStringLiteral("yakdoublech"), box, QStringLiteral("yakdouble20*.dat"));
+        return;
+    }
     if (path.isEmpty()) {
         const QString dir = f.DataDir.isEmpty() ? form::dataFolder() : f.DataDir;
         ListNotLoaded(f, QStringLiteral("yakdoublech"));

@@ -589,11 +589,11 @@ private:
 int SetFeePageRows(int rows) { return std::exchange(pageRows, std::max(1, rows)); }
 
 // A conversion done again over its own price rows would meet them at their list dates and give
-// the own codes the names of those rows: all of it goes in one transaction, noted with the price
-// files it was computed from, and a start again over the same files does not do it twice.
+// the own codes the names of those rows: all of it goes in one transaction, noted with the fee
+// list files it was computed from, and a start again over the same files does not do it twice.
 void Danchg_Suga(form::TForm1& f) {
     try {
-        form::WritesOnceInRun(f, QStringLiteral("Danchg_Suga ") + feeList(f), PriceFilesRead(f), [&f] {
+        form::WritesOnceInRun(f, QStringLiteral("Danchg_Suga ") + feeList(f), FeeFilesRead(f), [&f] {
             SetBased setBased(f, false);
             if (setBased.run(nullptr)) {
                 f.g.setProgress(0);
@@ -619,7 +619,7 @@ void Danchg_Suga(form::TForm1& f) {
 
 void Danchg_SugaTmp(form::TForm1& f) {
     try {
-        form::WritesOnceInRun(f, QStringLiteral("Danchg_SugaTmp ") + feeList(f), PriceFilesRead(f), [&f] {
+        form::WritesOnceInRun(f, QStringLiteral("Danchg_SugaTmp ") + feeList(f), FeeFilesRead(f), [&f] {
             // The incremental rows in the list's order, each given its claim code; not held, as a
             // large list's rows would be a peak of the run's memory.
             auto eachRow = [&f](const std::function<void(const QString& code)>& take) {

@@ -50,7 +50,8 @@ void loadGroup(form::TForm1& f, const std::vector<FeeList>& lists) {
         if (files[int(i)].isEmpty()) {
             f.LoadErrors += kLoadError;   // the list stays as it was
             ListNotLoaded(f, QLatin1String(lists[i].table));
-            f.LeaveUndone(ListFileName(f.edit(QLatin1String(lists[i].box)).text, QLatin1String(lists[i].pattern)));
+            const QString box = f.edit(QLatin1String(lists[i].box)).text;
+            f.LeaveUndone(ListFileName(box, QLatin1String(lists[i].pattern)), ListFileNotRegular(box));
         } else {
             LoadListTable(f, FeeTable(QLatin1String(lists[i].table)), files[int(i)], kLoadError);
         }

@@ -60,7 +60,9 @@ void btnViewChgClick(form::TForm1& f) {
     const bool oneClick = ticked(f, "ChkOne");
     const PreviewDates dates = oneClick ? PreviewDates{} : Preview_Dates(f);
     // Started alone, a price run of an earlier day that did not end is this run: its row.
-    const QString day = oneClick || form::InRun(f) ? f.Today : form::RunRowDate(f, QStringLiteral("30"));
+    const QString day = oneClick         ? f.Today
+                        : form::InRun(f) ? form::KeptValue(f, QStringLiteral("day of the price run's row"), f.Today)
+                                         : form::RunRowDate(f, QStringLiteral("30"));
     form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : day,
                          oneClick ? QString() : QStringLiteral("30"));
     if (!oneClick)                                                               // 3.

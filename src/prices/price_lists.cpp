@@ -6,6 +6,7 @@
 #include "form/run_steps.h"
 #include "form/task_frame.h"
 #include "platform/drive.h"
+#include "platform/private_files.h"
 #include "prices/change_log.h"
 #include "refcodes/steps.h"
 
@@ -121,11 +122,25 @@ QString ListFileName(const QString& boxText, const QString& pattern) {
     return name;
 }
 
+QString ListFileNotRegular(const QString& boxText) {
+    const QString path = boxText.trimmed();
+    if (!path.startsWith(form::dataFolder(), Qt::CaseInsensitive)) return {};
+    return platform::notRegularFile(platform::mapPath(path));
+}
+
 void ListMissing(form::TForm1& f, const QString& head, const QString& table, const QString& boxText,
                  const QString& pattern) {
     const QString dir = f.DataDir.isEmpty() ? form::dataFolder() : f.DataDir;
+    const QString name = ListFileName(boxText, pattern);
     ListNotLoaded(f, table);
-    f.WarnUndone(head + dir + QStringLiteral(" 에 복사한후 실행하십시요"), ListFileName(boxText, pattern));
+    // A FIFO or a folder under the list's name is no missing file: the site must learn what it is.
+    if (const QString why = ListFileNotRegular(boxText); !why.isEmpty()) {
+        f.WarnUndone(name + QStringLiteral(" 파일이 ") + why + QStringLiteral("\r파일을 ") + dir +
+                         QStringLiteral(" 에 복사한후 실행하십시요"),
+                     name, why);
+        return;
+    }
+    f.WarnUndone(head + dir + QStringLiteral(" 에 복사한후 실행하십시요"), name);
 }
 
 QString DrugLogDate(const form::TForm1& f) { return LogDateKey(f.YakaListDate); }
@@ -259,6 +274,10 @@ bool LoadListTable(form::TForm1& f, const ListTable& t, const QString& path, con
     const QString old = name + QStringLiteral("_old");
     QString quoted = path;
     quoted.replace('\'', QStringLiteral("''"));
+
+    // A file of blanks only, or that cannot be read, is no list before the server is asked.
+    if (const QString unfit = form::dataFileUnfit(platform::mapPath(path), nullptr); !unfit.isEmpty())
+        return listNotLoaded(f, q, name, path, errorLine, unfit);
 
     // A work table left by an interrupted load goes first.
     form::guarded(q, QStringLiteral("drop table ") + work);
@@ -440,10 +459,17 @@ int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into) 
 
 // The price files the run finds, with their bytes' digests: what a price run reads.
 QString PriceFilesRead(const form::TForm1& f) {
+    return ListFilesRead(f, {"edt_yyaka", "edt_yyaka_tmp", "edt_yyaka_bi", "edt_ybsuga", "edt_ybsuga_tmp", "edt_yhsuga",
+                             "edt_yhsuga_tmp", "edt_ynsuga", "edt_ynsuga_tmp", "edt_Jaeryo", "edt_dur", "edt_Double"});
+}
+
+QString FeeFilesRead(const form::TForm1& f) {
+    return ListFilesRead(f, {"edt_ybsuga", "edt_ybsuga_tmp", "edt_yhsuga", "edt_yhsuga_tmp", "edt_ynsuga", "edt_ynsuga_tmp"});
+}
+
+QString ListFilesRead(const form::TForm1& f, std::initializer_list<const char*> edits) {
     QStringList paths;
-    for (const char* edit : {"edt_yyaka", "edt_yyaka_tmp", "edt_yyaka_bi", "edt_ybsuga", "edt_ybsuga_tmp",
-                             "edt_yhsuga", "edt_yhsuga_tmp", "edt_ynsuga", "edt_ynsuga_tmp", "edt_Jaeryo",
-                             "edt_dur", "edt_Double"})
+    for (const char* edit : edits)
         if (f.find(QLatin1String(edit))) paths << f.edit(QLatin1String(edit)).text;
     return form::FilesFingerprint(paths);
 }

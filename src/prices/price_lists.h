@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <initializer_list>
 #include <QStringList>
 #include <vector>
 
@@ -82,9 +83,14 @@ QString ListFile(const QString& boxText, FileTest test);
 // names no file ("해당파일 없음").
 QString ListFileName(const QString& boxText, const QString& pattern);
 
+// Why the file a box names in the data folder is no list file, when it is there and is no
+// regular file (a FIFO, a folder); empty otherwise.
+QString ListFileNotRegular(const QString& boxText);
+
 // A list whose file is missing (ListFile found none): the warning `head` + the data folder +
 // " 에 복사한후 실행하십시요", the list counts as not loaded in this program run, and the run
-// that wanted it leaves its work undone, named by the file the box names (or `pattern`).
+// that wanted it leaves its work undone, named by the file the box names (or `pattern`). A file
+// that is there and is no regular file is named so in place of `head`.
 void ListMissing(form::TForm1& f, const QString& head, const QString& table, const QString& boxText,
                  const QString& pattern);
 
@@ -136,8 +142,11 @@ void PutListRow(db::Query& q, const ListTable& t, const QStringList& values, int
 // Not guarded.
 int MergeListTable(form::TForm1& f, const QString& from, const ListTable& into);
 
-// The price files the run finds (the list boxes' files), each with its size and digest: what a
-// price run reads, for the note it keeps in a run.
+// The files of the list boxes `edits` (edt_...), each with its size and digest: what a price
+// step read, for the note it keeps in a run. PriceFilesRead: every list box's (a whole price
+// run); FeeFilesRead: the fee lists' (a fee conversion).
+QString ListFilesRead(const form::TForm1& f, std::initializer_list<const char*> edits);
 QString PriceFilesRead(const form::TForm1& f);
+QString FeeFilesRead(const form::TForm1& f);
 
 }  // namespace prices

@@ -56,9 +56,10 @@ bool splitFields(const QString& text, int count, bool lastTakesRest, QStringList
     return true;
 }
 
+// The line and why go to stderr too, where a scheduler looks, as for every release list.
 void refuse(form::TForm1& f, const form::ReleaseList& list, int line, const QString& reason) {
     f.WarnUndone(QStringLiteral("%1 파일(%2) %3번째 줄이 올바르지 않습니다: %4").arg(list.what, list.fileName).arg(line).arg(reason),
-                 list.fileName);
+                 list.fileName, QStringLiteral("%1번째 줄: %2").arg(line).arg(reason));
 }
 
 }  // namespace

@@ -264,7 +264,10 @@ void btnDanchgClick(form::TForm1& f) {
     const RunDates applied = Danchg_AppliedDates(f);                            // 2.
     const QString drugDate = oneClick ? QString() : Danchg_Dates(f).drug;
     // A run of an earlier day that did not end is this run: its row and what it kept.
-    const QString day = oneClick || inRun ? f.Today : form::RunRowDate(f, QStringLiteral("30"));
+    // Inside another run (a tool's) the row is of the day that run first started.
+    const QString day = oneClick ? f.Today
+                        : inRun  ? form::KeptValue(f, QStringLiteral("day of the price run's row"), f.Today)
+                                 : form::RunRowDate(f, QStringLiteral("30"));
     form::LoggedRun run(f, QStringLiteral("단가변환 작업"), oneClick ? QString() : day,
                          oneClick ? QString() : QStringLiteral("30"));
     if (!oneClick)

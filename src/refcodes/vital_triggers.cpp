@@ -1,7 +1,9 @@
 #include "refcodes/vital_triggers.h"
 
+#include "form/err_log.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
+#include "platform/run_report.h"
 
 #include <QStringList>
 
@@ -56,15 +58,17 @@ QString deleteTrigger() {
     }.join(QString());
 }
 
-// A site without the trigger keeps it missing: the alter is refused and the run goes on. A
-// trigger the site has whose new definition the server refuses keeps its old one, and is left
-// undone for the next start.
+// A site without the trigger keeps it missing: the alter is refused and nothing is said. A
+// definition the server refuses leaves the site's trigger as it was, still working, so the run
+// goes on; the cause is told on stderr and in the task log, where a scheduler and the site look.
 void alterTrigger(form::TForm1& f, const QString& name, const QString& sql) {
     const QString refused = form::Refusal([&] { form::exec(f.qry_Field, sql); });
     if (refused.isEmpty()) return;
     const std::optional<QString> kept = form::TriggerDefinition(f, name);
     if (kept && kept->isEmpty()) return;
-    f.LeaveUndone(QStringLiteral("trigger ") + name, refused);
+    platform::reportToStderr(QStringLiteral("trigger %1 kept as it was: the server refused its new definition (%2) [%3]")
+                                 .arg(name, refused, f.RunContext()));
+    form::appendErrLog(QStringLiteral("- %1 트리거의 새 정의를 서버가 받지 않아 기존 트리거를 그대로 둡니다: %2").arg(name, refused));
 }
 
 }  // namespace

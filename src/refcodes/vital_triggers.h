@@ -8,7 +8,8 @@ class TForm1;
 
 namespace refcodes {
 
-// Redefines tr_insvhang and tr_delvhang; a trigger the site does not have stays missing.
+// Redefines tr_insvhang and tr_delvhang; a trigger the site does not have stays missing, and one
+// whose new definition the server refuses keeps its old one (named on stderr and in ErrLog).
 void Alter_VitalTrigger(form::TForm1& f);
 
 }  // namespace refcodes

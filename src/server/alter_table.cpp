@@ -4,6 +4,7 @@
 #include "server/ddl_parse.h"
 #include "server/row_checks.h"
 #include "server/schema_ops.h"
+#include "server/temporary_use.h"
 #include "server/trigger_translate.h"
 
 #include <algorithm>
@@ -267,60 +268,75 @@ struct Alter {
                 fail(QStringLiteral("Column '%1' in table '%2' cannot be NULL").arg(c.name, t->name));
         }
         const QString col = quoteIdent(c.name);
-        // Only a narrower width or a value of another kind can be too wide: a widening keeps
-        // every value as it is, so the rows are not read.
-        const bool widening = isBounded(before) && c.width >= before.width;
-        if (typeChanged && isBounded(c) && !widening && anyWider(c))
-            fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
-        // A NUMERIC of fewer digits holds only the values whose whole digits fit it; digits
-        // beyond a smaller scale are cut, as a value stored there is.
-        bool cutDigits = false;
-        if (typeChanged && c.type == QLatin1String("numeric") &&
-            !(before.type == c.type && c.scale >= before.scale && c.width - c.scale >= before.width - before.scale)) {
-            currentToRead({c.name});
-            const Result r = runSql(db(), QStringLiteral("SELECT v FROM (SELECT CASE typeof(%1) WHEN 'text' THEN "
-                                                         "CAST(%1 AS NUMERIC) ELSE %1 END AS v FROM main.%2) "
-                                                         "WHERE __vix_numfit(__vix_numstore(v, %4), %3, %4) <> 0 LIMIT 1")
-                                              .arg(col, table()).arg(c.width).arg(c.scale));
-            if (!r.rows.isEmpty()) fail(violationMessage(c, t->name, r.rows[0][0]));
-            cutDigits = before.type == c.type && c.scale < before.scale;
-        }
         const QString beforeAffinity = affinityType(before);
         const QString afterAffinity = affinityType(c);
-        const bool rewriteRows = beforeAffinity != afterAffinity &&
-                                 !rowsReadAlike(before, c, beforeAffinity, afterAffinity);
+        // Each value is written again as an INSERT of it under the new type writes it (its
+        // affinity, a NUMERIC's scale, a date's form), unless every row reads the column's
+        // default from the table's text and that reads alike under both types.
+        const QString conversion = typeChanged ? storedConversionSql(before, c, col) : QString();
+        const bool affinityOnly = conversion == col;
+        const bool rewriteRows = !conversion.isEmpty() &&
+                                 !(affinityOnly && rowsReadAlike(before, c, beforeAffinity, afterAffinity)) &&
+                                 tableHasRows(db(), t->name);
+        // Only a narrower width or a value of another kind can be too wide: a widening keeps
+        // every value as it is, so the rows are not read. Rewritten values are checked as written.
+        const bool widening = isBounded(before) && c.width >= before.width;
+        if (typeChanged && isBounded(c) && !widening && !rewriteRows && anyWider(c)) {
+            failAtFirst(c, violationSql(c, col));
+            fail(QStringLiteral("Right truncation of string data (column '%1')").arg(c.name));
+        }
         const bool autoincrementBefore = hasAutoincrement(*t);
         // Rows left reading the default may lack the column: a later change of the default
         // writes it into them first.
         if (beforeAffinity != afterAffinity && !rewriteRows) c.shortRows = true;
         t->columns[i] = c;
         rewriteTableSchemaDeferred(ctx.conn, *t, autoincrementBefore);
-        if (cutDigits && !rewriteRows) {
-            current();
-            withoutUserTriggers(ctx.engine, db(), t->name, [&] {
-                execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = __vix_numstore(%2, %3) WHERE __vix_numfit(%2, %4, %3) <> 0")
-                                  .arg(table(), col).arg(c.scale).arg(c.width), ctx.sql);
-            });
-        }
         if (rewriteRows) {
             current();
-            // Values take the new type (and its checks) by being written again.
+            // A value the server converts itself is written only where it changes (its kind
+            // compared too: a comparison takes both sides to the column's affinity); one SQLite's
+            // affinity converts is written whole, every row.
             withoutUserTriggers(ctx.engine, db(), t->name, [&] {
-                execSql(db(), QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(table(), col), ctx.sql);
+                execSql(db(), affinityOnly ? QStringLiteral("UPDATE main.%1 SET %2 = %2").arg(table(), col)
+                                           : QStringLiteral("UPDATE main.%1 SET %2 = %3 WHERE typeof(%2) <> typeof(%3) "
+                                                            "OR %2 IS NOT %3")
+                                                 .arg(table(), col, conversion),
+                        ctx.sql);
             });
-            t->columns[i].shortRows = false;
+            if (affinityOnly) t->columns[i].shortRows = false;
         }
-        // A value the new type cannot take ('abc' to an integer) fails the statement, which
-        // leaves the table as it was. Rows that all read the column's default took its check.
-        if (typeChanged && !typeFits(before, c) && !valueEveryRowHolds(c.name)) {
-            if (const QString unconverted = unconvertedSql(c, col); !unconverted.isEmpty()) {
-                currentToRead({c.name});
-                const Result r = runSql(db(), QStringLiteral("SELECT %1 FROM main.%2 WHERE %3 LIMIT 1")
-                                                  .arg(col, table(), unconverted));
-                if (!r.rows.isEmpty()) fail(violationMessage(c, t->name, r.rows[0][0]));
-            }
-        }
+        // A value the new type cannot take ('abc' or 1.5 to an integer, 70000 to a smallint, a
+        // text that is no date) fails the statement, naming its row, as its INSERT would fail;
+        // the table stays as it was. Rows that all read the column's default took its check.
+        if (typeChanged && !typeFits(before, c) && (rewriteRows || !valueEveryRowHolds(c.name)))
+            failAtFirst(c, violationSql(c, col));
         finish(sp);
+    }
+
+    // Fails naming the first row whose column `c` meets `condition`, by its primary key where
+    // the table has one; returns when no row does.
+    void failAtFirst(const ColumnInfo& c, const QString& condition) const {
+        if (condition.isEmpty()) return;
+        currentToRead({c.name});
+        QStringList keys, select;
+        if (const IndexInfo* pk = t->primaryKey())
+            for (const IndexColumn& ic : pk->columns) {
+                keys << ic.name;
+                select << quoteIdent(ic.name);
+            }
+        select << quoteIdent(c.name);
+        const Result r = runSql(db(), QStringLiteral("SELECT %1 FROM main.%2 WHERE %3 LIMIT 1")
+                                          .arg(select.join(QStringLiteral(", ")), table(), condition));
+        if (r.rows.isEmpty()) return;
+        const QVariantList& row = r.rows[0];
+        QStringList where;
+        for (int k = 0; k < keys.size(); ++k) {
+            const QVariant& v = row[k];
+            const bool text = v.typeId() == QMetaType::QString;
+            where << QStringLiteral("%1 = %2").arg(keys[k], v.isNull() ? QStringLiteral("NULL")
+                                                        : text ? quoteString(v.toString()) : v.toString());
+        }
+        fail(violationMessage(c, t->name, row.last(), where.join(QStringLiteral(", "))));
     }
 
     // ------------------------------------------------------------------ DELETE column
@@ -677,6 +693,7 @@ Result handleAlterTable(StatementContext& ctx) {
     Alter a{ctx, p, ctx.engine.workingCatalog(ctx.db(), {qn.name})};
     a.t = a.cat.find(qn.name);
     if (!a.t) ctx.fail(QStringLiteral("Table '%1' not found").arg(qn.name));
+    refuseTemporaryInUse(ctx, *a.t);
     // A column addition or modify, and a primary key's addition or deletion, work with the older
     // form of a table this handle may hold (they parse it again themselves where they need it).
     const bool columnEdit = (p.peekIs("add") && !p.peekIs("primary", 1) && !p.peekIs("foreign", 1) &&

@@ -2,6 +2,7 @@
 
 #include "server/catalog.h"
 #include "server/lexer.h"
+#include "server/schema_ops.h"
 #include "server/statement_cache.h"
 
 #include <sqlite3.h>
@@ -101,12 +102,17 @@ void indexRepeatedScan(StatementContext& ctx) {
             const QString column = t->columns[col].name;
             if (leadsAnIndex(db, t->name, column)) return;   // the scan is not for want of an index
             const QString name = (QLatin1String(kAutoPrefix) + t->name + '_' + column).toLower();
-            const bool current = ctx.engine.catalogCurrent(db);
             // A savepoint of its own: a failure leaves the client's transaction as it was.
             execSql(db, QStringLiteral("SAVEPOINT vix_auto_index"));
+            bool current = false;
             try {
+                // Read in the savepoint: an index made on a snapshot another connection wrote
+                // after fails, and the catalogue is not taken for the file's.
+                current = ctx.engine.catalogCurrent(db);
                 execSql(db, QStringLiteral("CREATE INDEX main.%1 ON %2(%3)")
                                 .arg(quoteIdent(name), quoteIdent(t->name), quoteIdent(column)));
+                // Other processes learn of it by the count, before their next schema statement.
+                countTextEdit(ctx.conn);
                 execSql(db, QStringLiteral("RELEASE vix_auto_index"));
             } catch (...) {
                 if (!sqlite3_get_autocommit(db))

@@ -3,7 +3,9 @@
 #include "platform/drive.h"
 #include "platform/private_files.h"
 #include "platform/run_report.h"
+#include "platform/safe_walk.h"
 #include "platform/site_owner.h"
+#include "server/engine.h"
 #include "server/extensions.h"
 #include "server/file_guard.h"
 #include "server/server.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -56,15 +59,63 @@ QString whyNotMade(const QString& folder) {
 
 }  // namespace
 
+QString whyNoBackupFolder(const QString& folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+        return QStringLiteral("%1 (this user may not make files in %2)")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)), QFileInfo(folder).absoluteFilePath());
+    }
+    return whyNotMade(folder);
+}
+
+QString backupFolderRefusal(const QString& folder) {
+    const QString why = whyNotMade(folder);
+    return QStringLiteral("Cannot create the backup directory '%1'").arg(folder) +
+           (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+}
+
+namespace {
+
+// The backup's folder held open for the copy: the one the caller made and pinned, else the one
+// walked to now; the copy, its journal and its rename go through its descriptor, so a folder put
+// at its name meanwhile changes nothing.
+class CopyFolder {
+public:
+    explicit CopyFolder(const QString& folder) : folder_(folder) {
+        const std::string named = QFile::encodeName(folder).toStdString();
+        open_ = QFile::decodeName(platform::pinnedOpenPath(named).c_str());
+        if (open_ != folder) return;
+        platform::Walked w = platform::walkPath(named);
+        if (!w.ok() || !S_ISDIR(w.st.st_mode)) return;
+        platform::pinFolder(named, std::move(w.thing));
+        pinned_ = true;
+        open_ = QFile::decodeName(platform::pinnedOpenPath(named).c_str());
+    }
+    ~CopyFolder() {
+        if (pinned_) platform::unpinFolder(QFile::encodeName(folder_).toStdString());
+    }
+    CopyFolder(const CopyFolder&) = delete;
+    CopyFolder& operator=(const CopyFolder&) = delete;
+    // A file in it, through the descriptor; and as the folder's own path names it.
+    QString open(const QString& name) const { return QDir(open_).filePath(name); }
+    QString shown(const QString& name) const { return QDir(folder_).filePath(name); }
+
+private:
+    QString folder_, open_;
+    bool pinned_ = false;
+};
+
+}  // namespace
+
 QString backupDatabase(sqlite3* db, const QString& folder) {
     const char* live = sqlite3_db_filename(db, "main");
     if (!live || !*live) throw Error(QStringLiteral("The database has no file to back up"));
-    if (!platform::makePrivateDirs(folder)) {
-        const QString why = whyNotMade(folder);
-        throw Error(QStringLiteral("Cannot create the backup directory '%1'").arg(folder) +
-                    (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-    }
-    const QString target = QDir(folder).filePath(QFileInfo(QString::fromUtf8(live)).fileName());
+    const QString pinned = QFile::decodeName(platform::pinnedOpenPath(QFile::encodeName(folder).toStdString()).c_str());
+    if (!platform::makePrivateDirs(pinned)) throw Error(backupFolderRefusal(folder));
+    const CopyFolder into(folder);
+    const QString name = QFileInfo(QString::fromUtf8(live)).fileName();
+    const QString target = into.open(name), shownTarget = into.shown(name);
     if (QFileInfo(target).canonicalFilePath() == QFileInfo(QString::fromUtf8(live)).canonicalFilePath())
         throw Error(QStringLiteral("The backup directory holds the database file itself"));
 
@@ -74,14 +125,14 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
 
     // Written beside the target and renamed over it, so that a failed backup never leaves a
     // half-written copy under the database's name.
-    const QString partial = target + kUnfinished;
+    const QString partial = target + kUnfinished, shownPartial = shownTarget + kUnfinished;
     QFile::remove(partial);
     {
         // Owner-only from its first byte, as the database it copies, and the site's owner's;
         // SQLite gives its journal the same owner.
         QFile made(partial);
         if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, platform::kOwnerOnlyFile))
-            throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, made.errorString()));
+            throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(shownPartial, made.errorString()));
         platform::giveToSite(made.handle(), partial);
     }
     sqlite3* dest = nullptr;
@@ -90,14 +141,14 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     if (rc != SQLITE_OK) {
         QString msg = dest ? sqliteMessage(dest) : QStringLiteral("out of memory");
         sqlite3_close(dest);
-        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(partial, msg));
+        throw Error(QStringLiteral("Cannot create the backup file '%1': %2").arg(shownPartial, msg), {}, failureState(rc));
     }
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", db, "main");
     if (!b) {
-        QString msg = sqliteMessage(dest);
+        const QString msg = sqliteMessage(dest), state = failureState(sqlite3_errcode(dest));
         sqlite3_close(dest);
         QFile::remove(partial);
-        throw Error(QStringLiteral("Cannot start the backup: %1").arg(msg));
+        throw Error(QStringLiteral("Cannot start the backup: %1").arg(msg), {}, state);
     }
     // All pages in one step: the source stays read-locked on one snapshot for the whole copy,
     // so rows committed meanwhile by other connections are either wholly in it or not at all.
@@ -107,37 +158,74 @@ QString backupDatabase(sqlite3* db, const QString& folder) {
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
+    // What kind of failure it was, told by SQLite's code, never by the words around it.
+    QString state = rc == SQLITE_DONE ? QString() : failureState(rc);
     if (!msg.isEmpty())
         if (const QString link = takeRefusedOpen(); !link.isEmpty()) msg += QStringLiteral(" (") + link + ')';
     // The copy keeps no log of its own: it must open alone, as a backup does.
-    if (rc == SQLITE_DONE &&
-        sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        msg = sqliteMessage(dest);
+    if (rc == SQLITE_DONE) {
+        const int pragma = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (pragma != SQLITE_OK) {
+            msg = sqliteMessage(dest);
+            state = failureState(pragma);
+        }
+    }
     sqlite3_close(dest);
     if (!msg.isEmpty()) {
         QFile::remove(partial);
-        throw Error(QStringLiteral("The backup failed: %1").arg(msg));
+        throw Error(QStringLiteral("The backup failed: %1").arg(msg), {}, state);
     }
     // One rename replaces an earlier copy of the day: whatever stands at the name is replaced,
     // never written through.
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int e = errno;
         QFile::remove(partial);
-        throw Error(QStringLiteral("Cannot write the backup file '%1'").arg(target));
+        throw Error(QStringLiteral("Cannot write the backup file '%1': %2").arg(shownTarget, QString::fromLocal8Bit(std::strerror(e))));
     }
     // The log truncation: what the log holds goes into the file, as far as no other
     // connection's open read or write holds it back; the copy above is complete either way.
     sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return target;
+    return shownTarget;
 }
 
+namespace {
+
+// The entries of the folder open as `fd` (O_PATH), "." and ".." left out.
+QList<QByteArray> entriesOf(int fd) {
+    QList<QByteArray> names;
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    while (const struct dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..") names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+}  // namespace
+
 void removeUnfinishedCopies(const QString& root) {
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks;
-    for (const QFileInfo& folder : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden)) {
-        for (const QFileInfo& file : QDir(folder.filePath()).entryInfoList({"*" + kUnfinished, "*" + kUnfinishedJournal}, files)) {
-            QFile f(file.filePath());
-            if (!f.remove())
+    // Folder by folder through their descriptors, no link followed: a folder put at a name
+    // meanwhile is never one whose files are removed.
+    const platform::Walked top = platform::walkPath(QFile::encodeName(root).toStdString());
+    if (!top.ok() || !S_ISDIR(top.st.st_mode)) return;
+    for (const QByteArray& day : entriesOf(top.thing.get())) {
+        const platform::Fd folder(::openat(top.thing.get(), day.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder) continue;
+        for (const QByteArray& name : entriesOf(folder.get())) {
+            if (!name.endsWith(kUnfinished.toLatin1()) && !name.endsWith(kUnfinishedJournal.toLatin1())) continue;
+            struct stat st {};
+            if (::fstatat(folder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (::unlinkat(folder.get(), name.constData(), 0) != 0)
                 platform::reportToStderr(QStringLiteral("%1: an unfinished backup copy not removed: %2")
-                                             .arg(file.filePath(), f.errorString()));
+                                             .arg(QDir(root).filePath(QFile::decodeName(day) + '/' + QFile::decodeName(name)),
+                                                  QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
 }

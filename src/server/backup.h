@@ -14,6 +14,15 @@ namespace server {
 // Returns the path of the copy; throws server::Error.
 QString backupDatabase(sqlite3* db, const QString& folder);
 
+// Why `folder` (a local path) takes no files of this user, in the system's words with the
+// folder that refuses them: the folder itself, or the nearest one on its way that is there when
+// it cannot be made. Empty when it takes them, or when nothing tells.
+QString whyNoBackupFolder(const QString& folder);
+
+// Why the backup folder `folder` could not be made: "Cannot create the backup directory
+// '<folder>'", the system's reason and the folder on its way that refused it.
+QString backupFolderRefusal(const QString& folder);
+
 // Removes what a backup stopped during its copy (killed) left in the folders under `root`, one
 // level down and no link followed: its unfinished copy and that copy's journal. Backups of a
 // database run one at a time, so none of them is being written. A file that cannot be removed

@@ -298,8 +298,14 @@ void readTableParts(sqlite3* db, QList<TableInfo>& out, const QHash<qint64, int>
                 out[*it].columns.reserve(counts.integer(1));
     }
     const Keep keep = onlyId ? Keep::Yes : Keep::No;
+    // The whole catalogue's tables: the listed views' columns are not read.
     Rows cols(db, "SELECT table_id, column_name, type, width, scale, nulls, default_text, pkey, short_rows "
-                  "FROM main.__vix_column" + where + " ORDER BY table_id, column_id", keep);
+                  "FROM main.__vix_column" +
+                      (onlyId ? where
+                              : QByteArrayLiteral(" WHERE table_id IN (SELECT table_id FROM main.__vix_table "
+                                                  "WHERE table_type <> 'VIEW')")) +
+                      " ORDER BY table_id, column_id",
+              keep);
     if (onlyId) cols.bind(1, *onlyId);
     while (cols.next())
         if (auto it = pos.constFind(cols.integer(0)); it != pos.constEnd()) out[*it].columns << columnOf(cols, true);

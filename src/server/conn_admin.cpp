@@ -1,5 +1,6 @@
 // The server's connection statements: sa_conn_info, DROP CONNECTION n, ALTER DBSPACE.
 #include "server/extensions.h"
+#include "server/temporary_use.h"
 
 #include <sqlite3.h>
 
@@ -80,6 +81,8 @@ Result handleDropConnection(StatementContext& ctx) {
         target->transactionDepth = 0;
         ctx.engine.invalidateCatalog();
     }
+    // Its rows of global temporary tables go with it: those tables are no longer in use by it.
+    endTemporaryUse(ctx.engine, *target);
     return Result{};
 }
 

@@ -7,9 +7,11 @@
 #include "server/dml_rewrite.h"
 #include "server/statement_cache.h"
 #include "server/stored_numerics.h"
+#include "server/temporary_use.h"
 #include "platform/decimal.h"
 #include "platform/private_files.h"
 #include "platform/run_report.h"
+#include "platform/safe_walk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,7 @@ struct Connection::Impl {
     ~Impl() {
         if (state) {
             sqlite3* db = state->db;
+            endTemporaryUse(*engine, *state);
             if (db && !engine->otherHandleOpen(state)) dropAutoIndexesAtClose(*engine, db);
             engine->unregisterConnection(state);
             if (db) Engine::closeHandle(db);
@@ -99,7 +102,9 @@ Connection::~Connection() = default;
 
 std::unique_ptr<Connection> Connection::connect(const QString& file, const QString& user,
                                                 const QString& password, const QString& appName) {
-    if (!QFileInfo(file).isFile()) throw Error(notFound(file));
+    // A database the run walked to at its start is looked for where it was reached.
+    if (!QFileInfo(QFile::decodeName(platform::pinnedOpenPath(QFile::encodeName(file).toStdString()).c_str())).isFile())
+        throw Error(notFound(file));
     checkStatementLog();
     auto impl = std::make_unique<Impl>();
     impl->engine = Engine::open(file);
@@ -360,10 +365,12 @@ QStringList Connection::tableNames() {
 }
 
 void createDatabase(const QString& file, const QString& dbaPassword) {
-    if (QFileInfo::exists(file)) throw Error(QStringLiteral("Database file already exists: %1").arg(file));
+    // In a folder the caller holds open, through its descriptor.
+    const QString at = QFile::decodeName(platform::pinnedOpenPath(QFile::encodeName(file).toStdString()).c_str());
+    if (QFileInfo::exists(at)) throw Error(QStringLiteral("Database file already exists: %1").arg(file));
     if (dbaPassword.isEmpty()) throw Error(QStringLiteral("The dba password must not be empty"));
     // The file is made owner-only before SQLite sees it; its log files take the same mode.
-    const QByteArray path = file.toUtf8();
+    const QByteArray path = at.toUtf8();
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw Error(QStringLiteral("Unable to create database %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
@@ -372,7 +379,7 @@ void createDatabase(const QString& file, const QString& dbaPassword) {
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
-        QFile::remove(file);
+        QFile::remove(at);
         throw Error(QStringLiteral("Unable to create database %1: %2").arg(file, m));
     }
     try {
@@ -385,7 +392,7 @@ void createDatabase(const QString& file, const QString& dbaPassword) {
         execSql(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close(db);
-        QFile::remove(file);
+        QFile::remove(at);
         throw;
     }
     sqlite3_close(db);

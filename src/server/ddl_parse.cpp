@@ -264,6 +264,9 @@ void parseColumnAttributes(Parser& p, ColumnDef& def) {
             def.checks << *c;
         } else if (p.peekIs("constraint")) {
             p.fail(QStringLiteral("This constraint on a column is not supported by the embedded server"));
+        } else if (p.peekIs("references")) {
+            p.fail(QStringLiteral("A foreign key on a column (REFERENCES) is not supported by the embedded server (add it "
+                                  "with ALTER TABLE)"));
         } else {
             break;
         }

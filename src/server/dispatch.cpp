@@ -8,6 +8,7 @@
 #include "server/statement_cache.h"
 #include "server/stored_functions.h"
 #include "server/stored_numerics.h"
+#include "server/temporary_use.h"
 
 #include <sqlite3.h>
 
@@ -48,6 +49,7 @@ void prepareTempCopies(StatementContext& ctx, const QList<Token>& tokens) {
         if (!t || !t->isGlobalTemporary()) continue;
         const QString key = t->name.toLower();
         if (c.tempCopies.contains(key)) continue;
+        noteTemporaryUse(ctx, key);
         TableInfo copy = *t;
         copy.foreignKeys.clear();
         QString sql = physicalCreateSql(copy);
@@ -286,15 +288,23 @@ public:
                             .arg(ctx_.engine.file()),
                         ctx_.sql, QLatin1String(kStateSystem));
         cacheOf(ctx_.conn).control(nested_ ? StatementCache::Control::Savepoint : StatementCache::Control::BeginImmediate, ctx_.sql);
-        // An edit another handle committed before the lock was taken; a write of another
-        // connection to the columns older forms lack, when the statement was let run on them.
+        // What another connection committed before the lock was taken: its edits of tables'
+        // texts, its changes of what the engine keeps; a write of another connection to the
+        // columns older forms lack, when the statement was let run on them. Inside the
+        // client's transaction the lock was held already when the statement read the version.
+        version_ = nested_ && ctx_.schemaVersion >= 0 ? ctx_.schemaVersion : schemaVersionOf(ctx_.db());
+        ctx_.engine.writeBegins(version_, ctx_.named);
+        seenAtStart_ = ctx_.engine.textEditsSeen();
         if (!nested_) {
-            takeTextEdits(ctx_.conn);
+            takeTextEdits(ctx_.conn, int(quint32(version_)));
             if (ctx_.conn.olderFormsLackColumns && !noWriteSinceAdditions(ctx_.conn)) refreshSchema(ctx_.conn);
         }
         ctx_.conn.olderFormsLackColumns = false;
         textEdits_ = ctx_.conn.knownTextEdits;
+        viewChanges_ = ctx_.engine.viewChanges();
     }
+    // The file's version when the lock was taken.
+    qint64 version() const { return version_; }
     ~WriteTransaction() {
         if (done_) return;
         sqlite3* db = ctx_.db();
@@ -303,8 +313,16 @@ public:
             sqlite3_exec(db, nested_ ? "ROLLBACK TO vix_stmt; RELEASE vix_stmt" : "ROLLBACK", nullptr, nullptr, nullptr);
         ctx_.conn.tempCopies = tempCopies_;   // private copies made by the statement are gone
         if (ctx_.conn.knownTextEdits != textEdits_) ctx_.conn.knownTextEdits.reset();   // its edits are undone
+        // The count the engine took for its own may come back as another process's edit.
+        if (ctx_.engine.textEditsSeen() != seenAtStart_) ctx_.engine.forgetTextEditsSeen();
         ctx_.engine.forgetUserTriggers();
-        ctx_.engine.forgetNamedTables();
+        // The views it did not list again stand as they were read.
+        qint64 version = -1;
+        try {
+            if (ctx_.engine.viewChanges() == viewChanges_) version = schemaVersionOf(db);
+        } catch (...) {
+        }
+        ctx_.engine.forgetNamedTables(version >= 0, version);
     }
     void commit() {
         try {
@@ -325,6 +343,9 @@ private:
     QHash<QString, int> tempCopies_;
     bool nested_;
     std::optional<int> textEdits_;
+    qint64 version_ = -1;
+    std::optional<int> seenAtStart_;
+    quint64 viewChanges_ = 0;
     bool done_ = false;
 };
 
@@ -337,8 +358,15 @@ Result runStatement(StatementContext& ctx) {
     const QList<Token>& t = ctx.tokens;
     if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("LOAD") || (t[0].is("DROP") && !(t.size() > 1 && t[1].is("CONNECTION"))))
         dropAutoIndexes(ctx);
+    // A schema statement other than a view's leaves the views' texts as they were, whatever it
+    // did to SQLite's schema version: they are not read again.
+    const bool schema = t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("DROP");
+    bool views = false;
+    for (int k = 1; schema && k < t.size() && k < 4; ++k) views = views || t[k].is("view");
+    const int viewsAt = schema && !views ? sqliteSchemaVersionOf(ctx.db()) : 0;
     Result r = classify(ctx);
-    if (t[0].is("ALTER") || t[0].is("CREATE") || t[0].is("DROP")) {
+    if (schema) {
+        if (!views) ctx.engine.viewTextsKept(ctx.db(), viewsAt);
         try {
             relistDependentViews(ctx);
         } catch (...) {
@@ -376,6 +404,9 @@ std::optional<Result> runPrepared(StatementContext& ctx, qint64 version) {
     }
     if (ctx.conn.transactionDepth > 0) ctx.schemaVersion = version;   // the row check's too
     WriteTransaction tx(ctx);
+    // Another connection changed the schema since the statement was looked up: it is planned
+    // again, under the lock (the empty transaction is undone).
+    if (tx.version() != version) return std::nullopt;
     Result r = writingRows(ctx, [&] { return p->run(ctx); });
     tx.commit();
     return r;
@@ -411,7 +442,8 @@ Result dispatchLocked(StatementContext& ctx, const QString& received) {
     checkTransaction(ctx);
     const qint64 version = headerVersionOf(ctx.conn);
     // Its low half is the count of text edits (schemaVersionOf).
-    if (int(quint32(version)) != ctx.conn.knownTextEdits) takeTextEdits(ctx.conn);
+    ctx.engine.takeTextEditsOfOthers(int(quint32(version)));
+    if (int(quint32(version)) != ctx.conn.knownTextEdits) takeTextEdits(ctx.conn, int(quint32(version)));
     if (std::optional<Result> r = runPrepared(ctx, version)) {
         logStatement(ctx.conn.number, ctx.sql, true, {});
         return *r;

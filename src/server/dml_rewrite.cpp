@@ -18,12 +18,6 @@ namespace server {
 
 namespace {
 
-bool isAnyWord(const Token& t, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (t.is(w)) return true;
-    return false;
-}
-
 // Nesting level of every token; a parenthesis has the level outside it.
 QList<int> levels(const QList<Token>& t) {
     QList<int> d;
@@ -98,7 +92,7 @@ void oneFinal(sqlite3_context* ctx) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (acc->rows > 1) sqlite3_result_error(ctx, "Subquery cannot return more than one row", -1);
+    if (acc->rows > 1) sqlite3_result_error(ctx, static_cast<const char*>(sqlite3_user_data(ctx)), -1);
     else sqlite3_result_value(ctx, acc->value);
     sqlite3_value_free(acc->value);
 }
@@ -129,33 +123,11 @@ const bool kFunctionsRegistered = [] {
     return true;
 }();
 
-// --- stored functions ------------------------------------------------------------------------
-
-std::mutex& functionCacheMutex() {
-    static std::mutex m;
-    return m;
-}
-QHash<QString, QSet<QString>>& functionCache() {  // database file -> lower-case names
-    static QHash<QString, QSet<QString>> c;
-    return c;
-}
-
-bool procedureTableExists(sqlite3* db) { return mainTableExists(db, "__vix_procedure"); }
-
 }  // namespace
 
-QSet<QString> storedFunctionNames(StatementContext& ctx) {
-    std::lock_guard lock(functionCacheMutex());
-    auto it = functionCache().constFind(ctx.engine.file());
-    if (it != functionCache().constEnd()) return *it;
-    QSet<QString> names;
-    if (procedureTableExists(ctx.db())) {
-        const Result r = runSql(ctx.db(), QStringLiteral("SELECT proc_name FROM main.__vix_procedure"));
-        for (const QVariantList& row : r.rows) names.insert(row.value(0).toString().toLower());
-    }
-    functionCache().insert(ctx.engine.file(), names);
-    return names;
-}
+// --- stored functions ------------------------------------------------------------------------
+
+QSet<QString> storedFunctionNames(StatementContext& ctx) { return ctx.engine.storedFunctionNames(ctx.db()); }
 
 namespace {
 
@@ -719,7 +691,13 @@ QString rewriteKeyJoin(const QString& sql, const Catalog& catalog) {
 // --- glue ------------------------------------------------------------------------------------
 
 void registerServerFunctions(sqlite3* db) {
-    sqlite3_create_function_v2(db, "__vix_one", 1, SQLITE_UTF8, nullptr, nullptr, oneStep, oneFinal, nullptr);
+    static const char kSubquery[] = "Subquery cannot return more than one row";
+    static const char kInto[] = "SELECT returns more than one row";
+    sqlite3_create_function_v2(db, "__vix_one", 1, SQLITE_UTF8, const_cast<char*>(kSubquery), nullptr, oneStep, oneFinal,
+                               nullptr);
+    // A trigger's SELECT ... INTO (trigger_translate.cpp).
+    sqlite3_create_function_v2(db, "__vix_into", 1, SQLITE_UTF8, const_cast<char*>(kInto), nullptr, oneStep, oneFinal,
+                               nullptr);
     registerDateFunction(db);
     registerSaFunctions(db);
     registerTriggerVariables(db);
@@ -733,16 +711,13 @@ void createProcedureTable(sqlite3* db) {
 }
 
 QString storedFunction(sqlite3* db, const QString& name) {
-    if (!procedureTableExists(db)) return {};
+    if (!mainTableExists(db, "__vix_procedure")) return {};
     return scalar(db, QStringLiteral("SELECT proc_name FROM main.__vix_procedure WHERE proc_name = ?1"), {name})
         .toString();
 }
 
 void storedFunctionsChanged(Engine& engine) {
-    {
-        std::lock_guard lock(functionCacheMutex());
-        functionCache().remove(engine.file());
-    }
+    engine.forgetStoredFunctionNames();
     engine.bumpGeneration();
 }
 

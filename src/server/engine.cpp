@@ -1,6 +1,8 @@
 #include "server/engine.h"
 #include "server/file_guard.h"
 
+#include "platform/safe_walk.h"
+
 #include "server/catalog_views.h"
 #include "server/heap_top.h"
 #include "server/key_failures.h"
@@ -66,9 +68,17 @@ QString unwritableFolderNote(sqlite3* db) {
     if (!file || !*file) return {};
     const QString folder = QFileInfo(QString::fromUtf8(file)).absolutePath();
     if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+    // A pinned folder is named by its own path, not its descriptor's.
     return QStringLiteral(" (this user may not make files in the folder %1, where the server keeps the database's "
                           "journal files beside it: let this user make files there, or run as the user who may)")
-        .arg(folder);
+        .arg(QString::fromStdString(platform::shownPath(folder.toStdString())));
+}
+
+// SQLite names no file where it finds one damaged: the site must know which to restore.
+QString damagedFileNote(sqlite3* db) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file) return {};
+    return QStringLiteral(" (database file %1)").arg(QString::fromUtf8(file));
 }
 
 }  // namespace
@@ -101,6 +111,7 @@ Error sqliteError(sqlite3* db, int rc, const QString& statement, sqlite3_stmt* f
     }
     const QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if ((rc & 0xff) == SQLITE_READONLY) return Error(m + unwritableFolderNote(db), statement, state);
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) return Error(m + damagedFileNote(db), statement, state);
     if (!state.isEmpty()) return Error(m, statement, state);
     if (std::optional<QString> key = foreignKeyFailure(db, failed)) return Error(*key, statement);
     return Error(keyFailureMessage(db, m), statement);
@@ -343,7 +354,14 @@ bool mainTableExists(sqlite3* db, const char* name) {
     if (lookUp(name) == SQLITE_OK) return true;
     // Not found, or no schema read: sqlite_schema is found whenever SQLite has read it.
     if (const int rc = lookUp("sqlite_schema"); rc != SQLITE_OK) throw sqliteError(db, rc, {});
-    return false;
+    // Not in the schema this handle parsed, which another handle may have changed since: a
+    // statement naming the table is compiled against the file's schema, read again if it moved.
+    const QByteArray probe = "SELECT 1 FROM main.\"" + QByteArray(name).replace('"', "\"\"") + '"';
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, probe.constData(), int(probe.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    if (!failureState(rc).isEmpty()) throw sqliteError(db, rc, {});
+    return rc == SQLITE_OK && lookUp(name) == SQLITE_OK;
 }
 
 Savepoint::Savepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
@@ -427,6 +445,10 @@ QMap<QString, std::weak_ptr<Engine>>& registry() {
     static QMap<QString, std::weak_ptr<Engine>> r;
     return r;
 }
+QSet<int>& liveSerials() {
+    static QSet<int> s;
+    return s;
+}
 
 }  // namespace
 
@@ -439,25 +461,37 @@ std::shared_ptr<Engine> Engine::open(const QString& file) {
     return e;
 }
 
-Engine::Engine(QString file) : file_(std::move(file)) {}
+Engine::Engine(QString file) : file_(std::move(file)) {
+    static int lastSerial = 0;   // under the registry's mutex (open)
+    serial_ = ++lastSerial;
+    liveSerials().insert(serial_);
+}
 
 Engine::~Engine() {
     if (scratch_) sqlite3_close_v2(scratch_);
     std::lock_guard lock(registryMutex());
+    liveSerials().remove(serial_);
     auto it = registry().find(file_);
     if (it != registry().end() && it->expired()) registry().erase(it);
+}
+
+bool Engine::live(int serial) {
+    std::lock_guard lock(registryMutex());
+    return liveSerials().contains(serial);
 }
 
 sqlite3* Engine::openHandle(std::optional<int>* textEdits) {
     const int timeoutMs = lockTimeoutMs();
     sqlite3* db = nullptr;
-    const QByteArray path = file_.toUtf8();
+    // The file the run walked to at its start, in its folder's descriptor, when it was pinned.
+    const QString openPath = QString::fromStdString(platform::pinnedOpenPath(QFile::encodeName(file_).toStdString()));
+    const QByteArray path = openPath.toUtf8();
     // A file this process cannot write (a read-only copy or mount), with no changes in a
     // write-ahead log beside it: read as it stands, making no file beside it (SQLite would make
     // the log's files read-only as the database, and a later open that can write would fail on
     // them; on a read-only mount it cannot make them and reads nothing).
-    const QFileInfo info(file_);
-    const bool readOnlyFile = info.exists() && !info.isWritable() && QFileInfo(file_ + QStringLiteral("-wal")).size() == 0;
+    const QFileInfo info(openPath);
+    const bool readOnlyFile = info.exists() && !info.isWritable() && QFileInfo(openPath + QStringLiteral("-wal")).size() == 0;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/") + "?immutable=1";
     // No mutex of SQLite's own per handle: every statement on a handle runs under the engine's
     // mutex (dispatch), and taking SQLite's for each column read was a twelfth of a conversion.
@@ -631,6 +665,10 @@ void Engine::catalogCommitted(sqlite3* db, Catalog&& changed) {
             if (keysKept) next->children = named_->children;
             for (const TableInfo& t : changed.tables)
                 next->tables.insert(t.name.toCaseFolded(), std::make_shared<const TableInfo>(t));
+        } else if (named_ && named_->whole && named_->version == changed.partialVersion) {
+            // So do the listed views read by name beside the whole catalogue (the relisting
+            // replaces those it lists again).
+            next->views = named_->views;
         }
         named_ = std::move(next);
         ++generation_;
@@ -665,6 +703,7 @@ void Engine::keepNamedViews(qint64 before) {
 
 void Engine::viewsCommitted(sqlite3* db) {
     std::lock_guard lock(mutex_);
+    ++viewChanges_;
     catalog_.views = Catalog::loadViews(db);
     catalog_.listedViews.clear();
     catalog_.listedViewsRead = false;
@@ -674,6 +713,7 @@ void Engine::viewsCommitted(sqlite3* db) {
 
 void Engine::viewRelisted(const TableInfo& view) {
     std::lock_guard lock(mutex_);
+    ++viewChanges_;
     for (TableInfo& v : catalog_.listedViews)
         if (v.id == view.id) v = view;
     // A view read by name is replaced; a statement's pointer to it is not used after.
@@ -685,6 +725,7 @@ void Engine::invalidateCatalog() {
     std::lock_guard lock(mutex_);
     catalogValid_ = false;
     named_.reset();
+    textEditsSeen_.reset();   // a rollback may have undone a count this engine took for its own
     ++generation_;
 }
 
@@ -815,6 +856,21 @@ std::shared_ptr<const Engine::ViewTexts> Engine::viewTexts(sqlite3* db) {
     return viewTexts_;
 }
 
+void Engine::viewTextsKept(sqlite3* db, int before) {
+    std::lock_guard lock(mutex_);
+    if (viewTextsValid_ && viewTextsVersion_ == before) viewTextsVersion_ = sqliteSchemaVersionOf(db);
+}
+
+std::shared_ptr<const ViewShape> Engine::viewShape(const QString& sqliteSql) {
+    std::lock_guard lock(mutex_);
+    auto it = viewShapes_.constFind(sqliteSql);
+    if (it == viewShapes_.constEnd()) {
+        std::optional<ViewShape> shape = viewShapeOf(sqliteSql);
+        it = viewShapes_.insert(sqliteSql, shape ? std::make_shared<const ViewShape>(std::move(*shape)) : nullptr);
+    }
+    return *it;
+}
+
 sqlite3* Engine::scratchHandle() {
     std::lock_guard lock(mutex_);
     if (scratch_) return scratch_;
@@ -831,9 +887,72 @@ sqlite3* Engine::scratchHandle() {
     return scratch_;
 }
 
-void Engine::forgetNamedTables() {
+void Engine::forgetNamedTables(bool keepViews, qint64 version) {
     std::lock_guard lock(mutex_);
-    named_.reset();
+    if (!keepViews || !named_ || named_->views.isEmpty()) {
+        named_.reset();
+        return;
+    }
+    auto next = std::make_shared<NamedTables>();
+    next->version = version;
+    next->views = named_->views;
+    named_ = std::move(next);
+}
+
+quint64 Engine::viewChanges() const {
+    std::lock_guard lock(mutex_);
+    return viewChanges_;
+}
+
+void Engine::writeBegins(qint64 version, std::shared_ptr<NamedTables>& statementNamed) {
+    std::lock_guard lock(mutex_);
+    if (catalogValid_ && catalogSchemaVersion_ != version) catalogValid_ = false;
+    if (named_ && named_->version != version) named_.reset();
+    if (statementNamed && statementNamed->version != version) statementNamed.reset();
+    takeTextEditsOfOthers(int(quint32(version)));
+}
+
+void Engine::takeTextEditsOfOthers(int edits) {
+    std::lock_guard lock(mutex_);
+    if (textEditsSeen_ == edits) return;
+    textEditsSeen_ = edits;
+    userTriggersValid_ = false;
+    viewTextsValid_ = false;
+    globalTemporaryValid_ = false;
+    storedFunctionNames_.reset();
+    if (autoIndexes == 0) autoIndexes = -1;   // another process may have made one
+}
+
+void Engine::ownTextEdit(int before, int after) {
+    std::lock_guard lock(mutex_);
+    if (textEditsSeen_ == before) textEditsSeen_ = after;
+}
+
+void Engine::forgetTextEditsSeen() {
+    std::lock_guard lock(mutex_);
+    textEditsSeen_.reset();
+}
+
+std::optional<int> Engine::textEditsSeen() const {
+    std::lock_guard lock(mutex_);
+    return textEditsSeen_;
+}
+
+QSet<QString> Engine::storedFunctionNames(sqlite3* db) {
+    std::lock_guard lock(mutex_);
+    if (storedFunctionNames_) return *storedFunctionNames_;
+    QSet<QString> names;
+    if (mainTableExists(db, "__vix_procedure")) {
+        const Result r = runSql(db, QStringLiteral("SELECT proc_name FROM main.__vix_procedure"));
+        for (const QVariantList& row : r.rows) names.insert(row.value(0).toString().toLower());
+    }
+    storedFunctionNames_ = names;
+    return names;
+}
+
+void Engine::forgetStoredFunctionNames() {
+    std::lock_guard lock(mutex_);
+    storedFunctionNames_.reset();
 }
 
 quint64 Engine::generation() const {

@@ -10,6 +10,7 @@
 #include "server/catalog.h"
 #include "server/lexer.h"
 #include "server/server.h"
+#include "server/view_shape.h"
 
 #include <QHash>
 #include <QSet>
@@ -120,6 +121,10 @@ public:
     ~Engine();
 
     const QString& file() const { return file_; }
+    // A number of this engine, not used again by another engine of this process; whether the
+    // engine of that number is still open.
+    int serial() const { return serial_; }
+    static bool live(int serial);
 
     // A new SQLite handle on the file, configured as the server needs it: foreign keys on,
     // double-quoted strings off, WAL, busy timeout, the catalogue views as TEMP views.
@@ -175,12 +180,42 @@ public:
         QHash<QString, QList<int>> naming;   // a name (lower case) -> the views whose texts hold it
     };
     std::shared_ptr<const ViewTexts> viewTexts(sqlite3* db);
+    // After a statement of this connection that changed no view moved SQLite's schema version
+    // on from `before`: the view texts read at `before` stand.
+    void viewTextsKept(sqlite3* db, int before);
+    // The shape of a view of that SQLite text (view_shape.h), read once; null for another form.
+    std::shared_ptr<const ViewShape> viewShape(const QString& sqliteSql);
     // A handle on an empty database in memory, with the server's functions, where a view is
     // compiled against the present forms of the tables it reads (relistDependentViews); used
     // under the engine's mutex, closed with the engine.
     sqlite3* scratchHandle();
-    // After a statement was undone: what it read inside its transaction may be gone.
-    void forgetNamedTables();
+    // After a statement was undone: what it read inside its transaction may be gone. The listed
+    // views read by name stand, at `version` (the schema's as it was undone), when `keepViews`:
+    // the statement changed none of them (viewChanges() as it was at its start).
+    void forgetNamedTables(bool keepViews = false, qint64 version = -1);
+    // Moves on with every change of a view's listing by this process.
+    quint64 viewChanges() const;
+    // Inside a write transaction, before the statement changes anything, with the file's
+    // version (schemaVersionOf) as the write lock found it: what the engine keeps of another
+    // version goes (another connection committed since it was read), so that a statement's
+    // change is carried into a catalogue that holds every change committed before it, never
+    // into an older one. `statementNamed`, the tables the statement read before it took the
+    // lock, goes with them.
+    void writeBegins(qint64 version, std::shared_ptr<NamedTables>& statementNamed);
+    // Before each statement, with the file's count of text edits (textEditsOf): a count that
+    // no connection of this engine moved is another process's edit, which may have changed
+    // what the engine keeps by SQLite's schema version alone (the triggers' texts) or by
+    // neither (the stored functions' names): those are read again.
+    void takeTextEditsOfOthers(int edits);
+    // A connection of this engine moved the count from `before` to `after`; after an undone
+    // statement the count is not known.
+    void ownTextEdit(int before, int after);
+    void forgetTextEditsSeen();
+    std::optional<int> textEditsSeen() const;
+    // The names (lower case) of the stored functions, read once per count of text edits; read
+    // again after storedFunctionsChanged.
+    QSet<QString> storedFunctionNames(sqlite3* db);
+    void forgetStoredFunctionNames();
     // Moves on whenever the catalogue, the views, the stored functions or a global temporary
     // table may have changed: a statement prepared for an older generation is made again.
     quint64 generation() const;
@@ -239,6 +274,7 @@ private:
     // was that of schema version `before`: the named views read then are kept for the new one.
     void keepNamedViews(qint64 before);
     QString file_;
+    int serial_ = 0;
     Catalog catalog_;
     std::shared_ptr<NamedTables> named_;
     bool catalogValid_ = false;
@@ -248,12 +284,17 @@ private:
     QSet<QString> globalTemporary_;
     int globalTemporaryVersion_ = -1;
     bool globalTemporaryValid_ = false;
+    // The count of text edits as this engine last saw or made it; none: unknown.
+    std::optional<int> textEditsSeen_;
+    std::optional<QSet<QString>> storedFunctionNames_;
     std::shared_ptr<const ViewTexts> viewTexts_;
     QList<std::pair<QByteArray, QByteArray>> viewTextRows_;   // the rows they were read from
     int viewTextsVersion_ = -1;
     bool viewTextsValid_ = false;
     // What each view text read holds: its names and whether it selects a *.
     QHash<QString, std::pair<QSet<QString>, bool>> textNames_;
+    QHash<QString, std::shared_ptr<const ViewShape>> viewShapes_;
+    quint64 viewChanges_ = 0;
     sqlite3* scratch_ = nullptr;
     QList<TriggerText> userTriggers_;
     int userTriggersVersion_ = -1;

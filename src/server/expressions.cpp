@@ -392,8 +392,20 @@ private:
 
     // Clause keywords of one SELECT at its own level.
     struct Clauses {
-        int from = -1, into = -1, where = -1, group = -1, having = -1, order = -1, limit = -1, forClause = -1;
+        int from = -1, into = -1, where = -1, group = -1, having = -1, order = -1, limit = -1, forClause = -1, window = -1;
     };
+
+    // A WINDOW clause names the windows of window functions, which the server does not
+    // evaluate: refused naming the first function over one, as OVER ( ... ) is.
+    [[noreturn]] void refuseNamedWindow(int from, int window) const {
+        for (int k = from; k < window; ++k) {
+            if (!kw(k, "over") || !punct(k - 1, ")")) continue;
+            for (int open = k - 2; open > from; --open)
+                if (punct(open, "(") && match_[open] == k - 1 && tok(open - 1).isName())
+                    unsupported(QStringLiteral("The window function %1( ... ) OVER").arg(tok(open - 1).value().toUpper()));
+        }
+        unsupported(QStringLiteral("The WINDOW clause of a query"));
+    }
 
     int nextClause(const QList<int>& starts, int after, int to) const {
         int best = to;
@@ -421,12 +433,14 @@ private:
             else if (kw(k, "order") && kw(k + 1, "by")) slot = &c.order;
             else if (kw(k, "limit") || kw(k, "offset")) slot = &c.limit;
             else if (kw(k, "for")) slot = &c.forClause;
+            else if (kw(k, "window")) slot = &c.window;
             if (slot && *slot < 0) {
                 *slot = k;
                 starts << k;
             }
         }
         if (c.forClause >= 0) unsupported(QStringLiteral("The FOR clause of a query"));
+        if (c.window >= 0) refuseNamedWindow(i, c.window);
         if (c.into >= 0) unsupported(QStringLiteral("SELECT ... INTO"));
         const int listEnd = nextClause(starts, i - 1, to);
 
@@ -548,6 +562,10 @@ private:
     Expr storedAs(const Expr& e, const Expr& column) const {
         if (isDateLike(column.type)) return stored(e, column.type);
         if (column.type == Ty::Numeric && column.scale >= 0) return storedNumber(e, column.scale);
+        // A NUMERIC written into a text column keeps the digits of its scale, as CAST and STRING
+        // show it ('2.50').
+        if (column.type == Ty::String && e.type == Ty::Numeric && e.scale >= 0)
+            return made(e.from, e.to, asString(e), Ty::String);
         return e;
     }
 
@@ -1056,6 +1074,7 @@ private:
         scope.parent = &root_;
         QList<PendingOn> ons;
         fromList(i, set, scope, edits, ons);
+        const int updatedTables = int(scope.sources.size());
         int from = -1, where = -1, order = -1;
         for (int k = set + 1; k < end_; ++k) {
             if (depth_[k] != 0) continue;
@@ -1078,6 +1097,7 @@ private:
         for (const PendingOn& on : ons) condition(on.from, on.to, scope, edits);
         // SET [qualifier.]column = expression, ...
         int k = set + 1;
+        QSet<QString> setColumns;
         while (k < setEnd) {
             int c = k;
             while (c < setEnd && !punct(c, "=")) ++c;
@@ -1086,6 +1106,7 @@ private:
             QStringList target;
             for (int n = k; n < c; ++n)
                 if (tok(n).isName()) target << tok(n).value();
+            if (!target.isEmpty()) setColumns.insert(target.last().toLower());
             Expr e;
             if (kw(v, "default") && (v + 1 == setEnd || punct(v + 1, ","))) {
                 e = columnDefault(v, target, scope);
@@ -1100,6 +1121,17 @@ private:
                 if (!punct(k, ",")) syntax(k);
                 ++k;
             }
+        }
+        // A DEFAULT TIMESTAMP column the statement does not set takes the current time in every
+        // row it updates ("TIMESTAMP special value"; DEFAULT CURRENT TIMESTAMP only at insert).
+        if (updatedTables == 1 && scope.sources[0].info) {
+            QString stamps;
+            for (const ColumnInfo& col : scope.sources[0].info->columns)
+                if (col.defaultText && *col.defaultText == QLatin1String("timestamp") &&
+                    !setColumns.contains(col.name.toLower()))
+                    stamps += QStringLiteral(", %1 = %2").arg(
+                        quoteIdent(col.name), textOf(storedAs(specialValue(set, set + 1, QStringLiteral("timestamp")), typed(col))));
+            if (!stamps.isEmpty()) edits << Edit{int(t_[setEnd - 1].end()), 0, stamps};
         }
         if (where >= 0) condition(where + 1, order >= 0 ? order : end_, scope, edits);
         if (order >= 0) expressionList(order + 2, end_, scope, edits, true);

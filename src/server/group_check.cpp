@@ -471,10 +471,11 @@ private:
             } else if (isAggregateName(t) && punct(k + 1, "(") && !punct(k - 1, ".")) {
                 e.kind = Elem::Aggregate;
                 e.to = close(k + 1) + 1;
-                if (kw(e.to, "over") && punct(e.to + 1, "(")) {
-                    // A window function: a value of each row, not of the group.
+                if (kw(e.to, "over") && (punct(e.to + 1, "(") || tok(e.to + 1).isName())) {
+                    // A window function (over a window of its own or a named one): a value of
+                    // each row, not of the group.
                     e.kind = Elem::Token;
-                    e.to = close(e.to + 1) + 1;
+                    e.to = punct(e.to + 1, "(") ? close(e.to + 1) + 1 : e.to + 2;
                 }
                 e.canon = sql_.mid(t.pos, tok(e.to - 1).end() - t.pos).toLower();
             } else if (t.isName() && !punct(k - 1, ".") && !kw(k - 1, "as") && !kw(k - 1, "current") && !punct(k + 1, "(")) {

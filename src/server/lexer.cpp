@@ -71,6 +71,12 @@ QString decodeStringLiteral(const QString& body) {
     return out;
 }
 
+bool isAnyWord(const Token& t, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (t.is(w)) return true;
+    return false;
+}
+
 QList<Token> tokenize(const QString& sql) {
     QList<Token> out;
     const int n = sql.size();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 namespace server {
 
@@ -35,6 +36,9 @@ struct Token {
     // escapes \\ \n \xHH decoded, otherwise the raw text.
     QString value() const;
 };
+
+// Whether the token is one of the keywords (Token::is).
+bool isAnyWord(const Token& t, std::initializer_list<const char*> words);
 
 // Splits a statement into tokens, skipping blanks and comments (-- and // to the end of the
 // line, /* ... */). Throws server::Error for an unterminated string, name or comment.

@@ -161,21 +161,19 @@ QString violationSql(const ColumnInfo& c, const QString& col) {
     return {};
 }
 
-QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value) {
-    if (c.isText())
-        return QStringLiteral("Right truncation of string data (column '%1' of table '%2')").arg(c.name, tableName);
+QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value, const QString& row) {
+    const QString where = QStringLiteral("column '%1' of table '%2'%3")
+                              .arg(c.name, tableName, row.isEmpty() ? QString() : QStringLiteral(", row ") + row);
+    if (c.isText()) return QStringLiteral("Right truncation of string data (%1)").arg(where);
     const bool number = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
     if (number && isDecimalType(c.type) &&
         (value.typeId() == QMetaType::LongLong ? numericFit(value.toLongLong(), c.width, c.scale)
                                                : numericFit(value.toDouble(), c.width, c.scale)) == NumericFit::TooManyDecimals)
-        return QStringLiteral("Dropping digits of %1 to store it in NUMERIC(%2,%3) (column '%4' of table '%5') "
-                              "is not supported by the embedded server")
-            .arg(value.toString()).arg(c.width).arg(c.scale).arg(c.name, tableName);
+        return QStringLiteral("Dropping digits of %1 to store it in NUMERIC(%2,%3) (%4) is not supported by the embedded server")
+            .arg(value.toString()).arg(c.width).arg(c.scale).arg(where);
     if ((isIntegerType(c.type) || isDecimalType(c.type)) && number)
-        return QStringLiteral("Value %1 out of range for destination (column '%2' of table '%3')")
-            .arg(value.toString(), c.name, tableName);
-    return QStringLiteral("Cannot convert '%1' to a %2 (column '%3' of table '%4')")
-        .arg(value.toString(), c.type, c.name, tableName);
+        return QStringLiteral("Value %1 out of range for destination (%2)").arg(value.toString(), where);
+    return QStringLiteral("Cannot convert '%1' to a %2 (%3)").arg(value.toString(), c.type, where);
 }
 
 namespace {
@@ -215,17 +213,22 @@ bool typeFits(const ColumnInfo& from, const ColumnInfo& to) {
     return f == t;
 }
 
-QString unconvertedSql(const ColumnInfo& c, const QString& col) {
-    if (isIntegerType(c.type)) {
-        qint64 lo, hi;
-        integerRange(c.type, lo, hi);
-        return QStringLiteral("(typeof(%1) = 'text' OR (typeof(%1) = 'integer' AND %1 NOT BETWEEN %2 AND %3))")
-            .arg(col).arg(lo).arg(hi);
+QString storedConversionSql(const ColumnInfo& from, const ColumnInfo& to, const QString& col) {
+    const bool affinityChanges = affinityType(from) != affinityType(to);
+    if (isDecimalType(to.type)) {
+        if (isIntegerType(from.type) || (isDecimalType(from.type) && from.scale <= to.scale))
+            return affinityChanges ? col : QString();
+        return QStringLiteral("__vix_numstore(%1, %2)").arg(col).arg(to.scale);
     }
-    if (isDecimalType(c.type) || isFloatType(c.type)) return QStringLiteral("typeof(%1) = 'text'").arg(col);
-    DateKind kind;
-    if (dateKindOf(c.type, &kind)) return violationSql(c, col);
-    return {};
+    DateKind kind, fromKind;
+    if (dateKindOf(to.type, &kind)) {
+        if (dateKindOf(from.type, &fromKind) && fromKind == kind) return {};
+        const DateTimeKind k = kind == DateKind::Date ? DateTimeKind::Date
+                               : kind == DateKind::Time ? DateTimeKind::Time : DateTimeKind::Timestamp;
+        return QStringLiteral("__vix_dtnorm(%1, %2)").arg(col).arg(int(k));
+    }
+    if (to.isText() && isDecimalType(from.type)) return QStringLiteral("__vix_fmtnum(%1, %2)").arg(col).arg(from.scale);
+    return affinityChanges ? col : QString();
 }
 
 namespace {

@@ -35,19 +35,20 @@ QString violationSql(const ColumnInfo& c, const QString& col);
 // server refuses the row as it stands: a value its column cannot hold, or a CHECK that is
 // false. Empty when the table has nothing to check.
 QString rowRefusedSql(StatementContext& ctx, const TableInfo& t);
-// The server's message for a value that does not fit.
-QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value);
+// The server's message for a value that does not fit; `row` names its row where it is known
+// ("k = 2").
+QString violationMessage(const ColumnInfo& c, const QString& tableName, const QVariant& value, const QString& row = {});
 
 // Every value a column of type `from` holds (it passed from's check when it was written) passes
 // the check of `to`. The value is copied as it is: a date type only into the same type, whose
 // storage converts it alike.
 bool typeFits(const ColumnInfo& from, const ColumnInfo& to);
-// An SQL expression, true when the column's value, stored under another type and written again
-// under the column's (SQLite's conversion by the column's affinity), is not of its type: a text
-// that is no number (a number type) or no date (a date type), a whole number beyond an integer
-// type's range. Empty for a text type, whose widths are checked on their own.
-QString unconvertedSql(const ColumnInfo& c, const QString& col);
-
+// The value a row holds under `from`, written again under `to` as an INSERT of it writes it (SQL
+// over the column `col`): a NUMERIC cut to the new scale, a date or time in the form the server
+// keeps (a timestamp made a date loses its time), a NUMERIC made text with the digits of its
+// scale; SQLite's affinity of the new column does the rest. Empty where writing the values
+// again changes none of them.
+QString storedConversionSql(const ColumnInfo& from, const ColumnInfo& to, const QString& col);
 // A data statement of SQLite's text that writes one table from others' rows: an INSERT ...
 // SELECT naming its columns, or an UPDATE ... FROM. Its columns that may receive a value that does
 // not fit: those not filled from a column of a table whose declared type fits theirs (text as

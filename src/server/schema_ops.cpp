@@ -85,6 +85,7 @@ void countTextEdit(ConnectionState& conn) {
     const int edits = before == std::numeric_limits<int>::max() ? 0 : before + 1;
     execSql(conn.db, QStringLiteral("PRAGMA main.user_version=%1").arg(edits));
     if (conn.knownTextEdits == before) conn.knownTextEdits = edits;
+    conn.engine->ownTextEdit(before, edits);
 }
 
 namespace {
@@ -99,8 +100,7 @@ void parseSchemaAgain(ConnectionState& conn) {
 
 }  // namespace
 
-void takeTextEdits(ConnectionState& conn) {
-    const int edits = textEditsOf(conn.db);
+void takeTextEdits(ConnectionState& conn, int edits) {
     if (edits == conn.knownTextEdits) return;
     // Another handle edited a table's text, or a rollback undid one of this handle's edits:
     // any table may be held in an older form.
@@ -506,9 +506,10 @@ void renameColumnInTexts(ConnectionState& conn, const TableInfo& t, const QStrin
         for (const QVariantList& r : triggers.rows) {
             const QString sql = r[1].toString();
             const QString renamed = triggerColumnRenamed(sql, from, column, columns);
-            if (renamed != sql)
-                runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql = ? WHERE type = 'trigger' AND name = ?"),
-                       {renamed, r[0]});
+            if (renamed == sql) continue;
+            runSql(db, QStringLiteral("UPDATE main.sqlite_schema SET sql = ? WHERE type = 'trigger' AND name = ?"),
+                   {renamed, r[0]});
+            conn.engine->forgetUserTriggers();   // their texts are kept by SQLite's schema version
         }
     });
     for (const TableInfo* child : children) rewriteTableSchemaDeferred(conn, *child, hasAutoincrement(*child));

@@ -27,9 +27,9 @@ bool hasAutoincrement(const TableInfo& t);
 // the count before each statement, read the table again.
 void countTextEdit(ConnectionState& conn);
 
-// Before a statement: when another handle edited a table's text since this one last looked
-// (textEditsOf), this handle parses the schema again.
-void takeTextEdits(ConnectionState& conn);
+// Before a statement, with the file's count of text edits (textEditsOf): when another handle
+// edited a table's text since this one last looked, this handle parses the schema again.
+void takeTextEdits(ConnectionState& conn, int edits);
 
 // Whether no other connection has committed since this handle added its first column that
 // its older forms lack (dataVersionAtAddition): every row then still reads such a column's

@@ -2,6 +2,7 @@
 #include "server/ddl_parse.h"
 #include "server/expressions.h"
 #include "server/schema_ops.h"
+#include "server/temporary_use.h"
 
 #include <QSet>
 #include <sqlite3.h>
@@ -177,6 +178,7 @@ Result handleDropTable(StatementContext& ctx) {
     const TableInfo* found = cat.find(qn.name);
     if (!found) tableNotFound(ctx, qn.name);
     const TableInfo t = *found;
+    refuseTemporaryInUse(ctx, t);
 
     Savepoint sp(ctx.db());
     // Keys of other tables that reference this one go with it, so that no cascade deletes
@@ -206,6 +208,7 @@ Result handleCreateIndex(StatementContext& ctx) {
     Catalog cat = ctx.engine.workingCatalog(ctx.db(), {qn.name});
     TableInfo* t = cat.find(qn.name);
     if (!t) tableNotFound(ctx, qn.name);
+    refuseTemporaryInUse(ctx, *t);
     ix.columns = parseIndexColumns(p, *t);
     if (p.peekIs("in")) p.fail(QStringLiteral("IN dbspace is not supported by the embedded server"));
     p.expectEnd();
@@ -256,6 +259,7 @@ Result handleDropIndex(StatementContext& ctx) {
         pos = i;
     }
     if (!owner) ctx.fail(QStringLiteral("Index '%1' not found").arg(indexName));
+    refuseTemporaryInUse(ctx, *owner);
     const IndexInfo ix = owner->indexes[pos];
     if (ix.kind == IndexInfo::UniqueConstraint)
         ctx.fail(QStringLiteral("Cannot drop index '%1': it is a unique constraint").arg(indexName));

@@ -29,11 +29,15 @@ int onClauseOf(const QList<Token>& t) {
     return -1;
 }
 
+// An ORDER other than 1 in a trigger's SQLite text: "/*__vix_order n*/" after its head.
+constexpr const char* kOrderMark = "/*__vix_order ";
+
 struct BodyStatement {
     QString text;       // SQLite text of one data statement
     QString condition;  // the IF condition it runs under, empty when none
     int variable = -1;  // an assignment: the variable it sets (text between kValueHead and kValueTail)
     int block = 0;      // the IF it stands under, numbered from 1; 0 for none
+    bool into = false;  // the assignment is a SELECT ... INTO: its query's rows decide
 };
 
 // An assignment's value as a query for the expression rules: "SELECT CAST( value AS type ) AS
@@ -68,7 +72,9 @@ public:
         }
         if (at().isPunct(",")) unsupported(QStringLiteral("several events"));
         if (word("order")) {
-            if (at().kind != TokenKind::Number) syntax();
+            bool whole = false;
+            d.order = at().text.toInt(&whole);
+            if (at().kind != TokenKind::Number || !whole || d.order < 1) syntax();
             ++i_;
         }
         expect("on");
@@ -124,7 +130,7 @@ public:
         for (BodyStatement& s : body) {
             s.text = expression(s.text, false);
             if (!s.condition.isEmpty()) s.condition = expression(s.condition, true);
-            if (s.variable >= 0) s.text = assignment(s.text, s.variable);
+            if (s.variable >= 0) s.text = s.into ? intoAssignment(s.text, s.variable) : assignment(s.text, s.variable);
         }
         if (!when.isEmpty()) when = '(' + expression(when, true) + ')';
 
@@ -153,6 +159,7 @@ public:
             out += QStringLiteral(" OF ") + cols.join(',');
         }
         out += QStringLiteral(" ON %1 FOR EACH ROW").arg(quoteIdent(d.table));
+        if (d.order != 1) out += QStringLiteral(" %1%2*/").arg(QLatin1String(kOrderMark)).arg(d.order);
         if (!conditions.isEmpty()) out += QStringLiteral(" WHEN ") + conditions.join(QStringLiteral(" AND "));
         out += QStringLiteral(" BEGIN ");
         if (body.isEmpty()) out += QStringLiteral("SELECT 1; ");
@@ -285,8 +292,20 @@ private:
                 unsupported(QStringLiteral("a SELECT that does not fill one variable"));
             if (into + 2 < e && t_[into + 2].isPunct(","))
                 unsupported(QStringLiteral("SELECT ... INTO several variables"));
+            // The query's one column, converted to the variable's type, is what it assigns.
             const int v = declared(t_[into + 1].value());
-            assign(out, v, QStringLiteral("(SELECT ") + render(start, into) + ' ' + render(into + 2, e) + ')', plain);
+            const QString query = QStringLiteral("SELECT %1 %2").arg(render(start, into), render(into + 2, e));
+            // Declared without a value, the variable is NULL at each firing until assigned: a
+            // query that finds no row leaves it so, not as an earlier firing left it.
+            if (!assigned_.contains(v)) assign(out, v, QStringLiteral("NULL"), plain);
+            BodyStatement s;
+            s.text = QStringLiteral("SELECT CAST( __vix_v AS %1 ) AS __vix_value FROM ( %2 ) AS __vix_q ( __vix_v )")
+                         .arg(vars_[v].type, query);
+            s.variable = v;
+            s.into = true;
+            out.append(s);
+            assigned_.insert(v);
+            *plain = true;
             i_ = e;
             return;
         }
@@ -397,6 +416,12 @@ private:
         return QStringLiteral("SELECT __vix_var_set(%1, %2)")
             .arg(key(v), query.mid(head.size(), query.size() - head.size() - tail.size()));
     }
+    // SELECT ... INTO: a row assigns its value; no row leaves the variable as it was (the
+    // server's "Row not found" warning), several fail.
+    QString intoAssignment(const QString& query, int v) const {
+        return QStringLiteral("SELECT __vix_var_set(%1, __vix_into(__vix_value)) FROM (%2) HAVING count(*) > 0")
+            .arg(key(v), query);
+    }
     // Several statements under one IF: its condition is evaluated once, before the first of
     // them, as the server evaluates it, not again after each statement has changed the tables.
     void holdConditions(QList<BodyStatement>& body) {
@@ -441,6 +466,32 @@ private:
 };
 
 }  // namespace
+
+TriggerSlot triggerSlotOf(const QString& sqliteSql) {
+    TriggerSlot slot;
+    QList<Token> t;
+    try {
+        t = tokenize(sqliteSql);
+    } catch (const Error&) {
+        return slot;
+    }
+    if (t.size() > 4) {
+        slot.timing = t[3].text.toUpper();
+        slot.event = t[4].text.toUpper();
+        if (t.size() > 5 && t[5].is("of")) slot.event += QStringLiteral(" OF");
+    }
+    const qsizetype mark = sqliteSql.indexOf(QLatin1String(kOrderMark));
+    const qsizetype begin = sqliteSql.indexOf(QLatin1String(" BEGIN "));
+    if (mark >= 0 && (begin < 0 || mark < begin)) {
+        const qsizetype from = mark + qsizetype(strlen(kOrderMark));
+        slot.order = sqliteSql.mid(from, sqliteSql.indexOf('*', from) - from).toInt();
+    }
+    return slot;
+}
+
+TriggerSlot triggerSlotOf(const TriggerDefinition& d) {
+    return {d.timing, d.updateColumns.isEmpty() ? d.event : d.event + QStringLiteral(" OF"), d.order};
+}
 
 QString anyChangeCondition(const QStringList& columns) {
     QStringList changed;

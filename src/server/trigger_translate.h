@@ -29,8 +29,20 @@ struct TriggerDefinition {
     QString timing;           // AFTER or BEFORE
     QString event;            // INSERT, UPDATE or DELETE
     QStringList updateColumns;  // UPDATE OF ...
+    int order = 1;            // ORDER n; 1 when none is given
     QString sqliteSql;        // CREATE TRIGGER text for SQLite
 };
+
+// What makes two triggers of one table fire at one place, which the server keeps unique: the
+// time, the event (an UPDATE OF list is an event of its own) and the ORDER, read from a stored
+// trigger's SQLite text (an ORDER other than 1 is kept there as a comment).
+struct TriggerSlot {
+    QString timing, event;
+    int order = 1;
+    bool operator==(const TriggerSlot&) const = default;
+};
+TriggerSlot triggerSlotOf(const QString& sqliteSql);
+TriggerSlot triggerSlotOf(const TriggerDefinition& d);
 
 // A variable of the body: its name (lower case) and the type its value is converted to, as
 // written in its DECLARE (a string type as `long varchar`).

@@ -90,6 +90,13 @@ void install(StatementContext& ctx, const TriggerDefinition& d) {
                      .arg(table.name));
     execSql(ctx.db(), d.sqliteSql, ctx.sql);
     compileFiringStatement(ctx, d, table);
+    // The server keeps one trigger of a table for each time, event and ORDER (a unique index
+    // of its catalogue on them).
+    const TriggerSlot slot = triggerSlotOf(d);
+    for (const Engine::TriggerText& other : ctx.engine.userTriggersOn(ctx.db(), table.name))
+        if (other.name.compare(d.name, Qt::CaseInsensitive) != 0 && triggerSlotOf(other.sql) == slot)
+            ctx.fail(QStringLiteral("Trigger '%1' of table '%2' fires %3 %4 with ORDER %5, as trigger '%6' does")
+                         .arg(d.name, table.name, slot.timing, slot.event).arg(slot.order).arg(other.name));
 }
 
 // The table's triggers whose condition names every column (an UPDATE trigger without OF).

@@ -13,6 +13,7 @@
 #include "server/trigger_translate.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 #include <sqlite3.h>
@@ -226,8 +227,11 @@ Result handleCreateFunction(StatementContext& ctx) {
         storedFunctionsChanged(ctx.engine);   // read again once the savepoint has undone the row
         throw;
     }
+    // Other processes' connections learn of it by the count, before their next statement.
+    countTextEdit(ctx.conn);
     sp.release();
     storedFunctionsChanged(ctx.engine);
+    ctx.engine.catalogCommitted(ctx.db());
     return Result{};
 }
 
@@ -240,7 +244,9 @@ Result handleDropFunction(StatementContext& ctx) {
     if (stored.isEmpty()) ctx.fail(QStringLiteral("Procedure '%1' not found").arg(name));
     runSql(ctx.db(), QStringLiteral("DELETE FROM main.__vix_procedure WHERE proc_name = ?1"), {stored},
            ctx.sql);
+    countTextEdit(ctx.conn);
     storedFunctionsChanged(ctx.engine);
+    ctx.engine.catalogCommitted(ctx.db());
     return Result{};
 }
 
@@ -287,9 +293,10 @@ struct Dependent {
 };
 
 // The views and triggers a statement naming `names` reaches, in the order it reaches them: a
-// view it names (or a reached text names), and for a statement that `writes`, a trigger of a
-// table it names.
-QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, bool writes) {
+// view it names (or a reached text names), and for a statement that writes (`verb` INSERT,
+// UPDATE or DELETE), a trigger of a table it names that fires for that verb, or of a table a
+// reached trigger's body names.
+QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, const QString& verb) {
     QList<Dependent> all;
     if (!engine.viewNames(db).isEmpty()) {
         const Result views = runSql(db, QStringLiteral("SELECT name, sql FROM main.sqlite_schema WHERE type = 'view'"));
@@ -297,9 +304,13 @@ QList<Dependent> reachedFrom(Engine& engine, sqlite3* db, QSet<QString> names, b
             if (!isPrivateName(r[0].toString()))
                 all << Dependent{QStringLiteral("view"), r[0].toString(), {}, r[1].toString(), namesIn(r[1].toString())};
     }
-    if (writes)
-        for (const Engine::TriggerText& t : engine.userTriggers(db))
+    const QSet<QString> statementNames = names;
+    if (!verb.isEmpty())
+        for (const Engine::TriggerText& t : engine.userTriggers(db)) {
+            // Of the statement's own tables, only a trigger of its verb fires.
+            if (statementNames.contains(t.table.toLower()) && !triggerSlotOf(t.sql).event.startsWith(verb)) continue;
             all << Dependent{QStringLiteral("trigger"), t.name, t.table, t.sql, namesIn(t.sql)};
+        }
     QList<Dependent> reached;
     QSet<int> taken;
     for (bool more = true; more;) {
@@ -437,33 +448,104 @@ private:
     QSet<QString> tables_, views_;
 };
 
-// The columns of a view that is `SELECT * FROM [DBA.]name` and nothing more: those of the table,
-// or the listed view, of that name as the catalogue holds it now, as a compile would list them.
-// None for another form, or where nothing bears the name (a compile then finds the view invalid).
-std::optional<QList<ColumnInfo>> starColumns(StatementContext& ctx, const QString& select) {
-    QList<Token> t;
-    try {
-        t = tokenize(select);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-    qsizetype n = t.size();
-    if (n > 0 && t[n - 1].isPunct(";")) --n;
-    if (n < 4 || !t[0].is("select") || !t[1].isPunct("*") || !t[2].is("from") || !t[3].isName()) return std::nullopt;
-    qsizetype k = 3;
-    if (n == 6 && t[3].is("dba") && t[4].isPunct(".") && t[5].isName()) k = 5;
-    if (k + 1 != n) return std::nullopt;
-    if (const TableInfo* table = ctx.table(t[k].value())) {
-        QList<ColumnInfo> columns = table->columns;
-        for (ColumnInfo& c : columns) {
-            c.defaultText.reset();
-            c.inPrimaryKey = false;
-            c.shortRows = false;
+// Whether a change of `columns` of `object` (lower case) may change what a view of this shape
+// lists: a * over it, or a column of its select list named like one of them.
+bool shapeReads(const ViewShape& shape, const QString& object, const QSet<QString>& columns) {
+    auto isObject = [&](const ViewShape::Source& s) { return s.table.compare(object, Qt::CaseInsensitive) == 0; };
+    auto qualified = [&](const QString& q) {
+        for (const ViewShape::Source& s : shape.sources)
+            if ((s.alias.isEmpty() ? s.table : s.alias).compare(q, Qt::CaseInsensitive) == 0) return isObject(s);
+        return true;   // unknown: a compile tells
+    };
+    for (const ViewShape::Item& it : shape.items) {
+        switch (it.kind) {
+        case ViewShape::Item::Star:
+            for (const ViewShape::Source& s : shape.sources)
+                if (isObject(s)) return true;
+            break;
+        case ViewShape::Item::SourceStar:
+            if (qualified(it.qualifier)) return true;
+            break;
+        case ViewShape::Item::Column:
+            if (columns.contains(it.column.toLower()) && (it.qualifier.isEmpty() || qualified(it.qualifier))) return true;
+            break;
         }
-        return columns;
     }
-    if (const TableInfo* view = ctx.table(t[k].value(), true)) return view->columns;
-    return std::nullopt;
+    return false;
+}
+
+// The columns of a view of a known shape as a compile would list them now: each column of the
+// table or listed view its item reads, as the catalogue holds it, named by its alias, by the
+// view's column list or as it is. None where a name does not lead to exactly one column (a
+// compile then finds the view invalid) or two columns would share a name (SQLite numbers them).
+std::optional<QList<ColumnInfo>> shapeColumns(StatementContext& ctx, const ViewShape& shape) {
+    struct Source {
+        const ViewShape::Source* shape;
+        const TableInfo* info;
+        bool view;
+    };
+    QList<Source> sources;
+    for (const ViewShape::Source& s : shape.sources) {
+        if (isPrivateName(s.table)) return std::nullopt;
+        const TableInfo* t = ctx.table(s.table);
+        const bool view = !t;
+        if (view) t = ctx.table(s.table, true);
+        if (!t) return std::nullopt;
+        sources << Source{&s, t, view};
+    }
+    auto qualifies = [](const Source& s, const QString& q) {
+        return (s.shape->alias.isEmpty() ? s.shape->table : s.shape->alias).compare(q, Qt::CaseInsensitive) == 0;
+    };
+    // A table's column as a view lists it; a listed view's as it lists it.
+    auto taken = [](const Source& s, const ColumnInfo& c) {
+        ColumnInfo out = c;
+        if (!s.view) {
+            out.defaultText.reset();
+            out.inPrimaryKey = false;
+            out.shortRows = false;
+        }
+        return out;
+    };
+    QList<ColumnInfo> out;
+    for (const ViewShape::Item& it : shape.items) {
+        if (it.kind != ViewShape::Item::Column) {
+            bool found = false;
+            for (const Source& s : sources) {
+                if (it.kind == ViewShape::Item::SourceStar && !qualifies(s, it.qualifier)) continue;
+                found = true;
+                for (const ColumnInfo& c : s.info->columns) out << taken(s, c);
+            }
+            if (!found) return std::nullopt;
+            continue;
+        }
+        const ColumnInfo* column = nullptr;
+        const Source* from = nullptr;
+        for (const Source& s : sources) {
+            if (!it.qualifier.isEmpty() && !qualifies(s, it.qualifier)) continue;
+            if (const ColumnInfo* c = s.info->column(it.column)) {
+                if (column) return std::nullopt;   // ambiguous
+                column = c;
+                from = &s;
+            }
+        }
+        if (!column) return std::nullopt;
+        ColumnInfo c = taken(*from, *column);
+        if (!it.alias.isEmpty()) c.name = it.alias;
+        out << c;
+    }
+    if (!shape.columnNames.isEmpty()) {
+        if (shape.columnNames.size() != out.size()) return std::nullopt;
+        for (int k = 0; k < out.size(); ++k) out[k].name = shape.columnNames[k];
+    }
+    // A table's columns have names of their own: only what several items list is compared.
+    if (out.size() > 1 && (shape.items.size() > 1 || sources.size() > 1 || !shape.columnNames.isEmpty())) {
+        std::vector<QString> names;
+        names.reserve(size_t(out.size()));
+        for (const ColumnInfo& c : out) names.push_back(c.name.toCaseFolded());
+        std::sort(names.begin(), names.end());
+        if (std::adjacent_find(names.begin(), names.end()) != names.end()) return std::nullopt;
+    }
+    return out;
 }
 
 // The columns of view `v` as it reads the tables now (viewColumns). Compiled on the connection's
@@ -503,9 +585,8 @@ QList<ColumnInfo> presentColumns(StatementContext& ctx, ScratchSchema& scratch, 
 
 void relistDependentViews(StatementContext& ctx) {
     sqlite3* db = ctx.db();
-    if (ctx.engine.viewNames(db).isEmpty()) return;
     const std::optional<Change> change = changeOf(ctx.tokens);
-    if (!change) return;
+    if (!change || ctx.engine.viewNames(db).isEmpty()) return;
     const std::shared_ptr<const Engine::ViewTexts> views = ctx.engine.viewTexts(db);
     // The views over what changed that may read it otherwise now (for a change of some columns,
     // those that name one of them or select a *), and the views over those, in that order.
@@ -514,24 +595,34 @@ void relistDependentViews(StatementContext& ctx) {
     auto over = [&](const QString& object, const QSet<QString>& columns) {
         for (int k : views->naming.value(object)) {
             const Engine::ViewText& v = views->views[k];
-            if (taken.contains(k) || (!columns.isEmpty() && !v.star && !v.names.intersects(columns))) continue;
+            // A view's text names the view itself, which it does not read (one just made was
+            // listed by its compile).
+            if (taken.contains(k) || v.name.compare(object, Qt::CaseInsensitive) == 0) continue;
+            if (!columns.isEmpty()) {
+                const std::shared_ptr<const ViewShape> shape = ctx.engine.viewShape(v.sql);
+                if (shape ? !shapeReads(*shape, object, columns) : !v.star && !v.names.intersects(columns)) continue;
+            }
             taken.insert(k);
             relist << k;
         }
     };
     for (const QString& object : change->objects) over(object, change->columns);
-    for (int i = 0; i < relist.size(); ++i) over(views->views[relist[i]].name.toLower(), {});
     if (relist.isEmpty()) return;
     ctx.named.reset();   // the tables as the statement left them
     ScratchSchema scratch(ctx.engine);
-    for (int k : relist) {
-        const TableInfo* listed = ctx.table(views->views[k].name, true);
+    // The views over a view whose columns changed follow it.
+    for (int i = 0; i < relist.size(); ++i) {
+        const int k = relist[i];
+        const Engine::ViewText& text = views->views[k];
+        const TableInfo* listed = ctx.table(text.name, true);
         if (!listed) continue;   // made before views were listed
-        const QString select = viewSelect(Catalog::viewDefinition(db, listed->id));
         QList<ColumnInfo> columns;
         try {
-            const std::optional<QList<ColumnInfo>> star = starColumns(ctx, select);
-            columns = star ? *star : presentColumns(ctx, scratch, *views, k, select);
+            // A view whose columns the catalogue gives is not compiled.
+            const std::shared_ptr<const ViewShape> shape = ctx.engine.viewShape(text.sql);
+            const std::optional<QList<ColumnInfo>> known = shape ? shapeColumns(ctx, *shape) : std::nullopt;
+            columns = known ? *known
+                            : presentColumns(ctx, scratch, *views, k, viewSelect(Catalog::viewDefinition(db, listed->id)));
         } catch (const Error& e) {
             if (!e.sqlState().isEmpty()) throw;   // a failure of the server
             continue;   // invalid: it keeps the columns it had, and is refused by name when used
@@ -542,6 +633,7 @@ void relistDependentViews(StatementContext& ctx) {
         view.columns = columns;
         // The views over this one, and the statements after, read its new columns.
         ctx.engine.viewRelisted(view);
+        over(text.name.toLower(), {});
     }
 }
 
@@ -562,6 +654,7 @@ QString namingDependent(StatementContext& ctx, const QString& statement, const Q
     while (first < tokens.size() && tokens[first].isPunct("(")) ++first;
     if (first >= tokens.size()) return message;
     const bool writes = tokens[first].is("insert") || tokens[first].is("update") || tokens[first].is("delete");
+    const QString verb = writes ? tokens[first].value().toUpper() : QString();
     if (!writes && !tokens[first].is("select") && !tokens[first].is("with")) return message;
     QString missing = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     if (m.captured(1).isEmpty()) missing = missing.mid(missing.lastIndexOf('.') + 1);   // NEW.c, t.c
@@ -575,7 +668,7 @@ QString namingDependent(StatementContext& ctx, const QString& statement, const Q
     sqlite3* db = ctx.db();
     if (ctx.engine.viewNames(db).isEmpty() && (!writes || ctx.engine.userTriggers(db).isEmpty())) return message;
     try {
-        const QList<Dependent> reached = reachedFrom(ctx.engine, db, names, writes);
+        const QList<Dependent> reached = reachedFrom(ctx.engine, db, names, verb);
         for (const Dependent& d : reached) {
             if (!d.names.contains(missing)) continue;
             const bool view = d.kind == QLatin1String("view");

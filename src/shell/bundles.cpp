@@ -49,10 +49,9 @@ const QString kSavedPatchKeys = QStringLiteral("PatchList.saved.ini");
 QByteArray holdPatchKey(const QString& release) {
     const QString key = PatchKeyName(release);
     platform::IniFile saved(kSavedPatchKeys), patchList(kPatchList);
-    // Both are read first, so that a file that cannot be read is named as such.
-    std::optional<QByteArray> value = saved.readBytes(kPatchSection, key);
-    const std::optional<QByteArray> current = patchList.readBytes(kPatchSection, key);
-    // Neither file is written while the other could not be (a link, another user's file).
+    // Neither file is written while the other could not be (a link, another user's file): told
+    // first, with what to do, for a file an earlier run as root left to root alone, which this
+    // user may not even read.
     for (const QString& path : {saved.path(), patchList.path()}) {
         try {
             platform::checkReplaceable(path);
@@ -60,6 +59,9 @@ QByteArray holdPatchKey(const QString& release) {
             throw platform::IniError(QStringLiteral("Unable to write to %1: %2").arg(path, e.cause).toStdString());
         }
     }
+    // Both are read before either is written, so that a file that cannot be read is named as such.
+    std::optional<QByteArray> value = saved.readBytes(kPatchSection, key);
+    const std::optional<QByteArray> current = patchList.readBytes(kPatchSection, key);
     // A value kept by an earlier run that did not finish is the original one.
     if (value) {
         // It goes back first: a file that can no longer take its bytes (made UTF-16 since) is

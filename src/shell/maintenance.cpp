@@ -6,12 +6,22 @@
 #include "shell/backup_history.h"
 #include "form/form1.h"
 #include "platform/drive.h"
+#include "platform/private_files.h"
 #include "platform/programs.h"
+#include "platform/safe_walk.h"
+#include "platform/site_owner.h"
 #include "form/common_routines.h"
 #include "server/backup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -37,26 +47,70 @@ QString liveDatabaseFile(const form::TForm1& f) {
     return platform::localPath(f.DbFilePath.isEmpty() ? QString::fromLatin1(kLiveDbFile) : f.DbFilePath);
 }
 
-// The day's backup folder: the first backup of a day goes to root\yyyyMMdd; a later one of the
-// same day to root\yyyyMMdd_2, _3, ... beside it, so that no backup ever replaces another (a
-// rerun after an interrupted upgrade would otherwise replace the pre-upgrade copy).
-// A folder that is a symbolic link counts as used: a backup never goes through a link to
-// wherever it points.
-QString freshBackupFolder(const QString& dayFolder) {
-    auto used = [](const QString& windowsPath) {
-        const QString local = platform::mapPath(windowsPath);
-        if (QFileInfo(local).isSymLink()) return true;
-        const QDir d(local);
-        return d.exists() && !d.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    };
-    if (!used(dayFolder)) return dayFolder;
-    for (int n = 2;; ++n) {
-        const QString next = dayFolder + QStringLiteral("_%1").arg(n);
-        if (!used(next)) return next;
+// Whether the folder open as `fd` holds nothing.
+bool emptyFolder(int fd) {
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        return false;
     }
+    bool empty = true;
+    while (const struct dirent* e = ::readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+    ::closedir(dir);
+    return empty;
 }
 
+// The day's backup folder, made in the backup root through the root's descriptor and held open
+// (pinned) from then on, so that the copy goes into the folder made whatever its name stands
+// for later. The first backup of a day goes to root\yyyyMMdd; a later one of the same day to
+// root\yyyyMMdd_2, _3, ... beside it, so that no backup ever replaces another (a rerun after an
+// interrupted upgrade would otherwise replace the pre-upgrade copy). A name that stands for a
+// link, for a file or for a folder that holds anything is passed over; an empty folder is taken.
+class DayFolder {
+public:
+    explicit DayFolder(const QString& day) {
+        const QString root = platform::mapPath(QString::fromLatin1(kBackupRoot));
+        platform::makePrivateDirs(root);
+        const platform::Walked at = platform::walkPath(QFile::encodeName(root).toStdString());
+        if (!at.ok() || !S_ISDIR(at.st.st_mode)) refuse(root + '/' + day);
+        for (int n = 1;; ++n) {
+            const QString name = n == 1 ? day : day + QStringLiteral("_%1").arg(n);
+            const QByteArray local = QFile::encodeName(name);
+            const bool made = ::mkdirat(at.thing.get(), local.constData(), 0700) == 0;
+            if (!made && errno != EEXIST) refuse(root + '/' + name);
+            platform::Fd fd(::openat(at.thing.get(), local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st {};
+            if (!fd || ::fstat(fd.get(), &st) != 0) continue;
+            if (made ? st.st_uid != ::geteuid() : !emptyFolder(fd.get())) continue;
+            local_ = QDir(root).filePath(name);
+            // Given to the site through the folder itself: its name may be another's by now.
+            if (made) platform::giveToSite(fd.get(), local_);
+            windowsPath_ = QString::fromLatin1(kBackupRoot) + '\\' + name;
+            platform::pinFolder(QFile::encodeName(local_).toStdString(), std::move(fd));
+            return;
+        }
+    }
+    ~DayFolder() { platform::unpinFolder(QFile::encodeName(local_).toStdString()); }
+    DayFolder(const DayFolder&) = delete;
+    DayFolder& operator=(const DayFolder&) = delete;
+    const QString& windowsPath() const { return windowsPath_; }
+
+private:
+    [[noreturn]] static void refuse(const QString& folder) {
+        throw form::RunError(BackupFolderLine(folder, server::whyNoBackupFolder(folder)) + '\r' +
+                             server::backupFolderRefusal(folder));
+    }
+    QString local_, windowsPath_;
+};
+
 }  // namespace
+
+QString BackupFolderLine(const QString& folder, const QString& why) {
+    return QStringLiteral("백업 폴더 %1 에 데이터베이스를 백업하지 못해 작업을 멈췄습니다%2")
+        .arg(folder, why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
+}
 
 MaintenanceHooks& maintenanceHooks() {
     static MaintenanceHooks hooks{[] { return QDateTime::currentDateTime(); }};
@@ -131,10 +185,10 @@ void Make_DbBackup(form::TForm1& f) {
     BackupHistory::checkSavable(historyPath);
 
     const QDateTime started = hooks.now();
-    const QString folder = freshBackupFolder(QString::fromLatin1(kBackupRoot) + '\\' + started.toString("yyyyMMdd"));
+    const QString day = started.toString("yyyyMMdd");
 
     // An unknown free space counts as none, so the user is asked.
-    if (FreeGiBHundredths(platform::freeSpace(folder.left(3))) < 200) {
+    if (FreeGiBHundredths(platform::freeSpace(QString::fromLatin1(kBackupRoot).left(3))) < 200) {
         const auto answer = f.ui.messageBox(
             platform::MsgType::Warning,
             QStringLiteral("백업경로의 여유공간이 2GB 이하입니다.\r디스크를 정리를 하시기 바랍니다.\r"
@@ -145,13 +199,14 @@ void Make_DbBackup(form::TForm1& f) {
 
     if (!grid.cell(0, grid.rowCount() - 1).isEmpty()) grid.addRow();
     const int row = grid.rowCount() - 1;
-    grid.setCell(0, row, started.toString("yyyyMMdd"));
+    grid.setCell(0, row, day);
     grid.setCell(1, row, started.toString("HH:mm:ss"));
-    grid.setCell(2, row, folder);
     grid.setCell(3, row, QStringLiteral("원클릭"));
 
     Connect_Db2002(f);
-    form::Make_Dirs(folder);
+    const DayFolder made(day);
+    const QString folder = made.windowsPath();
+    grid.setCell(2, row, folder);
     {
         Borrowed q(f.DqField2002);
         q.q.add(QStringLiteral("BACKUP DATABASE DIRECTORY '") + folder +

@@ -13,6 +13,9 @@ namespace shell {
 void Drop_Connection(form::TForm1& f);
 void Add_DbSpace(form::TForm1& f);
 void Make_DbBackup(form::TForm1& f);
+// The Korean line of a backup that failed for its folder (a local path): the folder and the
+// system's reason (`why`; empty where nothing tells).
+QString BackupFolderLine(const QString& folder, const QString& why);
 
 // True when the edition's database file (VALM: c:\quelor\db\valm2002.db, KESTO:
 // c:\nolvar\db\kesto2002.db; for any other edition, or when that file is not here, the file the

@@ -87,8 +87,10 @@ void btnAddTable2008Click(form::TForm1& f) {
     f.gg1.visible = true;
     f.gg1.setMax(0);
     // Started alone, a run of an earlier day that did not end is this run: its row and what it
-    // kept. Inside another run (a tool's), the row is today's, as what it keeps is that run's.
-    const QString day = oneClick ? QString() : form::InRun(f) ? f.Today : form::RunRowDate(f, kind);
+    // kept. Inside another run (a tool's) the row is of the day that run first started.
+    const QString day = oneClick        ? QString()
+                        : form::InRun(f) ? form::KeptValue(f, QStringLiteral("day of the runner's row"), f.Today)
+                                         : form::RunRowDate(f, kind);
     form::LoggedRun run(f, QStringLiteral("테이블추가 작업"), day, oneClick ? QString() : kind);
     if (!oneClick) f.Write_UtilMngr(day, kind, "S", flags, {}, {}, {}, memo);
 

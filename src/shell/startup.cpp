@@ -2,7 +2,9 @@
 #include "db/error_class.h"
 #include "form/form1.h"
 #include "form/run_steps.h"
+#include "platform/drive.h"
 #include "platform/run_report.h"
+#include "server/backup.h"
 #include "server/server.h"
 #include "shell/jobs.h"
 #include "shell/maintenance.h"
@@ -10,22 +12,51 @@
 #include "shell/price_discovery.h"
 #include "shell/roles.h"
 #include "platform/private_files.h"
+#include "platform/programs.h"
 #include "platform/site_owner.h"
+#include "platform/site_user.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The window model's start-up lives beside the roles it chooses among; its names stay form's.
 
 namespace {
 
-// What the server's error means for the run, in the words of the clinic's staff.
+// The folder a BACKUP DATABASE statement copies into, as the statement names it; empty for any
+// other statement.
+QString backupFolderOf(const QString& statement) {
+    static const QRegularExpression backup(QStringLiteral("^\\s*BACKUP\\s+DATABASE\\s+DIRECTORY\\s+'((?:[^']|'')*)'"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = backup.match(statement);
+    return m.hasMatch() ? m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")) : QString();
+}
+
+// A backup that failed names its folder and why the system keeps it from taking the copy. A
+// failure of the server of its own kind (a lock, a full disk, a lost connection) keeps its
+// account, and so does a damaged or unreadable database while the folder takes files.
+QString backupAccount(const server::Error& e, db::FailureKind kind) {
+    using db::FailureKind;
+    const QString folder = backupFolderOf(e.statement());
+    if (folder.isEmpty()) return {};
+    const QString local = platform::mapPath(folder);
+    const QString why = server::whyNoBackupFolder(local);
+    if (why.isEmpty() && kind != FailureKind::Refusal && kind != FailureKind::Other) return {};
+    return shell::BackupFolderLine(local, why);
+}
+
+// What the server's error means for the run, in the words of the clinic's staff: from the
+// kind of the error, never from the words of its text, which may hold a site's paths.
 QString serverAccount(const server::Error& e) {
     using db::FailureKind;
-    switch (db::failureKind(e)) {
+    const FailureKind kind = db::failureKind(e);
+    if (const QString backup = backupAccount(e, kind); !backup.isEmpty()) return backup;
+    switch (kind) {
     case FailureKind::LockTimeout:
         return QStringLiteral("다른 작업이 데이터베이스를 잠그고 있어 기다리다가 작업을 멈췄습니다.");
     case FailureKind::Timeout:
@@ -178,6 +209,14 @@ void form::TForm1::ChooseRole() {
     // looked up on the search path.
     if (c.startsUnitPrice) {
         const QString program = QStringLiteral("ZOD_EDURER.exe");
+        // The program runs as this one's user (the site's, for a launcher started as root): one
+        // that cannot read what it is told to read would stop at once, and this one end as if
+        // it had done its job.
+        if (const QString unusable = platform::settingUnusableByStartedProgram(); !unusable.isEmpty())
+            throw RunError(QStringLiteral("단가변환 프로그램(ZOD_EDURER)을 시작하지 않았습니다. 그 프로그램은 이 사용자(%1)로 "
+                                          "실행되는데 이 사용자가 쓸 수 없는 설정이 있습니다: %2\rZOD_EDURER was not "
+                                          "started: it runs as this user (%1), who may not use %2")
+                               .arg(platform::userName(::geteuid()), unusable));
         ui.programStarted(program, {});
         hooks.startProgram(program, {});
     }

@@ -96,22 +96,44 @@ form::StartupHooks form::defaultStartupHooks() {
 }
 
 
+namespace {
+
+// The folders a run writes in (the Data folder it only reads), as whom it works: checked before
+// anything of the site changes.
+QList<platform::SiteFolder> siteFolders(const SiteDatabase& site) {
+    using platform::mapPath;
+    QList<platform::SiteFolder> folders;
+    if (site.ok && !site.odbc)
+        folders << platform::SiteFolder{QFileInfo(QFileInfo(site.file).canonicalFilePath()).absolutePath()};
+    for (const char* folder : {"C:\\", "C:\\Tavix", "C:\\Windows", "C:\\Tavix\\Bin", "C:\\Tavix\\Db", "C:\\Tavix\\Db\\Backup"})
+        folders << platform::SiteFolder{QDir::cleanPath(mapPath(QLatin1String(folder)))};
+    folders << platform::SiteFolder{QDir::cleanPath(mapPath(QStringLiteral("C:\\Tavix\\Db\\Data"))), true};
+    if (const QString log = qEnvironmentVariable("TAVIX_STATEMENT_LOG"); !log.isEmpty())
+        folders << platform::SiteFolder{QFileInfo(log).absolutePath()};
+    return folders;
+}
+
+}  // namespace
+
 void form::TakeSiteUser(platform::Ui& ui) {
+    const bool root = ::geteuid() == 0;
+    if (root) ui.userSettling();
     platform::holdPassword(defaultStartupHooks().password(ui));   // halts after the provider's box
-    if (::geteuid() != 0) return;
     // Whose the site is: the database file's owner; over ODBC, or before a database is there,
-    // the owner of the folder it lies in or the drive folder.
+    // the owner of the folder it lies in or the drive folder. The database file is the one the
+    // walk reached: the server opens that same file.
     const SiteDatabase site = siteDatabase();
-    const QString drive = platform::driveRoot();
-    QString reference, folder;
-    if (site.ok && !site.odbc && QFileInfo(site.file).isFile()) {
-        reference = site.file;
-        folder = QFileInfo(QFileInfo(site.file).canonicalFilePath()).absolutePath();
-    } else {
+    const QFileInfo file(site.file);
+    const bool database = site.ok && !site.odbc && (file.isFile() || file.isSymLink());
+    if (!root && !database) return;
+    platform::SiteOwner owner;
+    if (database) owner = platform::decideSiteOwner(site.file, true);
+    if (!owner.reached && owner.refused.isEmpty() && root) {
         const QString tavix = platform::mapPath(QStringLiteral("C:\\Tavix\\"));
-        reference = QFileInfo(tavix).isDir() ? tavix : drive;
+        owner = platform::decideSiteOwner(QFileInfo(tavix).isDir() ? tavix : platform::driveRoot(), false);
     }
-    const QString refused = platform::becomeSiteUser(reference, {folder, drive});
+    QString refused = owner.refused;
+    if (root && refused.isEmpty()) refused = platform::becomeSiteUser(owner, siteFolders(site));
     if (refused.isEmpty()) return ui.userSettled();
     platform::reportToStderr(QStringLiteral("the run was refused (exit code %1): ").arg(int(kExitStartFailed)) +
                              refused.section('\r', -1));

@@ -75,7 +75,11 @@ void renewShenumTrigger(form::TForm1& f, const QString& name, const QString& yea
     const std::vector<yearly::ShenumTarget> live = yearly::existingSh00Targets(f, year, twelve);
     if (live.empty()) return;
     form::guarded(f.qry_Field, "drop trigger " + name);
-    form::TriggerStep(f, f.qry_Field, name, shenumTrigger(name, year, live));
+    // On sh002008 the year set's own trigger does the same work, and only one of them can be.
+    if (year == QLatin1String("2008"))
+        form::TriggerStep(f, f.qry_Field, name, shenumTrigger(name, year, live), QStringLiteral("tr_sh002008updateshenum"));
+    else
+        form::TriggerStep(f, f.qry_Field, name, shenumTrigger(name, year, live));
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "tables/reference_reloads.h"
 
-#include "platform/drive.h"
 #include "db/error_class.h"
 #include "form/form1.h"
 #include "form/task_frame.h"
 
-#include <QFileInfo>
 
 namespace tables {
 
@@ -127,12 +125,13 @@ void Load_Drgsuga2011(form::TForm1& f) {
                             " PRIMARY KEY (\"dcs_edi\",\"dcs_usestdt\")\n"
                             ")"};
     form::TableListScope list(f);
-    // An obsolete table of older releases goes with the rebuild; a missing file changes nothing.
-    if (QFileInfo(platform::mapPath(form::dataFolder() + "drgsuga20110701.dat")).isFile())
-        form::guarded(f.qry_Field, "drop table ydrgsuga ");
+    // An obsolete table of older releases goes with the rebuild; a file missing or refused
+    // changes nothing.
     if (reloadDataFile(f, f.qry_Field, t, "drgsuga20110701.dat",
-                       "청구DRG코드 파일(drgsuga20110701.dat)이 없습니다."))
+                       "청구DRG코드 파일(drgsuga20110701.dat)이 없습니다.")) {
+        form::guarded(f.qry_Field, "drop table ydrgsuga ");
         gaugeStep(f);
+    }
 }
 
 void Add_DrgTable(form::TForm1& f) {

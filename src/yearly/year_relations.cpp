@@ -122,6 +122,16 @@ QString existingTargetsText(form::TForm1& f, const QString& year, const char* he
     return live.empty() ? QString() : text(year, live);
 }
 
+// The 2008 claim head also has the claim-error task's trigger, named without its year, which does
+// the same work; the server keeps only one of them.
+void makeTrigger(form::TForm1& f, db::Query& q, const QString& year, const char* head, const QString& name,
+                 const QString& create) {
+    if (year == QLatin1String("2008") && qstrcmp(head, "sh00") == 0)
+        form::TriggerStep(f, q, name, create, QStringLiteral("tr_sh00updateshenum"));
+    else
+        form::TriggerStep(f, q, name, create);
+}
+
 // The server refuses a trigger that names a missing table or column, and the old trigger is
 // dropped first: the new one names only the detail tables that can take its updates, so the
 // year keeps a working trigger. When none can, or the head table lacks its columns, nothing is
@@ -130,7 +140,7 @@ void replaceTrigger(form::TForm1& f, const QString& year, const char* head, cons
     if (create.isEmpty()) return;
     const QString name = QStringLiteral("tr_") + QLatin1String(head) + year + QStringLiteral("updateshenum");
     form::guarded(f.adoQry, QStringLiteral("DROP TRIGGER ") + name);
-    form::TriggerStep(f, f.adoQry, name, create);
+    makeTrigger(f, f.adoQry, year, head, name, create);
 }
 
 // Whether the trigger text names the table, as a whole word in any case.
@@ -162,7 +172,7 @@ void keepOrWidenSetTrigger(form::TForm1& f, const QString& year, bool sb31, cons
     if (!definition) return;   // the catalogue cannot tell: an existing trigger is never replaced blind
     if (definition->isEmpty()) {
         const QString create = existingTargetsText(f, year, head, headPrefix, words, setTargets, text);
-        if (!create.isEmpty()) form::TriggerStep(f, f.qry_Field, name, create);
+        if (!create.isEmpty()) makeTrigger(f, f.qry_Field, year, head, name, create);
         return;
     }
     if (!hasColumns(f, QLatin1String(head) + year, QLatin1String(headPrefix), words)) return;

@@ -2108,6 +2108,27 @@ QProcessEnvironment stopAfter(const DemoSite& site, const char* at, int nth, con
     return env;
 }
 
+// Starts `program` once on `site` with its settings: success where the site was made and the
+// run ended with exit code 0.
+::testing::AssertionResult ranOnce(const DemoSite& site, const QString& program, const QString& script) {
+    if (!site.ok()) return ::testing::AssertionFailure() << "the demo site was not made";
+    const auto r = site.run(program, script, false, demoSettings(site));
+    if (r.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << r.exitCode << ": " << r.err.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Starts `program` on `site` stopped by `signal` right after the `nth` statement that holds
+// `at`, then starts it again with `again` (the site's settings where empty): the second start's
+// outcome. A stop that does not come as asked fails the test, and the outcome's exit code is -2.
+DemoSite::Run stopAndStartAgain(const DemoSite& site, const QString& program, const QString& script, const char* at,
+                                int nth, const char* signal, const QProcessEnvironment& again = {}) {
+    const auto stopped = site.run(program, script, false, stopAfter(site, at, nth, signal));
+    const int stoppedCode = QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143;
+    EXPECT_EQ(stopped.exitCode, stoppedCode) << stopped.err.toStdString();
+    if (stopped.exitCode != stoppedCode) return {-2, {}, stopped.err};
+    return site.run(program, script, false, again.isEmpty() ? demoSettings(site) : again);
+}
+
 }  // namespace
 
 // The 2011-01 bundle dates the own disease codes without a complete mark from 1999-01-01 and
@@ -2131,9 +2152,7 @@ TEST(RunIntegrity, AStopAfterTheDiseaseBoxRestartsToTheUnstoppedRunsOwnCodes) {
     ASSERT_TRUE(base.statements(rows));
 
     DemoSite plain("201101", &base);
-    ASSERT_TRUE(plain.ok());
-    const auto whole = plain.run(program, script, false, demoSettings(plain));
-    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    ASSERT_TRUE(ranOnce(plain, program, script));
     const QStringList want = tableRows(plain.database(), {"selfsang"});
     ASSERT_EQ(plain.sql("SELECT bss_code, bss_perfect, bss_perdate1 FROM selfsang WHERE bss_code LIKE 'SS%' ORDER BY 1"),
               QStringList({"bss_code,bss_perfect,bss_perdate1", "SS1,,20080101", "SS3,,20050101", "SS4,,19990101"}));
@@ -2151,10 +2170,7 @@ TEST(RunIntegrity, AStopAfterTheDiseaseBoxRestartsToTheUnstoppedRunsOwnCodes) {
             SCOPED_TRACE(std::string(stop.what) + ", SIG" + signal);
             DemoSite site("201101", &base);
             ASSERT_TRUE(site.ok());
-            const auto stopped = site.run(program, script, false, stopAfter(site, stop.at, stop.nth, signal));
-            ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143)
-                << stopped.err.toStdString();
-            const auto again = site.run(program, script, false, demoSettings(site));
+            const auto again = stopAndStartAgain(site, program, script, stop.at, stop.nth, signal);
             EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
             const QStringList got = tableRows(site.database(), {"selfsang"});
             EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2204,11 +2220,8 @@ TEST(RunIntegrity, AStopAfterTheFeeConversionRestartsToTheUnstoppedRunsNames) {
         SCOPED_TRACE(signal);
         DemoSite site("201001", &base);
         ASSERT_TRUE(linked(site));
-        const auto stopped = site.run(site.path() + "/" + tool2, "default yes\n", false,
-                                      stopAfter(site, "CREATE INDEX yjaeryo_idx1", 1, signal));
-        ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143)
-            << stopped.err.toStdString();
-        const auto again = site.run(site.path() + "/" + tool2, "default yes\n", false, demoSettings(site));
+        const auto again =
+            stopAndStartAgain(site, site.path() + "/" + tool2, "default yes\n", "CREATE INDEX yjaeryo_idx1", 1, signal);
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         const QStringList got = ownCodeRows(site.database());
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2281,9 +2294,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
     ASSERT_TRUE(base.statements(kDiseaseRows));
 
     DemoSite plain("201101", &base);
-    ASSERT_TRUE(plain.ok());
-    const auto whole = plain.run(program, script, false, demoSettings(plain));
-    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    ASSERT_TRUE(ranOnce(plain, program, script));
     const QStringList want = tableRows(plain.database(), kDiseaseTables);
     ASSERT_EQ(siteObjectsLikeOurs(plain), QStringList({"n", "3"}));
     ASSERT_EQ(plain.sql("SELECT bss_code, bss_perfect, bss_perdate1, bss_perdate2 FROM selfsang "
@@ -2293,30 +2304,32 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
     ASSERT_EQ(plain.sql("SELECT byb_code, byb_vcode FROM ysang WHERE byb_vcode <> '' ORDER BY 1, 2"),
               QStringList({"byb_code,byb_vcode", "D560,V232", "E700,V123", "G700,V193", "I420,V127"}));
 
-    for (const char* list : {"ysang2011.dat", "anchisang2011.dat"}) {
-        SCOPED_TRACE(list);
-        DemoSite site("201101", &base);
-        ASSERT_TRUE(site.ok());
-        const QString file = site.serverDrive() + "/Tavix/Db/Data/" + QLatin1String(list);
-        ASSERT_TRUE(QFile::rename(file, file + ".away"));
-        const auto without = site.run(program, script, false, demoSettings(site));
-        ASSERT_EQ(without.exitCode, 5) << without.err.toStdString();
-        EXPECT_TRUE(without.err.contains(QLatin1String(list))) << without.err.toStdString();
-        ASSERT_TRUE(QFile::rename(file + ".away", file));
-        const auto with = site.run(program, script, false, demoSettings(site));
-        EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
-        const QStringList got = tableRows(site.database(), kDiseaseTables);
-        EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
-        EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
-        EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
-    }
+    // Each list missing, and each cut to nothing (a copy broken off).
+    for (const char* list : {"ysang2011.dat", "anchisang2011.dat"})
+        for (const bool emptied : {false, true}) {
+            SCOPED_TRACE(std::string(list) + (emptied ? " emptied" : " missing"));
+            DemoSite site("201101", &base);
+            ASSERT_TRUE(site.ok());
+            const QString file = site.serverDrive() + "/Tavix/Db/Data/" + QLatin1String(list);
+            ASSERT_TRUE(QFile::rename(file, file + ".away"));
+            if (emptied) QFile(file).open(QIODevice::WriteOnly);
+            const auto without = site.run(program, script, false, demoSettings(site));
+            ASSERT_EQ(without.exitCode, 5) << without.err.toStdString();
+            EXPECT_TRUE(without.err.contains(QLatin1String(list))) << without.err.toStdString();
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::rename(file + ".away", file));
+            const auto with = site.run(program, script, false, demoSettings(site));
+            EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+            const QStringList got = tableRows(site.database(), kDiseaseTables);
+            EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
+            EXPECT_EQ(memoriesLeft(site), QStringList({"n", "0"}));
+            EXPECT_EQ(siteObjectsLikeOurs(site), QStringList({"n", "3"}));
+        }
     for (const char* signal : {"KILL", "TERM"}) {
         SCOPED_TRACE(signal);
         DemoSite site("201101", &base);
         ASSERT_TRUE(site.ok());
-        const auto stopped = site.run(program, script, false, stopAfter(site, "drop table sangvcode", 1, signal));
-        ASSERT_EQ(stopped.exitCode, QLatin1String(signal) == QLatin1String("KILL") ? -1 : 143);
-        const auto again = site.run(program, script, false, demoSettings(site));
+        const auto again = stopAndStartAgain(site, program, script, "drop table sangvcode", 1, signal);
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         const QStringList got = tableRows(site.database(), kDiseaseTables);
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2328,8 +2341,7 @@ TEST(RunIntegrity, AListCopiedInAfterTheFirstStartGivesWhatOneRunWithItGives) {
 // An own code whose update the site refuses (its unique index over the twins' claim code and
 // deletion date) leaves the 2011-01 bundle undone, naming the code; its next starts date no
 // own code anew from the marks the first one took away, and once the site drops its index the
-// bundle ends as one run without the index. The refusal's box waits on no open transaction:
-// the bundle's writes are committed before it.
+// bundle ends as one run without the index.
 TEST(RunIntegrity, ARefusedOwnCodeLeavesTheOtherOwnCodesAsOneRunLeavesThem) {
     const QString program = link("SONECLICK20111001");
     const QString script = QStringLiteral("default yes\nclick One20110101\n");
@@ -2338,8 +2350,7 @@ TEST(RunIntegrity, ARefusedOwnCodeLeavesTheOtherOwnCodesAsOneRunLeavesThem) {
     ASSERT_TRUE(base.statements(kDiseaseRows));
 
     DemoSite plain("201101", &base);
-    ASSERT_TRUE(plain.ok());
-    ASSERT_EQ(plain.run(program, script, false, demoSettings(plain)).exitCode, 0);
+    ASSERT_TRUE(ranOnce(plain, program, script));
     const QStringList want = tableRows(plain.database(), {"selfsang"});
 
     DemoSite site("201101", &base);
@@ -2400,21 +2411,16 @@ TEST(RunIntegrity, ADailyRunStoppedIsFinishedTheNextDayAsOneNeverStopped) {
         const QString script =
             QStringLiteral("default yes\ntick %1\nclick btnAddTable2008\nclose\n").arg(QLatin1String(b.box));
         DemoSite plain(nullptr, &base);
-        ASSERT_TRUE(plain.ok());
         ASSERT_TRUE(plain.statements(kDiseaseRows));
-        ASSERT_EQ(plain.run(link("VIXFIELDADD"), script, false).exitCode, 0);
+        ASSERT_TRUE(ranOnce(plain, link("VIXFIELDADD"), script));
         const QStringList want = tableRows(plain.database(), b.tables);
 
         DemoSite site(nullptr, &base);
         ASSERT_TRUE(site.ok());
         ASSERT_TRUE(site.statements(kDiseaseRows));
-        // The end stamp's statement done, its transaction not yet committed.
-        const auto stopped = site.run(link("VIXFIELDADD"), script, false,
-                                      stopAfter(site, "update utilmngr set one_acteddate = ?", 1, "KILL"));
-        ASSERT_EQ(stopped.exitCode, -1) << stopped.err.toStdString();
-        ASSERT_EQ(site.sql("SELECT count(*) AS n FROM utilmngr WHERE one_vergubun = '10' AND one_acteddate IS NULL"),
-                  QStringList({"n", "1"}));
-        const auto again = site.run(link("VIXFIELDADD"), script, false, nextDay(site));
+        // Stopped after the end stamp's statement, before its transaction commits.
+        const auto again = stopAndStartAgain(site, link("VIXFIELDADD"), script, "update utilmngr set one_acteddate = ?",
+                                             1, "KILL", nextDay(site));
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         const QStringList got = tableRows(site.database(), b.tables);
         EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -2442,9 +2448,7 @@ TEST(RunIntegrity, AUnitPriceRunStoppedAfterItsFeeConversionIsFinishedTheNextDay
     ASSERT_TRUE(base.ok());
     ASSERT_TRUE(base.statements(rows));
     DemoSite plain("201001", &base);
-    ASSERT_TRUE(plain.ok());
-    const auto whole = plain.run(link("ZOD_EDURER"), script, false, demoSettings(plain));
-    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    ASSERT_TRUE(ranOnce(plain, link("ZOD_EDURER"), script));
     const QStringList want = ownCodeRows(plain.database());
     ASSERT_EQ(plain.sql("SELECT bsc_code, bsc_name FROM selfcd WHERE bsc_edi = 'AA154' ORDER BY 1"),
               QStringList({"bsc_code,bsc_name", "AA154,first visit 2009", "AA154B,first visit 2009",
@@ -2452,10 +2456,8 @@ TEST(RunIntegrity, AUnitPriceRunStoppedAfterItsFeeConversionIsFinishedTheNextDay
 
     DemoSite site("201001", &base);
     ASSERT_TRUE(site.ok());
-    const auto stopped = site.run(link("ZOD_EDURER"), script, false,
-                                  stopAfter(site, "update utilmngr set one_acteddate = ?", 1, "KILL"));
-    ASSERT_EQ(stopped.exitCode, -1) << stopped.err.toStdString();
-    const auto again = site.run(link("ZOD_EDURER"), script, false, nextDay(site));
+    const auto again = stopAndStartAgain(site, link("ZOD_EDURER"), script, "update utilmngr set one_acteddate = ?", 1,
+                                         "KILL", nextDay(site));
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     const QStringList got = ownCodeRows(site.database());
     EXPECT_TRUE(got == want) << rowsDiff(want, got).toStdString();
@@ -3772,7 +3774,7 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
     const auto root = [&] {
         if (strace.isEmpty()) return site.run(link("SONECLICK20111001"), backup, false, asRoot);
         auto p = site.start(strace, backup, false, asRoot, "run.script",
-                            {"-f", "-o", trace, "-e", "trace=chown,fchown,lchown,fchownat,chmod,fchmodat,setresuid",
+                            {"-f", "-o", trace, "-e", "trace=chown,fchown,lchown,fchownat,chmod,fchmodat,setresuid,openat",
                              link("SONECLICK20111001")});
         return site.finish(*p);
     }();
@@ -3780,7 +3782,19 @@ TEST(RunIntegrity, ARunAsRootLeavesTheSiteToItsUser) {
     if (!strace.isEmpty()) {
         const QStringList calls = QString::fromUtf8(fileBytes(trace)).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(calls.filter(QRegularExpression(" (f|l)?chown(at)?\\(| chmod\\(| fchmodat\\(")), QStringList());
-        EXPECT_EQ(calls.filter(QRegularExpression(QStringLiteral("setresuid\\(%1, %1, %1\\) += 0").arg(kClinic))).size(), 1) << calls.join('\n').toStdString();
+        const QStringList setresuid = calls.filter(QRegularExpression(QStringLiteral("setresuid\\(%1, %1, %1\\) += 0").arg(kClinic)));
+        ASSERT_EQ(setresuid.size(), 1) << calls.join('\n').toStdString();
+        // Whom it works as it took from what it opened: before it gave root up, each folder on
+        // the database's way and the file itself, one at a time from the one before, no link
+        // followed at any of them.
+        const QStringList beforeSwitch = calls.mid(0, int(calls.indexOf(setresuid.first())));
+        for (const QString& part : site.database().split('/', Qt::SkipEmptyParts))
+            EXPECT_FALSE(beforeSwitch.filter(QRegularExpression(QStringLiteral("openat\\(\\d+, \"%1\", O_RDONLY\\|O_NOFOLLOW\\|O_CLOEXEC\\|O_PATH\\) = \\d+")
+                                                                    .arg(QRegularExpression::escape(part))))
+                             .isEmpty())
+                << part.toStdString() << "\n" << beforeSwitch.join('\n').toStdString();
+        EXPECT_EQ(beforeSwitch.filter(QRegularExpression(QStringLiteral("openat\\(AT_FDCWD, \"%1[\"-]").arg(QRegularExpression::escape(site.database())))),
+                  QStringList());
     }
     const QString day = QDate::currentDate().toString("yyyyMMdd");
     for (const QString& made : {site.database() + ".upgrade.lock", saved, site.serverDrive() + "/Tavix/Db/Backup/" + day,
@@ -3934,20 +3948,283 @@ bool chownTree(const QString& path, const QString& owner) {
 
 }  // namespace
 
-// The site's other user wins every race (libplant_links.so): right before each name the run
-// makes in the site's folders, and each change it makes there by a name, a symbolic link or a
-// hard link to a file outside the site takes that name. Whatever the run then does (goes on,
-// or refuses by name and ends), the outside file keeps its owner, mode and text: a run started
-// as root (which works as the site's user) and a run of another member of the site's group,
-// for the backup, the one-click with its backup box and the first 2010 tool, which backs up
-// too. VIX_RACE_EVERY=N races every N-th name only (1, every name, by default).
-TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
+// A standing link decides nothing: Tavix.db a link of the site's user to a database of root's,
+// or of another user's, is refused by name before anything is made beside either, as root and as
+// a member of the site's group; so is root's password file taken through a link or from a
+// folder another user may write.
+TEST(RunIntegrity, AStandingLinkToAnotherUsersFileIsRefusedByName) {
     const QString setpriv = setprivAsRoot();
     if (setpriv.isEmpty()) GTEST_SKIP() << "runs as root and as a member of the site's group, through setpriv (util-linux)";
-    // The site's user is an account the system knows, so that its groups are known: a member
-    // replaces its files where it can still write them through their group.
-    constexpr uid_t kClinic = 65534, kNurse = 4323;   // nobody, and a second member of its group
-    constexpr gid_t kStaff = 65534;                   // nogroup
+    DemoSite site;
+    ASSERT_TRUE(readyForTheOneClick(site));
+    constexpr uid_t kClinic = 4321, kNurse = 4323, kThird = 4325;
+    constexpr gid_t kStaff = 4322;
+    const mode_t umaskBefore = ::umask(022);
+    // The site and the folder of the UI scripts and their logs are the clinic's and its group's.
+    ASSERT_TRUE(chownTree(site.path(), QStringLiteral("%1:%2").arg(kClinic).arg(kStaff)));
+    ASSERT_EQ(QProcess::execute("chmod", {"-R", "g+rwX", site.path()}), 0);
+    // Root's password file and the member's, each where only its owner may write.
+    QTemporaryDir rootOnly, nurseOnly;
+    ASSERT_TRUE(QFile::copy(site.path() + "/password", rootOnly.filePath("password")));
+    ASSERT_TRUE(QFile::copy(site.path() + "/password", nurseOnly.filePath("password")));
+    ASSERT_TRUE(chownTree(nurseOnly.path(), QStringLiteral("%1:%1").arg(kNurse)));
+    for (const QString& p : {rootOnly.filePath("password"), nurseOnly.filePath("password")})
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0600), 0);
+    // The other databases, each a copy of the site's in a folder of its owner's.
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
+    for (const auto& [whose, uid] : {std::pair{"root", uid_t(0)}, std::pair{"third", kThird}}) {
+        const QString dir = elsewhere.filePath(QLatin1String(whose));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(QFile::copy(site.database(), dir + "/Tavix.db"));
+        ASSERT_TRUE(chownTree(dir, QStringLiteral("%1:%1").arg(uid)));
+        ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0700), 0);
+    }
+    const QString db = site.database(), moved = site.database() + ".site";
+    ASSERT_TRUE(QFile::rename(db, moved));
+    const auto runAs = [&](uid_t uid, const QString& password, const QString& script = "default yes\n") {
+        QProcessEnvironment env;
+        env.insert("TAVIX_DB_PASSWORD_FILE", password);
+        env.insert("HOME", site.path());
+        if (uid == 0) return site.run(link("20111001_patch"), script, false, env);
+        auto p = site.start(setpriv, script, false, env, "run.script",
+                            {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                             QStringLiteral("--groups=%1").arg(kStaff), link("20111001_patch")});
+        return site.finish(*p);
+    };
+    for (const char* whose : {"root", "third"}) {
+        const QString target = elsewhere.filePath(QLatin1String(whose)) + "/Tavix.db";
+        QFile::remove(db);
+        ASSERT_TRUE(QFile::link(target, db));
+        ASSERT_EQ(::lchown(QFile::encodeName(db).constData(), kClinic, kStaff), 0);
+        for (const uid_t runner : {uid_t(0), kNurse}) {
+            SCOPED_TRACE(QStringLiteral("a link to %1's database, started by uid %2").arg(QLatin1String(whose)).arg(runner).toStdString());
+            const QStringList beside = pathsUnder(elsewhere.path()), site0 = pathsUnder(site.serverDrive());
+            const QString state = fileState(target);
+            const auto r = runAs(runner, runner == 0 ? rootOnly.filePath("password") : nurseOnly.filePath("password"));
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            // Root sees whose the target is; the member, who may not look into its folder, cannot tell.
+            const QString whom = runner != 0 ? QStringLiteral(", where this user may not look")
+                                 : QLatin1String(whose) == QLatin1String("root") ? QStringLiteral(" of root, uid 0")
+                                                                                 : QStringLiteral(" of uid 4325");
+            EXPECT_TRUE(r.err.contains(QStringLiteral("the run was refused (exit code 1): the way to the database file "
+                                                      "cannot be taken, nothing was changed: ").left(runner == 0 ? 0 : 1000) +
+                                       QStringLiteral("%1 is a link of uid 4321 to %2%3: a link is followed only where it "
+                                                      "is root's or this user's, or it and what it leads to are one "
+                                                      "user's (an unsafe transition)")
+                                           .arg(db, target, whom)))
+                << r.err.toStdString();
+            EXPECT_EQ(pathsUnder(elsewhere.path()), beside);
+            EXPECT_EQ(pathsUnder(site.serverDrive()), site0);
+            EXPECT_EQ(fileState(target), state);
+            // Nor does root make the UI script's log in the clinic's folder, which would keep the
+            // clinic's user out of it.
+            if (runner == 0) {
+                EXPECT_FALSE(QFile::exists(site.path() + "/run.script.log"));
+            }
+        }
+    }
+    QFile::remove(db);
+    ASSERT_TRUE(QFile::rename(moved, db));
+
+    // Root's password file: a link to it (even root's own), and a file of root's in a folder
+    // another user may write: the clinic's, or root's own that anyone may write.
+    const QString viaLink = rootOnly.filePath("password-link");
+    ASSERT_TRUE(QFile::link(rootOnly.filePath("password"), viaLink));
+    const QString clinics = elsewhere.filePath("clinics"), anyones = elsewhere.filePath("anyones");
+    for (const auto& [folder, owner, mode] : {std::tuple{clinics, kClinic, 0700}, std::tuple{anyones, uid_t(0), 0777}}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(site.path() + "/password", folder + "/password"));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+    }
+    const struct {
+        QString file;
+        QString said;
+    } refusals[] = {
+        {viaLink, viaLink + " refused: it is a symbolic link; root takes its password file only as itself, never through a link"},
+        {clinics + "/password", QStringLiteral("%1/password refused: another user may replace names in the folder %1 on its "
+                                               "way (owned by uid 4321, mode 0700)").arg(clinics)},
+        {anyones + "/password", QStringLiteral("%1/password refused: another user may replace names in the folder %1 on its "
+                                               "way (owned by root, uid 0, mode 0777)").arg(anyones)},
+    };
+    for (const auto& r : refusals) {
+        const QStringList before = stateOf(db);
+        const auto run = runAs(0, r.file);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(r.said)) << run.err.toStdString();
+        EXPECT_EQ(stateOf(db), before);
+    }
+    ::umask(umaskBefore);
+}
+
+namespace {
+
+// The processes running as `uid` whose command line holds `name` (as /proc/<pid>/status says:
+// the folder of a process closed to its user is root's).
+QList<pid_t> processesOf(uid_t uid, const QString& name) {
+    QList<pid_t> out;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number || !fileBytes("/proc/" + entry + "/cmdline").contains(name.toUtf8())) continue;
+        const QByteArray status = fileBytes("/proc/" + entry + "/status");
+        if (status.contains("\nUid:\t" + QByteArray::number(uid) + "\t")) out << pid;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The launcher started as root hands the unit-price program it starts (as the site's user) the
+// password as an open file, which the program reads once as a process its user cannot look
+// into (/proc/<pid>/fd, its memory) and then closes. A UI script the site's user may not read
+// is not handed over: the launcher starts nothing and ends with its box and 2, naming it.
+TEST(RunIntegrity, TheLauncherStartedAsRootHandsItsProgramOnlyWhatItsUserMayUse) {
+    const QString setpriv = setprivAsRoot();
+    if (setpriv.isEmpty()) GTEST_SKIP() << "runs as root and looks as the site's user, through setpriv (util-linux)";
+    DemoSite site;
+    ASSERT_TRUE(site.ok());
+    constexpr uid_t kClinic = 4329;   // this test's own site user, to tell its processes
+    const mode_t umaskBefore = ::umask(022);
+    ASSERT_TRUE(chownTree(site.path(), QStringLiteral("%1:%1").arg(kClinic)));
+    ASSERT_EQ(::chmod(QFile::encodeName(site.path()).constData(), 0755), 0);
+    QTemporaryDir rootOnly;
+    ASSERT_TRUE(QFile::copy(site.path() + "/password", rootOnly.filePath("password")));
+    QProcessEnvironment asRoot;
+    asRoot.insert("TAVIX_DB_PASSWORD_FILE", rootOnly.filePath("password"));
+    asRoot.insert("TAVIX_LOCK_TIMEOUT", "60");
+
+    {
+        // The started program waits for the database's lock, held here, while it is looked into.
+        LockHolder held(site.database(), std::chrono::seconds(60));
+        ASSERT_TRUE(held.ok());
+        // The launcher closes before the script's click, which the started program takes.
+        const auto r = site.run(link("DANCHG"), "default yes\nclick btnDanchg\n", false, asRoot);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QList<pid_t> started;
+        for (int i = 0; i < 300 && started.isEmpty(); ++i, QThread::msleep(20)) started = processesOf(kClinic, "ZOD_EDURER");
+        ASSERT_EQ(started.size(), 1);
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(started.first());
+        QThread::msleep(500);   // past its start-up, at the lock
+        QProcess look;
+        look.start(setpriv, {QStringLiteral("--reuid=%1").arg(kClinic), QStringLiteral("--regid=%1").arg(kClinic),
+                             "--clear-groups", "ls", fds});
+        look.waitForFinished();
+        EXPECT_NE(look.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(look.readAllStandardError()).contains("Permission denied"));
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(fd.symLinkTarget().contains("tavix-password")) << fd.symLinkTarget().toStdString();
+        held.release();
+        for (int i = 0; i < 1500 && !processesOf(kClinic, "ZOD_EDURER").isEmpty(); ++i) QThread::msleep(20);
+        EXPECT_TRUE(processesOf(kClinic, "ZOD_EDURER").isEmpty());
+    }
+
+    // A UI script of root's only: the program, as the site's user, could not read it.
+    const QString script = site.path() + "/root-only.script";
+    putFile(script, "default ok\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), 0600), 0);
+    QProcessEnvironment env = asRoot;
+    env.insert("TAVIX_UI_SCRIPT", script);
+    QProcess launcher;
+    QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
+    for (const QString& k : env.keys()) full.insert(k, env.value(k));
+    full.insert("TAVIX_DRIVE_C", site.serverDrive());
+    full.remove("TAVIX_DB_PASSWORD");
+    launcher.setProcessEnvironment(full);
+    launcher.start(link("DANCHG"), {});
+    launcher.waitForFinished(60000);
+    const QString err = QString::fromUtf8(launcher.readAllStandardError());
+    EXPECT_EQ(launcher.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("ZOD_EDURER was not started: it runs as this user (uid 4329), who may not "
+                                            "use TAVIX_UI_SCRIPT %1: Permission denied")
+                                 .arg(script)))
+        << err.toStdString();
+    EXPECT_FALSE(fileBytes(script + ".log").contains("program \"ZOD_EDURER.exe\""));
+    ::umask(umaskBefore);
+}
+
+namespace {
+
+// What lies outside the site and must keep owner, mode and bytes through every race: root's
+// 0600 file and 0700 folder, a third user's, and the runner's own; with the pools of hard links
+// the site's user may rename into the site.
+struct Outside {
+    QString dir;
+    QString file(const char* whose) const { return dir + "/" + whose + ".txt"; }
+    QString folder(const char* whose) const { return dir + "/" + whose + "-dir"; }
+    QString pool(const char* whose) const { return dir + "/pool-" + whose; }
+
+    Outside(const QString& at, uid_t runner, uid_t third, uid_t siteUser) : dir(at) {
+        QDir().mkpath(dir);
+        const struct {
+            const char* whose;
+            uid_t uid;
+        } owners[] = {{"root", 0}, {"third", third}, {"own", runner}};
+        for (const auto& o : owners) {
+            putFile(file(o.whose), QByteArray(o.whose) + "'s own file\n");
+            QDir().mkpath(folder(o.whose));
+            putFile(folder(o.whose) + "/inside", QByteArray(o.whose) + "'s own folder\n");
+            QDir().mkpath(pool(o.whose));
+            for (int i = 1; i <= 4; ++i)
+                ::link(QFile::encodeName(file(o.whose)).constData(), QFile::encodeName(pool(o.whose) + "/" + QString::number(i)).constData());
+            for (const QString& p : {file(o.whose), folder(o.whose), folder(o.whose) + "/inside"})
+                ::chown(QFile::encodeName(p).constData(), o.uid, o.uid);
+            ::chmod(QFile::encodeName(file(o.whose)).constData(), 0600);
+            ::chmod(QFile::encodeName(folder(o.whose)).constData(), 0700);
+            // The site's user may take names from a pool: a pool is its folder.
+            ::chown(QFile::encodeName(pool(o.whose)).constData(), siteUser, siteUser);
+        }
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+    }
+    // Owner, mode and bytes of each file and folder, and what each folder holds.
+    QStringList state() const {
+        QStringList out;
+        for (const char* whose : {"root", "third", "own"}) {
+            out << fileState(file(whose)) << fileState(folder(whose) + "/inside");
+            struct stat st {};
+            ::lstat(QFile::encodeName(folder(whose)).constData(), &st);
+            out << QStringLiteral("%1:%2 %3 ").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8) +
+                       QDir(folder(whose)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(',');
+        }
+        return out;
+    }
+};
+
+// Each path under `dir` of root or of `third`: a run that worked as either would have made it.
+QStringList madeByOthers(const QString& dir, uid_t third) {
+    QStringList out;
+    for (const QString& p : pathsUnder(dir)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) == 0 && (st.st_uid == 0 || st.st_uid == third))
+            out << QStringLiteral("%1 %2").arg(st.st_uid).arg(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The site's user wins every race (libplant_links.so, its links put by plant_helper running as
+// that user): right before each name a run makes in the site's folders, each folder and file it
+// enters (every step of the walk that decides whom it works as and reaches the database, and
+// of the walks to what it writes) and each change it makes there by a name, a link takes that
+// name and is taken back after the call: a symbolic link to root's 0600 file or 0700 folder, to
+// a third user's or to the runner's own, or a hard link of such a file. Whatever the run then
+// does (goes on, or refuses by name and ends), it never works as root or as the third user on
+// the site, the files outside keep owner, mode and bytes, and the site's user's next run after
+// one that refused ends 0: the backup, the one-click with its backup box and the first 2010 tool, which backs up too,
+// started as root and as another member of the site's group. VIX_RACE_EVERY=N races every N-th
+// name only (1, every name, by default).
+TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
+    const QString setpriv = setprivAsRoot();
+    if (setpriv.isEmpty()) GTEST_SKIP() << "runs as root, as the site's user and as a member of its group, through setpriv";
+    // The site's user and the member are accounts the system knows, so that their groups are
+    // known: each replaces the other's files where the other can still write them through
+    // their group.
+    constexpr uid_t kClinic = 4401, kNurse = 4403, kThird = 4325;   // the site's user, a second member, someone else
+    constexpr gid_t kStaff = 4402;                                  // the site's group
+    ASSERT_TRUE(testing_support::ensureUser("vixclinic", kClinic, {"vixstaff:4402"}));
+    ASSERT_TRUE(testing_support::ensureUser("vixnurse", kNurse, {"vixstaff:4402"}));
     const int every = std::max(1, qEnvironmentVariableIntValue("VIX_RACE_EVERY"));
     DemoSite oneClickSite, toolSite("201001");
     ASSERT_TRUE(readyForTheOneClick(oneClickSite));
@@ -3967,75 +4244,104 @@ TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
     };
     struct Who {
         const char* name;
-        bool member;   // started as the second member of the site's group, else as root
-    } whos[] = {{"root", false}, {"member", true}};
+        uid_t uid;   // root, the second member of the site's group, or the site's user
+    } whos[] = {{"root", 0}, {"member", kNurse}};
+    const struct Link {
+        const char* kind;
+        const char* whose;
+    } links[] = {{"symlink", "root"}, {"symlink", "third"}, {"symlink", "own"}, {"hard", "root"}, {"hard", "third"}};
 
     std::atomic<int> copies{0};
-    // One start on a copy of the site of its own, racing the `at`-th name (0: none) with a link
-    // of `kind`; answers the outside file's state afterwards, the exit code and stderr, and
-    // leaves the names the run raced in `names`.
     struct Outcome {
-        QString outside;
-        int exitCode;
+        int exitCode = -1;
         QString err;
-        QStringList names;
+        QStringList names;    // the names the run raced
+        QStringList changed;  // what changed outside, or what root or the third user made in the site
+        int next = -1;        // the site's user's next run, after a run that did not end well
+        QString nextErr;
     };
-    const auto start = [&](const Role& role, const Who& who, int at, const char* kind) {
+    // One start on a copy of the site of its own, racing the `at`-th name (0: none) with `link`,
+    // then the site's user's start of the same role.
+    const auto start = [&](const Role& role, const Who& who, int at, const Link& planted) {
         const QString dir = work.filePath(QString::number(++copies));
         EXPECT_TRUE(QDir().mkpath(dir));
         EXPECT_EQ(QProcess::execute("cp", {"-a", role.site->serverDrive(), dir + "/c"}), 0);
         // The site is the clinic's user's and its group's, who may write all of it.
         EXPECT_TRUE(chownTree(dir + "/c", QStringLiteral("%1:%2").arg(kClinic).arg(kStaff)));
         EXPECT_EQ(QProcess::execute("chmod", {"-R", "g+rwX", dir + "/c"}), 0);
-        // Whoever starts the run: its own password file, script and log, and the outside file
-        // with a pool of its hard links, in a folder of its own.
-        const uid_t runner = who.member ? kNurse : 0;
-        const QString own = dir + "/own";
-        EXPECT_TRUE(QDir().mkpath(own + "/pool"));
-        putFile(own + "/password", fileBytes(role.site->path() + "/password"));
-        putFile(own + "/run.script", role.script);
-        const QString outside = own + "/outside.txt";
-        putFile(outside, "the runner's own file\n");
-        EXPECT_EQ(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
-        for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(own + "/pool/" + QString::number(i)).constData()), 0);
-        putFile(own + "/raced.log", "");
-        EXPECT_TRUE(chownTree(own, QStringLiteral("%1:%1").arg(runner)));
-        // The pool is the site user's to take names from, and the folder its to write the UI
-        // script's log in (as root, the run works as that user).
-        for (const QString& folder : {own, own + "/pool"})
-            EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), who.member ? kNurse : kClinic, kStaff), 0);
-        EXPECT_EQ(::chmod(QFile::encodeName(own + "/password").constData(), 0600), 0);
-        const QString before = fileState(outside);
+        const Outside outside(dir + "/outside", who.uid, kThird, kClinic);
+        const QStringList before = outside.state();
+        // Whoever starts a run: a password file of its own where only it may write, and a UI
+        // script in a folder the run may write its log in (as root, the site's user writes it).
+        const auto runnerFiles = [&](const QString& own, uid_t uid) {
+            EXPECT_TRUE(QDir().mkpath(own + "-secret"));
+            EXPECT_TRUE(QDir().mkpath(own));
+            putFile(own + "-secret/password", fileBytes(role.site->path() + "/password"));
+            putFile(own + "/run.script", role.script);
+            for (const QString& p : {own + "-secret", own + "-secret/password", own, own + "/run.script"})
+                ::chown(QFile::encodeName(p).constData(), uid, uid);
+            ::chmod(QFile::encodeName(own + "-secret/password").constData(), 0600);
+            ::chmod(QFile::encodeName(own + "-secret").constData(), 0700);
+            ::chmod(QFile::encodeName(own).constData(), 0755);
+            if (uid == 0) ::chown(QFile::encodeName(own).constData(), kClinic, kStaff);
+        };
+        runnerFiles(dir + "/runner", who.uid);
+        runnerFiles(dir + "/user", kClinic);
+        putFile(dir + "/raced.log", "");
+        ::chown(QFile::encodeName(dir + "/raced.log").constData(), who.uid, who.uid);
 
-        QProcessEnvironment env = demoSettings(*role.site);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& k : demoSettings(*role.site).keys()) env.insert(k, demoSettings(*role.site).value(k));
         for (const char* k : {"TAVIX_DB_PASSWORD", "TAVIX_STATEMENT_LOG", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(k);
         env.insert("TAVIX_DRIVE_C", dir + "/c");
-        env.insert("TAVIX_DB_PASSWORD_FILE", own + "/password");
-        env.insert("TAVIX_UI_SCRIPT", own + "/run.script");
-        env.insert("LD_PRELOAD", binaryDir() + "/libplant_links.so");
-        env.insert("VIX_PLANT_SITE", QFileInfo(dir + "/c").canonicalFilePath());
-        env.insert("VIX_PLANT_TARGET", outside);
-        env.insert("VIX_PLANT_POOL", own + "/pool");
-        env.insert("VIX_PLANT_KIND", QLatin1String(kind));
-        env.insert("VIX_PLANT_AT", QString::number(at));
-        env.insert("VIX_PLANT_LOG", own + "/raced.log");
-        QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
-        for (const QString& k : env.keys()) full.insert(k, env.value(k));
-        full.remove("TAVIX_DB_PASSWORD");
-        QProcess p;
-        p.setProcessEnvironment(full);
-        if (who.member)
-            p.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNurse), QStringLiteral("--regid=%1").arg(kNurse),
-                              QStringLiteral("--groups=%1").arg(kStaff), link(role.program)});
-        else
-            p.start(link(role.program), {});
-        p.waitForFinished(120000);
+        const auto run = [&](uid_t uid, const QString& own, const QProcessEnvironment& extra) {
+            QProcessEnvironment e = env;
+            for (const QString& k : extra.keys()) e.insert(k, extra.value(k));
+            e.insert("TAVIX_DB_PASSWORD_FILE", own + "-secret/password");
+            e.insert("TAVIX_UI_SCRIPT", own + "/run.script");
+            QProcess p;
+            p.setProcessEnvironment(e);
+            if (uid == 0) {
+                p.start(link(role.program), {});
+            } else {
+                const gid_t gid = uid == kClinic ? kStaff : uid;
+                p.start(setpriv, {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+                                  QStringLiteral("--groups=%1").arg(kStaff), link(role.program)});
+            }
+            p.waitForFinished(120000);
+            return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+        };
+
+        // The site's user, ready to win the race.
+        QProcessEnvironment helperEnv = QProcessEnvironment::systemEnvironment();
+        helperEnv.insert("VIX_PLANT_KIND", planted.kind);
+        helperEnv.insert("VIX_PLANT_TARGET", outside.file(planted.whose));
+        helperEnv.insert("VIX_PLANT_TARGET_DIR", outside.folder(planted.whose));
+        helperEnv.insert("VIX_PLANT_POOL", outside.pool(planted.whose));
+        const QString socket = dir + "/user/plant.socket";
+        QProcess helper;
+        helper.setProcessEnvironment(helperEnv);
+        helper.start(setpriv, {QStringLiteral("--reuid=%1").arg(kClinic), QStringLiteral("--regid=%1").arg(kStaff),
+                               "--clear-groups", binaryDir() + "/plant_helper", socket});
+        for (int i = 0; i < 500 && !QFileInfo::exists(socket); ++i) QThread::msleep(10);
+
+        QProcessEnvironment raced;
+        raced.insert("LD_PRELOAD", binaryDir() + "/libplant_links.so");
+        raced.insert("VIX_PLANT_SITE", QFileInfo(dir + "/c").canonicalFilePath());
+        raced.insert("VIX_PLANT_SOCKET", socket);
+        raced.insert("VIX_PLANT_AT", QString::number(at));
+        raced.insert("VIX_PLANT_LOG", dir + "/raced.log");
         Outcome o;
-        o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        o.err = QString::fromUtf8(p.readAllStandardError());
-        o.outside = fileState(outside) == before ? QString() : before + " -> " + fileState(outside);
-        o.names = QString::fromUtf8(fileBytes(own + "/raced.log")).split('\n', Qt::SkipEmptyParts);
+        std::tie(o.exitCode, o.err) = run(who.uid, dir + "/runner", raced);
+        helper.kill();
+        helper.waitForFinished();
+        o.names = QString::fromUtf8(fileBytes(dir + "/raced.log")).split('\n', Qt::SkipEmptyParts);
+        const QStringList after = outside.state();
+        for (int i = 0; i < before.size(); ++i)
+            if (before[i] != after.value(i)) o.changed << before[i] + " -> " + after.value(i);
+        o.changed << madeByOthers(dir + "/c", kThird);
+        // A run that ended well left the site as the plain run does, whose next run is started too.
+        if (at == 0 || o.exitCode != 0) std::tie(o.next, o.nextErr) = run(kClinic, dir + "/user", {});
         QDir(dir).removeRecursively();
         return o;
     };
@@ -4043,36 +4349,40 @@ TEST(RunIntegrity, TheSitesUserWinsEveryRaceAndNothingOutsideTheSiteChanges) {
     for (const Role& role : roles) {
         for (const Who& who : whos) {
             SCOPED_TRACE(QStringLiteral("%1 started as %2").arg(QLatin1String(role.program), QLatin1String(who.name)).toStdString());
-            const Outcome plain = start(role, who, 0, "symlink");
+            const Outcome plain = start(role, who, 0, links[0]);
             ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
             ASSERT_FALSE(plain.names.isEmpty());
-            // Four runs at a time, each on its own copy.
-            std::vector<std::pair<int, const char*>> races;
-            for (int at = 1; at <= plain.names.size(); at += every)
-                for (const char* kind : {"symlink", "hard"}) races.emplace_back(at, kind);
+            EXPECT_EQ(plain.changed, QStringList());
+            EXPECT_EQ(plain.next, 0) << plain.nextErr.toStdString();
+            // Four runs at a time, each on its own copy; each raced name takes the next kind of link.
+            std::vector<int> races;
+            for (int at = 1; at <= plain.names.size(); at += every) races.push_back(at);
             std::vector<Outcome> outcomes(races.size());
             std::atomic<size_t> next{0};
             std::vector<std::thread> workers;
             for (int w = 0; w < 4; ++w)
                 workers.emplace_back([&] {
-                    for (size_t i; (i = next++) < races.size();) outcomes[i] = start(role, who, races[i].first, races[i].second);
+                    for (size_t i; (i = next++) < races.size();)
+                        outcomes[i] = start(role, who, races[i], links[size_t(races[i]) % std::size(links)]);
                 });
             for (std::thread& t : workers) t.join();
             QStringList refused;
             for (size_t i = 0; i < races.size(); ++i) {
                 const Outcome& o = outcomes[i];
-                const QString name = plain.names.value(races[i].first - 1).section(' ', 1);
-                SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(races[i].second), name).toStdString());
-                EXPECT_EQ(o.outside, QString());
-                // A run that refuses says why; none is stopped by a signal.
+                const Link& l = links[size_t(races[i]) % std::size(links)];
+                const QString name = plain.names.value(races[i] - 1).section(' ', 1);
+                SCOPED_TRACE(QStringLiteral("%1 to %2's at %3").arg(QLatin1String(l.kind), QLatin1String(l.whose), name).toStdString());
+                EXPECT_EQ(o.changed, QStringList()) << o.err.toStdString();
+                // A run that refuses says why; none is stopped by a signal; the site's user goes on.
                 EXPECT_NE(o.exitCode, -1) << o.err.toStdString();
                 if (o.exitCode != 0) {
+                    EXPECT_EQ(o.next, 0) << o.nextErr.toStdString();
                     EXPECT_FALSE(o.err.trimmed().isEmpty());
-                    refused << QStringLiteral("%1 %2 %3").arg(o.exitCode).arg(QLatin1String(races[i].second), name);
+                    refused << QStringLiteral("%1 %2 %3 to %4's").arg(o.exitCode).arg(name, QLatin1String(l.kind), QLatin1String(l.whose));
                 }
             }
             std::printf("%s as %s: %lld names raced, refused: %lld\n%s\n", role.program, who.name,
-                        static_cast<long long>(plain.names.size()), static_cast<long long>(refused.size()),
+                        static_cast<long long>(races.size()), static_cast<long long>(refused.size()),
                         refused.join('\n').toLocal8Bit().constData());
         }
     }

@@ -20,11 +20,14 @@ protected:
         QString out, err;
     };
     // `via`: a program that starts tavixdb itself (strace) with `args`.
+    // `passwordFile`: TAVIX_DB_PASSWORD_FILE, set when not null.
     Run tavixdb(const QStringList& args, const QByteArray& input = {}, const QString& password = "tool-pw",
-                const QString& via = {}) {
+                const QString& via = {}, const QString& passwordFile = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("TAVIX_DB_PASSWORD_FILE");
+        env.remove("TAVIX_DB_PASSWORD_FD");
+        if (!passwordFile.isNull()) env.insert("TAVIX_DB_PASSWORD_FILE", passwordFile);
         if (password.isNull()) env.remove("TAVIX_DB_PASSWORD");
         else env.insert("TAVIX_DB_PASSWORD", password);
         env.insert("TAVIX_DRIVE_C", drive.root());
@@ -82,6 +85,32 @@ TEST_F(TavixdbTest, NeedsThePasswordSettingAndTheRightPassword) {
     EXPECT_NE(wrong.exitCode, 0);
     EXPECT_FALSE(wrong.err.contains("not-it"));
     EXPECT_NE(tavixdb({"init", drive.root() + "/y.db"}).exitCode, 0);  // exists already
+}
+
+// The advice to set a password follows only where no setting is there: a setting that gave
+// none was named by the provider with its cause.
+TEST_F(TavixdbTest, TheAdviceToSetAPasswordOnlyWhereNoSettingIsThere) {
+    const QString open = drive.writeFile("open-pw", "sekrit\n");
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const QString advice = "no dba password: set TAVIX_DB_PASSWORD or TAVIX_DB_PASSWORD_FILE";
+    const struct {
+        QString password, file;
+        QString said;
+        bool advised;
+    } cases[] = {
+        {QString(), QString(), "no password setting was found", true},
+        {QString(), open, "others may read or write it (mode 0604)", false},
+        {QString(), drive.root() + "/no-such-pw", drive.root() + "/no-such-pw", false},
+        {"", QString(), "no dba password: TAVIX_DB_PASSWORD is empty", false},
+    };
+    for (const auto& c : cases) {
+        const Run r = tavixdb({"init", drive.root() + "/p.db"}, {}, c.password, {}, c.file);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains(advice), c.advised) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("sekrit"));
+    }
+    EXPECT_FALSE(QFile::exists(drive.root() + "/p.db"));
 }
 
 TEST_F(TavixdbTest, HelpGoesToStdoutWithoutAPassword) {

@@ -121,6 +121,7 @@ TEST_F(DatabaseTest, ATransactionIsAllOrNothing) {
     db::Database bde("bdeCon");
     bde.open(db::defaultSettings(), kPassword);
     auto count = [&] { return bde.execute("SELECT count(*) FROM hosinfo").rows[0][0].toInt(); };
+    EXPECT_FALSE(aaa.inTransaction());
     {
         db::Transaction tx(aaa);
         aaa.execute("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES ('A', 1)");
@@ -128,9 +129,11 @@ TEST_F(DatabaseTest, ATransactionIsAllOrNothing) {
             db::Transaction inner(aaa);   // nested: undone alone
             aaa.execute("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES ('A', 2)");
         }
+        EXPECT_TRUE(aaa.inTransaction());   // the outer one is still open
         aaa.execute("INSERT INTO hosinfo (bhi_hosnum, bhi_seq) VALUES ('A', 3)");
         EXPECT_EQ(count(), 0);
         tx.commit();
+        EXPECT_FALSE(aaa.inTransaction());
     }
     EXPECT_EQ(count(), 2);
     try {
@@ -139,8 +142,11 @@ TEST_F(DatabaseTest, ATransactionIsAllOrNothing) {
         aaa.execute("INSERT INTO nosuch VALUES (1)");   // ends the work: nothing of it stays
         tx.commit();
     } catch (const db::Error&) {
+        // Undone before the failure reaches whoever shows it.
+        EXPECT_FALSE(aaa.inTransaction());
     }
     EXPECT_EQ(count(), 2);
+    EXPECT_FALSE(bde.inTransaction());
     EXPECT_EQ(aaa.execute("SELECT count(*) FROM hosinfo").rows[0][0].toInt(), 2);
 }
 

@@ -31,6 +31,7 @@ const Case kCases[] = {
     {"", "Primary key or unique index for table 'x' is not unique (line 2 of the data file)", FailureKind::Refusal},
     {"", "Primary key for table 'x' is not unique", FailureKind::Refusal},
     {"", "Index 'u' for table 'x' would not be unique", FailureKind::Refusal},
+    {"", "Trigger 'g2' of table 'x' fires AFTER UPDATE OF with ORDER 1, as trigger 'g1' does", FailureKind::Refusal},
     {"", "No primary key value for foreign key 'f' in table 'c' (line 2 of the data file)", FailureKind::Refusal},
     {"", "Primary key for row in table 'p' is referenced by foreign key 'f' in table 'c'", FailureKind::Refusal},
     // A function the server does not have is not found; one of its own it does not serve is
@@ -50,8 +51,10 @@ const Case kCases[] = {
     {"", "Parameter 'code' has no value", FailureKind::Other},
     {"", "Field 'x' not found", FailureKind::Other},
     {"", "Syntax error near 'Table 'x' not found'", FailureKind::Other},
-    {"", "database is locked", FailureKind::LockTimeout},
-    {"", "database or disk is full", FailureKind::DiskFull},
+    // The embedded server gives each failure of its own a state: a text without one names no
+    // kind by its words, which may hold a site's folders.
+    {"", "database is locked", FailureKind::Other},
+    {"", "Cannot create the backup directory '/srv/locked/readonly/20111005': Permission denied", FailureKind::Other},
     {"", "", FailureKind::Other},
     // ODBC 3 and 2: exists already, not found, duplicate key.
     {"42S01", "Base table or view already exists", FailureKind::Refusal},
@@ -80,6 +83,11 @@ const Case kCases[] = {
     {"HY000", "disk I/O error (10)", FailureKind::Io},
     {"HY000", "database disk image is malformed (11)", FailureKind::Damaged},
     {"S1000", "near \"tabel\": syntax error (1)", FailureKind::Other},
+    // A path or a quoted name in the driver's words tells nothing of the kind.
+    {"HY000", "unable to open database file /srv/locked/tavix.db (14)", FailureKind::Other},
+    {"HY000", "cannot write C:\\readonly\\backup (14)", FailureKind::Other},
+    {"HY000", "no such table: 'readonly' (1)", FailureKind::Refusal},
+    {"HY000", "disk I/O error on /srv/locked/x (10)", FailureKind::Io},
     {"HY000", "", FailureKind::Other},
     // Everything else is a failure: parse errors, values refused, the server's trouble.
     {"42000", "Syntax error near 'tabel'", FailureKind::Other},

@@ -1,9 +1,16 @@
 #include "form/task_frame.h"
 
+#include "platform/drive.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
 
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -382,6 +389,53 @@ TEST_F(Frame, ReloadKeepsTheRowsWhenTheServerRefusesTheFile) {
     EXPECT_FALSE(site.hasTable("notes_loadchk"));
 }
 
+// A file is read before the server is asked to load it: one that gives no row, is no regular
+// file or cannot be read is refused by name, as the server's refusal is, and the table keeps
+// its rows; one the server loads no row from is refused after its trial.
+TEST_F(Frame, AFileThatCannotBeAListIsRefusedBeforeTheTableChanges) {
+    site.run(kNotes.create);
+    site.run("INSERT INTO notes (nt_id, nt_text) VALUES (7, 'kept')");
+    const QString path = platform::mapPath("c:\\tavix\\db\\data\\memo.dat");
+    const QString noRows = QString::fromUtf8("행이 없는 파일");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString why;
+    } cases[] = {
+        {"blanks and line ends", [&] { site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", " \t\r\n\v\f\r"); }, noRows},
+        {"a byte-order mark and a line end", [&] { site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "\xEF\xBB\xBF\r\n"); }, noRows},
+        {"rows after a DOS end-of-file mark", [&] { site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "\n\x1A" "1,\"one\",\"\"\n"); }, noRows},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, QString::fromUtf8("일반 파일이 아닙니다.")},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }, QString::fromUtf8("일반 파일이 아닙니다.")},
+        {"a link to itself", [&] { ASSERT_TRUE(QFile::link(path, path)); }, QString::fromLocal8Bit(std::strerror(ELOOP))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir().rmdir(path);
+        c.make();
+        site.ui.boxes.clear();
+        const int undone = f.UndoneMark(), mark = site.mark();
+        EXPECT_FALSE(form::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "memo.dat 파일이 없습니다."));
+        EXPECT_EQ(site.ui.boxTexts(), QStringList{form::refusedFileText("memo.dat", c.why)});
+        EXPECT_EQ(f.UndoneSince(undone), QStringList{"memo.dat (" + c.why + ")"});
+        EXPECT_TRUE(site.sent(mark).isEmpty());
+        EXPECT_EQ(site.rows("SELECT nt_text FROM notes"), QStringList{"kept"});
+    }
+    QFile::remove(path);
+
+    // A missing file is no refusal: its own warning, or nothing where it has none.
+    site.ui.boxes.clear();
+    EXPECT_FALSE(form::reloadDataFile(f, f.qry_Field, kNotes, "memo.dat", "memo.dat 파일이 없습니다."));
+    EXPECT_EQ(site.ui.boxTexts(), QStringList{"memo.dat 파일이 없습니다."});
+    bool missing = false;
+    EXPECT_EQ(form::dataFileUnfit(path, &missing), QString());
+    EXPECT_TRUE(missing);
+    site.drive.writeFile("c:\\tavix\\db\\data\\memo.dat", "\xEF\xBB\xBF 1,\"one\",\"\"");
+    EXPECT_EQ(form::dataFileUnfit(path, &missing), QString());
+    EXPECT_FALSE(missing);
+}
+
 // A failure of the server during the trial is no refusal: the run ends with it, the table keeps
 // its rows and the trial table goes. So does a failure of the load after the table was made
 // again, as a run stopped there: the table is back with its rows, not missing or empty.
@@ -535,7 +589,7 @@ TEST_F(Frame, ATriggerStepTheServerRefusesLeavesTheRunUndone) {
         return sql.contains("tr_full") ? server::Fault::DiskFull : server::Fault::None;
     });
     EXPECT_THROW(form::TriggerStep(f, f.qry_Field, "tr_full",
-                                   "create trigger dba.tr_full after insert order 1 on DBA.patient for each row "
+                                   "create trigger dba.tr_full after insert order 2 on DBA.patient for each row "
                                    "begin update DBA.patient set pat_old = 'x' where 1 = 0; end"),
                  db::Error);
     server::setFaultHook({});

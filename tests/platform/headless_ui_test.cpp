@@ -226,6 +226,23 @@ TEST_F(Headless, ScriptLinesNotUnderstoodEndWithExitCodeThree) {
     EXPECT_EQ(exitCodeOf([&] { HeadlessUi ui(dir.path() + "/missing", [](int c) { throw Ended{c}; }); }), 3);
 }
 
+// A refused line is shown cut short and with its control characters escaped: a stray binary
+// or a huge line neither floods stderr nor breaks its lines.
+TEST_F(Headless, ARefusedLineIsShownCutShortAndEscaped) {
+    QByteArray line = "maybe \x01\x1B[2J";
+    line.append('\0');
+    line += QByteArray(10 * 1024 * 1024, 'x');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(exitCodeOf([&] { load(line + "\n"); }), 3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(err.size(), 1000u);
+    EXPECT_THAT(err, testing::HasSubstr("line 1 not understood: \"maybe \\x01\\x1b[2J\\x00xxx"));
+    EXPECT_THAT(err, testing::HasSubstr("xxx\"... (10485772 characters)\n"));
+    EXPECT_EQ(err.find('\0'), std::string::npos);
+    EXPECT_EQ(err.find('\x1B'), std::string::npos);
+    EXPECT_LT(logLines().last().size(), 1000);
+}
+
 // A script that is a FIFO (nobody writing, or a writer that never stops), a device or a folder
 // is refused at once with exit code 3, never waited on or read without end.
 TEST_F(Headless, AScriptThatIsNoRegularFileIsRefusedAtOnce) {

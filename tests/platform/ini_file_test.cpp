@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -312,6 +316,31 @@ TEST(IniFile, RawValuesKeepTheirQuotesAndKeysGoWithoutTheOtherLines) {
     ini.removeKey("PatchFile", "B");
     ini.removeKey("PatchFile", "C");
     EXPECT_EQ(readAll(path), "; kept\r\n[PatchFile]\r\nA = \"c:\\x y\\a.exe\"\r\n");
+}
+
+// Only a file that is not there reads as empty: one that is there and cannot be read is refused
+// by name, never taken for a file without settings, nor written over.
+TEST(IniFile, AFileThatCannotBeReadIsRefusedByName) {
+    TempDrive drive;
+    const QString loop = drive.root() + "/Windows/BRAND.INI";
+    QDir().mkpath(drive.root() + "/Windows");
+    ASSERT_TRUE(QFile::link(loop, loop));   // a link to itself
+    IniFile ini("BRAND.INI");
+    try {
+        ini.readString("Brand", "Pg", "");
+        ADD_FAILURE() << "read as empty";
+    } catch (const platform::IniError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to read " + loop + ": " + QString::fromLocal8Bit(std::strerror(ELOOP)));
+    }
+    EXPECT_THROW(ini.writeString("Brand", "Pg", "MEV"), platform::IniError);
+    EXPECT_TRUE(QFileInfo(loop).isSymLink());
+
+    const QString closed = drive.writeFile("c:\\windows\\Vorim2006.ini", "[Config]\r\nDUR=2\r\n");
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    if (::geteuid() != 0) {   // root reads it all the same
+        EXPECT_THROW(IniFile("Vorim2006.ini").readString("Config", "DUR", ""), platform::IniError);
+    }
+    EXPECT_EQ(IniFile("nothere.ini").readString("Config", "DUR", "none"), "none");
 }
 
 TEST(IniFile, UnwritableFileThrows) {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,9 +134,10 @@ TEST(PasswordProvider, APasswordFileMustBeARegularFile) {
     }
 }
 
-// A program of the suite hands the password over as an open file (TAVIX_DB_PASSWORD_FD);
-// it can be read again, so a second call finds it too.
-TEST(PasswordProvider, ReadsAHandedOverFileAgainAndAgain) {
+// A program of the suite hands the password over as an open file (TAVIX_DB_PASSWORD_FD). The
+// program that reads it closes itself to its own user first (not dumpable: its /proc/<pid>/fd
+// and memory are root's), and closes the handle once read, its number forgotten.
+TEST(PasswordProvider, ReadsAHandedOverFileOnceClosedToItsOwnUser) {
     EnvVar pw("TAVIX_DB_PASSWORD", nullptr);
     EnvVar file("TAVIX_DB_PASSWORD_FILE", nullptr);
     const int fd = memfd_create("pw", MFD_CLOEXEC);
@@ -142,11 +145,15 @@ TEST(PasswordProvider, ReadsAHandedOverFileAgainAndAgain) {
     fchmod(fd, 0600);
     ASSERT_EQ(write(fd, "from-fd\n", 8), 8);
     EnvVar handle("TAVIX_DB_PASSWORD_FD", QByteArray::number(fd).constData());
-    for (int i = 0; i < 2; ++i) {
-        const auto r = platform::obtainPassword(testing_support::binaryDir());
-        ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.password, "from-fd");
-    }
+    EXPECT_EQ(testing_support::inChildProcess([fd] {
+                  const bool dumpable = prctl(PR_GET_DUMPABLE) == 1;
+                  const auto r = platform::obtainPassword(testing_support::binaryDir());
+                  return QStringLiteral("%1 %2 %3 %4 %5")
+                      .arg(r.password, dumpable ? "dumpable" : "closed", prctl(PR_GET_DUMPABLE) == 1 ? "dumpable" : "closed",
+                           fcntl(fd, F_GETFD) < 0 ? "handle gone" : "handle open",
+                           qEnvironmentVariableIsSet("TAVIX_DB_PASSWORD_FD") ? "named" : "forgotten");
+              }),
+              "from-fd dumpable closed handle gone forgotten");
     close(fd);
 }
 

@@ -1,6 +1,9 @@
 #include "prices/drug_lists.h"
 
+#include "platform/drive.h"
 #include "support/site_form.h"
+#include <QFile>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -154,9 +157,9 @@ TEST_F(DrugLists, FailedLoadKeepsThePreviousListAndRecordsItsLine) {
     EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
 }
 
-// A file that gives no row is no list: 0 bytes, or blank lines only, fail as a refused file
-// does (a line of blanks is a row of one field, refused), and the list stays as it was. The
-// work left undone names the file and why.
+// A file that gives no row is no list: 0 bytes, blank lines or blanks only, a byte-order mark
+// alone, fail as a refused file does, and the list stays as it was. The work left undone names
+// the file and why.
 TEST_F(DrugLists, AFileWithoutARowIsAFailedLoad) {
     const struct {
         QByteArray content;
@@ -164,7 +167,8 @@ TEST_F(DrugLists, AFileWithoutARowIsAFailedLoad) {
     } cases[] = {
         {QByteArray(), QStringLiteral("행이 없는 파일")},
         {QByteArray("\n\n"), QStringLiteral("행이 없는 파일")},
-        {QByteArray("\r\n  \r\n"), QStringLiteral("The row has 1 fields but table 'yyaka' has 30 columns (line 2 of the data file)")},
+        {QByteArray("\r\n  \r\n"), QStringLiteral("행이 없는 파일")},
+        {QByteArray("\xEF\xBB\xBF"), QStringLiteral("행이 없는 파일")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content.toStdString());
@@ -178,6 +182,23 @@ TEST_F(DrugLists, AFileWithoutARowIsAFailedLoad) {
         EXPECT_FALSE(prices::ListLoaded(site.f(), "yyaka"));
         EXPECT_TRUE(site.f().UndoneWork().contains("yyaka20110301.dat (" + c.why + ")")) << site.f().UndoneWork().join(" | ").toStdString();
     }
+}
+
+// A FIFO under the list's name is named as such, not as a missing file, and never opened.
+TEST_F(DrugLists, AFifoInPlaceOfTheListIsNamedSo) {
+    listFile("yyaka20110301.dat", "");
+    const QString path = platform::mapPath(kData + "yyaka20110301.dat");
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    site.f().edit("edt_yyaka").text = kData + "yyaka20110301.dat";
+    site.ui.boxes.clear();
+    prices::Load_Yyaka(site.f());
+    EXPECT_EQ(yyaka(), QStringList({"A1|20100101|old|100"}));
+    ASSERT_FALSE(site.ui.boxes.empty());
+    EXPECT_TRUE(site.ui.boxes.front().text.startsWith(QStringLiteral("yyaka20110301.dat 파일이 일반 파일이 아닙니다.\r")))
+        << site.ui.boxes.front().text.toStdString();
+    EXPECT_TRUE(site.f().UndoneWork().contains(QStringLiteral("yyaka20110301.dat (일반 파일이 아닙니다.)")))
+        << site.f().UndoneWork().join(" | ").toStdString();
 }
 
 TEST_F(DrugLists, QuoteInTheFileNameTravelsDoubled) {

@@ -78,7 +78,8 @@ TEST_F(DurLists, DurListLoadsItsPairsAMissingFileIsSkippedSilentlyABadOneWarns) 
     EXPECT_TRUE(site.ui.boxes.empty());
     EXPECT_TRUE(site.f().UndoneWork().isEmpty());
 
-    // A line the table refuses (a duplicate pair), or a file without a row: the list stays, a
+    // A line the table refuses (a duplicate pair), or a file without a row (blanks only among
+    // them): the list stays, a
     // warning says so and the list's work is left undone.
     site.f().edit("edt_dur").text = kData + "dur20110901.dat";
     for (const QByteArray& content : {QByteArray("C1,D1,,,,,\nC1,D1,,,,,\n"), QByteArray(), QByteArray("\n \n")}) {
@@ -95,8 +96,7 @@ TEST_F(DurLists, DurListLoadsItsPairsAMissingFileIsSkippedSilentlyABadOneWarns) 
     // Each refused file is named with why it gave no list.
     EXPECT_EQ(site.f().UndoneWork(),
               QStringList({"dur20110901.dat (Primary key for table 'dur' is not unique (line 2 of the data file))",
-                           QStringLiteral("dur20110901.dat (행이 없는 파일)"),
-                           "dur20110901.dat (The row has 1 fields but table 'dur' has 7 columns (line 2 of the data file))"}));
+                           QStringLiteral("dur20110901.dat (행이 없는 파일)")}));
 }
 
 TEST_F(DurLists, LowDoseListFlagsTheListedDrugsAndTheirOwnCodesOnlyEverSettingTheFlag) {

@@ -283,7 +283,9 @@ TEST_F(FeeTariffs2010, ANursingHospitalFileThatDoesNotFitIsRefusedAndNothingChan
     EXPECT_EQ(site.ui.boxTexts(),
               QStringList({QStringLiteral("요양병원 수가 파일(yoyangsuga_20100401.dat) 1번째 줄이 올바르지 않습니다: "
                                           "B1541은(는) '29.24,1910,1880,프로트롬빈시간[현장검사]'이어야 합니다"),
-                           testing_support::runnerUndone({"yoyangsuga_20100401.dat"})}));
+                           testing_support::runnerUndone(
+                               {"yoyangsuga_20100401.dat (1번째 줄: B1541은(는) '29.24,1910,1880,프로트롬빈시간[현장검사]'이어야 "
+                                "합니다)"})}));
     EXPECT_EQ(site.value("select count(*) from ysuga2 where bys_date = '20100401'"), "1");
 }
 

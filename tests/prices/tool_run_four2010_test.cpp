@@ -92,7 +92,9 @@ TEST_F(ToolRunFour, AReleaseFileThatDoesNotFitPutsNoneOfItsRowsAndTheRestGoesOn)
               QStringList({QStringLiteral("2010툴작업4 약가 파일(tool4yaka_20100101.dat) 1번째 줄이 올바르지 않습니다: "
                                           "byy_danga은(는) '13964'이어야 합니다 ('13965')"),
                            QStringLiteral("2010툴작업4 재료대 파일(tool4jaeryo_20100101.dat)이 없습니다."),
-                           testing_support::runnerUndone({"tool4yaka_20100101.dat", "tool4jaeryo_20100101.dat"})}));
+                           testing_support::runnerUndone({"tool4yaka_20100101.dat (1번째 줄: byy_danga은(는) '13964'이어야 "
+                                                          "합니다 ('13965'))",
+                                                          "tool4jaeryo_20100101.dat"})}));
     EXPECT_EQ(site.value("select count(*) from yyaka"), "0");
     EXPECT_EQ(site.value("select count(*) from yjaeryo"), "0");
     EXPECT_EQ(site.value("select count(*) from ysuga"), "14");

@@ -284,7 +284,8 @@ protected:
         const QString name = QStringLiteral("tmp_yyaka20111001.dat");
         if (what == "refused") return name + " (The row has 2 fields but table 'yyaka_tmp' has 30 columns (line 1 of the data file))";
         if (what == "empty") return name + QStringLiteral(" (행이 없는 파일)");
-        if (what == "blank lines") return name + " (The row has 1 fields but table 'yyaka_tmp' has 30 columns (line 2 of the data file))";
+        if (what == "blank lines") return name + QStringLiteral(" (행이 없는 파일)");
+        if (what == "folder") return name + QStringLiteral(" (일반 파일이 아닙니다.)");
         return name;
     }
 };
@@ -323,6 +324,45 @@ TEST_P(StagedDrugList, IsNeverMergedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(ThisRunsFile, StagedDrugList,
                          ::testing::Values("missing", "refused", "empty", "blank lines", "folder", "link out"));
+
+// Every box of the run comes before or after its writes: while each waits, another connection
+// writes at once. The closing box follows the end row's transaction, the load-error question the
+// list's load taken back, a failed conversion's error box the undoing of its transaction.
+struct BoxAfterWrites {
+    const char* name;
+    std::function<void(SiteForm&)> arrange;
+    std::deque<Answer> answers;
+    QStringList boxes;
+};
+
+void PrintTo(const BoxAfterWrites& c, std::ostream* os) { *os << c.name; }
+
+class BoxesOutsideWrites : public UnitPriceRun, public ::testing::WithParamInterface<BoxAfterWrites> {};
+
+TEST_P(BoxesOutsideWrites, AnotherConnectionWritesWhileEachBoxWaits) {
+    form::TForm1& f = site.f();
+    GetParam().arrange(site);
+    site.ui.answers = GetParam().answers;
+    const QStringList writes = site.writesAtBoxes("UPDATE selfcd SET bsc_name = bsc_name WHERE bsc_code = 'D1'",
+                                                  [&] { f.RunOutermost([&] { prices::btnDanchgClick(f); }); });
+    EXPECT_EQ(site.ui.boxTexts(), GetParam().boxes);
+    EXPECT_EQ(writes, QStringList(GetParam().boxes.size(), QStringLiteral("written")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnitPriceRun, BoxesOutsideWrites,
+    ::testing::Values(
+        BoxAfterWrites{"ClosingBox", [](SiteForm&) {}, {Answer::Yes}, {kOpening, kReportBox, kEnd}},
+        BoxAfterWrites{"LoadErrorQuestion",
+                       [](SiteForm& site) { site.drive.writeFile(kData + "tmp_yyaka20111001.dat", "E1,20111001\n"); },
+                       {Answer::Yes, Answer::Yes},
+                       {kOpening, QStringLiteral("청구약가를 로딩하는중 오류가 발생하였습니다. \r프로그램을 중지 하시겠습니까?")}},
+        // A rate of the general-price rule that is no whole number stops the drug conversion.
+        BoxAfterWrites{"FailedConversion",
+                       [](SiteForm& site) { site.exec("UPDATE optioninfo SET xpt_base21 = '1.5' WHERE xpt_date = '20110101'"); },
+                       {Answer::Yes},
+                       {kOpening, QStringLiteral("일반단가 비율 '1.5'은(는) 정수가 아닙니다.")}}),
+    [](const ::testing::TestParamInfo<BoxAfterWrites>& i) { return std::string(i.param.name); });
 
 // The conversion box ticked without its load box: the list as it stands is converted, and the
 // changes are logged under no list date, since no list came in.

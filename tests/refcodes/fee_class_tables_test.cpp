@@ -1,6 +1,7 @@
 // The fee-class tables and their loads, through the runner's boxes.
 #include "refcodes/fee_class_tables.h"
 
+#include "form/task_frame.h"
 #include "shell/runner.h"
 #include "support/site_form.h"
 
@@ -168,14 +169,28 @@ TEST_F(FeeClassTables, ARefusedFileKeepsItsTable) {
                                                             "'statexray_loadchk' has 3 columns (line 1 of the data file))"}));
 }
 
-TEST_F(FeeClassTables, EmptySugakindFileChangesNothing) {
+// An empty file is no list: refused as a missing one is, the table keeps its ranges, and
+// without a table the first update ends the run as it does without the file.
+TEST_F(FeeClassTables, AnEmptySugakindFileIsRefusedAsAMissingOne) {
     site.drive.writeFile(kData + "sugakind.dat", "");
     addClassColumns();
     site.run("UPDATE selfcd SET bsc_state = 'old'");
-    runBoxes({"chkSugakind"});
-    EXPECT_TRUE(site.hasTable("sugakind"));
-    EXPECT_EQ(site.value("SELECT COUNT(*) FROM sugakind"), "0");
+    f.setChecked("chkSugakind", true);
+    EXPECT_THROW(shell::btnAddTable2008Click(f), std::exception);
+    f.setChecked("chkSugakind", false);
+    EXPECT_FALSE(site.hasTable("sugakind"));
     EXPECT_EQ(site.column("SELECT DISTINCT bsc_state FROM selfcd"), QStringList{"old"});
+
+    site.run("CREATE TABLE sugakind (bsk_seq smallint NOT NULL DEFAULT autoincrement, bsk_code varchar(10) NOT NULL, "
+             "bsk_name varchar(50) NULL, bsk_scode1 varchar(5) NULL, bsk_scode2 varchar(5) NULL, "
+             "bsk_gubun varchar(1) NULL, PRIMARY KEY (bsk_seq))");
+    site.run("INSERT INTO sugakind (bsk_code, bsk_scode1, bsk_scode2) VALUES ('K09', 'G1500', 'G1500')");
+    site.ui.boxes.clear();
+    runBoxes({"chkSugakind"});
+    EXPECT_EQ(warnings(), (QStringList{form::refusedFileText("sugakind.dat", QString::fromUtf8("행이 없는 파일")),
+                                       testing_support::runnerUndone({QString::fromUtf8("sugakind.dat (행이 없는 파일)")})}));
+    EXPECT_EQ(site.value("SELECT COUNT(*) FROM sugakind"), "1");
+    EXPECT_EQ(site.value("SELECT bsc_state FROM selfcd WHERE bsc_code = 'OWN1'"), "K09");
 }
 
 }  // namespace

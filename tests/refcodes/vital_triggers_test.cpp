@@ -2,8 +2,11 @@
 #include "refcodes/vital_triggers.h"
 
 #include "fixtures/site_fixture.h"
+#include "form/err_log.h"
+#include "platform/cp949.h"
 #include "shell/runner.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using testing_support::Site;
@@ -89,7 +92,7 @@ TEST_F(VitalTriggers, GaugesMoveTwiceUnderTheRunner) {
 // stops nothing but its own firing: both definitions are replaced beside it.
 TEST_F(VitalTriggers, ASitesBrokenRoomTriggerLeavesBothRedefined) {
     site.run("CREATE TABLE roomlog (code varchar(3) NULL, note varchar(10) NULL)");
-    site.run("CREATE TRIGGER tr_site_room AFTER INSERT ON medroom REFERENCING NEW AS r FOR EACH ROW "
+    site.run("CREATE TRIGGER tr_site_room AFTER INSERT ORDER 2 ON medroom REFERENCING NEW AS r FOR EACH ROW "
              "BEGIN INSERT INTO roomlog ( code, note ) VALUES ( r.bmr_code, 'in' ) END");
     site.run("ALTER TABLE roomlog DELETE note");
     runBoxes({"chkVitalTrigger"});
@@ -99,15 +102,29 @@ TEST_F(VitalTriggers, ASitesBrokenRoomTriggerLeavesBothRedefined) {
     EXPECT_EQ(site.rows("SELECT bvh_hang01, bvh_useh06 FROM vitalhang"), QStringList{QString::fromUtf8("맥박|Y")});
 }
 
-// A definition the server refuses (the site's item table lacks a column it writes) keeps the
-// trigger's old one and leaves the run undone, naming the trigger; the other is replaced.
-TEST_F(VitalTriggers, ARefusedDefinitionKeepsTheOldOneAndLeavesTheRunUndone) {
-    site.run("ALTER TABLE vitalhang DELETE bvh_hang10");
+// A definition the server refuses (the site's item table lacks a column the new body writes)
+// keeps the trigger's old one, which goes on working: the run goes on and ends done, the cause
+// named on stderr and in the task log; the other trigger is replaced.
+TEST_F(VitalTriggers, ARefusedDefinitionKeepsTheOldOneAndTheRunGoesOn) {
+    site.run("ALTER TABLE vitalhang DELETE bvh_useh06");
+    testing::internal::CaptureStderr();
     runBoxes({"chkVitalTrigger"});
-    EXPECT_EQ(f.UndoneWork(),
-              QStringList{"trigger tr_insvhang (Column 'bvh_hang10' not found in table 'vitalhang')"});
-    EXPECT_EQ(f.ExitCode(), form::kExitUndone);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(f.UndoneWork().isEmpty()) << f.UndoneWork().join(", ").toStdString();
+    EXPECT_EQ(f.ExitCode(), form::kExitOk);
     EXPECT_EQ(site.ui.count(platform::MsgType::Error), 0);
+    EXPECT_EQ(site.ui.count(platform::MsgType::Warning), 0);
+    EXPECT_NE(err.find("trigger tr_insvhang kept as it was: the server refused its new definition (Column "
+                       "'bvh_useh06' not found in table 'vitalhang')"),
+              std::string::npos)
+        << err;
+    QFile log(form::errLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = platform::fromCp949(log.readAll());
+    EXPECT_TRUE(logged.contains(QString::fromUtf8("- tr_insvhang 트리거의 새 정의를 서버가 받지 않아 기존 트리거를 그대로 둡니다: "
+                                                  "Column 'bvh_useh06' not found in table 'vitalhang'\r\n")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains("tr_delvhang"));
     site.run("INSERT INTO medroom VALUES ('01', '1', 'L1', 'H1')");
     EXPECT_EQ(site.rows("SELECT bvh_medroom, bvh_hang01 FROM vitalhang"), QStringList{"01|<null>"});   // the old body
     site.run("INSERT INTO doctor VALUES ('L1', 'H1')");

@@ -4,6 +4,9 @@
 
 #include "server/login.h"
 
+#include "platform/safe_walk.h"
+
+#include <QDir>
 #include <QFile>
 #include <nettle/pbkdf2.h>
 #include <sqlite3.h>
@@ -135,7 +138,7 @@ TEST_F(ConnectionTest, RefusesFilesThatAreNotItsDatabases) {
         server::Connection::connect(junk, "dba", "x");
         ADD_FAILURE() << "connected to a file that is no database";
     } catch (const server::Error& e) {
-        EXPECT_EQ(e.message(), "file is not a database");
+        EXPECT_EQ(e.message(), "file is not a database (database file " + junk + ")");
         EXPECT_EQ(e.sqlState(), "58000");
     }
     EXPECT_THROW(server::createDatabase(file, "x"), server::Error);  // exists
@@ -156,6 +159,69 @@ TEST_F(ConnectionTest, RefusesFilesThatAreNotItsDatabases) {
                                                   "of this server").arg(other)) << schema;
         }
     }
+}
+
+// A damaged database names its file: the site must know which one to restore.
+TEST_F(ConnectionTest, ADamagedDatabaseIsNamed) {
+    exec("create table t (a integer, b varchar(200))");
+    for (int i = 0; i < 200; ++i) exec("insert into t values (?, ?)", {i, QString(150, QChar('x'))});
+    conn.reset();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 16 * 4096);
+    for (qint64 at = 8 * 4096; at + 4096 <= size; at += 4096) {   // the table's pages, not the catalogue's
+        f.seek(at);
+        f.write(QByteArray(4096, '\x5A'));
+    }
+    f.close();
+    try {
+        auto c = server::Connection::connect(file, "dba", testing_support::kTestPassword);
+        c->execute("select count(*), max(b) from t");
+        ADD_FAILURE() << "read a damaged database";
+    } catch (const server::Error& e) {
+        EXPECT_EQ(e.message(), "database disk image is malformed (database file " + file + ")");
+        EXPECT_EQ(db::failureKind(e), db::FailureKind::Damaged);
+    }
+}
+
+// The database a run walked to at its start is the file the server opens: a folder put at its
+// folder's name later changes nothing, and another file put at its own name is refused by name.
+TEST_F(ConnectionTest, APinnedDatabaseIsTheFileTheRunWalkedTo) {
+    const QString folder = drive.root() + "/site", db = folder + "/Tavix.db", moved = drive.root() + "/moved";
+    const auto copyWith = [&](const QString& to, const char* text) {
+        ASSERT_TRUE(QFile::copy(file, to));
+        auto c = server::Connection::connect(to, "dba", testing_support::kTestPassword);
+        c->execute("CREATE TABLE whose (a varchar(10))");
+        c->execute("INSERT INTO whose VALUES (?)", {QString::fromLatin1(text)});
+    };
+    ASSERT_TRUE(QDir().mkpath(folder));
+    copyWith(db, "walked");
+    copyWith(drive.root() + "/other.db", "other");
+    const platform::Walked w = platform::walkPath(QFile::encodeName(db).toStdString());
+    ASSERT_TRUE(w.ok());
+    platform::pinFile(QFile::encodeName(db).toStdString(), w);
+
+    // The site's user moves the folder away and puts another database at its name.
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::rename(drive.root() + "/other.db", db));
+    {
+        auto c = server::Connection::connect(db, "dba", testing_support::kTestPassword);
+        EXPECT_EQ(c->execute("SELECT a FROM whose").rows.value(0).value(0).toString(), "walked");
+    }
+    // Then another file at the database's own name in the folder walked to.
+    ASSERT_TRUE(QFile::rename(moved + "/Tavix.db", moved + "/walked.db"));
+    ASSERT_TRUE(QFile::rename(db, moved + "/Tavix.db"));
+    try {
+        server::Connection::connect(db, "dba", testing_support::kTestPassword);
+        ADD_FAILURE() << "opened another file at the database's name";
+    } catch (const server::Error& e) {
+        EXPECT_TRUE(e.message().contains(db + " is no longer the file this run opened at its start (another file was "
+                                              "put at its name): the server opens only that file"))
+            << e.message().toStdString();
+    }
+    platform::unpinFolder(QFile::encodeName(folder).toStdString());
 }
 
 TEST_F(ConnectionTest, ConnectionsSeeEachOthersCommittedRows) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace testing_support {
 
@@ -57,6 +58,21 @@ protected:
     QString one(const QString& sql, const QVariantList& params = {}) {
         const QStringList r = rows(sql, params);
         return r.isEmpty() ? QStringLiteral("<no row>") : r.first();
+    }
+
+    // The first value SQLite itself gives for `sql` on the file, read past the server (PRAGMA
+    // integrity_check: "ok" for a sound file).
+    QString fileAnswer(const char* sql) const {
+        sqlite3* db = nullptr;
+        QString out = QStringLiteral("<no answer>");
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return out;
     }
 
     TempDrive drive;

@@ -30,11 +30,12 @@ protected:
         exec("INSERT INTO typed (k, d, n) VALUES (2, '1992/10/01', 100)");
     }
 
-    QString outcome(const QString& sql) {
+    QString outcome(const QString& sql) { return outcomeOn(*conn, sql); }
+    QString outcomeOn(server::Connection& on, const QString& sql) {
         try {
             // As tavixdb prints them: a NUMERIC with the digits of its scale.
             QStringList lines;
-            const server::Result r = exec(sql);
+            const server::Result r = on.execute(sql);
             for (const QVariantList& row : r.rows) {
                 QStringList f;
                 for (int c = 0; c < row.size(); ++c)
@@ -48,21 +49,44 @@ protected:
     }
 
     void check(const QList<Case>& cases) {
-        for (const Case& c : cases) {
-            const QString got = outcome(QString::fromUtf8(c.sql));
-            const QString want = QString::fromUtf8(c.result);
-            const QString where = QStringLiteral("%1\n  page: %2").arg(QString::fromUtf8(c.sql), QString::fromUtf8(c.page));
-            if (want.startsWith(QLatin1String("refused: "))) {
-                EXPECT_TRUE(got.startsWith(QLatin1String("error: ")) &&
-                            got.endsWith(QLatin1String(" is not supported by the embedded server")) &&
-                            got.contains(want.mid(9), Qt::CaseInsensitive))
-                    << qPrintable(where) << "\n  got: " << qPrintable(got);
-            } else if (want.startsWith(QLatin1String("error: "))) {
-                EXPECT_TRUE(got.startsWith(want)) << qPrintable(where) << "\n  got: " << qPrintable(got);
-            } else {
-                EXPECT_EQ(got, want) << qPrintable(where);
-            }
+        for (const Case& c : cases) expectOutcome(*conn, c, QString());
+    }
+
+    void expectOutcome(server::Connection& on, const Case& c, const QString& who) {
+        const QString got = outcomeOn(on, QString::fromUtf8(c.sql));
+        const QString want = QString::fromUtf8(c.result);
+        const QString where = QStringLiteral("%1%2\n  page: %3").arg(who, QString::fromUtf8(c.sql), QString::fromUtf8(c.page));
+        if (want.startsWith(QLatin1String("refused: "))) {
+            EXPECT_TRUE(got.startsWith(QLatin1String("error: ")) &&
+                        got.endsWith(QLatin1String(" is not supported by the embedded server")) &&
+                        got.contains(want.mid(9), Qt::CaseInsensitive))
+                << qPrintable(where) << "\n  got: " << qPrintable(got);
+        } else if (want.startsWith(QLatin1String("error: "))) {
+            EXPECT_TRUE(got.startsWith(want)) << qPrintable(where) << "\n  got: " << qPrintable(got);
+        } else {
+            EXPECT_EQ(got, want) << qPrintable(where);
         }
+    }
+
+    // Rows run in turn on two connections, 'A' this one and 'B' the other: of this process (one
+    // engine shared), or as another process holds it (the file reached by another path: an
+    // engine, a cached catalogue and compiled statements of its own).
+    struct TwoCase {
+        char on;
+        Case c;
+    };
+    void checkTwo(bool otherProcess, const QList<TwoCase>& cases) {
+        QString file2 = file;
+        if (otherProcess) {
+            file2 = drive.root() + QStringLiteral("/other-process.db");
+            QFile::remove(file2);
+            ASSERT_TRUE(QFile::link(file, file2));
+        }
+        auto b = server::Connection::connect(file2, QStringLiteral("dba"), QString::fromLatin1(testing_support::kTestPassword),
+                                             QStringLiteral("B"));
+        const QString kind = otherProcess ? QStringLiteral("(another process) ") : QStringLiteral("(this process) ");
+        for (const TwoCase& t : cases)
+            expectOutcome(t.on == 'B' ? *b : *conn, t.c, kind + QLatin1Char(t.on) + QStringLiteral(": "));
     }
 };
 
@@ -284,7 +308,7 @@ TEST_F(SqlAnywhereSemantics, TriggerVariablesHoldTheirValues) {
          "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, v, 'set' ); END",
          ""},
         {into,
-         "CREATE TRIGGER tr_into AFTER INSERT ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "CREATE TRIGGER tr_into AFTER INSERT ORDER 2 ON visit REFERENCING NEW AS n FOR EACH ROW BEGIN "
          "DECLARE w integer; SELECT c.n INTO w FROM counter c WHERE c.id = 1; "
          "UPDATE counter SET n = n + 1 WHERE id = 1; "
          "INSERT INTO visit_log ( k, seen, note ) VALUES ( n.k, w, 'into' ); END",
@@ -318,7 +342,7 @@ TEST_F(SqlAnywhereSemantics, TriggerVariablesHoldTheirValues) {
         {"IF statement", "SELECT note FROM visit_log WHERE note LIKE 'gone%' ORDER BY note", "gone\ngone too"},
         // An assignment never read still runs: its error is the statement's.
         {"SET statement; divide_by_zero_error option",
-         "CREATE TRIGGER tr_unused AFTER INSERT ON visit FOR EACH ROW BEGIN "
+         "CREATE TRIGGER tr_unused AFTER INSERT ORDER 2 ON visit FOR EACH ROW BEGIN "
          "DECLARE u integer; SET u = 1 / 0; END",
          ""},
         {"divide_by_zero_error option: On by default", "INSERT INTO visit VALUES ( 5, 1 )", "error: Division by zero"},
@@ -390,6 +414,29 @@ TEST_F(SqlAnywhereSemantics, ViewsInTheCatalogue) {
         {"DROP VIEW statement: the view leaves the catalogue",
          "SELECT count(*) FROM SYS.SYSTABLE WHERE table_name = 'v_typed'", "0"},
         {"DROP VIEW statement: its columns too", "SELECT count(*) FROM SYS.SYSCOLUMNS WHERE tname = 'v_typed'", "0"},
+    });
+}
+
+// "Dependencies and schema-altering changes" (SQL Anywhere 12): after a change of a table, a
+// view that depends on it lists the columns it reads now, whatever the form of its select: a *
+// with a WHERE gains the added column, an alias of a modified column takes its new width, and a
+// view that reads no changed column keeps what it listed.
+TEST_F(SqlAnywhereSemantics, ViewsOfEveryFormListWhatTheyReadAfterAnAlter) {
+    exec("CREATE TABLE vt (k integer NOT NULL, a varchar(10) NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE vu (k integer NOT NULL, b char(2) NULL, PRIMARY KEY (k))");
+    exec("CREATE VIEW v_where AS SELECT * FROM vt WHERE k > 0");
+    exec("CREATE VIEW v_alias AS SELECT x.a AS aa, x.k FROM vt x WHERE x.k > 0");
+    exec("CREATE VIEW v_join AS SELECT x.*, y.b FROM vt x JOIN vu y ON x.k = y.k");
+    exec("CREATE VIEW v_other AS SELECT b FROM vu WHERE k > 0");
+    const char* page = "Dependencies and schema-altering changes: a dependent view reflects the change of its table";
+    const char* columns = "SELECT tname, cname, length FROM SYS.SYSCOLUMNS "
+                          "WHERE tname IN ('v_alias', 'v_join', 'v_other', 'v_where') ORDER BY tname, colno";
+    check({
+        {page, "ALTER TABLE vt ADD c integer NULL", ""},
+        {page, "ALTER TABLE vt MODIFY a varchar(20)", ""},
+        {page, columns,
+         "v_alias|aa|20\nv_alias|k|4\nv_join|k|4\nv_join|a|20\nv_join|c|4\nv_join|b|2\nv_other|b|2\n"
+         "v_where|k|4\nv_where|a|20\nv_where|c|4"},
     });
 }
 
@@ -527,6 +574,119 @@ TEST_F(SqlAnywhereSemantics, TheRenamingSessionReadsWhatBearsTheNameNow) {
     }
 }
 
+// Two connections, each committing its schema statements on its own ("Transactions": data
+// definition statements have the side effect of an automatic commit, SQL Anywhere 12.0.0,
+// https://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.12.0.0/dbusage/
+// using-introduction-transact.html): each statement of one sees every schema change the other
+// committed before it, so that a change of one is never undone or written over by the other. A
+// global temporary table another connection has used is not altered or dropped ("Data definition
+// statements and concurrency", SQL Anywhere 12.0.1, https://infocenter.sybase.com/help/topic/
+// com.sybase.help.sqlanywhere.12.0.1/dbusage/ddlcon.html: ALTER TABLE is prevented whenever the
+// table is being used by another connection; ALTER TABLE statement, Side effects: "Global
+// temporary tables cannot be altered unless all users that have referenced the temporary table
+// have disconnected"), so its rows stay as they are.
+class TwoConnections : public SqlAnywhereSemantics, public testing::WithParamInterface<bool> {};
+
+TEST_P(TwoConnections, EachStatementSeesWhatTheOtherCommitted) {
+    exec("CREATE TABLE t8 (k integer NOT NULL, a integer NULL, b integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO t8 VALUES (1, 1, 1)");
+    exec("CREATE TABLE other8 (x integer NULL)");
+    exec("CREATE VIEW v8a AS SELECT k FROM t8");
+    exec("CREATE VIEW v8b AS SELECT k, a FROM t8");
+    exec("CREATE TABLE fv (k integer NOT NULL, v integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO fv VALUES (1, 0)");
+    const char* commit = "Transactions: a data definition statement commits; the other connection sees it";
+    const char* deps = "Dependencies and schema-altering changes";
+    const char* fn = "CREATE FUNCTION statement; DROP FUNCTION statement";
+    const char* inUse = "Data definition statements and concurrency: ALTER TABLE prevented while another connection "
+                        "uses the table; ALTER TABLE statement: a global temporary table is not altered while "
+                        "another connection has referenced it";
+    const char* gtt = "Temporary tables: each connection sees only its own rows of a global temporary table";
+    checkTwo(GetParam(), {
+        {'B', {commit, "SELECT * FROM t8", "1|1|1"}},
+        {'B', {commit, "CREATE TABLE made8 (x integer NULL)", ""}},
+        {'A', {commit, "ALTER TABLE t8 ADD z VARCHAR(10) NULL DEFAULT 'zz'", ""}},
+        {'A', {commit, "UPDATE t8 SET z = 'kept'", ""}},
+        {'B', {commit, "DROP VIEW v8a", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD c integer NULL", ""}},
+        {'B', {commit, "SELECT * FROM t8", "1|1|1|kept|<null>"}},
+        {'A', {commit, "SELECT * FROM t8", "1|1|1|kept|<null>"}},
+        {'B', {commit, "INSERT INTO t8 (k, z, c) VALUES (2, 'b', 2)", ""}},
+        // A rename is not undone.
+        {'A', {deps, "ALTER TABLE t8 RENAME a TO a2", ""}},
+        {'B', {commit, "CREATE VIEW v8a AS SELECT k FROM t8", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD d integer NULL", ""}},
+        {'B', {deps, "SELECT k, a2 FROM t8 ORDER BY k", "1|1\n2|<null>"}},
+        {'B', {deps, "SELECT a FROM t8", "error: Column 'a' not found"}},
+        // Nor a swap of two names.
+        {'A', {deps, "ALTER TABLE t8 RENAME b TO tmp", ""}},
+        {'A', {deps, "ALTER TABLE t8 RENAME z TO b", ""}},
+        {'A', {deps, "ALTER TABLE t8 RENAME tmp TO z", ""}},
+        {'B', {"CREATE TRIGGER statement", "CREATE TRIGGER tr8 AFTER INSERT ON other8 FOR EACH ROW "
+                                           "BEGIN UPDATE t8 SET d = 8 WHERE k = 1 END", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD e integer NULL", ""}},
+        {'B', {deps, "SELECT b, z FROM t8 WHERE k = 1", "kept|1"}},
+        {'B', {"CREATE TRIGGER statement", "INSERT INTO other8 VALUES (1)", ""}},
+        // Nor a deleted column brought back.
+        {'A', {deps, "ALTER TABLE t8 DELETE c", ""}},
+        {'B', {commit, "DROP VIEW v8b", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD f integer NULL", ""}},
+        {'A', {"SYSCOLUMNS system view", "SELECT cname FROM SYS.SYSCOLUMNS WHERE tname = 't8' ORDER BY colno",
+               "k\na2\nz\nb\nd\ne\nf"}},
+        // Nor a widened column narrowed over a longer value.
+        {'A', {commit, "ALTER TABLE t8 MODIFY b VARCHAR(20)", ""}},
+        {'A', {commit, "UPDATE t8 SET b = 'fifteen letters' WHERE k = 1", ""}},
+        {'B', {commit, "CREATE VIEW v8b AS SELECT k FROM t8", ""}},
+        {'B', {commit, "ALTER TABLE t8 ADD g integer NULL", ""}},
+        {'B', {commit, "UPDATE t8 SET b = 'sixteen letters!' WHERE k = 2", ""}},
+        {'A', {"SYSCOLUMNS system view", "SELECT length FROM SYS.SYSCOLUMNS WHERE tname = 't8' AND cname = 'b'", "20"}},
+        {'A', {commit, "SELECT k, a2, z, b, d, e, f, g FROM t8 ORDER BY k",
+               "1|1|1|fifteen letters|8|<null>|<null>|<null>\n2|<null>|<null>|sixteen letters!|<null>|<null>|<null>|<null>"}},
+        // Views and triggers the other made or dropped.
+        {'A', {"CREATE VIEW statement", "CREATE VIEW vx AS SELECT k, z FROM t8", ""}},
+        {'B', {"CREATE VIEW statement", "SELECT * FROM vx ORDER BY k", "1|1\n2|<null>"}},
+        {'A', {"DROP VIEW statement", "DROP VIEW vx", ""}},
+        {'B', {"DROP VIEW statement", "SELECT * FROM vx", "error: Table 'vx' not found"}},
+        {'A', {"DROP TRIGGER statement", "DROP TRIGGER tr8", ""}},
+        {'B', {"DROP TRIGGER statement", "INSERT INTO other8 VALUES (2)", ""}},
+        {'B', {"DROP TRIGGER statement", "SELECT d FROM t8 WHERE k = 1", "8"}},
+        // Stored functions made, dropped and made again by the other.
+        {'A', {fn, "CREATE FUNCTION f17() RETURNS integer BEGIN RETURN 1 END", ""}},
+        {'B', {fn, "SELECT f17()", "1"}},
+        {'A', {fn, "DROP FUNCTION f17", ""}},
+        {'B', {fn, "SELECT f17()", "error: Procedure 'f17' not found"}},
+        {'A', {fn, "CREATE FUNCTION f17() RETURNS integer BEGIN RETURN 2 END", ""}},
+        {'B', {fn, "SELECT f17()", "2"}},
+        {'B', {fn, "UPDATE fv SET v = f17() WHERE k = 1", ""}},
+        {'A', {fn, "SELECT v FROM fv", "2"}},
+        {'A', {fn, "CREATE FUNCTION g17() RETURNS integer BEGIN RETURN 3 END", ""}},
+        {'B', {fn, "SELECT g17() + f17()", "5"}},
+        {'B', {fn, "DROP FUNCTION f17", ""}},
+        {'A', {fn, "SELECT f17()", "error: Procedure 'f17' not found"}},
+        // A global temporary table: changed before the other used it, its layout is the other's;
+        // once used, it is not changed under the other's rows.
+        {'A', {"CREATE TABLE statement: GLOBAL TEMPORARY", "CREATE GLOBAL TEMPORARY TABLE gt (k integer NOT NULL, "
+               "c varchar(5) NULL, PRIMARY KEY (k)) ON COMMIT PRESERVE ROWS", ""}},
+        {'A', {"ALTER TABLE statement", "ALTER TABLE gt ADD d integer NULL", ""}},
+        {'B', {gtt, "INSERT INTO gt (k, c, d) VALUES (1, 'b', 5)", ""}},
+        {'A', {inUse, "ALTER TABLE gt ADD e integer NULL", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "ALTER TABLE gt RENAME c TO c2", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "ALTER TABLE gt RENAME gt2", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "CREATE INDEX gx ON gt (c)", "error: Table 'gt' is in use by another connection"}},
+        {'A', {inUse, "DROP TABLE gt", "error: Table 'gt' is in use by another connection"}},
+        {'B', {gtt, "SELECT * FROM gt", "1|b|5"}},
+        {'A', {gtt, "SELECT count(*) FROM gt", "0"}},
+        {'B', {inUse, "ALTER TABLE gt MODIFY c varchar(9)", "error: Table 'gt' is in use by another connection"}},
+        {'B', {gtt, "INSERT INTO gt (k, c, d) VALUES (2, 'bb', 6)", ""}},
+        {'B', {gtt, "SELECT k, c, d FROM gt ORDER BY k", "1|b|5\n2|bb|6"}},
+        {'A', {"SYSCOLUMNS system view", "SELECT cname FROM SYS.SYSCOLUMNS WHERE tname = 'gt' ORDER BY colno", "k\nc\nd"}},
+    });
+    EXPECT_EQ(fileAnswer("PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(OfOneProcessAndOfTwo, TwoConnections, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "TwoProcesses" : "OneProcess"; });
+
 // A trigger that no longer compiles (its table's column deleted) blocks nothing but itself: each
 // trigger is compiled by itself, and the error comes when it fires, failing the operation that
 // fired it ("Executing triggers", https://dcx.sap.com/1101/en/dbusage_en11/ptitet.html). Creating,
@@ -546,7 +706,7 @@ TEST_F(SqlAnywhereSemantics, ABrokenTriggerBlocksNothingButItself) {
          "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.k, 'det' ) END");
     exec("CREATE TRIGGER tr_insroom AFTER INSERT ORDER 1 ON room REFERENCING NEW AS r FOR EACH ROW "
          "BEGIN INSERT INTO hang ( code, what ) VALUES ( r.code, 'old' ) END");
-    exec("CREATE TRIGGER tr_room_site AFTER INSERT ON room REFERENCING NEW AS r FOR EACH ROW "
+    exec("CREATE TRIGGER tr_room_site AFTER INSERT ORDER 2 ON room REFERENCING NEW AS r FOR EACH ROW "
          "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( 0, r.code ) END");
     const char* alone = "CREATE TRIGGER statement: a trigger is compiled by itself";
     const char* fails = "Executing triggers: the operation that fired the trigger fails";
@@ -1400,7 +1560,7 @@ TEST_F(SqlAnywhereSemantics, TruncateFiresNoTrigger) {
         {page, "TRUNCATE TABLE ypharm", ""},
         // A schema change between two runs of the same text: the second compiles it again.
         {"CREATE TRIGGER statement",
-         "CREATE TRIGGER tr_yp_late AFTER DELETE ON ypharm FOR EACH ROW BEGIN INSERT INTO yp_log VALUES ('late', 0); END",
+         "CREATE TRIGGER tr_yp_late AFTER DELETE ORDER 2 ON ypharm FOR EACH ROW BEGIN INSERT INTO yp_log VALUES ('late', 0); END",
          ""},
         {"", "INSERT INTO ypharm VALUES (5, 50)", ""},
         {page, "TRUNCATE TABLE ypharm", ""},
@@ -1463,7 +1623,8 @@ TEST_F(SqlAnywhereSemantics, ModifyToATypeAStoredValueCannotTakeFails) {
     const char* page = "ALTER TABLE statement: if a conversion error occurs, the operation fails and the table is left unchanged";
     const char* type = "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'conv' AND cname = 'v'";
     check({
-        {page, "ALTER TABLE conv MODIFY v integer", "error: Cannot convert 'abc' to a integer (column 'v' of table 'conv')"},
+        {page, "ALTER TABLE conv MODIFY v integer",
+         "error: Cannot convert 'abc' to a integer (column 'v' of table 'conv', row k = 2)"},
         {page, type, "varchar"},
         {page, "SELECT k, v FROM conv ORDER BY k", "1|5\n2|abc"},
         {page, "INSERT INTO conv (k, v) VALUES (3, '007')", ""},
@@ -1478,6 +1639,139 @@ TEST_F(SqlAnywhereSemantics, ModifyToATypeAStoredValueCannotTakeFails) {
         {"ALTER TABLE statement: the data is converted to the new type", "SELECT k, v + 1 FROM conv ORDER BY k", "1|6\n3|8"},
         {"ALTER TABLE statement: the data is converted to the new type", "ALTER TABLE conv MODIFY d date", ""},
         {"ALTER TABLE statement: the data is converted to the new type", "SELECT d + 1 FROM conv WHERE k = 1", "2011-10-02"},
+    });
+}
+
+// "ALTER TABLE statement" (MODIFY column-definition): the column's data is converted to the new
+// type, each value as an INSERT of it into the new column converts it ("Data type conversions":
+// a string used as a number is converted to one, date constants are strings converted to dates;
+// "NUMERIC data type": the digits beyond the scale are cut), or the statement fails, naming the row
+// whose INSERT would fail, and the table stays as it was. A NUMERIC written into a string column
+// is the string CAST and STRING make of it ("STRING function", "CAST function").
+TEST_F(SqlAnywhereSemantics, ModifyConvertsEachValueAsItsInsertWould) {
+    exec("CREATE TABLE mv (k integer NOT NULL, s varchar(10) NULL, n numeric(6,3) NULL, d double NULL, "
+         "ts timestamp NULL, f numeric(6,2) NULL, i varchar(10) NULL, t varchar(10) NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO mv VALUES (1, '20111001', 1.239, 2.75, '2011-10-01 10:30', 2.5, '3.0', '2011-10-03'), "
+         "(2, '2011/10/02', 1.231, 3.0, '2011-10-02 23:59', 3, ' 7 ', 'soon'), "
+         "(3, '2011-10-01', NULL, NULL, NULL, NULL, NULL, NULL)");
+    exec("CREATE TABLE mt (k integer NOT NULL, s varchar(10) NULL, PRIMARY KEY (k))");
+    const char* modify = "ALTER TABLE statement: MODIFY converts the column's data to the new type";
+    const char* failed = "ALTER TABLE statement: if a conversion error occurs, the operation fails and the table is left unchanged";
+    const char* dates = "Data type conversions: date constants are strings converted to dates; DATE removes hours and minutes";
+    const char* scale = "NUMERIC data type: the digits beyond the scale are cut";
+    const char* text = "STRING function; CAST function: a NUMERIC as a string shows the digits of its scale";
+    check({
+        {dates, "ALTER TABLE mv MODIFY s date", ""},
+        {dates, "SELECT MAX( s ), COUNT( DISTINCT s ) FROM mv", "2011-10-02|2"},
+        {dates, "SELECT k FROM mv ORDER BY s DESC, k", "2\n1\n3"},
+        {dates, "ALTER TABLE mv MODIFY ts date", ""},
+        {dates, "SELECT k, ts FROM mv WHERE ts IS NOT NULL ORDER BY k", "1|2011-10-01\n2|2011-10-02"},
+        {scale, "ALTER TABLE mv MODIFY n numeric(6,2)", ""},
+        {scale, "SELECT SUM( n ), COUNT( * ) FROM mv WHERE n = 1.23", "2.46|2"},
+        {modify, "ALTER TABLE mv MODIFY i integer", ""},
+        {modify, "SELECT k, i + 1 FROM mv WHERE i IS NOT NULL ORDER BY k", "1|4\n2|8"},
+        {text, "ALTER TABLE mv MODIFY f varchar(10)", ""},
+        {text, "SELECT k, f, LENGTH( f ) FROM mv WHERE f IS NOT NULL ORDER BY k", "1|2.50|4\n2|3.00|4"},
+        {failed, "ALTER TABLE mv MODIFY d integer",
+         "error: Value 2.75 out of range for destination (column 'd' of table 'mv', row k = 1)"},
+        {failed, "ALTER TABLE mv MODIFY t date", "error: Cannot convert 'soon' to a date (column 't' of table 'mv', row k = 2)"},
+        {failed, "SELECT k, d, t FROM mv WHERE k < 3 ORDER BY k", "1|2.75|2011-10-03\n2|3|soon"},
+        {failed, "SELECT coltype FROM SYS.SYSCOLUMNS WHERE tname = 'mv' AND cname IN ('d', 't') ORDER BY cname",
+         "double\nvarchar"},
+        {"INSERT statement: a NUMERIC into a string column, as CAST makes it", "INSERT INTO mt VALUES (1, 2.50)", ""},
+        {"INSERT statement", "INSERT INTO mt SELECT k + 1, n * 1 FROM mv WHERE k = 1", ""},
+        {"INSERT statement", "INSERT INTO mt SELECT k + 10, CAST( 3 AS NUMERIC(5,2) ) FROM mv WHERE k = 1", ""},
+        {text, "SELECT k, s FROM mt ORDER BY k", "1|2.50\n2|1.23\n11|3.00"},
+    });
+}
+
+// A trigger's SELECT ... INTO that finds no row is the "Row not found" warning, which lets the
+// body go on ("Default handling of warnings", SQL Anywhere 12.0.1,
+// https://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.12.0.1/dbusage/ptewwh.html)
+// with the variable as it was; several rows fail. DEFAULT TIMESTAMP is set at insert and "updated
+// with the current date and time whenever the row is updated", DEFAULT CURRENT TIMESTAMP at insert
+// only ("UTC TIMESTAMP special value", SQL Anywhere 11,
+// http://infocenter.sybase.com/help/topic/com.sybase.help.sqlanywhere.11.0.0/dbreference_en11/default-utc-timestamp.html:
+// "DEFAULT CURRENT UTC TIMESTAMP is set only at INSERT, while DEFAULT UTC TIMESTAMP is set at both").
+// "The SYSTRIGGER system table has a unique index on: table_id, event, trigger_time, and
+// trigger_order", ORDER 1 when none is given ("CREATE TRIGGER statement [T-SQL]", SQL Anywhere 17,
+// https://dcx.sap.com/sqla170/en/html/816d1d5b6ce21014bb28e9c3afd96a44.html); UPDATE and UPDATE
+// OF a column list are kinds of event of their own ("Trigger properties: Events", SQL Anywhere 12).
+TEST_F(SqlAnywhereSemantics, TriggerRowsNotFoundTimestampsAndOrders) {
+    exec("CREATE TABLE price (k integer NOT NULL, v integer NULL, PRIMARY KEY (k))");
+    exec("INSERT INTO price VALUES (1, 10), (2, 20), (3, 20)");
+    exec("CREATE TABLE sale (k integer NOT NULL, q integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE sale_log (k integer NULL, v integer NULL, note varchar(10) NULL)");
+    exec("CREATE TABLE stamp (k integer NOT NULL, v integer NULL, changed timestamp DEFAULT TIMESTAMP, "
+         "made timestamp DEFAULT CURRENT TIMESTAMP, PRIMARY KEY (k))");
+    const char* warning = "Default handling of warnings: SELECT ... INTO that finds no row leaves the variable unchanged";
+    const char* several = "SELECT statement: INTO clause; several rows are an error";
+    const char* stamp = "TIMESTAMP special value: updated whenever the row is updated; CURRENT TIMESTAMP at insert only";
+    const char* order = "SYSTRIGGER: a unique index on table, event, trigger time and trigger order (1 when none given)";
+    check({
+        {warning,
+         "CREATE TRIGGER tr_sale AFTER INSERT ON sale REFERENCING NEW AS n FOR EACH ROW BEGIN DECLARE x integer; "
+         "DECLARE y integer; SET x = -1; SELECT v INTO x FROM price WHERE k = n.k; "
+         "SELECT v INTO y FROM price WHERE k = n.k; INSERT INTO sale_log VALUES ( n.k, x, y ); END",
+         ""},
+        {warning, "INSERT INTO sale VALUES ( 1, 0 )", ""},
+        {warning, "INSERT INTO sale VALUES ( 7, 0 )", ""},
+        {warning, "SELECT k, v, note FROM sale_log ORDER BY k", "1|10|10\n7|-1|<null>"},
+        {several,
+         "CREATE TRIGGER tr_sale_q AFTER UPDATE OF q ON sale REFERENCING NEW AS n FOR EACH ROW BEGIN DECLARE z integer; "
+         "SELECT k INTO z FROM price WHERE v = n.q; END",
+         ""},
+        {several, "UPDATE sale SET q = 10 WHERE k = 1", ""},
+        {several, "UPDATE sale SET q = 20 WHERE k = 1", "error: SELECT returns more than one row"},
+        {stamp, "INSERT INTO stamp ( k, v ) VALUES ( 1, 1 )", ""},
+        {stamp, "UPDATE stamp SET changed = '2000-01-01', made = '2000-01-01'", ""},
+        {stamp, "UPDATE stamp SET v = 2", ""},
+        {stamp, "SELECT changed > '2001-01-01', made FROM stamp", "1|2000-01-01 00:00:00.000"},
+        {order, "CREATE TRIGGER tr_sale2 AFTER INSERT ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale2' of table 'sale' fires AFTER INSERT with ORDER 1, as trigger 'tr_sale' does"},
+        {order, "CREATE TRIGGER tr_sale2 AFTER INSERT ORDER 1 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale2' of table 'sale' fires AFTER INSERT with ORDER 1"},
+        {order, "CREATE TRIGGER tr_sale2 AFTER INSERT ORDER 2 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         ""},
+        {order, "CREATE TRIGGER tr_sale3 BEFORE INSERT ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END", ""},
+        {order, "CREATE TRIGGER tr_sale4 AFTER UPDATE ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END", ""},
+        {order, "CREATE TRIGGER tr_sale5 AFTER UPDATE OF k ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale5' of table 'sale' fires AFTER UPDATE OF with ORDER 1, as trigger 'tr_sale_q' does"},
+        {order, "ALTER TRIGGER tr_sale2 AFTER INSERT ORDER 1 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         "error: Trigger 'tr_sale2' of table 'sale' fires AFTER INSERT with ORDER 1, as trigger 'tr_sale' does"},
+        {order, "ALTER TRIGGER tr_sale2 AFTER INSERT ORDER 3 ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END",
+         ""},
+        {order, "ALTER TRIGGER tr_sale AFTER INSERT ON sale FOR EACH ROW BEGIN UPDATE price SET v = v WHERE 1 = 0; END", ""},
+        {order, "SELECT count(*) FROM SYS.SYSTRIGGER WHERE trigger_name LIKE 'tr_sale%'", "5"},
+    });
+}
+
+// Words of refusals: a window function over a named window is refused as one over a window of
+// its own; a column's foreign key (REFERENCES) as the table's; a statement's failure names the
+// trigger it fires, not another of its table that fails alike.
+TEST_F(SqlAnywhereSemantics, RefusalsNameWhatFailed) {
+    exec("CREATE TABLE bt (k integer NOT NULL, v integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE bl (k integer NULL, note varchar(10) NULL)");
+    exec("CREATE TRIGGER tr_bt_upd AFTER UPDATE OF v ON bt REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "INSERT INTO bl ( k, note ) VALUES ( n.k, 'u' ); END");
+    exec("CREATE TRIGGER tr_bt_ins AFTER INSERT ON bt REFERENCING NEW AS n FOR EACH ROW BEGIN "
+         "INSERT INTO bl ( k, note ) VALUES ( n.k, 'i' ); END");
+    exec("CREATE TRIGGER tr_bt_del AFTER DELETE ON bt REFERENCING OLD AS o FOR EACH ROW BEGIN "
+         "INSERT INTO bl ( k, note ) VALUES ( o.k, 'd' ); END");
+    exec("INSERT INTO bt VALUES (1, 1)");
+    exec("ALTER TABLE bl DELETE note");
+    const char* window = "Window functions: OVER a window named in the WINDOW clause (not served here)";
+    check({
+        {window, "SELECT k, SUM( k ) OVER w FROM typed WINDOW w AS ( ORDER BY k )", "refused: The window function SUM( ... ) OVER"},
+        {window, "SELECT ROW_NUMBER() OVER ( w ) FROM typed WINDOW w AS ( ORDER BY k )",
+         "refused: The window function ROW_NUMBER( ... ) OVER"},
+        {"CREATE TABLE statement: a column constraint REFERENCES (not served here)",
+         "CREATE TABLE fkc ( k integer NOT NULL, p integer NULL REFERENCES typed ( k ) ON DELETE CASCADE, PRIMARY KEY ( k ) )",
+         "error: A foreign key on a column (REFERENCES) is not supported by the embedded server (add it with ALTER TABLE)"},
+        {"Executing triggers: the operation that fired the trigger fails",
+         "INSERT INTO bt VALUES (2, 2)", "error: Column 'note' not found in table 'bl' (named by trigger 'tr_bt_ins')"},
+        {"Executing triggers", "UPDATE bt SET v = 3", "error: Column 'note' not found in table 'bl' (named by trigger 'tr_bt_upd')"},
+        {"Executing triggers", "DELETE FROM bt", "error: Column 'note' not found in table 'bl' (named by trigger 'tr_bt_del')"},
     });
 }
 

@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include <sqlite3.h>
+
 #include <QRegularExpression>
 
 using testing_support::ServerTest;
@@ -132,13 +134,48 @@ TEST_F(TablesTest, GlobalTemporaryRowsArePerConnection) {
     other->execute("insert into tmpfam values (1, 'a')");
     EXPECT_EQ(other->execute("select count(*) from DBA.tmpfam").rows[0][0].toInt(), 1);
     EXPECT_EQ(one("select count(*) from tmpfam"), "0");
-    // The definition is shared and may change; each connection then starts afresh.
+    // The definition is shared: while another connection uses the table it stays as it is,
+    // and so do that connection's rows; once that connection ended (or was dropped), it may
+    // change.
+    EXPECT_EQ(refused("alter table tmpfam add rtf_memo varchar(20) null"), "Table 'tmpfam' is in use by another connection");
+    EXPECT_EQ(other->execute("select rtf_ptno from tmpfam").rows[0][0].toString(), "a");
+    exec(QStringLiteral("drop connection %1").arg(other->number()));
     exec("alter table tmpfam add rtf_memo varchar(20) null");
     exec("insert into tmpfam (rtf_no, rtf_memo) values (5, 'm')");
     EXPECT_EQ(one("select rtf_no, rtf_memo from tmpfam"), "5|m");
+    other = connect("other");
     EXPECT_EQ(other->execute("select * from tmpfam").columns.size(), 3);
-    other.reset();
+    EXPECT_EQ(other->execute("select count(*) from tmpfam").rows[0][0].toInt(), 0);
     EXPECT_TRUE(refused("create global temporary table g2 (a integer)").contains("ON COMMIT PRESERVE ROWS"));
+}
+
+// A connection of another process (an engine of its own: the file reached by another path) that
+// used the table keeps it as it is until it ends; so does a process that ended without saying
+// so only until the table is next changed.
+TEST_F(TablesTest, AGlobalTemporaryTableOfAnotherProcessIsInUseUntilItsUserEnds) {
+    exec("CREATE GLOBAL TEMPORARY TABLE tmpx (k integer not null, PRIMARY KEY (k)) ON COMMIT PRESERVE ROWS");
+    const QString link = drive.root() + QStringLiteral("/link.db");
+    ASSERT_TRUE(QFile::link(file, link));
+    auto other = server::Connection::connect(link, QStringLiteral("dba"), QString::fromLatin1(testing_support::kTestPassword));
+    other->execute("insert into tmpx values (1)");
+    for (const char* change : {"alter table tmpx add c integer null", "drop table tmpx", "create index ix on tmpx (k)"})
+        EXPECT_EQ(refused(change), "Table 'tmpx' is in use by another connection") << change;
+    other.reset();
+    exec("create index ix on tmpx (k)");
+    // Rows of processes gone: one of this boot that ended, one of an earlier boot, one this
+    // server did not write.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    QFile bootFile(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    ASSERT_TRUE(bootFile.open(QIODevice::ReadOnly));
+    const QByteArray boot = bootFile.readAll().trimmed();
+    const QByteArray insert = "INSERT INTO __vix_temp_use VALUES ('tmpx', '" + boot + " 999999999 12345 1'), "
+                              "('tmpx', 'earlier-boot 1 1 1'), ('tmpx', 'what')";
+    ASSERT_EQ(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    exec("drop index tmpx.ix");
+    EXPECT_EQ(fileAnswer("SELECT count(*) FROM __vix_temp_use"), "0");
+    exec("drop table tmpx");
 }
 
 TEST_F(TablesTest, IndexNamesArePerTable) {

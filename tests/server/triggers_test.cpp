@@ -234,7 +234,9 @@ TEST(TriggerTranslate, ConditionsOfStatementsUnderAnIfNextToOtherStatements) {
         EXPECT_GE(k, 0) << text << "\n" << sql.toStdString();
         return k;
     };
-    const qsizetype read = at("SELECT __vix_var_set('t1.c', CAST( (SELECT count(*) from b where b.k = NEW.k) AS integer ))");
+    const qsizetype read = at("SELECT __vix_var_set('t1.c', __vix_into(__vix_value)) FROM (SELECT CAST( __vix_v AS integer ) "
+                              "AS __vix_value FROM ( SELECT count(*) from b where b.k = NEW.k ) AS __vix_q ( __vix_v )) "
+                              "HAVING count(*) > 0");
     const qsizetype update = at("update b set v = 1 where k = NEW.k");
     const qsizetype held = at("SELECT __vix_var_set('t1.#if1', CAST( CASE WHEN ( __vix_var('t1.c') = 0 ) THEN 1 ELSE 0 END "
                               "AS integer ))");

@@ -119,4 +119,72 @@ TEST_F(Views, StoredFunctionIsKeptAndRun) {
     EXPECT_NO_THROW(exec(create));
 }
 
+// After each schema statement, a view lists the columns it reads now: what the same select made
+// anew as a view lists, or, where that no longer compiles, the columns it had. Each form of the
+// select list and the FROM clause the server reads from the catalogue without compiling the
+// view, and forms it compiles, side by side.
+TEST_F(Views, EachFormListsTheColumnsItNowReads) {
+    exec("CREATE TABLE pt (k integer NOT NULL, a varchar(10) NULL DEFAULT 'x', n integer NULL, PRIMARY KEY (k))");
+    exec("CREATE TABLE pu (k integer NOT NULL, b varchar(10) NULL, PRIMARY KEY (k))");
+    // What follows CREATE VIEW v<n>.
+    const QStringList selects = {
+        "AS select * from pt",
+        "AS select * from dba.pt where 1 = 1",
+        "AS select a, n from pt where a is not null",
+        "AS select x.a as aa, x.k from pt x where x.n > 0",
+        "AS select x.* from pt x where x.k > 0",
+        "AS select x.*, y.b as yb from pt x join pu y on x.k = y.k",
+        "AS select pt.*, pu.b from pt, pu where pt.k = pu.k order by pt.k",
+        "AS select x.k, y.* from pt x left outer join pu y on x.k = y.k",
+        "AS select distinct a from pt",
+        "AS select pt.k, b from pt key join pu",
+        "AS select a, b from pt join pu on pt.k = pu.k",
+        "( p, q ) AS select k, a from pt",
+        "AS select k, a || 'x' as ax, n * 2 from pt",
+        "AS select a from pt union select b from pu",
+        "AS select * from v_base",
+        "AS select a, k from v_base where k > 1",
+    };
+    auto listing = [&](const QString& view) {
+        QStringList out;
+        for (const QVariantList& r : exec("SELECT cname, coltype, length, syslength, nulls, default_value, in_primary_key "
+                                          "FROM SYS.SYSCOLUMNS WHERE tname = ? ORDER BY colno", {view}).rows) {
+            QStringList f;
+            for (const QVariant& v : r) f << v.toString();
+            out << f.join('|');
+        }
+        return out;
+    };
+    exec("ALTER TABLE pu ADD FOREIGN KEY (k) REFERENCES pt (k)");
+    exec("CREATE VIEW v_base AS select k, a, n from pt");
+    for (int v = 0; v < selects.size(); ++v) exec(QString("CREATE VIEW v%1 %2").arg(v).arg(selects[v]));
+    const QStringList alters = {
+        "ALTER TABLE pt ADD c char(3) NULL",
+        "ALTER TABLE pt MODIFY a varchar(20) NOT NULL",
+        "ALTER TABLE pt MODIFY n numeric(8,2)",
+        "ALTER TABLE pu ADD a integer NULL",
+        "ALTER TABLE pt RENAME a TO a2",
+        "ALTER TABLE pt RENAME a2 TO a",
+        "ALTER TABLE pt DELETE c",
+        "ALTER TABLE pt DELETE n",
+        "ALTER TABLE pu DELETE a",
+    };
+    for (const QString& alter : alters) {
+        QList<QStringList> before;
+        for (int v = 0; v < selects.size(); ++v) before << listing(QString("v%1").arg(v));
+        exec(alter);
+        for (int v = 0; v < selects.size(); ++v) {
+            QStringList want = before[v];
+            try {
+                exec("CREATE VIEW v_fresh " + selects[v]);
+                want = listing("v_fresh");
+                exec("DROP VIEW v_fresh");
+            } catch (const server::Error&) {
+                // no longer compiles: it keeps what it listed
+            }
+            EXPECT_EQ(listing(QString("v%1").arg(v)), want) << qPrintable(alter) << "\n" << qPrintable(selects[v]);
+        }
+    }
+}
+
 }  // namespace

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -180,6 +183,63 @@ TEST_F(Maintenance, TheHistoryKeepsItsEncoding) {
     }
 }
 
+// Rows the program did not write come back byte for byte whatever their encoding; its own row
+// follows in the file's encoding. A file it cannot read whole is refused by name before the
+// backup and left as it was.
+TEST_F(Maintenance, TheHistoryKeepsTheBytesOfItsRows) {
+    const QString row = QString::fromUtf8("20111005,10:00:01,C:\\Tavix\\Db\\Backup\\20111005,원클릭,10:00:01,OneClick\r\n");
+    const auto utf16 = [](QStringConverter::Encoding e, const QString& text) {
+        return QStringEncoder(e, QStringConverter::Flag::WriteBom).encode(text);
+    };
+    const QString earlier = QString::fromUtf8("백업일자,백업시간,백업폴더,구분,,\r\n20111001,09:00:00,C:\\백업,원클릭,09:01:00,OneClick\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray added;   // what follows them
+    } kept[] = {
+        {"UTF-16", utf16(QStringConverter::Utf16LE, earlier),
+         QStringEncoder(QStringConverter::Utf16LE).encode(row)},
+        {"UTF-16 big-endian, LF", utf16(QStringConverter::Utf16BE, QString(earlier).replace("\r\n", "\n")),
+         QStringEncoder(QStringConverter::Utf16BE).encode(QString(row).replace("\r\n", "\n"))},
+        {"bytes of no encoding", "x,y\r\n20111001,\xE9t\xE9,\"\xFF\xFF\",\x80,,\r\n", platform::toCp949(row)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + earlier.toUtf8(), row.toUtf8()},
+        {"a last row without its line end", "a,b\r\n20111001,\xB0", "\r\n" + platform::toCp949(row)},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(historyPath());
+        QDir(platform::mapPath("C:\\Tavix\\Db\\Backup")).removeRecursively();
+        site.drive.writeFile("C:\\Tavix\\Bin\\BackupHistory.csv", c.bytes);
+        Make_DbBackup(site.f());
+        EXPECT_EQ(testing_support::fileBytes(historyPath()).toHex(' '), (c.bytes + c.added).toHex(' '));
+    }
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } refused[] = {
+        {"UTF-16 with half a character", utf16(QStringConverter::Utf16LE, earlier) + "\x41"},
+        {"UTF-16 with half a surrogate pair", utf16(QStringConverter::Utf16LE, earlier) + "\x3D\xD8"},
+        {"UTF-16 without its mark", QStringEncoder(QStringConverter::Utf16LE).encode(earlier)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(historyPath());
+        QDir(platform::mapPath("C:\\Tavix\\Db\\Backup")).removeRecursively();
+        site.drive.writeFile("C:\\Tavix\\Bin\\BackupHistory.csv", c.bytes);
+        server::clearStatementLog();
+        try {
+            Make_DbBackup(site.f());
+            ADD_FAILURE() << "backed up";
+        } catch (const form::RunError& e) {
+            EXPECT_TRUE(e.text().startsWith(QString::fromUtf8("백업이력 파일을 읽을 수 없습니다: ") + historyPath() + ": "))
+                << e.text().toStdString();
+        }
+        EXPECT_EQ(backupStatements(), 0);
+        EXPECT_EQ(testing_support::fileBytes(historyPath()), c.bytes);
+    }
+}
+
 // Nothing the backup writes goes through a symbolic link: a linked history file or backup root
 // is refused before the backup, and a linked day folder is passed over for the next one.
 TEST_F(Maintenance, TheBackupNeverWritesThroughALink) {
@@ -255,6 +315,30 @@ TEST_F(Maintenance, FailedBackupStatementEndsTheRunWithoutSavingHistory) {
     site.drive.writeFile("C:\\Tavix\\Db\\Backup", "a file where the folder should be");
     EXPECT_ANY_THROW(Make_DbBackup(site.f()));
     EXPECT_FALSE(QFileInfo::exists(historyPath()));
+}
+
+// A backup whose folder takes no copy says first, in Korean, which folder and the system's
+// reason; the folders' own names ("locked", "readonly") make it no lock and no damaged database.
+TEST_F(Maintenance, ABackupFolderThatTakesNoCopyIsNamedWithTheSystemsReason) {
+    QTemporaryDir other;
+    const QString drive = other.path() + "/locked/readonly/c";
+    ASSERT_TRUE(QDir().mkpath(drive + "/Tavix/Db"));
+    testing_support::putFile(drive + "/Tavix/Db/Backup", "a file where the folder should be");
+    const QByteArray saved = qgetenv("TAVIX_DRIVE_C");
+    qputenv("TAVIX_DRIVE_C", drive.toUtf8());
+    QString text;
+    try {
+        Make_DbBackup(site.f());
+        ADD_FAILURE() << "backed up";
+    } catch (const std::exception& e) {
+        text = form::errorText(e);
+    }
+    qputenv("TAVIX_DRIVE_C", saved);
+    const QString folder = drive + "/Tavix/Db/Backup/20111005";
+    EXPECT_EQ(text.section('\r', 0, 0), QString::fromUtf8("백업 폴더 %1 에 데이터베이스를 백업하지 못해 작업을 멈췄습니다: %2 (%1)")
+                                            .arg(folder, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+    EXPECT_TRUE(text.section('\r', 1).contains(folder)) << text.toStdString();   // the server's own words follow
+    EXPECT_FALSE(QFileInfo::exists(drive + "/Tavix/Bin/BackupHistory.csv"));
 }
 
 TEST_F(Maintenance, SizeCheckComparesTheServersFileWithItsCopy) {

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -53,6 +55,24 @@ void putFile(const QString& path, const QByteArray& bytes) {
 
 QString sourceDir() { return QStringLiteral(VIX_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(VIX_BINARY_DIR); }
+
+bool ensureUser(const QString& name, uid_t uid, const QStringList& groups) {
+    const QByteArray local = name.toLocal8Bit();
+    if (::getpwnam(local.constData())) return true;
+    if (::geteuid() != 0) return false;
+    QStringList names;
+    for (const QString& g : groups) {
+        // Made by whichever test comes first; another's failure to make it again is no failure.
+        QProcess::execute("groupadd", {"-g", g.section(':', 1), g.section(':', 0, 0)});
+        names << g.section(':', 0, 0);
+    }
+    QProcess::execute("groupadd", {"-g", QString::number(uid), name});
+    QStringList args{"-M", "-N", "-u", QString::number(uid), "-g", QString::number(uid), "-d", "/nonexistent",
+                     "-s", "/usr/sbin/nologin"};
+    if (!names.isEmpty()) args << "-G" << names.join(',');
+    QProcess::execute("useradd", args << name);
+    return ::getpwnam(local.constData()) != nullptr;
+}
 
 QString inChildProcess(const std::function<QString()>& work) {
     int fds[2];

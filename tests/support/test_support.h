@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <sys/types.h>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -29,6 +31,11 @@ QString binaryDir();
 // Runs `work` in a child process of its own (which may give up its rights) and answers what
 // `work` answered, through a pipe.
 QString inChildProcess(const std::function<QString()>& work);
+
+// A user the system knows by name (made once with groupadd and useradd; root only): its own
+// group of the same number, and the supplementary groups `groups` ("name:gid", made where
+// missing). Answers whether the user is there afterwards.
+bool ensureUser(const QString& name, uid_t uid, const QStringList& groups = {});
 
 // A file's bytes, or "<missing>" where it cannot be read.
 QByteArray fileBytes(const QString& path);

@@ -4,7 +4,9 @@
 #include "fixtures/site_fixture.h"
 #include "platform/drive.h"
 #include "shell/runner.h"
+#include "form/err_log.h"
 #include "form/task_frame.h"
+#include "platform/cp949.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +106,7 @@ TEST_F(ClaimErrors, ErrorYearTablesTriggersAndErrorTextsOnAFreshSite) {
 }
 
 TEST_F(ClaimErrors, ShenumTriggerCopiesTheNewValueIntoRowsOfTheOldKey) {
-    writeErrorInfo("");
+    writeErrorInfo("E0001,\"청구번호 오류\"\n");
     runBoxes({"chkErrorYYYY"});
     site.run("INSERT INTO sh002009 (csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq,csr_shenum) VALUES (" + kKey + ", 'OLD')");
     for (const auto& [table, prefix] : kDependents2009) {
@@ -130,7 +132,7 @@ TEST_F(ClaimErrors, ShenumTriggerCopiesTheNewValueIntoRowsOfTheOldKey) {
 // A site without shmach or errorls: the trigger is made again naming the detail tables there
 // are, and a claim head's new status reaches them; without a claim head the old trigger stays.
 TEST_F(ClaimErrors, ShenumTriggerNamesTheDetailTablesThereAre) {
-    writeErrorInfo("");
+    writeErrorInfo("E0001,\"청구번호 오류\"\n");
     site.run("DROP TABLE shmach");
     site.run("DROP TABLE errorls");
     runBoxes({"chkErrorYYYY"});
@@ -168,7 +170,7 @@ TEST_F(ClaimErrors, ShenumTriggerNamesTheDetailTablesThereAre) {
 // deleted) stops nothing but its own firing: the claim-status trigger is made beside it, and
 // once the site mends its trigger a new status reaches the detail rows.
 TEST_F(ClaimErrors, ASitesBrokenTriggerOfTheClaimHeadLeavesTheStatusTriggerMade) {
-    writeErrorInfo("");
+    writeErrorInfo("E0001,\"청구번호 오류\"\n");
     site.run("CREATE TABLE sitelog (k varchar(12) NULL, note varchar(20) NULL)");
     site.run("CREATE TRIGGER tr_site_sh AFTER UPDATE ON sh002009 REFERENCING NEW AS n FOR EACH ROW "
              "BEGIN INSERT INTO sitelog ( k, note ) VALUES ( n.csr_clmnum, 'sh' ) END");
@@ -310,3 +312,41 @@ TEST_F(ClaimErrors, ErrorCheckFlagsDefaultToYesAndARowIsKept) {
 }
 
 }  // namespace
+
+// sh002008 takes the claim-error task's trigger, named without its year, and the 2008 year
+// set's own (chkAddTrigger2008), which do the same work; the server keeps one trigger a table,
+// time, event and order. Whichever comes second is refused: the run goes on and ends well, the
+// cause on stderr and in the task log, and the other carries a claim head's new status.
+TEST_F(ClaimErrors, The2008ClaimHeadKeepsOneShenumTriggerWhicheverComesFirst) {
+    writeErrorInfo("E0001,\"청구번호 오류\"\n");
+    const QString errors = "tr_sh00updateshenum", yearSet = "tr_sh002008updateshenum";
+    for (const bool errorsFirst : {true, false}) {
+        SCOPED_TRACE(errorsFirst ? "the claim-error task first" : "the year set's first");
+        for (const QString& t : {errors, yearSet})
+            if (!site.rows("SELECT 1 FROM systrigger WHERE trigger_name = ?", {t}).isEmpty()) site.run("DROP TRIGGER " + t);
+        runBoxes({errorsFirst ? "chkErrorYYYY" : "chkAddTrigger2008"});
+        const QString first = errorsFirst ? errors : yearSet, second = errorsFirst ? yearSet : errors;
+        ASSERT_EQ(site.rows("SELECT trigger_name FROM systrigger WHERE trigger_name LIKE 'tr_sh00%updateshenum' "
+                            "AND trigger_name <> 'tr_sh002009updateshenum'"),
+                  QStringList{first});
+        QFile::remove(form::errLogPath());
+        testing::internal::CaptureStderr();
+        runBoxes({errorsFirst ? "chkAddTrigger2008" : "chkErrorYYYY"});
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(f.UndoneWork().isEmpty()) << f.UndoneWork().join(", ").toStdString();
+        EXPECT_EQ(site.ui.count(platform::MsgType::Warning), 0);
+        EXPECT_NE(err.find(("trigger " + second + " not made: the server refused it").toStdString()), std::string::npos)
+            << err;
+        QFile log(form::errLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(platform::fromCp949(log.readAll()).contains(second + QString::fromUtf8(" 트리거를 서버가 받지 않았습니다")));
+        site.run("DELETE FROM sh202008");
+        site.run("DELETE FROM sh002008");
+        site.run("INSERT INTO sh002008 (csr_clmnum,csr_ptno,csr_jinday,csr_cgu,csr_hosnum,csr_jogubun,csr_cseq,csr_shenum) "
+                 "VALUES (" + kKey + ", 'OLD')");
+        insertDependent("sh202008", "cs0_", kKey);
+        site.run("UPDATE sh002008 SET csr_shenum = 'NEW'");
+        EXPECT_EQ(site.rows("SELECT cs0_shenum FROM sh202008"), QStringList{"NEW"});
+        site.ui.boxes.clear();
+    }
+}

@@ -4,6 +4,7 @@
 #include "shell/runner.h"
 #include "support/site_form.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -100,8 +101,12 @@ TEST_F(ReferenceReloads, LoadsStepTheGaugeOnlyWhenTheirFileIsThere) {
     tables::Add_DrgTable(f);
     EXPECT_EQ(f.gg1.progress, 0);
     EXPECT_EQ(warnings().size(), 5);
-    for (const char* file : {"post.dat", "csusin.dat", "drgsuga20110701.dat", "ydrgsugaadd.dat", "drgsuga.dat"})
-        site.drive.writeFile(kData + file, "");
+    for (const char* file : {"post.dat", "csusin.dat", "ydrgsugaadd.dat", "drgsuga.dat"}) {
+        QFile sample(testing_support::sourceDir() + "/tests/fixtures/data/" + file);
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << file;
+        site.drive.writeFile(kData + file, sample.readAll());
+    }
+    site.drive.writeFile(kData + "drgsuga20110701.dat", "\"A0101\",\"20110701\",\"99991231\",\"01\"\n");
     tables::Load_Post(f);
     tables::Load_CSusin(f);
     tables::Load_Drgsuga2011(f);

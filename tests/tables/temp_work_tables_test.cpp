@@ -82,10 +82,23 @@ TEST_F(TempWorkTables, AggregationTablesAreCreatedWithTheirTexts) {
 
 TEST_F(TempWorkTables, EveryRunRebuildsTablesOtherConnectionsFilled) {
     runBoxes({"chkTmpsh"});
-    // Rows of another connection are not the tool's: the table tests empty and is rebuilt.
+    // Rows of another connection are not the tool's: the table tests empty, yet while that
+    // connection uses it the server refuses its drop, as the server prevents it, and that is no
+    // refusal a guarded step passes over: the run ends naming the table, which stays as it is
+    // with that connection's rows. Once that connection ended, the table is rebuilt.
     auto other = server::Connection::connect(db::defaultSettings().databaseFile, "dba", Site::password());
     other->execute("INSERT INTO tmpcib1 (icb_regno, icb_kind, icb_reg_date, icb_ch_date, icb_ptno, icb_medroom, icb_kwa, "
                    "icb_seq, icb_code, icb_edi_code) VALUES (1, 'O', '20110101', '20110101', 'P1', '01', '01', 1, 'A', 'B')");
+    f.setChecked("chkTmpsh", true);
+    try {
+        shell::btnAddTable2008Click(f);
+        ADD_FAILURE() << "the run went on past a table another connection uses";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Table 'tmpcib1' is in use by another connection")) << e.what();
+    }
+    f.setChecked("chkTmpsh", false);
+    EXPECT_EQ(other->execute("SELECT icb_ptno FROM tmpcib1").rows.value(0).value(0).toString(), "P1");
+    other.reset();
     const int mark = site.mark();
     runBoxes({"chkTmpsh"});
     const QStringList sent = outcomes(mark);

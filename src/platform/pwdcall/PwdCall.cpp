@@ -2,14 +2,18 @@
 // TAVIX_DB_PASSWORD holds it; or TAVIX_DB_PASSWORD_FD names an open file the starting program
 // handed over (how a program of this suite passes the password to the one it starts, never
 // through the environment); or TAVIX_DB_PASSWORD_FILE names a regular file that only its
-// owner may read or write, whose first line is the password. Returns an empty text when none
-// gives one.
+// owner may read or write, whose first line is the password. Root takes its file as OpenSSH
+// takes a key file: never through a link at its end, and only where no folder on its way lets
+// another user replace it. Returns an empty text when none gives one.
+#include "platform/safe_walk.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,11 +115,42 @@ std::string firstLine(const std::string& text, const char* path) {
     return line;
 }
 
+// Root's file, walked to one folder at a time: refused when it is a link, when a link on its
+// way is not safe to follow, or when a folder on its way lets another user replace a name there
+// (a sticky folder does not, above a name of root's). -1 when refused, said why.
+int openRootsFile(const char* path) {
+    platform::WalkOptions options;
+    options.lastNoFollow = true;
+    options.trusted = 0;
+    const platform::Walked w = platform::walkPath(path, options);
+    if (!w.ok()) {
+        if (w.linkAtEnd)
+            say("%s refused: it is a symbolic link; root takes its password file only as itself, never through a link "
+                "(as OpenSSH takes a key file)",
+                path);
+        else if (!w.unsafe.empty())
+            say("%s refused: %s", path, w.unsafe.c_str());
+        else
+            say("%s cannot be opened: %s", path, w.why().c_str());
+        return -1;
+    }
+    if (!w.exposed.empty()) {
+        say("%s refused: another user may replace names in the folder %s on its way (owned by %s, mode %04o); root's "
+            "password file lies where root alone may write, as OpenSSH takes a key file",
+            path, w.exposed.c_str(), platform::userText(w.exposedSt.st_uid).c_str(), unsigned(w.exposedSt.st_mode & 07777));
+        return -1;
+    }
+    // What the walk reached, opened again: a FIFO or a device never, it could wait for good.
+    if (!S_ISREG(w.st.st_mode)) return ::openat(w.folder.get(), w.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const std::string self = "/proc/self/fd/" + std::to_string(w.thing.get());
+    return ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
 // Never blocks: a FIFO or a device named as the password file is refused, not waited on.
 std::string readFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::geteuid() == 0 ? openRootsFile(path) : ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        say("%s cannot be opened", path);
+        if (::geteuid() != 0) say("%s cannot be opened", path);
         return {};
     }
     std::string text;
@@ -131,9 +166,16 @@ std::string readHandedOver(const char* fdText) {
         say("TAVIX_DB_PASSWORD_FD is not a file handle");
         return {};
     }
+    // Before the secret is read, this process's memory and open files are closed to its own
+    // user (/proc/<pid>/fd, /proc/<pid>/mem), and the handle goes once read: a process of the
+    // site's user could otherwise read it there for the program's whole life.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // Written by this program: the password as it was given, at most with a line end.
     std::string text;
-    if (!readFrom(int(fd), "TAVIX_DB_PASSWORD_FD", &text)) return {};
+    const bool read = readFrom(int(fd), "TAVIX_DB_PASSWORD_FD", &text);
+    ::close(int(fd));
+    ::unsetenv("TAVIX_DB_PASSWORD_FD");
+    if (!read) return {};
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
     return text;
