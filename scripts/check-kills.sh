@@ -33,7 +33,9 @@
 # --missing: every file of the site's data folder that the unstopped run reads (traced with
 # strace) is taken away on a copy of the site: the run must end with exit code 5 naming the file
 # on stderr, and started again with the file back, end as the unstopped run; or end with 0 and
-# leave what the unstopped run leaves (the run does not need the file).
+# leave what the unstopped run leaves (the run does not need the file). A price list the run
+# looks for in the folder (the newest yyaka20*, ynsuga20*, dur20*, ...) may end with 0 and leave
+# its list undone: started again with the file back, the run must end as the unstopped run.
 # --again 'FILE GONE LINE': with ROLE+A+B..., a box ticked again: on a copy of the site without
 # the data file GONE the boxes end with exit code 5 naming it; then LINE is added to the data
 # file FILE and box A is ticked alone the same day: it must end well and leave what one start
@@ -241,11 +243,43 @@ missing() {
     vix_start "$dir" "$name" -missing
     if [ "$rc" -eq 0 ] && ! grep -q '^box error' "$dir/script-missing.log"; then
         # Not needed: then the run is the unstopped one.
-        if kills_check "$dir" "$what: the run ended with exit code 0 but" "$work/plain"; then
+        if kills_check "$dir" "$what: the run ended with exit code 0 but" "$work/plain" > "$dir/check-missing"; then
             echo "$what: not needed (exit code 0, the rows of the unstopped run)"
             result "file unneeded"
             rm -rf "$dir"
+        elif price_list "$file"; then
+            # A price list is looked for in the folder, and one not there is no work of the run:
+            # only the tables it fills are left otherwise, and with it back the next start (a
+            # run of its own, converting again what its boxes ask) fills them as the unstopped
+            # run did.
+            tables=$( (diff "$work/plain/rows.csv" "$dir/rows.csv"; diff "$work/plain/schema.csv" "$dir/schema.csv") |
+                sed -n 's/^[<>] \([^|,]*\)[|,].*/\1/p' | LC_ALL=C sort -u)
+            mv "$dir/away/$file" "$dir/$data/"
+            vix_start "$dir" "$name" -back
+            if how=$(ended_badly "$dir" -back); then
+                echo "$what, then with it back: the second start ended with $how"
+                result "file failed"
+                kept "$dir"
+                return
+            fi
+            kills_state "$dir"
+            for t in $tables; do
+                for kind in rows schema; do
+                    grep "^$t[|,]" "$work/plain/$kind.csv" > "$dir/plain-$t.$kind" || true
+                    grep "^$t[|,]" "$dir/$kind.csv" > "$dir/back-$t.$kind" || true
+                    cmp -s "$dir/plain-$t.$kind" "$dir/back-$t.$kind" && continue
+                    echo "$what, then with it back: the second start left other $kind of $t than the unstopped run:
+$(diff "$dir/plain-$t.$kind" "$dir/back-$t.$kind" | grep '^[<>]' | head -n 20)"
+                    result "file failed"
+                    kept "$dir"
+                    return
+                done
+            done
+            echo "$what: a price list looked for, not asked for: exit code 0 without it, only $(echo $tables) left otherwise; with it back, filled as the unstopped run fills it"
+            result "file ok"
+            rm -rf "$dir"
         else
+            cat "$dir/check-missing"
             result "file failed"
         fi
         return
@@ -263,6 +297,16 @@ missing() {
     mv "$dir/away/$file" "$dir/$data/"
     vix_start "$dir" "$name" -back
     finish "$dir" -back file "$what, then with it back: the second start" "$work/plain"
+}
+
+# price_list FILE: FILE is one of the price lists a run looks for in the data folder by its
+# first letters (the newest of each kind); one missing is left unticked, not refused.
+price_list() {
+    case "$(echo "$1" | tr '[:upper:]' '[:lower:]')" in
+        yyaka20*|yyakabi20*|tmp_yyaka20*|ynsuga20*|ybsuga20*|yhsuga20*|tmp_ynsuga20*|tmp_ybsuga20*|\
+            tmp_yhsuga20*|yijaerye20*|dur20*|yakdouble20*) return 0 ;;
+    esac
+    return 1
 }
 
 # names_file FILE OUT: the output OUT names the file FILE, or a pattern of names it fits
