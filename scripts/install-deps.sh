@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 vix_options 0 "$@"
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-odbc
       unixodbc-dev libsqlite3-dev sqlite3 libgtest-dev libgmock-dev nettle-dev libgmp-dev
-      xvfb xauth fonts-nanum qt6-translations-l10n libsqliteodbc unixodbc strace)
+      xvfb xauth fonts-nanum qt6-translations-l10n libsqliteodbc unixodbc strace faketime)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -107,7 +107,9 @@ vix_unmarch() { for f in "$1"/*20110301.dat; do mv "$f" "${f%20110301.dat}201110
 # vix_start DIR NAME TAG [ENV_PREFIX]: starts NAME as a user does on the site of $TAVIX_DRIVE_C,
 # every question answered "yes": a bundle (Btn_200802, One...) by its button in the one-click
 # role, a tool b... by its button in the main window, the drug list's conversion (ZOD_EDURER)
-# with its boxes ticked by hand, any other name as a role of that name. Settings whose names
+# with its boxes ticked by hand, the runner or the unit-price conversion with the boxes named
+# after it ticked and its run button clicked (VIXFIELDADD+chkSpeccode+chkSang2011,
+# ZOD_EDURER+ChkYSuga), any other name as a role of that name. Settings whose names
 # begin with ENV_PREFIX are dropped for it. Its output goes to DIR/outTAG, its UI script's log to
 # DIR/scriptTAG.log; its exit code to $rc.
 vix_start() {
@@ -122,6 +124,14 @@ vix_start() {
         ZOD_EDURER)
             printf 'default yes\ntick chkYYak\ntick ChkYak\nclick btnDanchg\nclose\n' > "$vix_dir/script"
             vix_prog="$build/ZOD_EDURER" ;;
+        VIXFIELDADD+*|ZOD_EDURER+*)
+            vix_prog="$build/${2%%+*}"
+            {
+                echo 'default yes'
+                for vix_box in $(echo "${2#*+}" | tr + ' '); do echo "tick $vix_box"; done
+                case "$2" in VIXFIELDADD+*) echo 'click btnAddTable2008' ;; *) echo 'click btnDanchg' ;; esac
+                echo close
+            } > "$vix_dir/script" ;;
         *)  printf 'default yes\n' > "$vix_dir/script"
             mkdir -p "$vix_dir/bin"
             ln -sf "$build/vixfieldadd" "$vix_dir/bin/$2"
