@@ -85,6 +85,15 @@ kills_names() {
 # kills_runs: the keys of the run log's rows of $TAVIX_DRIVE_C.
 kills_runs() { printf 'SELECT one_verdate, one_vergubun, one_verseq FROM utilmngr\ngo\n' | vix_sql | LC_ALL=C sort; }
 
+# kills_kept_days: the kinds of the rows of a runner (10) or a price run (30) within a run whose
+# day the stopped start kept in the run's own table before it wrote the row: the restart dates
+# them by that day, as the run that never stopped did.
+kills_kept_days() {
+    for table in $(printf "SELECT tname FROM syscolumns WHERE cname = 'kpt_step' AND tname LIKE 'utilmngr_run_%%'\ngo\n" | vix_sql | sed 1d); do
+        printf "SELECT kpt_step FROM %s WHERE kpt_key = '' AND kpt_value = '%s'\ngo\n" "$table" "$today" | vix_sql | sed 1d
+    done | awk '/^day of the runner.s row/ { print 10 } /^day of the price run.s row/ { print 30 }' | LC_ALL=C sort -u | tr '\n' ' '
+}
+
 # use DIR: the site copy in DIR is the one the next start and read take.
 use() { export TAVIX_DRIVE_C="$1/c" TAVIX_DB_PASSWORD_FILE="$1/password"; }
 
@@ -206,13 +215,13 @@ point() {
            return ;;
     esac
     # A run dated by its day that the stopped start had opened a run-log row for (the run itself,
-    # or a price run or runner within it) goes on under that row the next day; one it had not
-    # begins then, as in the unstopped run of the next day. The other tables as either unstopped
-    # run left them.
+    # or a price run or runner within it), or whose day it had kept, goes on under that day the
+    # next day; one it had not begins then, as in the unstopped run of the next day. The other
+    # tables as either unstopped run left them.
     refs_next=
     case " $days " in *" next "*)
         # The kinds of the rows of today the stopped start added.
-        opened=" $(kills_runs | LC_ALL=C comm -13 "$work/site-runs.txt" - | awk -F, -v today="$today" '$1 == today { print $2 }' | tr '\n' ' ') "
+        opened=" $(kills_runs | LC_ALL=C comm -13 "$work/site-runs.txt" - | awk -F, -v today="$today" '$1 == today { print $2 }' | tr '\n' ' ') $(kills_kept_days) "
         for plain in plain plain-next; do
             mkdir -p "$dir-ref-$plain"
             awk -F, -v OFS=, -v today="$today" -v tomorrow="$tomorrow" -v opened="$opened" '
