@@ -349,7 +349,7 @@ add_line() {
 # changed and without GONE: the same work of the other boxes done before they found GONE
 # missing, the first box's over the changed file; its run-log row stays open.
 again() {
-    IFS=' ' read -r afile agone aline < "$work/again-spec"
+    IFS=' ' read -r afile agone aline < "$work/again-args"
     alone="${name%%+*}+$(echo "${name#*+}" | cut -d+ -f1)"
     dir="$work/again" ref="$work/again-ref"
     rm -rf "$dir" "$ref"
@@ -512,7 +512,7 @@ else
 fi
 . "$work/site/settings.sh"
 data=$(data_of "$work/site")
-[ -z "$again" ] || printf '%s\n' "$again" > "$work/again-spec"
+[ -z "$again" ] || printf '%s\n' "$again" > "$work/again-args"
 
 # The unstopped run, on a copy of its own: its statements count the points; traced, the files
 # of the data folder it reads.
