@@ -585,7 +585,9 @@ while [ "$k" -lt "$end" ]; do echo "p-$k" >> "$work/jobs"; k=$((k + every)); don
 n=0
 while IFS= read -r f; do n=$((n + 1)); echo "f-$n" >> "$work/jobs"; done < "$work/files"
 [ -z "$again" ] || echo a >> "$work/jobs"
-xargs -P "${CHECK_KILLS_JOBS:-4}" -I J sh -c '"$0" --job J "$1" > "$1/report-J" 2>&1' \
+# The job comes last, as an argument of its own: a replacement string would also be replaced
+# inside the folders' names.
+xargs -P "${CHECK_KILLS_JOBS:-4}" -n 1 sh -c '"$0" --job "$2" "$1" > "$1/report-$2" 2>&1' \
     "$here/scripts/check-kills.sh" "$work" < "$work/jobs" || true
 # A job whose result lacks an outcome it was to give failed there; the reports of the jobs
 # that failed go to stderr, the others' (a file not needed) to stdout.

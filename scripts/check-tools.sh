@@ -139,7 +139,7 @@ done)
 for release in $(echo "$picked" | cut -d' ' -f2 | sort -u); do site "$release"; done
 rc=0
 echo "$picked" | cut -d' ' -f1 |
-    xargs -P "${CHECK_TOOLS_JOBS:-4}" -I NAME sh -c '"$0" --one "$1" "$2" NAME > "$2/NAME.result" 2>&1 || touch "$2/NAME.failed"' \
+    xargs -P "${CHECK_TOOLS_JOBS:-4}" -n 1 sh -c '"$0" --one "$1" "$2" "$3" > "$2/$3.result" 2>&1 || touch "$2/$3.failed"' \
         "$here/scripts/check-tools.sh" "$build" "$work" || rc=1
 for name in $(echo "$picked" | cut -d' ' -f1); do
     cat "$work/$name.result" 2>/dev/null || true
